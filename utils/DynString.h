@@ -52,10 +52,10 @@ class DynString {
   DynString& Trim();
   // Replaces the text by the formatted output; returns the new length, -1 when out of memory.
   int Printf(const char* format, ...) VARNELLE_PRINTF(2, 3);
-  int VPrintf(const char* format, va_list args);
+  int VPrintf(const char* format, va_list args) VARNELLE_PRINTF(2, 0);
   // Appends formatted output; returns the number of characters it formats.
   int AppendPrintf(const char* format, ...) VARNELLE_PRINTF(2, 3);
-  int VAppendPrintf(const char* format, va_list args);
+  int VAppendPrintf(const char* format, va_list args) VARNELLE_PRINTF(2, 0);
   UnitErrorCode Validate();
 
   // Never null: an unallocated string gives a shared "".
