@@ -1,0 +1,64 @@
+#include "Console.h"
+
+#include <cstdio>
+
+#include "ConsoleTexts.h"
+#include "ExitProgram.h"
+#include "Messages.h"
+#include "Settings.h"
+
+bool ReadConsoleLine(DynString& line) {
+  line.Erase();
+  std::fflush(stdout);
+  int c;
+  while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
+  return c != EOF || !line.IsEmpty();
+}
+
+void AskLogName(DynString& name) {
+  PrintBanner();
+  std::printf(_("\nLog file name [%s]: "), name.Text());
+  DynString answer;
+  ReadConsoleLine(answer);
+  if (!answer.IsEmpty()) name = answer;
+}
+
+void AskPassword(DynString& password) {
+  std::printf("%s", _("\nEnter Password: "));
+  ReadConsoleLine(password);
+}
+
+char AskYesNo(const char* question) {
+  std::printf("%s", question);
+  std::fflush(stdout);
+  for (;;) {
+    int c = std::getchar();
+    switch (c) {
+      case '\n':
+        return 'Y';
+      case 'Y':
+      case 'y':
+      case 'A':
+      case 'a':
+        std::getchar();
+        return 'Y';
+      case 'N':
+      case 'n':
+        std::getchar();
+        return 'N';
+      case 'I':
+      case 'i':
+        std::getchar();
+        SafeMode = 1;
+        return 'I';
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\v':
+      case '\f':
+        continue;
+      default:  // also the end of the input
+        return '?';
+    }
+  }
+}

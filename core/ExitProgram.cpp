@@ -1,0 +1,97 @@
+#include "ExitProgram.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "FormatInfo.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+
+namespace {
+void CloseStream(FILE*& stream) {
+  if (stream != nullptr) std::fclose(stream);
+  stream = nullptr;
+}
+
+void CloseTemporary(FILE*& stream, const DynString& name) {
+  if (stream == nullptr) return;
+  CloseStream(stream);
+  if (EraseTemporaries) std::remove(name.Text());
+}
+
+void WriteMessage(int code, const char* text, const FormatInfo* record) {
+  FILE* out = MessageStream != nullptr ? MessageStream : stderr;
+  const char* given = text != nullptr ? text : "";
+  switch (code) {
+    case ExitCompleted: std::fputs(_("Conversion completed.\n\n"), out); break;
+    case ExitFileNotFound: std::fprintf(out, _("Error: File %s not found.\n"), given); break;
+    case ExitPathNotFound: std::fputs(_("Error: Path not found.\n"), out); break;
+    case ExitCannotCreate: std::fprintf(out, _("\nError: File %s can not be created."), given); break;
+    case ExitTemporaryFile: std::fprintf(out, _("Error: Temporary file %s cannot be created!\n"), given); break;
+    case ExitAborted: std::fputs(_("Info: Program was aborted.\n"), out); break;
+    case ExitUnconvertedWpType:
+      std::fprintf(out, _("Info: Please report this situation to enable further developping Varnelle.\n%s"), given);
+      break;
+    case ExitDeviceFull: std::fputs(_("Error: Output device is full.\n"), out); break;
+    case ExitProgramError: std::fputs(_("Fatal: Program Error. Write full bug report.\n"), out); break;
+    case ExitNoFileName: std::fputs(_("Error: No filename entered!\n"), out); break;
+    case ExitNotWordPerfect:
+      std::fprintf(out, _("Error: File \"%s\" is not a WordPerfect document!\n"), InputName.Text());
+      break;
+    case ExitUnsupportedFormat:
+      std::fputs(_("\nError: Unsupported format "), out);
+      if (record != nullptr) {
+        std::fprintf(out, "(%s", record->longName != nullptr ? record->longName : "");
+        if (record->version != 0) std::fprintf(out, " r%u.%u", record->version >> 8, record->version & 0xFFu);
+        std::fputs(")", out);
+      }
+      std::fputs("!\n", out);
+      break;
+    case ExitCannotDecrypt: std::fputs(_("Error: Sorry, I have no idea how to decrypt this file!\n"), out); break;
+    case ExitMemoryExhausted: std::fputs(_("Fatal: Memory exhausted!\n"), out); break;
+    default: break;
+  }
+}
+}  // namespace
+
+int ExitStatusOf(int code) {
+  if (code == ExitHelpShown || code == ExitVersionShown) return 0;
+  if (code >= ExitNoFileName && code <= ExitMemoryExhausted) return 64 + (code - ExitNoFileName);
+  if (code == ExitUnknownModule) return 64;
+  return code & 0xFF;
+}
+
+void ExitProgram(int code, const char* text, const FormatInfo* record) {
+  std::putchar('\n');
+  if (code == ExitHelpShown || code == ExitVersionShown) {
+    code = ExitCompleted;
+  } else {
+    WriteMessage(code, text, record);
+  }
+  CloseStream(InputFile);
+  CloseTemporary(StrFile, StrName);
+  CloseTemporary(TblFile, TblName);
+  if (SafeStrCmp(OutputName.Text(), "-") != 0) CloseStream(OutputFile);
+  if (LogFile != nullptr) {
+    if (code != ExitCompleted) std::fprintf(LogFile, "\n!!!! Fatal Exit No %d!!!!\n", code);
+    CloseStream(LogFile);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(ExitStatusOf(code));
+}
+
+void ReportLibraryError(unsigned code, const void* object) {
+  static unsigned lastCode = 0;
+  static const void* lastObject = nullptr;
+  if (Verbosity < 0 || (code == lastCode && object == lastObject)) return;
+  static const char* const units[] = {"", " Strings", " Sets", " Lists", " Matrices", " Stacks", " Intervals", " Dezorur",
+                                      " DblLists"};
+  unsigned unit = (code >> 8) & 0xFF;
+  FILE* out = MessageStream != nullptr ? MessageStream : stderr;
+  std::fprintf(out, _("\nERROR: Internal inside ZIRCOL unit%s 0x%X object:(%p)"), unit < 9 ? units[unit] : "", code,
+               object);
+  lastCode = code;
+  lastObject = object;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The one way to end a run early: the message of the code, every stream closed, the intermediate
+// files removed when wanted, and the process ended with the code's status.
+#include "DynString.h"
+
+struct FormatInfo;
+
+enum ExitCode : int {
+  ExitHelpShown = -2,      // help, copyright, unknown forced reader
+  ExitVersionShown = -1,   // "-v"
+  ExitCompleted = 0,
+  ExitPlain = 1,
+  ExitFileNotFound = 2,
+  ExitPathNotFound = 3,
+  ExitCannotCreate = 4,
+  ExitTemporaryFile = 6,
+  ExitAborted = 16,
+  ExitUnconvertedWpType = 21,
+  ExitDeviceFull = 32,
+  ExitProgramError = 139,
+  ExitNoFileName = 512,
+  ExitNotWordPerfect = 513,
+  ExitUnsupportedFormat = 514,
+  ExitCannotDecrypt = 515,
+  ExitMemoryExhausted = 516,
+  // A forced reader that does not exist; its error lines are written where it is found out.
+  ExitUnknownModule = 517,
+};
+
+// The status the process ends with: codes above 255 would lose their meaning to the 8 bits that
+// the system keeps, so 512-516 end as 64-68 and an unknown forced reader as 64; -1 and -2 end
+// as 0.
+int ExitStatusOf(int code);
+
+[[noreturn]] void ExitProgram(int code, const char* text = nullptr, const FormatInfo* record = nullptr);
+
+// Console questions of the readers; both end on a closed input.
+void AskPassword(DynString& password);
+char AskYesNo(const char* question);  // 'Y', 'N', 'I' or '?'
+
+// Reports a consistency code of the container library once per code and object.
+void ReportLibraryError(unsigned code, const void* object);

@@ -1,0 +1,264 @@
+#include "FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "CharClass.h"
+#include "Messages.h"
+#include "Settings.h"
+
+namespace {
+
+// Big enough that copying a large embedded picture takes few calls, small enough for the stack.
+constexpr std::size_t CopyBlockSize = 64 * 1024;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where a directory part ends: a separator or the ":" of a drive.
+bool EndsDirectory(char c) { return IsSeparator(c) || c == ':'; }
+
+bool EndsWithSeparator(const DynString& s) { return !s.IsEmpty() && IsSeparator(s[s.Length() - 1]); }
+
+// Anything under the name counts, a dangling symbolic link too: writing through it would create a
+// file somewhere else. Asking the file system rather than opening for reading also sees files that
+// the user may not read.
+bool NameExists(const char* name) {
+  struct stat info;
+  return name != nullptr && lstat(name, &info) == 0;
+}
+
+// Copies up to n bytes in blocks and gives the bytes of n not copied. Never reads more than n bytes,
+// so the source stays positioned just after the part. A short write ends the copy; what it did not
+// write counts as not copied.
+long CopyBlocks(FILE* target, FILE* source, long n) {
+  char buffer[CopyBlockSize];
+  while (n > 0) {
+    std::size_t want = std::min(static_cast<std::size_t>(n), sizeof buffer);
+    std::size_t got = std::fread(buffer, 1, want, source);
+    if (got == 0) break;
+    std::size_t put = std::fwrite(buffer, 1, got, target);
+    n -= static_cast<long>(put);
+    if (put < got) break;
+  }
+  return n;
+}
+
+// dir followed by name; a directory without a separator at its end gets one, so that "out" and
+// "figs" give "out/figs" rather than "outfigs".
+DynString JoinPath(const DynString& dir, const char* name) {
+  if (dir.IsEmpty() || EndsDirectory(dir[dir.Length() - 1])) return dir + name;
+  return dir + '/' + name;
+}
+
+// What a character that LaTeX treats specially in label names is written as; null for the others.
+const char* LabelSpelling(char c) {
+  switch (c) {
+    case '$':
+      return "_dol";
+    case '%':
+      return "_prc";
+    case '\\':
+      return "_bsl";
+    case '_':
+      return "_und";
+    case '{':
+      return "_opb";
+    case '}':
+      return "_clb";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+FILE* OpenForWrite(const char* name, const char* mode, FILE* messages) {
+  if (messages == nullptr) messages = stderr;
+  const char* shownName = name != nullptr ? name : "";
+  if (NoClobber && NameExists(name)) {
+    std::fprintf(messages, _("\nError: File '%s' protected against overwritting."), shownName);
+    return nullptr;
+  }
+  FILE* file = (name != nullptr && mode != nullptr) ? std::fopen(name, mode) : nullptr;
+  if (file == nullptr) std::fprintf(messages, _("\nError: File '%s' can not be created."), shownName);
+  return file;
+}
+
+int CopyFile(const char* target, const char* source) {
+  if (NameExists(target)) return -1;
+  FILE* in = source != nullptr ? std::fopen(source, "rb") : nullptr;
+  if (in == nullptr) return -2;
+  FILE* out = target != nullptr ? std::fopen(target, "wb") : nullptr;
+  if (out == nullptr) {
+    std::fclose(in);
+    return -3;
+  }
+  char buffer[CopyBlockSize];
+  bool written = true;
+  for (;;) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got == 0) break;
+    if (std::fwrite(buffer, 1, got, out) != got) {
+      written = false;
+      break;
+    }
+  }
+  // A source that opens but cannot be read (a directory does) is no source, and a copy cut short
+  // by a full disk is no copy: neither may pass for done. The half-made target was ours, so it goes.
+  bool readable = !std::ferror(in);
+  std::fclose(in);
+  if (std::fclose(out) != 0) written = false;
+  if (readable && written) return 0;
+  std::remove(target);
+  return readable ? -3 : -2;
+}
+
+long SaveStreamPart(const char* target, FILE* source, long n) {
+  if (target == nullptr || *target == '\0') return -4;
+  if (NameExists(target)) return -1;
+  if (source == nullptr) return -2;
+  FILE* out = std::fopen(target, "wb");
+  if (out == nullptr) return -3;
+  // A negative count would read as one of the error results.
+  long rest = n > 0 ? CopyBlocks(out, source, n) : 0;
+  std::fclose(out);
+  return rest;
+}
+
+long CopyStreamPart(FILE* target, FILE* source, long n) {
+  if (target == nullptr) return -1;
+  // The target is handed over in every case, so that no caller leaks it on an error.
+  long rest = -2;
+  if (source != nullptr) rest = n > 0 ? CopyBlocks(target, source, n) : 0;
+  std::fclose(target);
+  return rest;
+}
+
+int ReadByteChar(FILE* stream) {
+  if (stream == nullptr) return -1;
+  int c = std::fgetc(stream);
+  return c == EOF ? -1 : c;
+}
+
+int ReadLE16Char(FILE* stream) {
+  if (stream == nullptr) return -1;
+  int low = std::fgetc(stream);
+  int high = std::fgetc(stream);
+  if (low == EOF || high == EOF) return -1;
+  return low | (high << 8);
+}
+
+int ReadBE16Char(FILE* stream) {
+  if (stream == nullptr) return -1;
+  int high = std::fgetc(stream);
+  int low = std::fgetc(stream);
+  if (low == EOF || high == EOF) return -1;
+  return low | (high << 8);
+}
+
+int IsAbsolutePath(const char* path) {
+  if (path == nullptr) return -1;
+  if (path[0] == '\0') return -2;
+  if (static_cast<unsigned char>(path[0]) > ' ' && path[1] == ':') return 1;
+  return IsSeparator(path[0]) ? 1 : 0;
+}
+
+int LastSeparatorPos(const char* path) {
+  if (path == nullptr) return 0;
+  int pos = 0;
+  for (int i = 0; path[i] != '\0'; ++i) {
+    if (IsSeparator(path[i])) pos = i;
+    if (path[i] == ':' && i == 1) pos = 1;
+  }
+  return pos;
+}
+
+const char* FindExtension(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* end = path + std::strlen(path);
+  for (const char* p = end;; --p) {
+    if (EndsDirectory(*p)) return end;
+    if (*p == '.') return p;
+    if (p == path) return end;  // stop here: a pointer before the text may not even be formed
+  }
+}
+
+const char* FileNamePart(const char* path) {
+  if (path == nullptr) return nullptr;
+  for (const char* p = path + std::strlen(path); p > path; --p) {
+    if (EndsDirectory(*p)) return p + 1;
+  }
+  return path;
+}
+
+DynString BaseNameOf(const char* path) {
+  if (path == nullptr) return DynString("Unknown");
+  while (IsSpace(static_cast<unsigned char>(*path))) ++path;
+  if (*path == '\0') return DynString("Unknown");
+  const char* end = path + std::strlen(path);
+  const char* nameEnd = end;
+  const char* start = end;
+  for (; start > path && !EndsDirectory(start[-1]); --start) {
+    // The first dot met from the end starts the extension: "name.tar.gz" keeps "name.tar".
+    if (start[-1] == '.' && nameEnd == end) nameEnd = start - 1;
+  }
+  return DynString(start, static_cast<int>(nameEnd - start));
+}
+
+DynString MergePaths(const DynString& dir, const DynString& name, bool trailing) {
+  if (name.IsEmpty()) return dir;
+  const char* text = name.Text();
+  DynString merged;
+  if (IsAbsolutePath(text) != 0) {
+    merged = name;
+  } else if (text[0] == '.' && (text[1] == '\0' || (IsSeparator(text[1]) && text[2] == '\0'))) {
+    return dir;  // the directory itself
+  } else if (text[0] == '.' && IsSeparator(text[1])) {
+    // Relative to dir. A directory given with its separator keeps one at the end too, whether asked
+    // for or not; the figure directory is made from such a result.
+    if (EndsWithSeparator(dir)) return dir + (text + 2) + '/';
+    merged = JoinPath(dir, text + 2);
+  } else {
+    merged = JoinPath(dir, text);
+  }
+  if (trailing && !merged.IsEmpty() && !EndsWithSeparator(merged)) merged += '/';
+  return merged;
+}
+
+int WpuToCm(DynString& s) {
+  // Read the number without the locale: a decimal comma must never change the length written.
+  const char* text = s.Text();
+  while (IsSpace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '+') ++text;
+  double units = 0.0;
+  std::from_chars_result parsed = std::from_chars(text, text + std::strlen(text), units);
+  // LaTeX cannot use "infcm"; a text that is no usable number measures nothing.
+  if (parsed.ec != std::errc() || !std::isfinite(units)) units = 0.0;
+  // The program counts 470 units to the centimetre (not 472.44); documents were laid out that way.
+  return s.Printf("%2.2fcm", units / 470.0);
+}
+
+void EscapeLabel(const char* text, FILE* stream) {
+  if (text == nullptr || stream == nullptr) return;
+  for (; *text != '\0'; ++text) {
+    const char* spelled = LabelSpelling(*text);
+    if (spelled != nullptr) {
+      std::fputs(spelled, stream);
+    } else {
+      std::fputc(*text, stream);
+    }
+  }
+}
+
+bool IsSameFile(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  struct stat first;
+  struct stat second;
+  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

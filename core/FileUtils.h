@@ -1,0 +1,63 @@
+#pragma once
+// Helpers that the driver and the readers share: opening output under the no-overwrite rule, copying
+// files and parts of streams into new files (embedded pictures and objects are cut out of the input
+// this way), character readers for byte, UTF-16LE and UTF-16BE input, path handling, the conversion
+// of WordPerfect units to centimetres, and the escaping of label texts. None keeps state.
+//
+// Every const char* argument may be null; the results below say what null gives. Paths accept both
+// "/" and "\" as separators, and a drive letter with ":" (documents written on DOS name their
+// pictures that way); paths that are built use "/".
+#include <cstdio>
+
+#include "DynString.h"
+
+// Opens name with mode. When NoClobber is set and anything exists under the name, the file is left
+// untouched, an error goes to messages (standard error when null) and the result is null; a file
+// that cannot be opened is reported the same way.
+FILE* OpenForWrite(const char* name, const char* mode, FILE* messages);
+
+// Copies the file source to the new file target: 0 done, -1 the target exists, -2 the source cannot
+// be opened, -3 the target cannot be created or written.
+int CopyFile(const char* target, const char* source);
+
+// Copies the next n bytes of source into the new file target and leaves source just after them.
+// Gives the bytes of n not copied (0 when all were, and for n <= 0), or -4 no name, -1 the target
+// exists, -2 no source stream, -3 the target cannot be created.
+long SaveStreamPart(const char* target, FILE* source, long n);
+
+// The same between two open streams: the bytes of n not copied, or -1 no target, -2 no source. The
+// target is closed whenever one is given; the source stays open.
+long CopyStreamPart(FILE* target, FILE* source, long n);
+
+// Character readers handed to the text and markup readers: the next byte (0-255) or the next 16-bit
+// unit in the byte order of the name; -1 at the end, when fewer than 2 bytes are left, or for null.
+int ReadByteChar(FILE* stream);
+int ReadLE16Char(FILE* stream);
+int ReadBE16Char(FILE* stream);
+
+// 1 absolute ("/x", "\x", or a drive as in "d:x"), 0 relative, -2 empty, -1 null.
+int IsAbsolutePath(const char* path);
+// Index of the last "/" or "\", or 1 for a drive ":" at index 1; 0 when there is none. A separator
+// at index 0 also gives 0, so callers take a result above 0 as a name with a directory part.
+int LastSeparatorPos(const char* path);
+// The "." that starts the extension, or the terminating NUL when there is none; null for null. A
+// name whose only dot is its first character is all extension.
+const char* FindExtension(const char* path);
+// The character after the last separator or ":"; the first character never counts as one. Null for
+// null.
+const char* FileNamePart(const char* path);
+// The file name without directory and extension; "Unknown" for null or a text of blanks.
+DynString BaseNameOf(const char* path);
+// Joins a directory (empty: the current one) with a name: an empty name or "." gives dir, an
+// absolute name replaces dir, "./x" is joined as x. With trailing set the result ends with "/".
+DynString MergePaths(const DynString& dir, const DynString& name, bool trailing);
+
+// Rewrites s, a number of WordPerfect units, as centimetres ("2.55cm"); gives the new length, -1
+// when memory is short (s is then unchanged).
+int WpuToCm(DynString& s);
+
+// Writes text with the characters that LaTeX label names cannot hold spelled out ("_" as "_und").
+void EscapeLabel(const char* text, FILE* stream);
+
+// True when both names exist and are one file, however they are spelled ("./x.wp" and "x.wp").
+bool IsSameFile(const char* a, const char* b);

@@ -1,0 +1,387 @@
+#include "Options.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "CharsetConverter.h"
+#include "Console.h"
+#include "ConsoleTexts.h"
+#include "ExitProgram.h"
+#include "FileUtils.h"
+#include "Languages.h"
+#include "Messages.h"
+#include "ReaderRegistry.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TextScan.h"
+
+namespace {
+
+bool Is(const char* name, std::initializer_list<const char*> alternatives) {
+  for (const char* alternative : alternatives)
+    if (std::strcmp(name, alternative) == 0) return true;
+  return false;
+}
+
+// The text after a prefix, or null when the name does not start with it.
+const char* AfterPrefix(const char* name, const char* prefix) {
+  std::size_t length = std::strlen(prefix);
+  return std::strncmp(name, prefix, length) == 0 ? name + length : nullptr;
+}
+
+const char* WithoutOneDash(const char* text) { return *text == '-' ? text + 1 : text; }
+
+const PackageOption* FindPackageOption(const char* name) {
+  for (int i = 0; i < PackageTableSize; ++i)
+    if (std::strcmp(PackageTable[i].name, name) == 0) return &PackageTable[i];
+  return nullptr;
+}
+
+void WarnUnknownArgument(const char* argument) {
+  PrintBanner();
+  std::fprintf(MessageStream, _("Warning: Unknown argument \"%s\"!"), argument);
+}
+
+// "/" starts an option only when what follows could be one: an absolute path such as
+// "/home/u/x.wp" is a file name.
+bool IsSlashOption(const char* argument) {
+  struct stat info;
+  return std::strchr(argument + 1, '/') == nullptr && stat(argument, &info) != 0;
+}
+
+void PrintVersionListing() {
+  std::fprintf(MessageStream, "varnelle %s   %s\n  modules:(", VersionText, BuildDate);
+  for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next())
+    std::fprintf(MessageStream, node->Next() != nullptr ? "%s," : "%s", node->Name());
+  std::fputs(")\n", MessageStream);
+  std::fputs(_("  Supported Image formats:"), MessageStream);
+  std::fputs(_("\n  Supported code pages:"), MessageStream);
+  for (CharsetConverter* c = CharsetConverterList; c != nullptr; c = c->Older()) {
+    const char* at = std::strstr(c->Name(), "TOinternal");
+    if (at != nullptr) std::fprintf(MessageStream, " %.*s", static_cast<int>(at - c->Name()), c->Name());
+  }
+  std::fputs("\n", MessageStream);
+}
+
+// One walk over an argument vector.
+class OptionParser {
+ public:
+  OptionParser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  void Run() {
+    for (index_ = 1; index_ < argc_; ++index_) {
+      const char* argument = argv_[index_];
+      if (argument == nullptr || *argument == '\0') continue;
+      bool dash = *argument == '-';
+      if (dash || (*argument == '/' && IsSlashOption(argument))) {
+        if (!Option(argument + 1)) {
+          if (dash) WarnUnknownArgument(argument);
+          else Plain(argument);
+        }
+      } else {
+        Plain(argument);
+      }
+    }
+    if (SafeStrCmp(OutputName.Text(), "-") == 0) Verbosity = 0;
+    if (PackageFlags[PackageAmsSymb] >= 0 && IsLatex209(LatexVersion))
+      std::fputs(_("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"), MessageStream);
+  }
+
+ private:
+  void Plain(const char* argument) {
+    if (InputName.IsEmpty()) InputName = argument;
+    else if (OutputName.IsEmpty()) OutputName = argument;
+    else WarnUnknownArgument(argument);
+  }
+
+  // Moves to the option's value; false (with a message) when there is none.
+  bool CheckArgument(const char* option) {
+    if (index_ + 1 < argc_ && argv_[index_ + 1] != nullptr) {
+      ++index_;
+      return true;
+    }
+    if (MessageStream != nullptr) {
+      PrintBanner();
+      std::fprintf(MessageStream, _("\nMissing argument%s%s!"), option != nullptr ? " " : "", option != nullptr ? option : "");
+    }
+    return false;
+  }
+
+  const char* Value() const { return argv_[index_]; }
+
+  // A value glued to its option ("-cpUTF8", "-cp-UTF8") or given as the next argument.
+  const char* GluedValue(const char* rest, const char* option) {
+    rest = WithoutOneDash(rest);
+    if (*rest != '\0') return rest;
+    return CheckArgument(option) ? Value() : nullptr;
+  }
+
+  // False when no row of the option table matched.
+  bool Option(const char* name) {
+    if (const PackageOption* package = FindPackageOption(name)) {
+      PackageFlags[package->package] = 0;
+      return true;
+    }
+    if (Is(name, {"configfile", "@"})) {
+      if (CheckArgument(name)) ReadStyleFile(Value());
+      return true;
+    }
+    if (Is(name, {"copyright", "-copyright"})) {
+      PrintBanner();
+      PrintCopyright();
+      ExitProgram(ExitHelpShown);
+    }
+    if (const char* rest = AfterPrefix(name, "cp")) {
+      if (const char* value = GluedValue(rest, name)) OutputCodePageOption(value);
+      return true;
+    }
+    if (Is(name, {"epsfig"})) return ImageStyle = ImageStyleEpsfig, true;
+    if (Is(name, {"extract-images", "extractImages", "extractimages", "Extract-Images"})) return ExtractImages = 1, true;
+    if (Is(name, {"extractWPG", "extract-WPG", "extract-wpg", "Extract-WPG"})) {
+      std::fputs(_("\n-extract-WPG is deprecated, use -extract-images instead."), MessageStream);
+      return ExtractImages = 1, true;
+    }
+    if (Is(name, {"CurrentFontSet"})) {
+      if (CheckArgument(name)) UserFontSetTable = GetCharsetConverter((DynString(Value()) + "TOinternal").Text());
+      return true;
+    }
+    if (Is(name, {"fig-output-dir", "figoutputdir"})) {
+      if (CheckArgument(name)) FigureDir = Value();
+      return true;
+    }
+    if (Is(name, {"-fix-spaces", "-fixspaces"})) return FixSpaces = 1, true;
+    if (const char* rest = AfterPrefix(name, "force")) {
+      if (const char* value = GluedValue(rest, name)) FallbackReaderName = value;
+      return true;
+    }
+    if (const char* rest = AfterPrefix(name, "FORCE")) {
+      if (const char* value = GluedValue(rest, name)) ForcedReaderName = value;
+      return true;
+    }
+    if (Is(name, {"graphics"})) return ImageStyle = ImageStyleGraphics, true;
+    if (Is(name, {"graphicx"})) return ImageStyle = ImageStyleGraphicx, true;
+    if (Is(name, {"charset1"})) return WpCharsetChoice = 1, true;
+    if (Is(name, {"charsetCZ", "charsetCS"})) return WpCharsetChoice = 2, true;
+    if (Is(name, {"ignore-tabs", "ignoretabs"})) return KeepTabs = 0, true;
+    if (Is(name, {"image-path", "imagepath"})) {
+      if (CheckArgument(name)) ImageSearchPath.AppendUnique(Value());
+      return true;
+    }
+    if (Is(name, {"input-PS", "inputPS"})) return ImageStyle = ImageStylePostScript, true;
+    if (Is(name, {"L"})) {
+      // setenv copies; the variable stays set for the rest of the run.
+      if (CheckArgument(name)) setenv("LANGUAGE", Value(), 1);
+      return true;
+    }
+    if (Is(name, {"LaTeX2", "latex2", "latex209"})) {
+      LatexVersion = Latex209;
+      PackageFlags[PackageAmsSymb] = -1;
+      if (ColumnsFlag == 1) ColumnsFlag = 0;
+      return true;
+    }
+    if (Is(name, {"LaTeX3", "latex3"})) return LatexVersion = Latex2e, true;
+    if (Is(name, {"LuaLaTeX", "lualatex"})) return LatexVersion = LuaLatex, true;
+    if (Is(name, {"NFSS", "nfss"})) return UseNfss = 1, true;
+    if (const char* rest = AfterPrefix(name, "no")) {
+      if (NegativeOption(rest)) return true;
+    }
+    return LaterOption(name);
+  }
+
+  // -no-NAME and -noNAME; false when nothing matched.
+  bool NegativeOption(const char* rest) {
+    if (*rest == '-') {
+      ++rest;
+      if (const PackageOption* package = FindPackageOption(rest)) {
+        PackageFlags[package->package] = -1;
+        return true;
+      }
+      if (const char* language = AfterPrefix(rest, "lang")) {
+        language = WithoutOneDash(language);
+        if (!ExcludeLanguage(language) && MessageStream != nullptr)
+          std::fprintf(MessageStream, _("\nLanguage \"%s\" not present."), language);
+        return true;
+      }
+      if (Is(rest, {"interactive"})) return Interactive = 0, true;
+    }
+    if (Is(rest, {"clobber"})) return NoClobber = 1, true;
+    if (Is(rest, {"erase-strip", "erasestrip"})) return EraseTemporaries = 0, true;
+    if (Is(rest, {"extract-images", "extractImages", "extractimages"})) return ExtractImages = -1, true;
+    if (Is(rest, {"extract-WPG", "extractWPG", "extractwpg"})) {
+      if (MessageStream != nullptr)
+        std::fputs(_("\n-no-extract-WPG is deprecated, use -no-extract-images instead."), MessageStream);
+      return ExtractImages = -1, true;
+    }
+    if (Is(rest, {"fix-spaces", "fixspaces"})) return FixSpaces = 0, true;
+    if (Is(rest, {"columns", "Columns"})) return ColumnsFlag = -1, true;
+    if (Is(rest, {"inputPS", "InputPS"})) return ImageStyle = ImageStyleNone, true;
+    if (Is(rest, {"NFSS", "nfss"})) return UseNfss = 0, true;
+    if (Is(rest, {"optimize-section", "optimizesection", "Optimize-Section"})) return OptimizeSections = 0, true;
+    if (Is(rest, {"safemode", "safe-mode"})) return SafeMode = 0, true;
+    if (Is(rest, {"shrink-images", "shrinkimages"})) return ShrinkImages = -1, true;
+    if (Is(rest, {"texchars", "TeXchars"})) return TexCharsMode = 0, true;
+    if (Is(rest, {"textcomp"})) return PackageFlags[PackageTextComp] = -1, true;
+    if (Is(rest, {"undoredo", "UndoRedo"})) return UndoRedoFlag = 0, true;
+    return false;
+  }
+
+  // The rows after the negative options; false when nothing matched.
+  bool LaterOption(const char* name) {
+    if (Is(name, {"optimize-section", "optimizesection"})) return OptimizeSections = 1, true;
+    if (Is(name, {"shrink-images", "shrinkimages"})) return ShrinkImages = 1, true;
+    if (const char* rest = AfterPrefix(name, "rus-yo")) {
+      rest = WithoutOneDash(rest);
+      if (Is(rest, {"no"})) PackageFlags[PackageRusYo] = -1;
+      else if (Is(rest, {"TeX", "tex"})) PackageFlags[PackageRusYo] = 1;
+      else if (*rest == '\0') PackageFlags[PackageRusYo] = 0;
+      return true;
+    }
+    if (Is(name, {"texchars"})) return TexCharsMode = 1, true;
+    if (Is(name, {"textcomp"})) return PackageFlags[PackageTextComp] = 1, true;
+    if (Is(name, {"safemode"})) return SafeMode = 1, true;
+    if (Is(name, {"s"})) {
+      if (CheckArgument(name)) DocumentPassword = Value();
+      return true;
+    }
+    if (Is(name, {"S", "Silent", "silent"})) return Verbosity = 0, true;
+    if (Is(name, {"SS", "SSilent", "ssilent"})) return Verbosity = -1, true;
+    if (Is(name, {"V", "Verbose", "verbose"})) return Verbosity = 2, true;
+    if (Is(name, {"undoredo", "UndoRedo"})) return UndoRedoFlag = 1, true;
+    if (Is(name, {"use-all", "useall"})) {
+      for (Package package : {PackageAmsSymb, PackageAmsMath, PackageBbm, PackageEndnotes, PackageFontencT1, PackageTipa,
+                              PackageLatexsym, PackageLineno, PackagePifont, PackageRsfs, PackageTextComp, PackageUlem,
+                              PackageWasy})
+        PackageFlags[package] = 0;
+      ColumnsFlag = 1;
+      if (ImageStyle == ImageStyleNone) ImageStyle = ImageStyleGraphics;
+      return true;
+    }
+    if (Is(name, {"v"})) {
+      PrintVersionListing();
+      ExitProgram(ExitVersionShown);
+    }
+    if (Is(name, {"-help", "?", "help"})) {
+      FallbackLocaleDir(argv_[0], TextDomain);
+      PrintBanner();
+      if (index_ + 1 < argc_ && SafeStrCmp(argv_[index_ + 1], "images") == 0) PrintImageFormats();
+      else PrintUsage();
+      ExitProgram(ExitHelpShown);
+    }
+    if (Is(name, {"i"})) {
+      if (CheckArgument(name)) InputName = Value();
+      return true;
+    }
+    if (Is(name, {"o"})) {
+      if (CheckArgument(name)) {
+        OutputName = Value();
+        if (SafeStrCmp(Value(), "-") == 0) Verbosity = 0;
+      }
+      return true;
+    }
+    if (Is(name, {"l"})) {
+      if (index_ + 1 < argc_ && argv_[index_ + 1] != nullptr) {
+        LogName = argv_[++index_];
+      } else {
+        if (!InputName.IsEmpty()) {
+          const char* extension = FindExtension(InputName.Text());
+          LogName = SubString(InputName, 0, static_cast<int>(extension - InputName.Text())) + ".log";
+        }
+        if (Interactive) AskLogName(LogName);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  void OutputCodePageOption(const char* value) {
+    for (int i = 0; i < OutputCodePageTableSize; ++i) {
+      const OutputCodePageEntry& entry = OutputCodePageTable[i];
+      if (std::strcmp(entry.name, value) != 0) continue;
+      OutputCodePage = entry.code;
+      if (entry.converter != nullptr) OutputCharset = GetCharsetConverter(entry.converter);
+      CodePageStyles = entry.styles;
+      return;
+    }
+    if (Is(value, {"Styles", "styles"})) {
+      CodePageStyles = 1;
+      return;
+    }
+    OutputCodePage = 0;
+    CodePageStyles = 0;
+    OutputCharset = nullptr;
+    PrintBanner();
+    std::printf(_("Warning: Unknown output codepage \"%s\"!"), value);
+  }
+
+  int argc_;
+  const char* const* argv_;
+  int index_ = 1;
+};
+
+}  // namespace
+
+int ParseOptions(int argc, const char* const* argv) {
+  OptionParser(argc, argv).Run();
+  return 0;
+}
+
+void ReadEnvironmentOptions() {
+  const char* noclobber = std::getenv("noclobber");
+  if (noclobber != nullptr && *noclobber != '\0') NoClobber = 1;
+  const char* value = std::getenv("varnelle");
+  if (value == nullptr || *value == '\0') value = std::getenv("VARNELLE");
+  if (value == nullptr || *value == '\0') return;
+  // Split a copy: the environment's own storage is never written.
+  DynString words(value);
+  TextList arguments("varnelle");
+  for (int start = 0; start < words.Length();) {
+    int end = start;
+    while (end < words.Length() && words[end] != ' ' && words[end] != '\t') ++end;
+    if (end > start) arguments.Append(SubString(words, start, end - start).Text());
+    start = end + 1;
+  }
+  std::vector<const char*> argv;
+  for (int i = 0; i < arguments.Count(); ++i) argv.push_back(arguments[i]);
+  ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+void ReadStyleFile(const char* name) {
+  FILE* file = std::fopen(name, "r");
+  if (file == nullptr) return;
+  bool inFonts = false;
+  DynString line;
+  while (!std::feof(file)) {
+    ReadLine(file, line, 0);
+    line.Trim();
+    if (line.IsEmpty()) continue;
+    if (inFonts) FontList.Append(line.Text());
+    else if (SafeStrCmp(line.Text(), "[Fonts]") == 0) inFonts = true;
+  }
+  std::fclose(file);
+}
+
+void PrepareFigureDir() {
+  if (FigureDir.Length() > 0 && (FigureDir[FigureDir.Length() - 1] == '/' || FigureDir[FigureDir.Length() - 1] == '\\'))
+    FigureDir = SubString(FigureDir, 0, FigureDir.Length() - 1);
+  if (InputName.IsEmpty()) return;
+  int separator = LastSeparatorPos(InputName.Text());
+  if (separator > 0) {
+    InputDir = SubString(InputName, 0, separator + 1);
+    ImageSearchPath.AppendUnique(InputDir.Text());
+  }
+  if (SafeStrCmp(OutputName.Text(), "-") == 0) return;
+  separator = LastSeparatorPos(OutputName.Text());
+  if (separator > 0) OutputDir = SubString(OutputName, 0, separator + 1);
+  if (SafeStrCmp(FigureDir.Text(), ".") == 0) return;
+  DynString full = MergePaths(OutputDir, FigureDir, false);
+  if (full.Length() > 0 && (full[full.Length() - 1] == '/' || full[full.Length() - 1] == '\\'))
+    full = SubString(full, 0, full.Length() - 1);
+  mkdir(full.Text(), 0700);
+}
+
+void PrintImageFormats() { std::fputs(_("Supported image formats:\n"), MessageStream); }

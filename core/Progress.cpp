@@ -1,0 +1,76 @@
+#include "Progress.h"
+
+#include <algorithm>
+
+#include "Messages.h"
+#include "Settings.h"
+#include "typedfs.h"
+
+namespace {
+
+// Four backspaces step back over a shown "%3d%%".
+constexpr const char* EraseShown = "\b\b\b\b";
+
+}  // namespace
+
+void PercentProgress::ProgressStart(int start, int end, const char* caption) {
+  start_ = start;
+  // The range is taken in 64 bits, since end - start of two ints may not fit one. Halving it down
+  // to at most 511 keeps (position - start) >> shift times 100 far inside an int for any file
+  // size. A range that is empty or backwards has nothing to scale: every position then shows 0 %
+  // or 100 %.
+  i64 range = std::max<i64>(static_cast<i64>(end) - start, 1);
+  shift_ = 0;
+  while (range > 511) {
+    range >>= 1;
+    ++shift_;
+  }
+  divisor_ = static_cast<int>(range);
+  // The new caption starts a new line, so nothing shown before may be backed over.
+  last_ = -1;
+  shown_ = false;
+  if (Verbosity > 0) {
+    if (caption != nullptr) std::fputs(caption, output_);
+    std::fputc('\n', output_);
+    std::fputs(_("Converting-percentage: "), output_);
+    std::fflush(output_);
+  }
+}
+
+void PercentProgress::ProgressUpdate(int position) {
+  if (Verbosity <= 0) return;
+  // Positions may lie outside the range (a reader that seeks back, a file longer than it said), so
+  // the arithmetic runs in 64 bits and the result is held to what "%3d" can show.
+  i64 scaled = (static_cast<i64>(position) - start_) >> shift_;
+  int percentage = static_cast<int>(std::clamp<i64>(scaled * 100 / divisor_, 0, 100));
+  // Readers call for every object; the console is written only when the value changes.
+  if (percentage == last_) return;
+  last_ = percentage;
+  ProgressShow();
+}
+
+void PercentProgress::ProgressSet(int percentage) {
+  if (Verbosity <= 0) return;
+  percentage = std::clamp(percentage, 0, 100);
+  if (percentage == last_ && shown_) return;
+  last_ = percentage;
+  ProgressShow();
+}
+
+void PercentProgress::ProgressShow() {
+  if (last_ < 0) return;  // nothing computed yet: there is no value to print
+  if (shown_) std::fputs(EraseShown, output_);
+  std::fprintf(output_, "%3d%%", last_);
+  std::fflush(output_);
+  shown_ = true;
+}
+
+void PercentProgress::ProgressEnd() {
+  if (shown_) {
+    std::fputs(EraseShown, output_);
+    // A warning to the message stream follows; the console must have the backspaces first.
+    std::fflush(output_);
+  }
+  shown_ = false;
+  last_ = -1;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The percentage of a pass that is done, rewritten in place on the console: every document reader
+// shows its position in the input during pass 1, and pass 2 the lines it has written. Whoever
+// writes a warning in between first erases the shown value with ProgressEnd.
+#include <cstdio>
+
+class PercentProgress {
+ public:
+  // Prints the caption (may be null) on a line of its own and "Converting-percentage: " after it,
+  // when Verbosity > 0; positions from start to end then count as 0 % to 100 %.
+  void ProgressStart(int start, int end, const char* caption);
+  // Shows the percentage of position when it differs from the one shown; positions outside the
+  // range show as 0 % or 100 %.
+  void ProgressUpdate(int position);
+  // Shows percentage (held to 0..100) unless it is already shown.
+  void ProgressSet(int percentage);
+  // Prints the current percentage, over the one shown if there is one.
+  void ProgressShow();
+  // Backs the cursor over the shown value, so that the next output overwrites it.
+  void ProgressEnd();
+
+  // Where the display goes; standard output unless set (null sets it back).
+  void SetOutput(FILE* stream) { output_ = stream != nullptr ? stream : stdout; }
+
+ private:
+  FILE* output_ = stdout;
+  int divisor_ = 100;   // the range after scaling; never 0
+  int shift_ = 0;       // halvings applied to the range and to every position
+  int start_ = 0;       // the position of 0 %
+  int last_ = -1;       // the percentage shown or last computed; -1 when none
+  bool shown_ = false;  // a percentage stands on the console
+};

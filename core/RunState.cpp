@@ -1,0 +1,22 @@
+#include "RunState.h"
+
+#include "FormatInfo.h"
+
+DynString StrName;
+DynString TblName;
+
+FILE* InputFile = nullptr;
+FILE* StrFile = nullptr;
+FILE* TblFile = nullptr;
+FILE* LogFile = nullptr;
+FILE* OutputFile = nullptr;
+FILE* MessageStream = stderr;
+
+i32 UnconvertedCharCount = 0;
+i32 IgnoredObjectCount = 0;
+i32 CorruptedObjectCount = 0;
+
+FormatInfo DetectedFormat;
+
+const char* const VersionText = VARNELLE_VERSION;
+const char* const BuildDate = VARNELLE_BUILD_DATE;

@@ -1,0 +1,24 @@
+#pragma once
+// The streams, names and counters of the one conversion that a run performs.
+#include <cstdio>
+
+#include "DynString.h"
+#include "typedfs.h"
+
+extern DynString StrName;  // intermediate text file: the input name without extension + ".STR"
+extern DynString TblName;  // intermediate table file: the same + ".TBL"
+
+extern FILE* InputFile;
+extern FILE* StrFile;
+extern FILE* TblFile;
+extern FILE* LogFile;
+extern FILE* OutputFile;
+extern FILE* MessageStream;  // warnings and errors of the conversion; standard error unless redirected
+
+extern i32 UnconvertedCharCount;
+extern i32 IgnoredObjectCount;
+extern i32 CorruptedObjectCount;
+
+// The program's version text and build date, as the banner, the log and the listing show them.
+extern const char* const VersionText;
+extern const char* const BuildDate;
