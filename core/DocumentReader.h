@@ -1,21 +1,100 @@
 #pragma once
-// The base of every reader: the streams it is bound to and the operations the driver calls.
+// The base of every reader and the holder of pass 1's conversion state: the progress display, the
+// open text attributes, the state of the current output line, the scripts, the object being
+// converted and the five streams a reader reads from and writes to. The pass-1 handlers, the
+// character conversion and the float writers all work on it.
 #include <cstdio>
+
+#include "AttributeStack.h"
+#include "DynString.h"
+#include "Progress.h"
+#include "typedfs.h"
+
+class CharsetConverter;
+
+// Services one reader asks of another during nested conversions.
+enum DispatchRequest : int {
+  DispatchTakeOleArchive = 0,  // argument: the opened compound file
+  DispatchProcessObject = 1,   // convert one WordPerfect object at the input position
+  DispatchHandOverPicture = 2,
+  DispatchPictureOnly = 3,
+  DispatchFindLabel = 4,       // argument: the box descriptor
+  DispatchCaption = 5,         // argument: the caption length; the input stands at the caption
+};
+
+// The state of the current output line (LineState).
+constexpr i8 LineEmpty = 0;
+constexpr i8 LineHasText = 1;
+constexpr i8 LineAfterCentring = static_cast<i8>(0xEC);  // end the line with "%" before nested text
+constexpr i8 LineAfterNested = static_cast<i8>(0xF6);    // end the line with "%" before a centring change
+constexpr i8 LineInTableRow = static_cast<i8>(0xFF);     // the next cell needs a separator
+
+constexpr int TabStopCapacity = 40;
+constexpr int ObjectDescriptionSize = 64;
+
+enum Script : u8 { ScriptLatin = 1, ScriptCyrillic = 2, ScriptHebrew = 3, ScriptGeorgian = 4, ScriptArabic = 5 };
 
 class DocumentReader {
  public:
+  DocumentReader() = default;
   virtual ~DocumentReader() = default;
-  // Converts the bound input into the intermediate files; above 0 when something was converted.
+  DocumentReader(const DocumentReader&) = delete;
+  DocumentReader& operator=(const DocumentReader&) = delete;
+
+  // The reader's whole pass 1 over its bound input: 1 when it ran, 0 or below for an empty input.
   virtual int ConvertFirstPass() = 0;
-  // A service one reader asks of another in nested conversions; -1 when the request is unknown.
-  virtual int Dispatch(int request, void* data);
+  // A service asked by another reader; 0 when handled, -1 when this reader does not answer it.
+  virtual int Dispatch(int request, void* argument);
 
+  // Attaches the reader to its streams, resets the conversion state and writes the first attribute
+  // and tab records. A nested reader is bound to the outer reader's streams.
   void BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, FILE* messages);
+  void ResetReaderState();
+  // The last step of every pass 1: closes the attributes and the last line.
+  void FinishFirstPass();
+  // Names the object just converted, for the log; a leading '!' marks one not converted.
+  void Describe(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
- protected:
-  FILE* Input = nullptr;
-  FILE* Table = nullptr;
-  FILE* Text = nullptr;
-  FILE* Log = nullptr;
-  FILE* Messages = nullptr;
+  PercentProgress progress;
+  u32 DocumentStart = 0;
+  AttributeStack Attributes;
+  u8 IndentNesting = 0;
+  u8 Columns = 0;
+  u8 PendingVfil = 0;
+  i8 LineState = LineEmpty;
+  u8 FlushRightInTabs = 0;
+  u8 EndIndentPending = 0;
+  char LineEnvelope = ' ';
+  char LineEndCode = 's';
+  i32 TabCount = 10;
+  i32 LastTabIndex = 0;
+  u16 TabStops[TabStopCapacity] = {};
+  u8 PendingTabKind = 0;
+  i32 LeftEdge = 1200;
+  i32 LeftMargin = 1890;
+  i32 RightMargin = 1200;
+  u16 Indent = 0;
+  u8 ObjectCode = 0;
+  u8 ObjectSubcode = 0;
+  u32 ObjectPosition = 0;
+  i32 LineCount = 0;
+  u8 CurrentScript = ScriptLatin;
+  u8 WantedScript = ScriptLatin;
+  u8 NestingMode = 0;  // 0 main text, 1 box/caption/note/summary, 2 index or label, 3 scan only
+  i16 TocLevelOffset = 120;
+  u8 NestingDepth = 0;
+  char ObjectDescription[ObjectDescriptionSize] = {};
+  FILE* InputStream = nullptr;
+  FILE* TableStream = nullptr;
+  FILE* TextStream = nullptr;
+  FILE* LogStream = nullptr;
+  FILE* MessageOut = nullptr;
+  CharsetConverter* InputCharset = nullptr;
+  CharsetConverter* FontCharset = nullptr;
 };
+
+// The line count of the last pass 1: the range of pass 2's progress.
+extern i32 FirstPassLineCount;
+
+// sprintf into a buffer of the given size, never beyond it (a longer result is cut).
+void FormatString(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "Console.h"
 #include "ConsoleTexts.h"
@@ -99,6 +100,10 @@ void RefuseToOverwriteInput() {
 
 void CheckColorStyle() {
   if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;
+}
+
+void ChooseAttributeTable() {
+  AttributeTablePtr = IsLatex209(LatexVersion) ? AttributeTable209.data() : AttributeTable2e.data();
 }
 
 // A reader the user named with -FORCE (overriding detection) or -force (after it); a name that no
@@ -212,6 +217,7 @@ int main(int argc, char** argv) {
   RefuseToOverwriteInput();
   PrepareFigureDir();
   CheckColorStyle();
+  ChooseAttributeTable();
 
   InputFile = std::fopen(InputName.Text(), "rb");
   if (InputFile == nullptr) ExitProgram(ExitFileNotFound, InputName.Text());

@@ -1,0 +1,92 @@
+#include "AttributeHandlers.h"
+
+#include <cstdio>
+
+#include "AttributeStack.h"
+#include "DocumentReader.h"
+#include "Messages.h"
+#include "Settings.h"
+
+namespace {
+int ActualCode(DocumentReader& reader, int code) {
+  if (code == 0xFF) code = std::fgetc(reader.InputStream);
+  return code & 0x7F;
+}
+
+// LaTeX 2.09 knows no outline font.
+bool HasOutline() { return (LatexVersion & 0xFF00) > 0x2FF; }
+}  // namespace
+
+void AttrRemoveAndWrite(DocumentReader& reader, int code) {
+  DynString closing;
+  AttrRemove(reader.Attributes, code, closing);
+  std::fputs(closing.Text(), reader.TextStream);
+  if ((code == AttrHebrew && reader.CurrentScript == ScriptHebrew) ||
+      (code == AttrCyrillic && reader.CurrentScript == ScriptCyrillic) ||
+      (code == AttrGeorgian && reader.CurrentScript == ScriptGeorgian) ||
+      (code == AttrRightToLeft && reader.CurrentScript == ScriptArabic))
+    reader.CurrentScript = ScriptLatin;
+}
+
+void AttributeOn(DocumentReader& reader, int code) {
+  code = ActualCode(reader, code);
+  if (code == AttrOutline && !HasOutline()) {
+    reader.Describe("!Attr Outlin On");
+    return;
+  }
+  if (code == AttrRedline) {
+    if (PackageFlags[PackageColor] < 0) {
+      reader.Describe("!Attr Red On");
+      return;
+    }
+    PackageFlags[PackageColor] = 1;
+  }
+  if ((code == AttrDoubleUnderline || code == AttrStrikeout || code == AttrUnderline) && PackageFlags[PackageUlem] == 0)
+    PackageFlags[PackageUlem] = 1;
+  if (code <= AttrSmallCaps) {
+    AttrPush(reader.Attributes, code);
+  } else if (reader.MessageOut != nullptr) {
+    reader.progress.ProgressEnd();
+    std::fprintf(reader.MessageOut, _("\nWarning: Strange attribute %d!"), code);
+  }
+  reader.Describe("Attr %d On", code);
+}
+
+void AttributeOff(DocumentReader& reader, int code) {
+  code = ActualCode(reader, code);
+  bool unconverted = (code == AttrRedline && PackageFlags[PackageColor] <= 0) || (code == AttrOutline && !HasOutline());
+  if (code <= AttrSmallCaps && !unconverted) AttrRemoveAndWrite(reader, code);
+  reader.Describe("Attr %d Off", code);
+}
+
+void LineNumbering(DocumentReader& reader, u8 flag) {
+  if (flag == 0) {
+    AttrRemoveAndWrite(reader, AttrLineNumbering);
+  } else if (PackageFlags[PackageLineno] >= 0) {
+    PackageFlags[PackageLineno] = 1;
+    AttrPush(reader.Attributes, AttrLineNumbering);
+  }
+  reader.Describe("%sLine Num:%s", PackageFlags[PackageLineno] < 0 ? "!" : "", (flag & 1) ? "On" : "Off");
+}
+
+DynString FontFlagsToLatex(u16 flags) {
+  static const struct {
+    u16 bit;
+    const char* size;
+  } sizes[] = {{0x1, "\\LARGE"}, {0x2, "\\Large"}, {0x4, "\\large"}, {0x8, "\\small"}, {0x10, "\\footnotesize"}};
+  DynString out;
+  for (const auto& size : sizes) {
+    if (flags & size.bit) {
+      out += size.size;
+      break;
+    }
+  }
+  if (flags & 0x100) out += "\\it";
+  if ((flags & 0x400) && (LatexVersion & 0xFF00) >= 0x300 && PackageFlags[PackageColor] >= 0) {
+    out += "\\color{red}";
+    PackageFlags[PackageColor] = 1;
+  }
+  if (flags & 0x1000) out += "\\bf";
+  if (flags & 0x8000) out += "\\sc";
+  return out;
+}

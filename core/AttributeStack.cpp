@@ -1,0 +1,153 @@
+#include "AttributeStack.h"
+
+#include "Settings.h"
+
+namespace {
+constexpr AttributeEntry Text(const char* on, const char* off) { return {on, off, nullptr, nullptr}; }
+
+// The dialects differ only in italic, bold and small caps.
+constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntry italic, AttributeEntry bold,
+                                                                   AttributeEntry smallCaps) {
+  return {{
+      Text("{\\LARGE ", "}"),
+      Text("{\\Large ", "}"),
+      Text("{\\large ", "}"),
+      Text("{\\small ", "}"),
+      Text("{\\footnotesize ", "}"),
+      {"$^{{\\rm ", "}}$", "^{{\\rm ", "}}"},
+      {"$_{{\\rm ", "}}$", "_{{\\rm ", "}}"},
+      Text("{\\fontshape{ol}\\selectfont ", "}"),
+      italic,
+      Text("", ""),
+      Text("\\textcolor{red}{", "}"),
+      Text("\\uuline{", "}"),
+      bold,
+      Text("\\sout{", "}"),
+      Text("\\uline{", "}"),
+      smallCaps,
+      Text("{\\tt ", "}"),
+      Text("\\part{", "}"),
+      Text("\\chapter{", "}"),
+      Text("\\section{", "}"),
+      Text("\\subsection{", "}"),
+      Text("\\subsubsection{", "}"),
+      Text("\\paragraph{", "}"),
+      Text("\\subparagraph{", "}"),
+      Text("{", "}"),
+      Text("{", "}"),
+      Text("\\iffalse ", "\\fi "),
+      Text("\\cyr ", ""),
+      Text("\\begin{cjhebrew}", "\\end{cjhebrew}"),
+      Text("\\begin{linenumbers}", "\\end{linenumbers}"),
+      Text("\\mxedc ", ""),
+      Text("\\begin{RLtext}", "\\end{RLtext}"),
+  }};
+}
+}  // namespace
+
+const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209 =
+    MakeTable({"{\\it ", "\\/}", "}", "{\\rm "}, Text("{\\bf ", "}"), Text("{\\sc ", "}"));
+const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e = MakeTable(
+    {"{\\itshape ", "\\/}", "}", "{\\rm "}, {"{\\bfseries ", "}", "\\mathbf{", "}"}, Text("{\\scshape ", "}"));
+
+const AttributeEntry* AttributeTablePtr = AttributeTable209.data();
+
+namespace {
+// Where opening and closing texts go: a stream or a string.
+struct Sink {
+  FILE* stream;
+  DynString* text;
+  void Put(const char* s) const {
+    if (stream != nullptr) std::fputs(s, stream);
+    else *text += s;
+  }
+};
+
+void EmitOpens(AttributeStack& stack, const Sink& sink) {
+  while (stack.opened < stack.count) {
+    const AttributeEntry& entry = AttributeTablePtr[stack.codes[stack.opened++]];
+    sink.Put(stack.mathStart != 0 && entry.mathOn != nullptr ? entry.mathOn : entry.on);
+    if (stack.mathStart == 0 && entry.on[0] == '$') stack.mathStart = stack.opened;
+  }
+}
+
+void CloseTo(AttributeStack& stack, const Sink& sink, int level) {
+  if (level < 0) level = 0;
+  while (stack.opened > level) {
+    --stack.opened;
+    const AttributeEntry& entry = AttributeTablePtr[stack.codes[stack.opened]];
+    // Closing the attribute that entered math mode leaves it, so its text form is chosen.
+    if (stack.opened < stack.mathStart) stack.mathStart = 0;
+    sink.Put(stack.mathStart != 0 && entry.mathOff != nullptr ? entry.mathOff : entry.off);
+  }
+}
+
+bool HasRoom(const AttributeStack& stack) { return stack.count < AttributeStackSize; }
+}  // namespace
+
+void AttrStackInit(AttributeStack& stack) { stack.mathStart = stack.opened = stack.count = 0; }
+
+void AttrPush(AttributeStack& stack, int code) {
+  if (code < 0 || code >= AttributeCodeCount || !HasRoom(stack) || AttrFind(stack, code) >= 0) return;
+  stack.codes[stack.count++] = static_cast<u8>(code);
+  switch (code) {
+    case AttrItalic:
+    case AttrBold:
+      // Cyrillic text keeps its script inside italic and bold groups.
+      if (PackageFlags[PackageCyrillic] != 0 && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
+      break;
+    case AttrCyrillic: PackageFlags[PackageCyrillic] = 1; break;
+    case AttrHebrew: PackageFlags[PackageCjHebrew] = 1; break;
+    case AttrGeorgian: PackageFlags[PackageMxedruli] = 1; break;
+    case AttrRightToLeft: PackageFlags[PackageArabTex] = 1; break;
+    default: break;
+  }
+}
+
+int AttrFind(const AttributeStack& stack, int code) {
+  for (int i = stack.count - 1; i >= 0; --i)
+    if (stack.codes[i] == code) return i;
+  return -1;
+}
+
+void AttrEmitOpens(AttributeStack& stack, FILE* stream) { EmitOpens(stack, {stream, nullptr}); }
+
+void AttrEmitOpensStr(AttributeStack& stack, DynString& out) {
+  out.Erase();
+  EmitOpens(stack, {nullptr, &out});
+}
+
+void AttrCloseTo(AttributeStack& stack, FILE* stream, int level) { CloseTo(stack, {stream, nullptr}, level); }
+
+void AttrCloseToStr(AttributeStack& stack, DynString& out, int level) {
+  out.Erase();
+  CloseTo(stack, {nullptr, &out}, level);
+}
+
+void AttrRemove(AttributeStack& stack, int code, DynString& out) {
+  out.Erase();
+  int at = AttrFind(stack, code);
+  if (at < 0) return;
+  CloseTo(stack, {nullptr, &out}, at);
+  for (int i = at; i + 1 < stack.count; ++i) stack.codes[i] = stack.codes[i + 1];
+  --stack.count;
+}
+
+void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out) {
+  out.Erase();
+  stack.count = stack.opened;
+  int i = 0;
+  while (i < stack.opened && i < target.count && stack.codes[i] == target.codes[i]) ++i;
+  if (i < stack.opened) {
+    CloseTo(stack, {nullptr, &out}, i);
+    stack.count = stack.opened;
+  }
+  for (int k = i; k < target.count; ++k) AttrPush(stack, target.codes[k]);
+  stack.mathStart = 0;
+  for (int k = 0; k < stack.count; ++k) {
+    if (AttributeTablePtr[stack.codes[k]].on[0] == '$') {
+      stack.mathStart = k + 1;
+      break;
+    }
+  }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Text attributes as LaTeX groups. A reader pushes an attribute when the document switches it on;
+// its opening text is written only before the next converted text, so an attribute switched on and
+// off around nothing leaves no trace. Closing texts are written when the attribute ends, and around
+// anything that forces the groups closed; such a group stays on the stack and reopens before the
+// next text.
+#include <array>
+#include <cstdio>
+
+#include "DynString.h"
+#include "typedfs.h"
+
+constexpr int AttributeStackSize = 18;
+constexpr int AttributeCodeCount = 32;
+
+enum AttributeCode : u8 {
+  AttrExtraLarge = 0,
+  AttrVeryLarge = 1,
+  AttrLarge = 2,
+  AttrSmall = 3,
+  AttrFine = 4,
+  AttrSuperscript = 5,
+  AttrSubscript = 6,
+  AttrOutline = 7,
+  AttrItalic = 8,
+  AttrShadow = 9,
+  AttrRedline = 10,
+  AttrDoubleUnderline = 11,
+  AttrBold = 12,
+  AttrStrikeout = 13,
+  AttrUnderline = 14,
+  AttrSmallCaps = 15,
+  AttrTypewriter = 16,
+  AttrPartTitle = 17,
+  AttrSectionTitle = 19,  // the top table-of-contents level
+  AttrSubparagraphTitle = 23,
+  AttrGroup = 24,
+  AttrTocGroup = 25,
+  AttrHidden = 26,
+  AttrCyrillic = 27,
+  AttrHebrew = 28,
+  AttrLineNumbering = 29,
+  AttrGeorgian = 30,
+  AttrRightToLeft = 31,
+};
+
+struct AttributeStack {
+  i32 mathStart = 0;  // 0, or 1 + the index of the attribute whose opening text began math mode
+  i32 opened = 0;     // the first opened codes have their opening text written
+  i32 count = 0;
+  u8 codes[AttributeStackSize] = {};
+};
+
+struct AttributeEntry {
+  const char* on;
+  const char* off;
+  const char* mathOn;   // null: the text form is used in math too
+  const char* mathOff;
+};
+
+extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209;
+extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e;
+// The table of the target dialect; main chooses it before pass 1.
+extern const AttributeEntry* AttributeTablePtr;
+
+void AttrStackInit(AttributeStack& stack);
+// Ignored when the code is on the stack already, is no attribute code, or the stack is full.
+void AttrPush(AttributeStack& stack, int code);
+// Index of the code searched from the top; -1 when absent.
+int AttrFind(const AttributeStack& stack, int code);
+void AttrEmitOpens(AttributeStack& stack, FILE* stream);
+void AttrEmitOpensStr(AttributeStack& stack, DynString& out);
+// Closes the open attributes above level (0: all); they stay on the stack, to reopen later.
+void AttrCloseTo(AttributeStack& stack, FILE* stream, int level);
+void AttrCloseToStr(AttributeStack& stack, DynString& out, int level);
+// Takes one code off the stack, closing it and the open ones above it into out.
+void AttrRemove(AttributeStack& stack, int code, DynString& out);
+// Makes the stack equal to target, closing and opening what differs into out.
+void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out);

@@ -1,0 +1,180 @@
+#include "TableFile.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "BinaryIO.h"
+#include "DocumentReader.h"
+#include "Messages.h"
+#include "Settings.h"
+
+void WriteAttrRecord(DocumentReader& reader) {
+  const AttributeStack& stack = reader.Attributes;
+  int n = std::clamp(stack.opened, 0, AttributeStackSize);
+  std::fputc(TagAttributes, reader.TableStream);
+  std::fputc(n, reader.TableStream);
+  std::fwrite(stack.codes, 1, static_cast<std::size_t>(n), reader.TableStream);
+}
+
+void WriteTabRecord(DocumentReader& reader) {
+  int n = std::clamp(reader.TabCount, 0, TabStopCapacity);
+  std::fputc(TagTabStops, reader.TableStream);
+  std::fputc(n, reader.TableStream);
+  for (int i = 0; i < n; ++i) savestruct(reader.TableStream, TabStopField, reader.TabStops[i]);
+}
+
+void WriteLineRecord(DocumentReader& reader) {
+  FILE* table = reader.TableStream;
+  switch (reader.LineEnvelope) {
+    case 'B':
+      std::fputc('B', table);
+      if (PackageFlags[PackageLongtable] == 0) PackageFlags[PackageLongtable] = 1;
+      break;
+    case 'C':
+    case 'c':
+      std::fputc('C', table);
+      break;
+    case 'I':
+    case 'i':
+      std::fputc(reader.LineEnvelope, table);
+      savestruct(table, IndentFields, reader.Indent, reader.IndentNesting);
+      break;
+    case 'L':
+    case 'R':
+    case 'T':
+    case '!':
+    case '^':
+      std::fputc(reader.LineEnvelope, table);
+      break;
+    default:
+      break;
+  }
+  std::fputc(reader.LineEndCode, table);
+  std::fputc(TagLineEnd, table);
+}
+
+void NewLine(DocumentReader& reader) { NewLines(reader, 1, true); }
+
+void NewLines(DocumentReader& reader, int n, bool newline) {
+  for (int i = 0; i < std::max(n, 1); ++i) {
+    if (newline || i > 0) std::fputc('\n', reader.TextStream);
+    reader.LineEndCode = 's';
+    WriteLineRecord(reader);
+    reader.LineState = LineEmpty;
+    reader.FlushRightInTabs = 0;
+    ++reader.LineCount;
+    WriteAttrRecord(reader);
+    reader.LastTabIndex = 0;
+  }
+}
+
+namespace {
+__attribute__((format(printf, 2, 3))) void Complain(const TableReadState& state, const char* format, ...) {
+  if (state.messages == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(state.messages, format, args);
+  va_end(args);
+}
+
+void ReadTabStops(TableReadState& state, PassTwoLine& line) {
+  line.TabsSet = 1;
+  int n = std::fgetc(state.table);
+  if (n == EOF) return;
+  // A record holds at most as many stops as a reader keeps.
+  if (n > TabStopCapacity)
+    Complain(state, _("\nError: tabent_num_of_tabs %d >= TABPOS_COUNT %d!"), n, TabStopCapacity);
+  line.TabCount = 0;
+  for (int i = 0; i < n; ++i) {
+    u16 stop = 0;
+    if (loadstruct(state.table, TabStopField, &stop) != 2) return;
+    if (i < TabStopCapacity) line.TabStops[line.TabCount++] = stop;
+  }
+}
+
+void ReadAttributes(TableReadState& state, PassTwoLine& line) {
+  int n = std::fgetc(state.table);
+  if (n == EOF) return;
+  AttrStackInit(line.Attributes);
+  if (n > AttributeStackSize)
+    Complain(state, _("\nError: attribute record of %d codes in table file, %d kept!"), n, AttributeStackSize);
+  for (int i = 0; i < n; ++i) {
+    int code = std::fgetc(state.table);
+    if (code == EOF) break;
+    if (code >= AttributeCodeCount) {
+      Complain(state, _("\nWarning: Strange attribute %d!"), code);
+    } else if (line.Attributes.count < AttributeStackSize) {
+      line.Attributes.codes[line.Attributes.count++] = static_cast<u8>(code);
+    }
+  }
+  line.Attributes.opened = line.Attributes.count;
+}
+
+void ReadSpacing(TableReadState& state) {
+  u16 value = 0;
+  if (loadstruct(state.table, SpacingFields, &value) != 2 || value == state.spacing) return;
+  if (state.output != nullptr) std::fprintf(state.output, "\\baselineskip=%2.2fex ", value * 0.0078125);
+  state.spacing = value;
+}
+}  // namespace
+
+void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
+  line.Envelope = ' ';
+  line.CommentEnd = 0;
+  line.TabsSet = 0;
+  AttrStackInit(line.Attributes);
+  for (int c = std::fgetc(state.table); c != EOF && c != TagLineEnd; c = std::fgetc(state.table)) {
+    switch (c) {
+      case '\n':
+      case '\r':
+        break;
+      case '!':
+      case 'B':
+      case 'C':
+      case 'L':
+      case 'Q':
+      case 'R':
+      case 'T':
+      case '^':
+      case 'q':
+        line.Envelope = static_cast<char>(c);
+        break;
+      case 'I':
+      case 'i': {
+        line.Envelope = static_cast<char>(c);
+        u16 indent = 0;
+        u8 nesting = 0;
+        loadstruct(state.table, IndentFields, &indent, &nesting);
+        line.Indent = indent;
+        line.IndentNesting = nesting;
+        break;
+      }
+      case TagColumns: {
+        int count = std::fgetc(state.table);
+        if (count != EOF) line.Columns = static_cast<u8>(count);
+        break;
+      }
+      case 'P':
+      case 'h':
+      case 'p':
+      case 's':
+        line.LineEnd = static_cast<char>(c);
+        break;
+      case TagCommentEnd:
+        line.CommentEnd = 1;
+        break;
+      case TagTabStops:
+        ReadTabStops(state, line);
+        break;
+      case TagSpacing:
+        ReadSpacing(state);
+        break;
+      case TagAttributes:
+        ReadAttributes(state, line);
+        break;
+      default:
+        Complain(state, _("\nError: Bad command '%c' in table file!"), c);
+        break;
+    }
+  }
+}

@@ -1,0 +1,170 @@
+#include "AttributeStack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AttributeHandlers.h"
+#include "DocumentReader.h"
+#include "Settings.h"
+#include "TempFile.h"
+
+namespace {
+
+class AttributeStackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    AttributeTablePtr = AttributeTable2e.data();
+  }
+  void TearDown() override { AttributeTablePtr = AttributeTable209.data(); }
+
+  std::string Opens() {
+    DynString out;
+    AttrEmitOpensStr(stack, out);
+    return out.Text();
+  }
+  std::string CloseAll() {
+    DynString out;
+    AttrCloseToStr(stack, out, 0);
+    return out.Text();
+  }
+  std::string Remove(int code) {
+    DynString out;
+    AttrRemove(stack, code, out);
+    return out.Text();
+  }
+
+  AttributeStack stack;
+};
+
+TEST_F(AttributeStackTest, PushKeepsAtMostEighteenUniqueCodes) {
+  for (int code = 0; code < 19; ++code) AttrPush(stack, code);
+  EXPECT_EQ(stack.count, 18);
+  EXPECT_EQ(AttrFind(stack, 18), -1);
+  AttrStackInit(stack);
+  AttrPush(stack, AttrBold);
+  AttrPush(stack, AttrBold);
+  AttrPush(stack, 32);
+  AttrPush(stack, 200);
+  AttrPush(stack, -1);
+  EXPECT_EQ(stack.count, 1) << "duplicates and codes outside the table are refused";
+}
+
+TEST_F(AttributeStackTest, RemoveClosesWhatLiesAboveAndReopensIt) {
+  AttrPush(stack, AttrBold);
+  AttrPush(stack, AttrItalic);
+  EXPECT_EQ(Opens(), "{\\bfseries {\\itshape ");
+  EXPECT_EQ(Remove(AttrBold), "\\/}}");
+  EXPECT_EQ(stack.count, 1);
+  EXPECT_EQ(stack.opened, 0) << "italic is pending";
+  EXPECT_EQ(Opens(), "{\\itshape ");
+  EXPECT_EQ(Remove(AttrSmall), "") << "an attribute that is not there";
+  AttrPush(stack, AttrUnderline);
+  EXPECT_EQ(Remove(AttrUnderline), "") << "never opened: removed without text";
+  EXPECT_EQ(stack.count, 1);
+}
+
+TEST_F(AttributeStackTest, MathGroupsUseTheirMathTexts) {
+  AttrPush(stack, AttrSuperscript);
+  AttrPush(stack, AttrItalic);
+  EXPECT_EQ(Opens(), "$^{{\\rm }");
+  EXPECT_EQ(stack.mathStart, 1);
+  EXPECT_EQ(CloseAll(), "{\\rm }}$");
+  EXPECT_EQ(stack.mathStart, 0);
+  EXPECT_EQ(stack.count, 2) << "closed groups stay, to reopen before the next text";
+  EXPECT_EQ(Opens(), "$^{{\\rm }");
+}
+
+TEST_F(AttributeStackTest, DialectsDifferInItalicBoldAndSmallCaps) {
+  AttributeTablePtr = AttributeTable209.data();
+  for (int code : {AttrItalic, AttrBold, AttrSmallCaps}) AttrPush(stack, code);
+  EXPECT_EQ(Opens(), "{\\it {\\bf {\\sc ");
+  for (int code = 0; code < AttributeCodeCount; ++code) {
+    if (code == AttrItalic || code == AttrBold || code == AttrSmallCaps) continue;
+    EXPECT_STREQ(AttributeTable209[code].on, AttributeTable2e[code].on) << code;
+    EXPECT_STREQ(AttributeTable209[code].off, AttributeTable2e[code].off) << code;
+  }
+}
+
+TEST_F(AttributeStackTest, CyrillicFollowsBoldAndItalic) {
+  PackageFlags[PackageCyrillic] = 0;
+  AttrPush(stack, AttrBold);
+  EXPECT_EQ(stack.count, 1) << "cyrillic not allowed yet: flag 0 means use on demand";
+  PackageFlags[PackageCyrillic] = 1;
+  AttrPush(stack, AttrItalic);
+  ASSERT_EQ(stack.count, 3);
+  EXPECT_EQ(stack.codes[2], AttrCyrillic);
+  Remove(AttrItalic);
+  EXPECT_NE(AttrFind(stack, AttrCyrillic), -1);
+}
+
+TEST_F(AttributeStackTest, ScriptAttributesMarkTheirPackages) {
+  AttrPush(stack, AttrHebrew);
+  AttrPush(stack, AttrGeorgian);
+  AttrPush(stack, AttrRightToLeft);
+  EXPECT_EQ(PackageFlags[PackageCjHebrew], 1);
+  EXPECT_EQ(PackageFlags[PackageMxedruli], 1);
+  EXPECT_EQ(PackageFlags[PackageArabTex], 1);
+}
+
+TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
+  AttrPush(stack, AttrBold);
+  AttrPush(stack, AttrItalic);
+  AttrPush(stack, AttrSmall);
+  Opens();
+  AttributeStack target;
+  AttrPush(target, AttrBold);
+  AttrPush(target, AttrSuperscript);
+  DynString out;
+  AttrSwitchTo(stack, target, out);
+  EXPECT_STREQ(out.Text(), "}\\/}");
+  ASSERT_EQ(stack.count, 2);
+  EXPECT_EQ(stack.opened, 1);
+  EXPECT_EQ(stack.codes[1], AttrSuperscript);
+  EXPECT_EQ(stack.mathStart, 2);
+}
+
+class TestReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override { return 0; }
+};
+
+TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
+  TempFile input("\x88");
+  TempFile text;
+  TempFile messages;
+  TestReader reader;
+  reader.InputStream = input.get();
+  reader.TextStream = text.get();
+  reader.MessageOut = messages.get();
+  AttributeOn(reader, 0x85);
+  EXPECT_NE(AttrFind(reader.Attributes, AttrSuperscript), -1);
+  EXPECT_STREQ(reader.ObjectDescription, "Attr 5 On");
+  AttributeOn(reader, 0xFF);
+  EXPECT_NE(AttrFind(reader.Attributes, AttrItalic), -1) << "0xFF reads the code from the input";
+  AttributeOn(reader, 0x30);
+  EXPECT_EQ(reader.Attributes.count, 2);
+  EXPECT_EQ(messages.Contents(), "\nWarning: Strange attribute 48!");
+  AttributeOn(reader, AttrRedline);
+  EXPECT_EQ(PackageFlags[PackageColor], 1);
+  PackageFlags[PackageColor] = -1;
+  AttributeOn(reader, AttrRedline + 0);
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  AttributeOff(reader, AttrSuperscript);
+  EXPECT_EQ(text.Contents(), "$^{{\\rm }\\textcolor{red}{}{\\rm }}$");
+}
+
+TEST(FontFlagsTest, SwitchesForSizeAndAppearance) {
+  ResetSettings();
+  struct Case {
+    u16 flags;
+    const char* latex;
+  } cases[] = {{0x0, ""}, {0x1 | 0x4, "\\LARGE"}, {0x8 | 0x100, "\\small\\it"}, {0x1000 | 0x8000, "\\bf\\sc"},
+               {0x400, "\\color{red}"}};
+  for (const Case& c : cases) EXPECT_STREQ(FontFlagsToLatex(c.flags).Text(), c.latex) << c.flags;
+  LatexVersion = Latex209;
+  EXPECT_STREQ(FontFlagsToLatex(0x400).Text(), "") << "no colour in LaTeX 2.09";
+}
+
+}  // namespace
