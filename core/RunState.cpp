@@ -12,6 +12,9 @@ FILE* LogFile = nullptr;
 FILE* OutputFile = nullptr;
 FILE* MessageStream = stderr;
 
+u8 TwoSided = 0;
+u8 IndexUsed = 0;
+
 i32 UnconvertedCharCount = 0;
 i32 IgnoredObjectCount = 0;
 i32 CorruptedObjectCount = 0;

@@ -15,6 +15,10 @@ extern FILE* LogFile;
 extern FILE* OutputFile;
 extern FILE* MessageStream;  // warnings and errors of the conversion; standard error unless redirected
 
+// What pass 1 found that the preamble must declare.
+extern u8 TwoSided;   // headers, footers or page numbers differ between odd and even pages
+extern u8 IndexUsed;  // the document holds index entries
+
 extern i32 UnconvertedCharCount;
 extern i32 IgnoredObjectCount;
 extern i32 CorruptedObjectCount;

@@ -1,0 +1,13 @@
+#include "Labels.h"
+
+DynString LetterLabel(int n, char first) {
+  if (n < 0) n = 0;
+  // Bijective base 26, so that every n has exactly one spelling.
+  char letters[16];
+  int length = 0;
+  for (long long k = static_cast<long long>(n) + 1; k > 0 && length < static_cast<int>(sizeof letters); k = (k - 1) / 26)
+    letters[length++] = static_cast<char>(first + (k - 1) % 26);
+  DynString label(length);
+  for (int i = length - 1; i >= 0; --i) label += letters[i];
+  return label;
+}
