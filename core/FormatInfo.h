@@ -9,6 +9,8 @@ struct FormatInfo {
   u16 version = 0;  // major << 8 | minor, 0 when unknown
   float score = 0;
   u32 documentStart = 0;  // file offset at which the reader starts
+  // A WordPerfect file of a type that no reader converts and that ends the run (longName names it).
+  bool endsRun = false;
 };
 
 // The record of the run's input (and, during a nested conversion, of the embedded document).

@@ -11,6 +11,7 @@
 #include "DocumentReader.h"
 #include "ExitProgram.h"
 #include "FileUtils.h"
+#include "FormatDetection.h"
 #include "FormatInfo.h"
 #include "Messages.h"
 #include "Options.h"
@@ -128,9 +129,7 @@ DocumentReader* CreateNamedReader(const DynString& name, bool overridesDetection
 
 DocumentReader* ChooseReader() {
   if (!ForcedReaderName.IsEmpty()) return CreateNamedReader(ForcedReaderName, true);
-  DetectedFormat = FormatInfo();
-  DetectedFormat.longName = "Unknown type";
-  DetectedFormat.score = -1.0F;
+  DetectFormat(InputFile, &DetectedFormat);
   DocumentReader* reader = CreateReader(DetectedFormat.readerName);
   if (reader == nullptr && !FallbackReaderName.IsEmpty()) {
     reader = CreateNamedReader(FallbackReaderName, false);

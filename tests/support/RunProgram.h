@@ -28,7 +28,7 @@ class ScratchDir {
   std::string path_;
 };
 
-// Runs program with the arguments in directory dir; env holds "NAME=value" entries that replace the
+// Runs program (found on PATH when it has no "/") with the arguments in directory dir; env holds "NAME=value" entries that replace the
 // inherited environment; input is fed to standard input.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                          const std::vector<std::string>& env = {}, const std::string& input = {});

@@ -1,0 +1,526 @@
+#include "FeatureHandlers.h"
+
+#include <cctype>
+#include <cstdio>
+#include <iterator>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "BinaryIO.h"
+#include "CharsetConverter.h"
+#include "DocumentReader.h"
+#include "Languages.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TableFile.h"
+
+int ParNumLabel = 0;
+DynString LastUnimplemented;
+
+const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
+                                                    "subsubsection", "paragraph", "subparagraph", ""};
+
+void ResetFeatureState() {
+  ParNumLabel = 0;
+  LastUnimplemented.Erase();
+}
+
+namespace {
+constexpr int FormatMac3 = 3;
+constexpr int FormatWp4 = 4;
+constexpr int FormatWp5 = 5;
+constexpr int FormatWp6 = 6;
+constexpr int FormatFootnoteWord = 0xFC;  // one big-endian word that is the number itself
+
+// Seeking keeps the layout of a truncated parameter block: the reads after it simply find nothing.
+void Skip(DocumentReader& reader, long bytes) { std::fseek(reader.InputStream, bytes, SEEK_CUR); }
+
+int ReadByte(DocumentReader& reader) {
+  int c = std::fgetc(reader.InputStream);
+  return c == EOF ? 0 : c;
+}
+
+unsigned ReadWordLE(DocumentReader& reader) {
+  u16 value = 0;
+  ReadLE16(&value, reader.InputStream);
+  return value;
+}
+
+unsigned ReadWordBE(DocumentReader& reader) {
+  u16 value = 0;
+  ReadBE16(&value, reader.InputStream);
+  return value;
+}
+
+void CloseAttributes(DocumentReader& reader) { AttrCloseTo(reader.Attributes, reader.TextStream, 0); }
+}  // namespace
+
+// ---------------------------------------------------------------- colours and fonts
+
+namespace {
+const char* ColorName(u8 red, u8 green, u8 blue) {
+  static const struct {
+    u8 red, green, blue;
+    const char* name;
+  } named[] = {{0, 0, 0, "black"},  {255, 255, 255, "white"}, {255, 0, 0, "red"},       {0, 255, 0, "green"},
+               {0, 0, 255, "blue"}, {255, 255, 0, "yellow"},  {255, 0, 255, "magenta"}, {0, 255, 255, "cyan"}};
+  for (const auto& color : named)
+    if (color.red == red && color.green == green && color.blue == blue) return color.name;
+  return "?";
+}
+}  // namespace
+
+void SetColor(DocumentReader& reader, int format, const ColorRecord* record) {
+  if (PackageFlags[PackageColor] < 0 || IsLatex209(LatexVersion)) {
+    reader.Describe("!Color");
+    return;
+  }
+  PackageFlags[PackageColor] = 1;
+  u8 red, green, blue;
+  if (record != nullptr) {
+    red = static_cast<u8>(record->red);
+    green = static_cast<u8>(record->green);
+    blue = static_cast<u8>(record->blue);
+  } else if (format == FormatMac3) {
+    Skip(reader, 6);
+    red = static_cast<u8>(ReadByte(reader));
+    Skip(reader, 1);
+    green = static_cast<u8>(ReadByte(reader));
+    Skip(reader, 1);
+    blue = static_cast<u8>(ReadByte(reader));
+  } else {
+    Skip(reader, 3);
+    red = static_cast<u8>(ReadByte(reader));
+    green = static_cast<u8>(ReadByte(reader));
+    blue = static_cast<u8>(ReadByte(reader));
+  }
+  const char* name = ColorName(red, green, blue);
+  // A colour switch inside an open group would end with it; the groups reopen after the switch.
+  CloseAttributes(reader);
+  if (name[0] != '?')
+    std::fprintf(reader.TextStream, "\\color{%s}", name);
+  else
+    std::fprintf(reader.TextStream, "\\color[rgb]{%1.2f,%1.2f,%1.2f}", red / 255.0, green / 255.0, blue / 255.0);
+  reader.Describe("Color:%s", name);
+}
+
+namespace {
+// The TeX font that the configuration pairs with a document font: the first line of the font list
+// that holds both "WP:" + name and a "TeX:" with a name after it. The TeX name runs to the next
+// blank, so that the pair may stand in either order on the line.
+DynString TexFontName(const char* name) {
+  DynString wanted = DynString("WP:") + name;
+  for (int i = 0; i < FontList.Count(); ++i) {
+    const char* line = FontList[i];
+    if (SafeStrStr(line, wanted.Text()) == nullptr) continue;
+    const char* tex = SafeStrStr(line, "TeX:");
+    if (tex == nullptr) continue;
+    tex += 4;
+    int length = 0;
+    while (tex[length] != '\0' && !std::isspace(static_cast<unsigned char>(tex[length]))) ++length;
+    if (length > 0) return DynString(tex, length);
+  }
+  return {};
+}
+}  // namespace
+
+void SetFont(DocumentReader& reader, int size, const char* name) {
+  bool named = name != nullptr && name[0] != '\0';
+  DynString texFont = named ? TexFontName(name) : DynString();
+  reader.FontCharset = nullptr;
+  bool texFontWritten = false;
+  if (UseNfss) {
+    CloseAttributes(reader);
+    bool written = false;
+    if (size > 0) {
+      std::fprintf(reader.TextStream, "\\fontsize{%2.1f}{%2.1f}", size / 50.0, (size + 50.0) / 50.0);
+      written = true;
+    }
+    if (!texFont.IsEmpty()) {
+      std::fprintf(reader.TextStream, "\\fontshape{%s}", texFont.Text());
+      written = texFontWritten = true;
+    }
+    if (written) std::fputs("\\selectfont ", reader.TextStream);
+  }
+  // Without a TeX font of its own, a symbol font's characters are converted through its own table.
+  if (!texFontWritten && named && SafeStrNCmp(name, "Wingdings", 9) == 0)
+    reader.FontCharset = GetCharsetConverter("WingdingsTOinternal");
+}
+
+void SetFontSize(DocumentReader& reader, int format) {
+  int size = 0;
+  switch (format) {
+    case FormatWp4:
+      Skip(reader, 2);
+      size = ReadByte(reader) * 50;
+      break;
+    case FormatWp5:
+      Skip(reader, 28);
+      size = static_cast<int>(ReadWordLE(reader));
+      break;
+    case FormatWp6:
+      Skip(reader, 6);
+      size = static_cast<int>(ReadWordLE(reader));
+      break;
+    default:
+      break;
+  }
+  SetFont(reader, size, nullptr);
+  reader.Describe("%sFont %2.2f", UseNfss ? "" : "!", size / 50.0);
+}
+
+// ---------------------------------------------------------------- fields in the text
+
+void InsertDate(DocumentReader& reader) {
+  std::fputs("\\today{}", reader.TextStream);
+  reader.LineState = LineHasText;
+  reader.Describe("Date");
+}
+
+void InsertPageNumber(DocumentReader& reader) {
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  std::fputs("\\thepage ", reader.TextStream);
+  reader.LineState = LineHasText;
+  reader.Describe("Insert Pg Num");
+}
+
+// ---------------------------------------------------------------- headers, footers, page numbers
+
+namespace {
+constexpr int OccurrenceNever = 0;
+constexpr int OccurrenceAll = 1;
+constexpr int OccurrenceOdd = 2;
+constexpr int OccurrenceEven = 4;
+
+bool IsHeader(int kind) { return kind == 0 || kind == 1; }
+bool IsFooter(int kind) { return kind == 2 || kind == 3; }
+}  // namespace
+
+void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
+  FILE* text = reader.TextStream;
+  if (PackageFlags[PackageFancyhdr] < 0) {
+    // The program's own style places the text.
+    if (IsHeader(kind)) std::fputs("\\headtext", text);
+    if (IsFooter(kind)) std::fputs("\\foottext", text);
+    switch (occurrence) {
+      case OccurrenceNever:
+        std::fputs("{\\neverpages}{", text);
+        break;
+      case OccurrenceAll:
+        std::fputs("{\\allpages}{", text);
+        break;
+      case OccurrenceOdd:
+        std::fputs("{\\oddpages}{", text);
+        TwoSided = 1;
+        break;
+      case OccurrenceEven:
+        std::fputs("{\\evenpages}{", text);
+        TwoSided = 1;
+        break;
+      default:
+        std::fputs("{}{", text);
+        break;
+    }
+    return;
+  }
+  PackageFlags[PackageFancyhdr] = 1;
+  if (!IsHeader(kind) && !IsFooter(kind)) {
+    std::fputs("{", text);
+    return;
+  }
+  // The first group empties the field, the second fills the left one.
+  const char* command = IsHeader(kind) ? "\\fancyhead" : "\\fancyfoot";
+  std::fputs(command, text);
+  switch (occurrence) {
+    case OccurrenceNever:
+      std::fputs("{} {", text);
+      break;
+    case OccurrenceAll:
+      std::fprintf(text, "{} %s[L]{", command);
+      break;
+    case OccurrenceOdd:
+      std::fprintf(text, "[O]{} %s[LO]{", command);
+      TwoSided = 1;
+      break;
+    case OccurrenceEven:
+      std::fprintf(text, "[E]{} %s[LE]{", command);
+      TwoSided = 1;
+      break;
+    default:
+      std::fputs("{", text);
+      break;
+  }
+}
+
+void PageNumberPosition(DocumentReader& reader, int format) {
+  DynString prefix;
+  if (format == FormatMac3 || format == FormatWp4) {
+    Skip(reader, 1);
+  } else if (format == FormatWp5) {
+    Skip(reader, 3);
+  } else if (format == FormatWp6) {
+    ReadByte(reader);
+    int count = ReadByte(reader);
+    Skip(reader, 2L * count + 14);
+    u32 fontFlags = 0;
+    ReadLE32(&fontFlags, reader.InputStream);
+    prefix = FontFlagsToLatex(static_cast<u16>(fontFlags));
+    // The position byte lies inside the block just passed.
+    Skip(reader, -9);
+  }
+  int position = ReadByte(reader);
+  if (format <= FormatWp5 && position > 8) position = 0;
+
+  struct PagePosition {
+    const char* own;    // argument of the program's own \pagenumpos
+    const char* name;   // for the log
+    const char* fancy;  // fancyhdr fields
+    bool withPage;      // the fancyhdr field is open for the page number
+  };
+  static const PagePosition positions[] = {
+      {"{\\pnno}", "No", "\\fancyfoot{}\\fancyhead{}", false},
+      {"{\\pntl}", "TopLeft", "\\fancyhead{}\\fancyhead[L]{", true},
+      {"{\\pntc}", "TopCenter", "\\fancyhead{}\\fancyhead[C]{", true},
+      {"{\\pntr}", "TopRight", "\\fancyhead{}\\fancyhead[R]{", true},
+      {"{\\pnat}", "TopAlt", "\\fancyhead{}\\fancyhead[RO,LE]{", true},
+      {"{\\pnbl}", "BotLeft", "\\fancyfoot{}\\fancyfoot[L]{", true},
+      {"{\\pnbc}", "BotCenter", "\\fancyfoot{}\\fancyfoot[C]{", true},
+      {"{\\pnbr}", "BotRight", "\\fancyfoot{}\\fancyfoot[R]{", true},
+      {"{\\pnab}", "BottomAlt", "\\fancyfoot{}\\fancyfoot[RO,LE]{", true},
+      {"{\\pnit}", "TopAltInside", "\\fancyhead{}\\fancyhead[LO,RE]{", true},
+      {"{\\pnib}", "BotAltInside", "\\fancyfoot{}\\fancyfoot[LO,RE]{", true},
+  };
+  static const PagePosition unknown = {"{\\pnno}", "?", "\\fancyfoot{}\\fancyhead{}", false};
+  const PagePosition& chosen = position < static_cast<int>(std::size(positions)) ? positions[position] : unknown;
+
+  FILE* text = reader.TextStream;
+  if (PackageFlags[PackageFancyhdr] < 0) {
+    std::fprintf(text, "\\pagenumpos%s", chosen.own);
+  } else {
+    PackageFlags[PackageFancyhdr] = 1;
+    std::fputs(chosen.fancy, text);
+    if (chosen.withPage) std::fprintf(text, "%s\\thepage}", prefix.Text());
+  }
+  // The alternating positions differ between odd and even pages.
+  if (position == 4 || position == 8 || position == 9 || position == 10) TwoSided = 1;
+  reader.Describe("Pg Numbering:%s", chosen.name);
+}
+
+void SuppressPageNumbering(DocumentReader& reader, int format) {
+  int flags;
+  switch (format) {
+    case FormatMac3:
+      Skip(reader, 2);
+      flags = static_cast<int>(ReadWordBE(reader) & 0xFF);
+      break;
+    case FormatWp4:
+      flags = ReadByte(reader);
+      break;
+    case FormatWp5:
+      Skip(reader, 1);
+      flags = ReadByte(reader);
+      break;
+    case FormatWp6:
+      Skip(reader, 3);
+      flags = ReadByte(reader);
+      break;
+    default:
+      return;
+  }
+  struct Bits {
+    int headerA, headerB, footerA, footerB, pageNumber;
+  };
+  // WordPerfect 4.x has footer B on the bit of header B.
+  const Bits bits = format == FormatWp4 ? Bits{0x10, 0x20, 0x40, 0x20, 0x04} : Bits{0x04, 0x08, 0x10, 0x20, 0x02};
+  int all = bits.headerA | bits.headerB | bits.footerA | bits.footerB;
+  bool written = (flags & all) == all;
+  if (written) std::fprintf(reader.TextStream, "\\thispagestyle{%s} ", (flags & bits.pageNumber) ? "plain" : "empty");
+  reader.Describe("%sSuppress:%s%s%s%s", written ? "" : "!", (flags & bits.headerA) ? " HA" : "",
+                  (flags & bits.headerB) ? " HB" : "", (flags & bits.footerA) ? " FA" : "",
+                  (flags & bits.footerB) ? " FB" : "");
+}
+
+// ---------------------------------------------------------------- counters and notes
+
+void SetPageNumber(DocumentReader& reader, int format) {
+  unsigned number = 0;
+  switch (format) {
+    case FormatMac3:
+      Skip(reader, 1);
+      ReadWordBE(reader);
+      Skip(reader, 1);
+      number = ReadWordBE(reader);
+      break;
+    case FormatWp4:
+      ReadWordBE(reader);
+      number = ReadWordBE(reader) & 0x7FFF;
+      break;
+    case FormatWp5:
+      ReadWordLE(reader);
+      number = ReadWordLE(reader);
+      break;
+    case FormatWp6:
+      Skip(reader, 5);
+      number = ReadWordLE(reader);
+      Skip(reader, 1);
+      ReadWordLE(reader);
+      break;
+    default:
+      break;
+  }
+  std::fprintf(reader.TextStream, "\\setcounter{page}{%u}", number);
+  reader.Describe("Pg Num:%u", number);
+}
+
+namespace {
+// The new number of a note counter; false for a format that has none.
+bool ReadNoteNumber(DocumentReader& reader, int format, unsigned& number) {
+  switch (format) {
+    case FormatMac3:
+    case FormatWp4:
+      ReadWordBE(reader);
+      number = ReadWordBE(reader);
+      return true;
+    case FormatFootnoteWord:
+      number = ReadWordBE(reader);
+      return true;
+    case FormatWp5:
+      ReadWordLE(reader);
+      number = ReadWordLE(reader);
+      return true;
+    case FormatWp6: {
+      int count = (ReadByte(reader) & 0x80) ? ReadByte(reader) : 0;
+      Skip(reader, 2L * count + 4);
+      unsigned value = ReadWordLE(reader);
+      // The document counts from 1, LaTeX's counter holds the number of the last note; a document
+      // number of 0 is taken as 1 rather than wrapping around.
+      number = value > 0 ? value - 1 : 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void SetFootnoteNumber(DocumentReader& reader, int format) {
+  unsigned number = 0;
+  if (!ReadNoteNumber(reader, format, number)) return;
+  std::fprintf(reader.TextStream, "\\setcounter{footnote}{%u}", number);
+  reader.Describe("Footnote Num:%u", number);
+}
+
+void SetEndnoteNumber(DocumentReader& reader, int format) {
+  if (format != FormatMac3 && format != FormatWp5 && format != FormatWp6) return;
+  unsigned number = 0;
+  ReadNoteNumber(reader, format, number);
+  if (PackageFlags[PackageEndnotes] == 0) PackageFlags[PackageEndnotes] = 1;
+  if (PackageFlags[PackageEndnotes] > 0) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
+  reader.Describe("Endnote Num:%u", number);
+}
+
+void PlaceEndnotes(DocumentReader& reader) {
+  if (PackageFlags[PackageEndnotes] < 0) return;
+  // 2: the document places its notes itself, so the document end does not.
+  PackageFlags[PackageEndnotes] = 2;
+  CloseAttributes(reader);
+  NewLine(reader);
+  for (const char* line : {"\\begingroup", "\\parindent 0pt \\parskip 1ex", "\\def\\enotesize{\\normalsize}",
+                           "\\theendnotes", "\\endgroup"}) {
+    std::fputs(line, reader.TextStream);
+    NewLine(reader);
+  }
+  reader.Describe("Place Endnotes");
+}
+
+// ---------------------------------------------------------------- languages
+
+namespace {
+bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+}  // namespace
+
+void SetLanguage(DocumentReader& reader, int formatOrCode) {
+  char code[3] = "";
+  LanguageEntry* entry = nullptr;
+  int first = 0, second = 0;
+  switch (formatOrCode) {
+    case FormatMac3: {
+      Skip(reader, 1);
+      ReadByte(reader);
+      Skip(reader, 3);
+      // Read unsigned, so that neither a missing number nor 0xFF matches the table's -1 (none).
+      int number = std::fgetc(reader.InputStream);
+      for (LanguageEntry& candidate : LanguageTable) {
+        if (number != EOF && candidate.macNumber == number) {
+          entry = &candidate;
+          break;
+        }
+      }
+      if (entry != nullptr) {
+        first = static_cast<unsigned char>(entry->code[0]);
+        second = static_cast<unsigned char>(entry->code[1]);
+      }
+      break;
+    }
+    case FormatWp5:
+      Skip(reader, 2);
+      first = ReadByte(reader);
+      second = ReadByte(reader);
+      Skip(reader, 2);
+      break;
+    case FormatWp6:
+      Skip(reader, 2);
+      first = ReadByte(reader);
+      second = ReadByte(reader);
+      break;
+    default:
+      first = formatOrCode & 0xFF;
+      second = (formatOrCode >> 8) & 0xFF;
+      break;
+  }
+  if (first >= 0x20 && second >= 0x20) {
+    code[0] = static_cast<char>(first);
+    code[1] = static_cast<char>(second);
+  }
+  reader.Describe("Lang:%s", code);
+  // The code lands in the output as a control sequence when no babel name replaces it, so only
+  // letters are taken; that also leaves out the "??" of an unknown language.
+  if (!IsAsciiLetter(first) || !IsAsciiLetter(second)) return;
+
+  if (formatOrCode != FormatMac3) {
+    for (LanguageEntry& candidate : LanguageTable) {
+      if (candidate.code[0] == code[0] && candidate.code[1] == code[1]) {
+        entry = &candidate;
+        break;
+      }
+    }
+  }
+  const char* name = code;
+  if (entry != nullptr && entry->use >= 0) {
+    entry->use = 1;
+    name = entry->babel;
+  }
+  if (IsLatex209(LatexVersion))
+    std::fprintf(reader.TextStream, "\\language=\\%s ", name);
+  else if (SafeStrLen(name) > 2)
+    std::fprintf(reader.TextStream, "\\selectlanguage{%s}", name);
+}
+
+// ---------------------------------------------------------------- notes to the user
+
+int UnimplementedNote(DocumentReader& reader, const char* feature, const char* formatName) {
+  if (reader.MessageOut == nullptr) return 0;
+  if (!LastUnimplemented.IsEmpty() && SafeStrCmp(feature, LastUnimplemented.Text()) == 0) return 0;
+  LastUnimplemented = feature;
+  reader.progress.ProgressEnd();
+  std::fprintf(reader.MessageOut,
+               _("\nNote: Please send me this %s file for Varnelle improvement, unimplemented feature \"%s\"."),
+               formatName != nullptr ? formatName : "", feature != nullptr ? feature : "");
+  return 1;
+}
+
+void OutOfMemoryNote(DocumentReader* reader) {
+  FILE* out = reader != nullptr ? reader->MessageOut : stderr;
+  if (out != nullptr) std::fputs(_("\nFatal: Not enough memory."), out);
+}

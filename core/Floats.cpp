@@ -1,0 +1,56 @@
+#include "Floats.h"
+
+#include <cstdio>
+
+#include "DocumentReader.h"
+
+void InitBoxDescriptor(BoxDescriptor& box) {
+  BoxDescriptor fresh;
+  fresh.Placement = box.Placement;
+  fresh.SizeMode = box.SizeMode;
+  box = fresh;
+}
+
+namespace {
+bool IsFloatKind(const BoxDescriptor& box) { return box.BoxKind == BoxFigure || box.BoxKind == BoxTable; }
+const char* FloatName(const BoxDescriptor& box) { return box.BoxKind == BoxFigure ? "figure" : "table"; }
+}  // namespace
+
+// A picture writes its own code on lines of its own; the comment signs around it keep the line ends
+// from adding space.
+u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
+  FILE* text = reader.TextStream;
+  bool picture = box.ContentKind == BoxHoldsPicture;
+  if (IsFloatKind(box)) {
+    if (box.Placement == BoxInline) {
+      if (picture)
+        std::fputs("%", text);
+      else
+        std::fprintf(text, "\\makebox[%2.2fcm]{", box.Width / 10.0);
+      return 0;
+    }
+    std::fprintf(text, "\\begin{%s}[%s]", FloatName(box), box.Placement == BoxOwnPage ? "p" : "htbp");
+    return 1;
+  }
+  if (picture) {
+    std::fputs("%", text);
+    return 0;
+  }
+  std::fputs("\\begin{minipage}", text);
+  if (box.SizeMode == BoxTextWidth)
+    std::fputs("{\\textwidth}", text);
+  else
+    std::fprintf(text, "{%2.2fcm}", box.Width / 10.0);
+  return 0;
+}
+
+void EndFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
+  FILE* text = reader.TextStream;
+  bool picture = box.ContentKind == BoxHoldsPicture;
+  if (IsFloatKind(box) && box.Placement != BoxInline)
+    std::fprintf(text, "\\end{%s}", FloatName(box));
+  else if (picture)
+    std::fputs("%", text);
+  else
+    std::fputs(IsFloatKind(box) ? "}" : "\\end{minipage}", text);
+}

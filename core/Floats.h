@@ -1,0 +1,49 @@
+#pragma once
+// Boxes of a document (figures, table boxes, text boxes, user boxes, equations) and the LaTeX that
+// surrounds them. A reader fills a BoxDescriptor from the document and hands it to whatever places
+// the box: the picture inserter, the formula placer, or the reader itself for text boxes.
+#include "typedfs.h"
+
+class DocumentReader;
+
+// Placement.
+constexpr u8 BoxOwnPage = 1;  // on a page of its own
+constexpr u8 BoxInline = 2;   // in the text; any other value floats
+// Size mode.
+constexpr u8 BoxTextWidth = 3;  // as wide as the text
+// Content kind.
+constexpr u8 BoxHoldsText = 1;
+constexpr u8 BoxHoldsPicture = 3;
+constexpr u8 BoxHoldsEquation = 4;
+// Box kind.
+constexpr u8 BoxFigure = 0;
+constexpr u8 BoxTable = 1;
+constexpr u8 BoxOther = 2;  // and above: text boxes, user boxes, equation boxes
+// Where an embedded picture's data lies.
+constexpr u8 BoxDataInFile = 0;  // a named file
+constexpr u8 BoxDataWpg5 = 1;    // the input: a graphics stream without its 16-byte header (5.x packet entry)
+constexpr u8 BoxDataWpg6 = 2;    // the input: the graphics data of a 6.x or Macintosh picture resource
+
+struct BoxDescriptor {
+  u8 Placement = 0;
+  u8 SizeMode = 0;
+  u8 ContentKind = 0;
+  u8 BoxKind = BoxOther;
+  float Width = -1.0f;  // millimetres; negative when the document gives none
+  float ScaleX = 1.0f;
+  float ScaleY = 1.0f;  // negative mirrors the picture
+  u16 Rotation = 0;
+  u16 CaptionLength = 0;    // bytes of caption data in the input
+  u32 CaptionPosition = 0;  // input position of the caption data
+  u8 Embedded = BoxDataInFile;
+  u32 DataStart = 0;  // input position of the embedded data
+  u32 DataLength = 0;
+};
+
+// Puts every field back to its start value except placement and size mode, which readers always set.
+void InitBoxDescriptor(BoxDescriptor& box);
+// Writes the opening of the box; 1 when it opened a figure or table float, which then wants its
+// caption, 0 otherwise.
+u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box);
+// Writes the closing that matches BeginFloatBox.
+void EndFloatBox(DocumentReader& reader, const BoxDescriptor& box);

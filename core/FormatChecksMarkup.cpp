@@ -1,0 +1,297 @@
+// The checks of text formats: small state machines over the first characters of HTML, SVG, XML
+// (with AbiWord and DocBook), DocBook and Accent files, and the control lines of T602 documents.
+#include <cstdio>
+#include <cstring>
+
+#include "CharClass.h"
+#include "DynString.h"
+#include "FormatDetection.h"
+#include "TextScan.h"
+
+namespace {
+
+// What a scanner's step gives for one character: go on, or a score (0 for a miss).
+constexpr int KeepScanning = -1;
+constexpr int Miss = 0;
+
+// How far the scanners look: a format that shows itself later is not recognised.
+constexpr int ScanLimit = 512;
+constexpr int SvgScanLimit = 1400;  // SVG files often open with a long DOCTYPE
+
+// The state of a scanner: a state number, or a fixed text being matched character by character.
+class ScanState {
+ public:
+  int state = 0;
+
+  int Go(int next) {
+    state = next;
+    return KeepScanning;
+  }
+
+  // Matches the characters of text next, then goes to state next; a character that differs gives
+  // the score onMismatch.
+  int Expect(const char* text, int next, int onMismatch) {
+    expected_ = text;
+    afterText_ = next;
+    onMismatch_ = onMismatch;
+    return KeepScanning;
+  }
+
+  // Takes c when a fixed text is being matched, leaving the verdict in *verdict.
+  bool InText(int c, int* verdict) {
+    if (expected_ == nullptr) return false;
+    if (c != static_cast<unsigned char>(*expected_)) {
+      *verdict = onMismatch_;
+    } else {
+      if (*++expected_ == '\0') {
+        expected_ = nullptr;
+        state = afterText_;
+      }
+      *verdict = KeepScanning;
+    }
+    return true;
+  }
+
+ private:
+  const char* expected_ = nullptr;
+  int afterText_ = 0;
+  int onMismatch_ = Miss;
+};
+
+// Feeds the characters of the file from its start to step (upper-cased when asked) until step gives
+// a score, the limit is reached or the file ends (both a miss); then moves back to the start.
+template <typename Step>
+int ScanFromStart(FILE* stream, int limit, bool upperCase, Step step) {
+  int score = Miss;
+  if (std::fseek(stream, 0, SEEK_SET) == 0) {
+    for (int taken = 0; taken < limit; ++taken) {
+      int c = std::fgetc(stream);
+      if (c == EOF) break;
+      int verdict = step(upperCase ? ToUpperAscii(c) : c);
+      if (verdict != KeepScanning) {
+        score = verdict;
+        break;
+      }
+    }
+  }
+  std::fseek(stream, 0, SEEK_SET);
+  return score;
+}
+
+// A T602 control line: "@", a command of one or two letters, then a blank and its value.
+bool IsT602ControlLine(const DynString& line) {
+  if (line.Length() < 3 || line[0] != '@') return false;
+  int end = 1;
+  while (end < line.Length() && !IsSpace(static_cast<unsigned char>(line[end]))) ++end;
+  return end <= 3;
+}
+
+}  // namespace
+
+// After blanks, declarations ("<!" to ">") and META tags, the first element is HTML.
+int CheckHtml(FILE* stream, FormatInfo* record) {
+  enum { Text, Open, Name, Meta, Skip };
+  constexpr int HtmlScore = 1;
+  ScanState scan;
+  int score = ScanFromStart(stream, ScanLimit, true, [&scan](int c) {
+    int verdict = KeepScanning;
+    if (scan.InText(c, &verdict)) return verdict;
+    switch (scan.state) {
+      case Text:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Go(Open) : Miss;
+      case Open:
+        if (c == '!') return scan.Go(Skip);
+        if (c == 'H') return scan.Expect("TML", Name, Miss);
+        if (c == 'M') return scan.Expect("ETA", Meta, Miss);
+        return Miss;
+      case Name: return c == '>' ? HtmlScore : KeepScanning;  // attributes may follow the name
+      case Meta:
+        if (c == ' ') return scan.Go(Skip);
+        return c == '>' ? scan.Go(Text) : Miss;
+      default:  // Skip
+        return c == '>' ? scan.Go(Text) : KeepScanning;
+    }
+  });
+  if (score > 0) {
+    record->longName = record->readerName = "HTML";
+    record->extension = "htm";
+  }
+  return score;
+}
+
+// The same for a first element SVG; "<?" declarations and an internal DOCTYPE subset ("[" to "]",
+// which may hold ">") are skipped too.
+int CheckSvg(FILE* stream, FormatInfo* record) {
+  enum { Text, Open, Name, Meta, Skip, Subset };
+  constexpr int SvgScore = 2;  // above the plain XML that an SVG file with a declaration also is
+  ScanState scan;
+  int score = ScanFromStart(stream, SvgScanLimit, true, [&scan](int c) {
+    int verdict = KeepScanning;
+    if (scan.InText(c, &verdict)) return verdict;
+    switch (scan.state) {
+      case Text:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Go(Open) : Miss;
+      case Open:
+        if (c == '!' || c == '?') return scan.Go(Skip);
+        if (c == 'S') return scan.Expect("VG", Name, Miss);
+        if (c == 'M') return scan.Expect("ETA", Meta, Miss);
+        return Miss;
+      case Name: return c == '>' ? SvgScore : KeepScanning;
+      case Meta:
+        if (IsSpace(c)) return scan.Go(Skip);
+        return c == '>' ? scan.Go(Text) : Miss;
+      case Skip:
+        if (c == '>') return scan.Go(Text);
+        return c == '[' ? scan.Go(Subset) : KeepScanning;
+      default:  // Subset
+        return c == ']' ? scan.Go(Skip) : KeepScanning;
+    }
+  });
+  if (score > 0) {
+    record->longName = record->readerName = "SVG";
+    record->extension = "svg";
+  }
+  return score;
+}
+
+// Case-sensitive: an XML declaration followed by a DOCTYPE of abiword or book, or a first element
+// book. Any other content after the declaration is plain XML.
+int CheckXml(FILE* stream, FormatInfo* record) {
+  enum { Text, Open, Declaration, AfterDeclaration, Doctype, AbiWord, Book };
+  constexpr int Xml = 1;
+  constexpr int AbiWordScore = 2;
+  constexpr int DocBookScore = 3;
+  record->longName = record->readerName = record->extension = "XML";
+  ScanState scan;
+  int score = ScanFromStart(stream, ScanLimit, false, [&scan, record](int c) {
+    int verdict = KeepScanning;
+    if (scan.InText(c, &verdict)) return verdict;
+    switch (scan.state) {
+      case Text:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Go(Open) : Miss;
+      case Open:
+        if (c == 'b') return scan.Expect("ook", Book, Miss);
+        if (c == '?') return scan.Expect("xml version", Declaration, Miss);
+        return Miss;
+      case Declaration: return c == '>' ? scan.Go(AfterDeclaration) : KeepScanning;
+      case AfterDeclaration:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Expect("!DOCTYPE", Doctype, Xml) : Xml;
+      case Doctype:
+        if (IsSpace(c)) return KeepScanning;
+        if (c == 'a') return scan.Expect("biword", AbiWord, Xml);
+        if (c == 'b') return scan.Expect("ook", Book, Xml);
+        return Xml;
+      case AbiWord:
+        if (c != '>') return KeepScanning;
+        record->longName = record->readerName = "abiword";
+        record->extension = "abw";
+        return AbiWordScore;
+      default:  // Book
+        if (c != '>') return KeepScanning;
+        record->longName = record->readerName = "docbook";
+        record->extension = "DCB";
+        return DocBookScore;
+    }
+  });
+  return score;
+}
+
+// Like CheckHtml for a first element BOOK, with "<?" declarations skipped as well.
+int CheckDocBook(FILE* stream, FormatInfo* record) {
+  enum { Text, Open, Name, Meta, Skip };
+  constexpr int DocBookScore = 2;  // below CheckXml's, which also knows a book that follows a DOCTYPE
+  ScanState scan;
+  int score = ScanFromStart(stream, ScanLimit, true, [&scan](int c) {
+    int verdict = KeepScanning;
+    if (scan.InText(c, &verdict)) return verdict;
+    switch (scan.state) {
+      case Text:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Go(Open) : Miss;
+      case Open:
+        if (c == '!' || c == '?') return scan.Go(Skip);
+        if (c == 'B') return scan.Expect("OOK", Name, Miss);
+        if (c == 'M') return scan.Expect("ETA", Meta, Miss);
+        return Miss;
+      case Name: return c == '>' ? DocBookScore : KeepScanning;
+      case Meta:
+        if (IsSpace(c)) return scan.Go(Skip);
+        return c == '>' ? scan.Go(Text) : Miss;
+      default:  // Skip
+        return c == '>' ? scan.Go(Text) : KeepScanning;
+    }
+  });
+  if (score > 0) {
+    record->longName = record->readerName = "docbook";
+    record->extension = "DCB";
+  }
+  return score;
+}
+
+// Accent files open with a tag "<VER ...>" whose text names the maker.
+int CheckAccent(FILE* stream, FormatInfo* record) {
+  enum { Text, Open, Blanks, Collect };
+  static constexpr char Maker[] = "ACCENT SOFTWARE INTERNATIONAL";
+  constexpr int MakerLength = sizeof Maker - 1;
+  char collected[MakerLength];
+  int collectedLength = 0;
+  ScanState scan;
+  int score = ScanFromStart(stream, ScanLimit, true, [&](int c) {
+    int verdict = KeepScanning;
+    if (scan.InText(c, &verdict)) return verdict;
+    switch (scan.state) {
+      case Text:
+        if (IsSpace(c)) return KeepScanning;
+        return c == '<' ? scan.Expect("VER", Blanks, Miss) : Miss;
+      case Blanks:
+        if (IsSpace(c)) return KeepScanning;
+        scan.state = Collect;
+        [[fallthrough]];
+      default:  // Collect
+        if (c == '>') {
+          return collectedLength == MakerLength && std::memcmp(collected, Maker, MakerLength) == 0 ? 1 : Miss;
+        }
+        if (collectedLength < MakerLength) collected[collectedLength++] = static_cast<char>(c);
+        return KeepScanning;
+    }
+  });
+  if (score > 0) {
+    record->longName = record->readerName = "Accent";
+    record->extension = "acc";
+  }
+  return score;
+}
+
+// T602 documents open with control lines; more than two of them before the first line of text.
+int CheckT602(FILE* stream, FormatInfo* record) {
+  constexpr int LineLimit = 1024;
+  long start = std::ftell(stream);
+  if (start < 0) return 0;
+  long size = FileSize(stream);
+  int controlLines = 0;
+  int score = 0;
+  DynString line;
+  // Every control line moves the position on by at least three bytes, so the loop ends at the end
+  // of the file at the latest; a line that does not move it (a read error) ends it too.
+  for (long at = start; at < size;) {
+    ReadLine(stream, line, LineLimit);
+    if (!IsT602ControlLine(line)) {
+      score = controlLines > 2 ? 1 : 0;
+      break;
+    }
+    ++controlLines;
+    long next = std::ftell(stream);
+    if (next <= at) break;
+    at = next;
+  }
+  std::fseek(stream, start, SEEK_SET);
+  if (score > 0) {
+    record->longName = "Text 602";
+    record->readerName = record->extension = "T602";
+  }
+  return score;
+}

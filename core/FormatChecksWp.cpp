@@ -1,0 +1,249 @@
+// The WordPerfect checks: the 16-byte header of 5.x, 6.x, Macintosh and graphics files, and the
+// statistics of well-formed codes that tell headerless 4.x and 1.x documents.
+#include "FormatDetection.h"
+
+#include <cstdio>
+
+#include "BinaryIO.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TextScan.h"
+
+// clang-format off
+const u8 Wp4GroupLengths[64] = {
+//  x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF
+     6,   4,   3,   5,   5,   6,   4,   6,   8,  42,   3,   6,   4,   3,   4,   3,  // C0-CF
+     6,   0,   0,   4,   4,   4,   6,  65,   4,   4,   4,   4,   9,  24,   4,   0,  // D0-DF
+     4,   3,   0, 150,   6,  30,  11,   3,   3,   0,   0,   4,   0,   0,  44,  18,  // E0-EF
+     6, 106,   0, 100,   4,   0,   5,   0,   0,   0,   0,   0,   0,   0,   0,   0,  // F0-FF
+};
+
+const u8 Wp1GroupLengths[64] = {
+//  x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF
+    10,   4,   4,   7,   7,   6,   4,   6,   8,   0,   3,   6,   6,   3,   6,   3,  // C0-CF
+     6,   0,   0,   4,   4,   4,   6,   0,   4,   4,   4,   4,   0,  24,   6,   0,  // D0-DF
+     4,   3,   0, 150,   6,  23,  11,   3,   3,   0,   0,  32,   5,   0,  44,  18,  // E0-EF
+     6, 106,   0, 196,   4,   0,   5,   4,   4,   8,   0,   4,   0,   0,   0,   0,  // F0-FF
+};
+// clang-format on
+
+namespace {
+
+constexpr u32 WpcSignature = 0x435057FF;           // FF 57 50 43: 0xFF and "WPC"
+constexpr u32 Wp4EncryptedSignature = 0x6161FFFE;  // FE FF 61 61
+constexpr u8 WpProduct = 1;                        // the word processor's own files
+constexpr u8 TypeDocument = 10;
+constexpr u8 TypeGraphics = 22;
+constexpr u8 TypeMacintosh = 44;
+constexpr u8 TypeFarEast = 58;
+
+struct WpFileType {
+  u8 type;
+  const char* name;
+  bool endsRun;  // a file of this type is reported and the run ends: nothing could convert it
+};
+
+// Types 49-55 and 57 have no name.
+constexpr WpFileType WpFileTypes[] = {
+    {10, "WordPerfect Document", false},
+    {11, "Dictionary file", false},
+    {12, "Thesaurus file", false},
+    {13, "Block", true},
+    {14, "Rectangular Block", true},
+    {15, "Column Block", true},
+    {16, "Printer Resource file (.PRS)", false},
+    {17, "Setup file", false},
+    {18, "Reserved", false},
+    {19, "Printer Resource file (.ALL)", false},
+    {20, "Display Resource file (.DRS)", false},
+    {21, "Overlay file", false},
+    {22, "WordPerfect Graphics file", false},
+    {23, "Hyphenation code module", false},
+    {24, "Hyphenation data module", false},
+    {25, "Macro Resource File", false},
+    {26, "Graphics screen Driver", false},
+    {27, "Hyphenation lex module", false},
+    {28, "Printer Q codes (VAX/DG)", true},
+    {29, "Spell code module word list", false},
+    {30, "WP5.1 equation resource file", false},
+    {31, "Reserved", false},
+    {32, "VAX.SET", false},
+    {33, "Spell code module rules", false},
+    {34, "Dictionary rules", false},
+    {35, "Reserved", false},
+    {36, ".WPD files", true},
+    {37, "Rhymer word file", false},
+    {38, "Rhymer word file", false},
+    {39, "Reserved", false},
+    {40, "Reserved", false},
+    {41, "WP5.1 ins file", true},
+    {42, "Mouse driver for WP5.1", false},
+    {43, "Unix setup for WP5.0", false},
+    {44, "Macintosh WP2,3.x document", false},
+    {45, "VAX file WP4.0 document", true},
+    {46, "External spell code", false},
+    {47, "External spell dictionary", false},
+    {48, "Macintosh soft graphics", false},
+    {56, "WPWin5.1 App Resource library", false},
+    {58, "WP5.2 Far east", false},
+};
+
+const WpFileType* FindWpFileType(u8 type) {
+  for (const WpFileType& entry : WpFileTypes) {
+    if (entry.type == type) return &entry;
+  }
+  return nullptr;
+}
+
+void WarnEncrypted() {
+  std::fputs(_("\nWarning: File seems to be encrypted. Conversion may not be possible!!"), MessageStream);
+}
+
+u16 MakeVersion(unsigned major, unsigned minor) { return static_cast<u16>((major << 8) | minor); }
+
+}  // namespace
+
+int CheckWpPrefix(FILE* stream, FormatInfo* record) {
+  record->extension = "WP";
+  record->readerName = "";
+  long start = std::ftell(stream);
+  if (start < 0) return 0;
+  u32 signature = 0;
+  u32 documentOffset = 0;
+  u8 product = 0;
+  u8 type = 0;
+  u8 major = 0;
+  u8 minor = 0;
+  u16 encryption = 0;
+  u16 reserved = 0;
+  std::size_t got = loadstruct(stream, "ddbbbbww", &signature, &documentOffset, &product, &type, &major, &minor,
+                               &encryption, &reserved);
+  std::fseek(stream, start, SEEK_SET);
+
+  // A 4.x file protected by a password has no header beyond its signature and checksum.
+  if (got >= 4 && signature == Wp4EncryptedSignature) {
+    record->longName = "WP4.x enc";
+    record->readerName = "WP4.x encrypted";
+    record->version = MakeVersion(4, 1);
+    return 4;
+  }
+  if (got < 16 || signature != WpcSignature) return 0;
+
+  if (const WpFileType* known = FindWpFileType(type)) {
+    record->longName = known->name;
+    if (known->endsRun) {
+      record->endsRun = true;
+      return 5;
+    }
+  }
+  // A document area that the file does not hold means the header does not describe this file; a
+  // reader that went there would find nothing to convert.
+  bool areaInFile = documentOffset <= static_cast<u64>(FileSize(stream));
+  unsigned versionWord = MakeVersion(major, minor);
+
+  if (type == TypeGraphics) {
+    record->readerName = record->extension = "WPG";
+    record->version = MakeVersion(major, 0);
+    if (encryption != 0 && MessageStream != nullptr) WarnEncrypted();
+  }
+  if (type == TypeMacintosh && major >= 1 && major <= 4) {
+    if (!areaInFile) return 0;
+    if (major == 1 && MessageStream != nullptr) {
+      std::fprintf(MessageStream,
+                   _("\nWarning: Unknown MAC WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
+                   versionWord, 1U, unsigned{minor});
+    }
+    record->version = MakeVersion(major, minor);
+    record->documentStart = documentOffset;
+    record->readerName = encryption != 0 ? "WP3.x encrypted" : "WP3.x";
+    if (encryption != 0 && Verbosity > 0 && MessageStream != nullptr) WarnEncrypted();
+    return major;
+  }
+
+  if (product == WpProduct && type == TypeFarEast) {
+    if (!areaInFile) return 0;
+    record->documentStart = documentOffset;
+    record->version = MakeVersion(5, minor);
+    record->readerName = "WP5.FarEast";
+  } else if (product == WpProduct && type == TypeDocument) {
+    if (!areaInFile) return 0;
+    record->documentStart = documentOffset;
+    if (major == 0) {
+      record->version = MakeVersion(5, minor);
+      record->readerName = encryption != 0 ? "WP5.x encrypted" : "WP5.x";
+    } else if (major == 2) {
+      // Version 7 kept the 6.x major number and counts its minor on from 2.
+      record->version = minor > 1 ? MakeVersion(7, minor - 2U) : MakeVersion(6, minor);
+      record->readerName = encryption != 0 ? "WP6.x encrypted" : "WP6.x";
+      if (encryption != 0 && MessageStream != nullptr) WarnEncrypted();
+    } else {
+      record->version = MakeVersion(major + 5U, minor);
+      record->readerName = "WP6.x";
+      if (MessageStream != nullptr) {
+        std::fprintf(MessageStream,
+                     _("\nWarning: Unknown WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
+                     versionWord, major + 5U, unsigned{minor});
+        if (encryption != 0) WarnEncrypted();
+      }
+    }
+  }
+  // Every file with the header scores, readable or not: one that no reader takes is then reported
+  // as an unsupported format rather than guessed at by the weaker checks.
+  return 5;
+}
+
+int CountWpCodes(FILE* stream, const u8 (&lengths)[64]) {
+  constexpr int MaxCodes = 512;
+  long start = std::ftell(stream);
+  if (start < 0) return 0;
+  int sum = 0;
+  for (int count = 0; count < MaxCodes; ++count) {
+    int code = std::fgetc(stream);
+    if (code == EOF) break;
+    if (code < 0xC0) continue;
+    int length = lengths[code - 0xC0];
+    if (length <= 1) {
+      // A group without fixed length runs to the next copy of its code.
+      int c = std::fgetc(stream);
+      while (c != EOF && c != code) c = std::fgetc(stream);
+      if (c == EOF) {
+        sum = 0;
+        break;
+      }
+      continue;
+    }
+    bool hasData = false;  // a group of nothing but copies of its code says little
+    for (int i = 0; i < length - 2; ++i) {
+      int c = std::fgetc(stream);
+      if (c == EOF) break;
+      if (c != code) hasData = true;
+    }
+    if (std::fgetc(stream) != code) {
+      sum = 0;
+      break;
+    }
+    if (hasData) ++sum;
+    // Enough evidence once a code turns up that the two versions size differently: the count is
+    // then meant for one of them only.
+    if (sum > 2 && Wp4GroupLengths[code - 0xC0] != Wp1GroupLengths[code - 0xC0]) break;
+  }
+  std::fseek(stream, start, SEEK_SET);
+  return sum;
+}
+
+int CheckWp4(FILE* stream, FormatInfo* record) {
+  record->longName = "Word Perfect";
+  record->readerName = "WP4.x";
+  record->extension = "WP";
+  record->version = MakeVersion(4, 0);
+  return CountWpCodes(stream, Wp4GroupLengths);
+}
+
+int CheckWp1(FILE* stream, FormatInfo* record) {
+  record->longName = "Word Perfect";
+  record->readerName = "WP1.x";
+  record->extension = "WP";
+  record->version = MakeVersion(1, 0);
+  return CountWpCodes(stream, Wp1GroupLengths);
+}

@@ -1,0 +1,227 @@
+// Layout within a line: tabs, indentation, justification, centring and flush right.
+#include "TextHandlers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "AttributeStack.h"
+#include "DocumentReader.h"
+#include "Messages.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+
+namespace {
+// TabCount comes from the documents' tab settings; no index may leave the array.
+int ValidTabCount(const DocumentReader& reader) { return std::clamp(reader.TabCount, 0, TabStopCapacity); }
+}  // namespace
+
+void CenterLine(DocumentReader& reader) {
+  if (reader.LineState == LineAfterNested) {
+    // The line that closed a nested text goes on without a paragraph break.
+    PutText(reader, "%\n");
+    reader.LineEndCode = 's';
+    FinishLineRecords(reader);
+  }
+  if (reader.LineEnvelope == ' ') {
+    reader.LineEnvelope = 'c';
+    if (!LineHoldsText(reader)) reader.LineState = LineAfterCentring;
+  }
+  reader.Describe("Center");
+}
+
+void FlushRight(DocumentReader& reader, int dotLeader) {
+  if (reader.LineEnvelope == 'T') {
+    // The tabbing command must not stand inside a group.
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    PutText(reader, "\\`");
+    AttrEmitOpens(reader.Attributes, reader.TextStream);
+    reader.FlushRightInTabs = 1;
+  } else {
+    // TeX drops glue at the start of a line; the strut keeps the fill.
+    if (!LineHoldsText(reader)) PutText(reader, "\\strut");
+    PutText(reader, dotLeader == 1 ? "\\dotfill " : "\\hfill ");
+    reader.LineState = LineHasText;
+  }
+  reader.Describe("Flsh Rtg%s", dotLeader == 1 ? " (dot)" : "");
+}
+
+void StartIndent(DocumentReader& reader, int format) {
+  if (AnyAttributePushed(reader.Attributes, AttrPartTitle, AttrGroup)) {
+    // A sectioning command's argument cannot hold an indenting environment.
+    if (LayoutWarningsShown(reader))
+      WarnOnCleanLine(reader, _("\nWarning: Don't know how to convert indent inside section."));
+    PutText(reader, " ");
+    reader.Describe("!Indent");
+    return;
+  }
+  if (reader.LineEnvelope == 'T' || reader.Columns > 1) {
+    PutText(reader, " ");
+    reader.Describe("!Indent");
+    return;
+  }
+
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  PutText(reader, "\n");
+  reader.LineEndCode = 's';
+  WriteLineRecord(reader);
+  // Alternating letters keep two adjacent indented blocks apart.
+  reader.LineEnvelope = reader.LineEnvelope == 'I' ? 'i' : 'I';
+  ++reader.IndentNesting;
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+
+  i32 position = 0;
+  switch (format) {
+    case 0:
+      position = reader.TabStops[0];
+      break;
+    case FormatWp4:
+      position = InputBE16(reader);
+      break;
+    case FormatWp5:
+      SkipInput(reader, 1 + 2 + 2);  // flag, old and new margin
+      position = InputLE16(reader);
+      break;
+    case FormatWp6:
+      SkipInput(reader, 3);
+      position = InputLE16(reader);
+      break;
+    case 20:
+      position = reader.TabStops[std::min<int>(InputByte(reader), TabStopCapacity - 1)];
+      break;
+    default:
+      break;
+  }
+  if (position > reader.LeftEdge) {
+    reader.Indent = static_cast<u16>(std::min<i32>(position - reader.LeftEdge, 0xFFFF));
+  } else {
+    if (LayoutWarningsShown(reader)) WarnOnCleanLine(reader, _("\nWarning: Negative indent, fixed!"));
+    reader.Indent = reader.TabStops[0];
+  }
+  reader.Describe("Indent");
+}
+
+void EndIndent(DocumentReader& reader) {
+  reader.EndIndentPending = 1;
+  reader.Describe("End Indent");
+}
+
+void SetJustification(DocumentReader& reader, int format) {
+  if (reader.LineEnvelope == 'B') {
+    // A table cell keeps the alignment of its column.
+    reader.Describe("Justification %s", "?");
+    return;
+  }
+  if (format == 1 || format == FormatMac3 || format == FormatWp5) SkipInput(reader, 1);
+  else if (format == FormatWp6) SkipInput(reader, 3);
+  int code = (format & 0x80) ? (format & 3) : InputByte(reader);
+  if ((format == 1 || format == FormatMac3) && code < 4) {
+    static const int fromMac[4] = {0, 2, 3, 1};
+    code = fromMac[code];
+  }
+
+  if (reader.LineState == LineAfterNested) {
+    PutText(reader, "%");
+    reader.LineState = LineHasText;
+  }
+  if (reader.LineState == LineHasText) NewLine(reader);
+  reader.LastTabIndex = 0;
+
+  static const struct {
+    char envelope;
+    const char* name;
+  } justifications[] = {{'L', "Left"}, {' ', "Full"}, {'C', "Center"}, {'R', "Right"}, {' ', "Full all lines"},
+                        {' ', "!Decimal"}};
+  char envelope = ' ';
+  const char* name = "?";
+  if (code >= 0 && code < static_cast<int>(std::size(justifications))) {
+    envelope = justifications[code].envelope;
+    name = justifications[code].name;
+  }
+  if (envelope != reader.LineEnvelope) {
+    reader.LineEnvelope = envelope;
+    reader.LineState = LineAfterCentring;
+  }
+  reader.Describe("Justification %s", name);
+}
+
+void TabChar(DocumentReader& reader, int format) {
+  char envelope = reader.LineEnvelope;
+  // Indented blocks and table rows have no tabbing; a flush right part takes the rest of the line.
+  if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || KeepTabs == 0 ||
+      ColumnsFlag > 1 || (format != FormatMac3 && format != FormatWp5 && format != FormatWp6)) {
+    PutText(reader, " ");
+    reader.Describe("!Tab");
+    return;
+  }
+
+  i32 position = 0;
+  if (format == FormatMac3) {
+    switch (InputByte(reader) & 0x0F) {
+      case 1: reader.PendingTabKind = 2; break;
+      case 2: reader.PendingTabKind = 3; break;
+      case 0:
+      case 3:
+      case 4: reader.PendingTabKind = 4; break;
+      default: break;
+    }
+  } else if (format == FormatWp5) {
+    switch (reader.ObjectSubcode) {
+      case 0x48: reader.PendingTabKind = 3; break;
+      case 0x40: reader.PendingTabKind = 4; break;
+      case 0xC8: reader.PendingTabKind = 2; break;
+      default: break;
+    }
+    SkipInput(reader, 2);
+    position = InputLE16(reader);
+  } else {
+    switch (reader.ObjectSubcode / 8) {
+      case 18: reader.PendingTabKind = 3; break;
+      case 2: reader.PendingTabKind = 4; break;
+      case 9: reader.PendingTabKind = 2; break;
+      default: break;
+    }
+    SkipInput(reader, 3);
+    position = InputLE16(reader);
+  }
+  const char* kind = reader.PendingTabKind == 2   ? ":Centered"
+                     : reader.PendingTabKind == 3 ? ":Right"
+                     : reader.PendingTabKind == 4 ? ":Aligned"
+                                                  : "";
+
+  if (position > reader.LeftEdge) {
+    position -= reader.LeftEdge;
+  } else {
+    if (LayoutWarningsShown(reader)) WarnOnCleanLine(reader, _("\nWarning: Negative tabular, fixed!"));
+    position = reader.TabStops[0];
+  }
+  int index = ValidTabCount(reader);
+  while (index > 0 && reader.TabStops[index - 1] > position) --index;
+  // LastTabIndex never exceeds the stop count, but the loops below stay bounded whatever it holds.
+  int skipped = static_cast<int>(std::min<i64>(i64{index} - reader.LastTabIndex, TabStopCapacity));
+
+  if (AnyAttributePushed(reader.Attributes, AttrTypewriter, AttrSectionTitle)) {
+    // Tabbing commands do not work inside a title's argument or typewriter text: move right.
+    std::fprintf(reader.TextStream, "\\hspace*{%2.2fcm} ", position / WpUnitsPerCm);
+    reader.LineState = LineHasText;
+  } else {
+    if (!LineHoldsText(reader) && envelope != 'T') {
+      // Tabs before any text do not start a tab line: pass 2 makes them tabbing commands or
+      // spaces, by what surrounds the line.
+      for (int i = 0; i < std::max(skipped, 1); ++i) PutText(reader, "\\TAB ");
+      reader.LineState = LineHasText;
+      skipped = 0;
+    }
+    if (skipped > 0) {
+      reader.LineEnvelope = 'T';
+      AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+      for (int i = 0; i < skipped; ++i) PutText(reader, "\\> ");
+      // The reader closes the group where the centred text ends.
+      if (reader.PendingTabKind == 2) PutText(reader, "\\ctab{");
+    }
+  }
+  reader.LastTabIndex = index;
+  reader.Describe("Tab%s", kind);
+}

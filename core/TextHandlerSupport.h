@@ -1,0 +1,78 @@
+#pragma once
+// What the text and layout handlers share: writing to the text file, the line state tests, the
+// bookkeeping of a line end, and reading parameters from the input. A truncated object gives 0 for
+// every field it lacks, never the bytes of some earlier field.
+#include <algorithm>
+#include <cstdio>
+
+#include "AttributeStack.h"
+#include "BinaryIO.h"
+#include "DocumentReader.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "typedfs.h"
+
+// Document families of the handlers' format argument.
+constexpr int FormatMac3 = 3;
+constexpr int FormatWp4 = 4;
+constexpr int FormatWp5 = 5;
+constexpr int FormatWp6 = 6;
+
+// 470 WordPerfect units make one centimetre.
+constexpr double WpUnitsPerCm = 470.0;
+
+inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text, reader.TextStream); }
+
+// LineState 0xEC, 0xF6 and 0xFF are negative: only 1 means that text has been written.
+inline bool LineHoldsText(const DocumentReader& reader) { return reader.LineState > 0; }
+
+// The bookkeeping after the newline of a line end; the envelope is the caller's business.
+inline void FinishLineRecords(DocumentReader& reader) {
+  WriteLineRecord(reader);
+  reader.LineState = LineEmpty;
+  reader.FlushRightInTabs = 0;
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+  reader.LastTabIndex = 0;
+}
+
+// Whether a code from first to last is pushed, opened or not.
+inline bool AnyAttributePushed(const AttributeStack& stack, int first, int last) {
+  for (int i = 0; i < std::clamp(stack.count, 0, AttributeStackSize); ++i)
+    if (stack.codes[i] >= first && stack.codes[i] <= last) return true;
+  return false;
+}
+
+// Layout warnings need a message stream and a console that is not silenced.
+inline bool LayoutWarningsShown(const DocumentReader& reader) {
+  return reader.MessageOut != nullptr && Verbosity > 0;
+}
+
+// Warnings start on a clean line, over the percentage shown.
+inline void WarnOnCleanLine(DocumentReader& reader, const char* message) {
+  reader.progress.ProgressEnd();
+  std::fputs(message, reader.MessageOut);
+}
+
+inline u8 InputByte(DocumentReader& reader) {
+  if (reader.InputStream == nullptr) return 0;
+  int c = std::fgetc(reader.InputStream);
+  return c == EOF ? 0 : static_cast<u8>(c);
+}
+
+inline u16 InputLE16(DocumentReader& reader) {
+  u16 value = 0;
+  return ReadLE16(&value, reader.InputStream) == 2 ? value : 0;
+}
+
+inline u16 InputBE16(DocumentReader& reader) {
+  u16 value = 0;
+  return ReadBE16(&value, reader.InputStream) == 2 ? value : 0;
+}
+
+// Reads rather than seeks, so that skipping past the end of the input stops there.
+inline void SkipInput(DocumentReader& reader, int count) {
+  if (reader.InputStream == nullptr) return;
+  for (int i = 0; i < count; ++i)
+    if (std::fgetc(reader.InputStream) == EOF) return;
+}

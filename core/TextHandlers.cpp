@@ -1,0 +1,381 @@
+#include "TextHandlers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "CharClass.h"
+#include "DocumentReader.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+
+namespace {
+// The attribute that opens a script group, by script.
+int ScriptAttribute(int script) {
+  switch (script) {
+    case ScriptCyrillic: return AttrCyrillic;
+    case ScriptHebrew: return AttrHebrew;
+    case ScriptGeorgian: return AttrGeorgian;
+    case ScriptArabic: return AttrRightToLeft;
+    default: return -1;
+  }
+}
+
+// Digits and punctuation are common to Latin and Cyrillic text: a Cyrillic group need not be left
+// for them.
+bool SharedWithCyrillic(const char* text) {
+  return text[1] == '\0' && ((text[0] >= '!' && text[0] <= ':') || text[0] == '?');
+}
+
+void SwitchScript(DocumentReader& reader, const char* text) {
+  switch (reader.WantedScript) {
+    case ScriptLatin:
+      if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(text)) return;
+      if (int attribute = ScriptAttribute(reader.CurrentScript); attribute >= 0) AttrRemoveAndWrite(reader, attribute);
+      reader.CurrentScript = ScriptLatin;
+      PutText(reader, "\\rm ");
+      return;
+    case ScriptHebrew:
+      // cjhebrew starts a paragraph of its own, which would break a centred line without a strut.
+      if (reader.LineEnvelope == 'c') PutText(reader, "\\strut ");
+      [[fallthrough]];
+    case ScriptCyrillic:
+    case ScriptGeorgian:
+    case ScriptArabic:
+      AttrPush(reader.Attributes, ScriptAttribute(reader.WantedScript));
+      reader.CurrentScript = reader.WantedScript;
+      return;
+    case 0:
+      return;
+    default:
+      reader.CurrentScript = reader.WantedScript = ScriptLatin;
+      return;
+  }
+}
+
+// Text accents do not work in math mode, so they get their math forms. A "$" of the text form would
+// leave math mode: instead each one closes the current group and opens another, alternately upright
+// and plain, so that the groups of the open attributes still pair up.
+void CopyInMath(DocumentReader& reader, const char* text) {
+  FILE* out = reader.TextStream;
+  int dollars = 0;
+  for (const char* p = text; *p != '\0';) {
+    if (*p == '$') {
+      std::fputs(dollars++ % 2 == 0 ? "}{\\rm " : "}{", out);
+      ++p;
+      continue;
+    }
+    if (*p != '\\') {
+      std::fputc(*p++, out);
+      continue;
+    }
+    const char* math = nullptr;
+    switch (p[1]) {
+      case '\'': math = "\\acute"; break;
+      case '=': math = "\\bar"; break;
+      case '.': math = "\\dot"; break;
+      case '`': math = "\\grave"; break;
+      case '^': math = "\\hat"; break;
+      case '~': math = "\\tilde"; break;
+      case '$': math = "\\$"; break;
+      case '\\': math = "\\\\"; break;
+      // Followed by a letter these are the start of a command name such as "\rm".
+      case 'u': math = IsAlpha(p[2]) ? nullptr : "\\breve"; break;
+      case 'r': math = IsAlpha(p[2]) ? nullptr : "\\mathring"; break;
+      default: break;
+    }
+    if (math != nullptr) {
+      std::fputs(math, out);
+      p += 2;
+    } else {
+      std::fputc(*p++, out);
+    }
+  }
+}
+}  // namespace
+
+void CharacterStr(DocumentReader& reader, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  reader.LineState = LineHasText;
+  if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
+  if (reader.Attributes.opened < reader.Attributes.count) AttrEmitOpens(reader.Attributes, reader.TextStream);
+  if (reader.Attributes.mathStart == 0) PutText(reader, text);
+  else CopyInMath(reader, text);
+}
+
+void EndParagraph(DocumentReader& reader, char lineEnd) {
+  reader.LineEndCode = lineEnd;
+  bool breaks = lineEnd == 'h' || lineEnd == 'P';
+  if (reader.PendingVfil && (lineEnd == 'p' || lineEnd == 'P')) {
+    PutText(reader, "\\vfil ");
+    reader.PendingVfil = 0;
+  }
+  if (breaks) {
+    // A super- or subscript is math: it cannot run into the next paragraph, so it is closed here
+    // (with everything opened inside it) and reopened before the next text.
+    AttributeStack& stack = reader.Attributes;
+    for (int i = 0; i < std::clamp(stack.opened, 0, AttributeStackSize); ++i) {
+      if (stack.codes[i] == AttrSuperscript || stack.codes[i] == AttrSubscript) {
+        AttrCloseTo(stack, reader.TextStream, i);
+        break;
+      }
+    }
+  }
+  PutText(reader, "\n");
+  WriteLineRecord(reader);
+  if (breaks && (reader.LineEnvelope == 'I' || reader.LineEnvelope == 'i')) reader.EndIndentPending = 1;
+
+  if (reader.EndIndentPending) {
+    reader.LineEnvelope = ' ';
+    reader.IndentNesting = 0;
+    reader.Indent = 0;
+    reader.EndIndentPending = 0;
+    reader.LineState = LineEmpty;
+  } else {
+    switch (reader.LineEnvelope) {
+      case ' ':
+      case 'B':
+      case 'C':
+      case 'I':
+      case 'i':
+      case 'L':
+      case 'R':
+        reader.LineState = LineEmpty;
+        break;
+      case 'c':
+      case 'T':
+        // The centred or tab line is over; a nested text that follows must not run into it.
+        reader.LineEnvelope = ' ';
+        reader.LineState = reader.LineState == LineHasText ? LineAfterCentring : LineEmpty;
+        break;
+      default:
+        reader.LineEnvelope = ' ';
+        reader.LineState = LineEmpty;
+        break;
+    }
+  }
+  reader.FlushRightInTabs = 0;
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+  reader.LastTabIndex = 0;
+}
+
+void HardReturn(DocumentReader& reader) {
+  if (reader.LineEnvelope == 'B') {
+    // A line break inside a table cell; pass 2 stacks the cell's lines.
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    PutText(reader, " \\penalty-10001 ");
+    reader.Describe("!HRt");
+    return;
+  }
+  EndParagraph(reader, 'h');
+  reader.Describe("HRt");
+}
+
+void SoftReturn(DocumentReader& reader) {
+  if (reader.LineEnvelope == 'B') {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    PutText(reader, " \\penalty-10001 ");
+  } else {
+    EndParagraph(reader, 's');
+  }
+  reader.Describe("SRt");
+}
+
+void InvisibleSoftReturn(DocumentReader& reader) {
+  if (LineHoldsText(reader)) PutText(reader, "{\\penalty0}");
+  reader.Describe("ISRt");
+}
+
+void HardPage(DocumentReader& reader) {
+  switch (reader.NestingMode) {
+    case 0:
+      EndParagraph(reader, 'P');
+      reader.Describe("HPg");
+      return;
+    case 1:
+      // A note or a box cannot break the page; its paragraph still ends.
+      EndParagraph(reader, 'h');
+      break;
+    default:
+      PutText(reader, " ");
+      break;
+  }
+  reader.Describe("!HPg");
+}
+
+void CenterPage(DocumentReader& reader) {
+  PutText(reader, "\\strut\\vfil ");
+  reader.PendingVfil = 1;
+  reader.Describe("CenterPg");
+}
+
+void TableCell(DocumentReader& reader) {
+  if (reader.LineEnvelope != 'B') {
+    if (LineHoldsText(reader)) PutText(reader, " ");
+    reader.Describe("!Cell");
+    return;
+  }
+  if (reader.LineState == LineHasText || reader.LineState == LineInTableRow) {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    PutText(reader, " & ");
+  }
+  reader.LineState = LineHasText;
+  reader.Describe("Cell");
+}
+
+void TableRow(DocumentReader& reader, int kind) {
+  if (reader.LineEnvelope == 'B') {
+    if (reader.LineState == LineHasText || reader.LineState == LineInTableRow) {
+      AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+      PutText(reader, " \\\\");
+    }
+    if (kind == 0) PutText(reader, " \n");
+    else if (kind >= 1 && kind <= 6) PutText(reader, " \\hline\n");
+    else if (kind == 7 || kind == 8) PutText(reader, " \\hline\\hline\n");
+    else PutText(reader, "\n");  // unknown rule: still one text line per record
+    reader.LineEndCode = 's';
+    reader.Describe("Row");
+  } else {
+    PutText(reader, "\n");
+    reader.LineEndCode = 'h';
+    reader.Describe("!Row");
+  }
+  FinishLineRecords(reader);
+}
+
+void EndTable(DocumentReader& reader) {
+  bool inTable = reader.LineEnvelope == 'B';
+  if (inTable) {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    PutText(reader, " \\\\ \\hline\n");
+  } else {
+    PutText(reader, " \n");
+  }
+  reader.LineEndCode = 'h';
+  FinishLineRecords(reader);
+  if (inTable) reader.LineEnvelope = ' ';
+  reader.Describe(inTable ? "End Table" : "!End Table");
+}
+
+void SetColumns(DocumentReader& reader, i8 count) {
+  if (ColumnsFlag < 0) {
+    reader.Describe("!Col");
+    return;
+  }
+  // A column change cannot stand inside a title or a group.
+  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(reader, code);
+  if (reader.LineState == LineHasText) NewLine(reader);
+
+  if (count >= 2) {
+    reader.Columns = static_cast<u8>(count);
+    std::fputc(TagColumns, reader.TableStream);
+    std::fputc(reader.Columns, reader.TableStream);
+    NewLine(reader);
+    reader.Describe("Col On");
+  } else {
+    if (reader.Columns > 1) {
+      reader.Columns = 1;
+      std::fputc(TagColumns, reader.TableStream);
+      std::fputc(1, reader.TableStream);
+      NewLine(reader);
+    }
+    reader.Describe("Col Off");
+  }
+  // Two columns alone can come from the document class option; more need the multicol package.
+  if (ColumnsFlag < reader.Columns)
+    ColumnsFlag = static_cast<i8>(ColumnsFlag == 1 && reader.Columns == 2 ? 3 : reader.Columns);
+}
+
+void HorizontalLine(DocumentReader& reader, int format) {
+  // h: 0 left, 1 right, 2 centred, 3 across the text width, 4 at a set position.
+  int h = 3;
+  i32 width = 0, thickness = 0, position = 0;
+  if (format == FormatWp5) {
+    // The rule's fields lie at fixed offsets from the start of the object.
+    long at = reader.InputStream != nullptr ? std::ftell(reader.InputStream) : -1;
+    reader.ObjectPosition = at < 0 ? 0 : static_cast<u32>(at);
+    if (at >= 0) std::fseek(reader.InputStream, at + 2, SEEK_SET);
+    InputByte(reader);  // vertical position
+    h = InputByte(reader) & 7;
+    width = InputLE16(reader);
+    thickness = InputLE16(reader);
+    position = InputLE16(reader);
+    InputLE16(reader);
+    SkipInput(reader, 20);
+    InputByte(reader);  // gray shade
+  } else if (format == FormatWp6) {
+    if ((InputByte(reader) & 0x80) && reader.InputStream != nullptr && !std::feof(reader.InputStream))
+      SkipInput(reader, 2 * InputByte(reader));  // prefix ids
+    SkipInput(reader, 18);
+    if (InputByte(reader) & 1) {
+      reader.Describe("!VLine");
+      return;
+    }
+    h = (InputByte(reader) >> 2) & 3;
+    SkipInput(reader, 6);
+    thickness = InputLE16(reader);
+    width = InputLE16(reader);
+  } else {
+    thickness = format == 0 ? 16 : -format;
+  }
+
+  // \Xvadjust puts the rule below the current line, whatever paragraph it stands in.
+  FILE* out = reader.TextStream;
+  PutText(reader, "\\Xvadjust{");
+  if (h == 1 || h == 2) PutText(reader, "\\hss");
+  if (h == 4) std::fprintf(out, "\\kern %2.2fcm", (position - reader.LeftEdge) / WpUnitsPerCm);
+  PutText(reader, "\\rule");
+  if (h == 3) std::fprintf(out, "{\\textwidth}{%2.2fcm}", thickness / WpUnitsPerCm);
+  else std::fprintf(out, "{%2.2fcm}{%2.2fcm}", width / WpUnitsPerCm, thickness / WpUnitsPerCm);
+  if (h == 0 || h == 2) PutText(reader, "\\hss");
+  PutText(reader, "}");
+  reader.Describe("HLine");
+}
+
+void SetHyphenation(DocumentReader& reader, int flag) {
+  if (flag == 1) {
+    PutText(reader, "\\hyphenpenalty 45 ");
+    reader.Describe("Hyph On");
+  } else if (flag == 0) {
+    PutText(reader, "\\hyphenpenalty 10000 ");
+    reader.Describe("Hyph Off");
+  } else {
+    reader.Describe("!Hyph ?");
+  }
+}
+
+void CancelHyphenation(DocumentReader& reader) {
+  PutText(reader, "{\\nobreak}");
+  reader.Describe("Cancel Hyph");
+}
+
+void HyphenChar(DocumentReader& reader) {
+  CharacterStr(reader, "-");
+  reader.Describe("- Hyphen");
+}
+
+void SoftHyphen(DocumentReader& reader) {
+  PutText(reader, "\\-");
+  reader.Describe("- Soft Hyphen");
+}
+
+void WidowOrphan(DocumentReader& reader, int value) {
+  if (value == FormatWp6) {
+    SkipInput(reader, 3);
+    value = InputByte(reader);
+    if (value == 1) value = 3;  // one flag for both
+  }
+  if (value < 0 || value > 3) {
+    reader.Describe("!Wid/Orph:%d", value);
+    return;
+  }
+  bool widow = value & 1, orphan = value & 2;
+  std::fprintf(reader.TextStream, "\\widowpenalty %d ", widow ? 150 : 0);
+  std::fprintf(reader.TextStream, "\\clubpenalty %d ", orphan ? 150 : 0);
+  // With both controls alike the word after "Orph:" stands for both.
+  const char* widowText = value == 1 || value == 2 ? (widow ? ":On" : ":Off") : "";
+  reader.Describe("Wid%s/Orph:%s", widowText, orphan ? "On" : "Off");
+}

@@ -1,0 +1,171 @@
+// The handlers of the document's own structure: table-of-contents marks, which become sectioning
+// commands, paragraph numbers, and the definition marks that place the table of contents, the index
+// and user lists.
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "DocumentReader.h"
+#include "FeatureHandlers.h"
+#include "Labels.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TableFile.h"
+
+namespace {
+constexpr int FormatWp4 = 4;
+constexpr int FormatWp6 = 6;
+
+int ReadByte(DocumentReader& reader) {
+  int c = std::fgetc(reader.InputStream);
+  return c == EOF ? 0 : c;
+}
+
+// Stack index of the lowest sectioning or group attribute, -1 when none is pushed. A title cannot
+// hold another title, and text inside one is not numbered.
+int FindSectioning(const AttributeStack& stack) {
+  for (int i = 0; i < stack.count && i < AttributeStackSize; ++i)
+    if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrGroup) return i;
+  return -1;
+}
+
+// The level of a table-of-contents mark: an argument of 0 or below is the level itself.
+int ReadTocLevel(DocumentReader& reader, int levelOrFormat) {
+  if (levelOrFormat <= 0) return levelOrFormat == INT_MIN ? INT_MAX : -levelOrFormat;
+  if (levelOrFormat == FormatWp6) std::fseek(reader.InputStream, 3, SEEK_CUR);
+  return ReadByte(reader);
+}
+
+// The sectioning attribute of a level, -1 for a level that has none. Only the sectioning and group
+// codes qualify: any other code would push a plain attribute, and SectionNames has no entry for it.
+int TocCode(const DocumentReader& reader, int level) {
+  long long relative = level;
+  if (level != 0) relative -= reader.TocLevelOffset;
+  long long code = AttrSectionTitle + relative;
+  return code >= AttrPartTitle && code <= AttrGroup ? static_cast<int>(code) : -1;
+}
+
+// Whether the mark's text becomes the title itself or only the table-of-contents entry beside it.
+bool TocEntryOnly(const DocumentReader& reader) { return OptimizeSections == 0 || reader.LineEnvelope == 'B'; }
+}  // namespace
+
+void StartTocMark(DocumentReader& reader, int levelOrFormat) {
+  int level = ReadTocLevel(reader, levelOrFormat);
+  reader.Describe("Start MarkToC %d", level);
+  int open = FindSectioning(reader.Attributes);
+  if (open >= 0) {
+    if (reader.MessageOut != nullptr) {
+      reader.progress.ProgressEnd();
+      std::fprintf(reader.MessageOut, _("\nWarning: Double MarkToC %d inside %d, second one will be ignored!"), level,
+                   reader.Attributes.codes[open] - AttrPartTitle);
+    }
+    return;
+  }
+  // The first mark tells whether the document counts its levels from 1 or from 0.
+  if (reader.TocLevelOffset > 100) reader.TocLevelOffset = level == 1 ? 1 : 0;
+  int code = TocCode(reader, level);
+  if (code < 0) return;
+  if (reader.LineEnvelope != 'B') NewLine(reader);
+  AttributeStack& stack = reader.Attributes;
+  if (TocEntryOnly(reader)) {
+    std::fprintf(reader.TextStream, "\\addcontentsline{toc}{%s}", SectionNames[code - AttrPartTitle]);
+    AttrPush(stack, AttrTocGroup);
+    return;
+  }
+  AttrPush(stack, code);
+  // The sectioning command must open first and enclose the attributes already pushed, since they
+  // cannot enclose it.
+  if (stack.count > 1 && stack.codes[stack.count - 1] == code) {
+    AttrCloseTo(stack, reader.TextStream, 0);
+    std::swap(stack.codes[0], stack.codes[stack.count - 1]);
+  }
+}
+
+void EndTocMark(DocumentReader& reader, int levelOrFormat) {
+  int level = ReadTocLevel(reader, levelOrFormat);
+  reader.Describe("End MarkToC %d", level);
+  int code = TocCode(reader, level);
+  if (code < 0) return;
+  AttrRemoveAndWrite(reader, TocEntryOnly(reader) ? AttrTocGroup : code);
+}
+
+void ParagraphNumber(DocumentReader& reader) {
+  int value = ReadByte(reader);
+  bool automatic = (value & 0x80) == 0;
+  int level = value & 0x7F;
+  if (automatic)
+    reader.Describe("ParNum:Auto");
+  else
+    reader.Describe("ParNum:%d", level);
+  if (FindSectioning(reader.Attributes) >= 0) return;
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  if (automatic) {
+    // Letters only: a label of digits or TeX specials would not survive \ref.
+    DynString label = LetterLabel(ParNumLabel, 'A');
+    std::fprintf(reader.TextStream, "\\label{ParNum_%s}\\ref{ParNum_%s}", label.Text(), label.Text());
+    if (ParNumLabel < INT_MAX) ++ParNumLabel;
+  } else {
+    long long index = level;
+    if (level != 0) index -= reader.TocLevelOffset;
+    index += AttrSectionTitle - AttrPartTitle;
+    // Down to the subparagraph; the group has no counter.
+    if (index < 0 || index > AttrSubparagraphTitle - AttrPartTitle) return;
+    std::fprintf(reader.TextStream, "\\the%s ", SectionNames[index]);
+  }
+  reader.LineState = LineHasText;
+}
+
+void PrintIndex(DocumentReader& reader) {
+  IndexUsed = 1;
+  reader.LineEndCode = 's';
+  if (reader.LineState != LineEmpty) NewLine(reader);
+  UsePackage(PackageMakeidx);
+  std::fprintf(reader.TextStream, "\\printindex\t%%here should be placed index");
+  NewLine(reader);
+  reader.Describe("Def Mark:Index");
+}
+
+void DefinitionMark(DocumentReader& reader, int format) {
+  // What the mark places stands on lines of its own.
+  if (reader.LineState == LineHasText || reader.Attributes.opened > 0) {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    NewLine(reader);
+  }
+  int kind = static_cast<i8>(ReadByte(reader));
+  switch (kind < 0 ? -1 : kind / 16) {
+    case 0:
+      std::fputs("\\tableofcontents ", reader.TextStream);
+      NewLine(reader);
+      reader.Describe("Def Mark:ToC");
+      break;
+    case 1:
+      PrintIndex(reader);
+      break;
+    case 2: {
+      int level = format > FormatWp4 ? ReadByte(reader) : 0;
+      int list = (kind & 15) + 1;
+      DynString name(_("List "));
+      name += list;
+      // The preamble declares list i under the same letters.
+      int index = UserListNames.AppendUnique(name.Text());
+      if (index < 0) {
+        OutOfMemoryNote(&reader);
+        reader.Describe("!Def Mark:List,%d:%d", list, level + 1);
+        break;
+      }
+      std::fprintf(reader.TextStream, "\\ShowUserList{l%s}{%s}", LetterLabel(index, 'a').Text(), name.Text());
+      NewLine(reader);
+      reader.Describe("Def Mark:List,%d:%d", list, level + 1);
+      break;
+    }
+    case 3:
+      reader.Describe("!Def Mark:ToA,%d", kind & 0x10);
+      break;
+    default:
+      reader.Describe("Def Mark:?Unknown");
+      break;
+  }
+}

@@ -1,0 +1,1098 @@
+#include "TextHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AttributeStack.h"
+#include "DocumentReader.h"
+#include "Settings.h"
+#include "TempFile.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class TestReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override { return 0; }
+};
+
+// A reader bound to fresh intermediate files and to an input holding the given bytes, with the
+// default settings and the LaTeX 2.09 attribute texts.
+struct Bound {
+  explicit Bound(std::string_view inputBytes = {}) : input(inputBytes) {
+    ResetSettings();
+    AttributeTablePtr = AttributeTable209.data();
+    reader.BindFiles(input.get(), table.get(), text.get(), nullptr, messages.get());
+    bindingEnd = static_cast<std::size_t>(std::ftell(table.get()));
+  }
+
+  std::string Text() const { return text.Contents(); }
+  // The table file after the records that the binding wrote.
+  std::string Records() const { return table.Contents().substr(bindingEnd); }
+  std::string Messages() const { return messages.Contents(); }
+  std::string Description() const { return reader.ObjectDescription; }
+  long InputPosition() const { return std::ftell(input.get()); }
+  std::vector<int> Codes() const {
+    return {reader.Attributes.codes, reader.Attributes.codes + reader.Attributes.count};
+  }
+  // Pushes the attribute and writes its opening text, as text after it would.
+  void Open(int code) {
+    AttrPush(reader.Attributes, code);
+    AttrEmitOpens(reader.Attributes, reader.TextStream);
+  }
+
+  TempFile input, table, text, messages;
+  TestReader reader;
+  std::size_t bindingEnd = 0;
+};
+
+// The record of a line with the given envelope bytes and line end, followed by the attribute
+// record of the next line with nothing open.
+std::string Line(const std::string& envelopeAndEnd) { return envelopeAndEnd + "\xFF\xF0\x00"s; }
+
+TEST(CharacterStrTest, WritesTextAndOpensPendingAttributes) {
+  Bound b;
+  AttrPush(b.reader.Attributes, AttrBold);
+  CharacterStr(b.reader, nullptr);
+  CharacterStr(b.reader, "");
+  EXPECT_EQ(b.Text(), "") << "no text opens nothing";
+  EXPECT_EQ(b.reader.LineState, LineEmpty);
+  CharacterStr(b.reader, "ab");
+  CharacterStr(b.reader, "c");
+  EXPECT_EQ(b.Text(), "{\\bf abc");
+  EXPECT_EQ(b.reader.LineState, LineHasText);
+}
+
+TEST(CharacterStrTest, SwitchesScripts) {
+  struct Case {
+    int from;
+    int to;
+    char envelope;
+    const char* text;
+    const char* written;  // by the second call
+    int scriptAfter;
+    std::vector<int> codesAfter;
+  } cases[] = {
+      {1, 2, ' ', "x", "\\cyr x", 2, {AttrCyrillic}},
+      // Digits and punctuation stay in the Cyrillic group.
+      {2, 1, ' ', ".", ".", 2, {AttrCyrillic}},
+      {2, 1, ' ', "!", "!", 2, {AttrCyrillic}},
+      {2, 1, ' ', ":", ":", 2, {AttrCyrillic}},
+      {2, 1, ' ', "?", "?", 2, {AttrCyrillic}},
+      {2, 1, ' ', ";", "\\rm ;", 1, {}},
+      {2, 1, ' ', " ", "\\rm  ", 1, {}},
+      {2, 1, ' ', "..", "\\rm ..", 1, {}},
+      {2, 1, ' ', "a", "\\rm a", 1, {}},
+      {3, 1, ' ', ".", "\\end{cjhebrew}\\rm .", 1, {}},
+      {4, 1, ' ', "a", "\\rm a", 1, {}},
+      {5, 1, ' ', "a", "\\end{RLtext}\\rm a", 1, {}},
+      {1, 3, ' ', "a", "\\begin{cjhebrew}a", 3, {AttrHebrew}},
+      {1, 3, 'c', "a", "\\strut \\begin{cjhebrew}a", 3, {AttrHebrew}},
+      {1, 4, 'c', "a", "\\mxedc a", 4, {AttrGeorgian}},
+      {1, 5, ' ', "a", "\\begin{RLtext}a", 5, {AttrRightToLeft}},
+      // Leaving one script for another keeps the first group open.
+      {2, 4, ' ', "a", "\\mxedc a", 4, {AttrCyrillic, AttrGeorgian}},
+      {2, 0, ' ', "a", "a", 2, {AttrCyrillic}},
+      {2, 9, ' ', "a", "a", 1, {AttrCyrillic}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " with \"" + c.text + "\"");
+    Bound b;
+    b.reader.WantedScript = static_cast<u8>(c.from);
+    CharacterStr(b.reader, "x");
+    std::size_t mark = b.Text().size();
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.WantedScript = static_cast<u8>(c.to);
+    CharacterStr(b.reader, c.text);
+    EXPECT_EQ(b.Text().substr(mark), c.written);
+    EXPECT_EQ(b.reader.CurrentScript, c.scriptAfter);
+    EXPECT_EQ(b.Codes(), c.codesAfter);
+  }
+}
+
+TEST(CharacterStrTest, ScriptAttributesMarkTheirPackages) {
+  Bound b;
+  b.reader.WantedScript = ScriptHebrew;
+  CharacterStr(b.reader, "a");
+  EXPECT_EQ(PackageFlags[PackageCjHebrew], 1);
+}
+
+TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
+  struct Case {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"\\'e", "\\acutee"},
+      {"\\'e\\rm x", "\\acutee\\rm x"},
+      {"\\=a\\.a\\`a", "\\bara\\dota\\gravea"},
+      {"\\^a\\~a", "\\hata\\tildea"},
+      {"\\$\\\\", "\\$\\\\"},
+      {"\\u{a}", "\\breve{a}"},
+      {"\\r{a}", "\\mathring{a}"},
+      {"\\uline", "\\uline"},
+      {"\\u", "\\breve"},
+      {"\\r1", "\\mathring1"},
+      {"\\x", "\\x"},
+      {"\\", "\\"},
+      // The character after an unknown backslash is treated on its own.
+      {"\\\\'", "\\\\'"},
+      {"\\{$", "\\{}{\\rm "},
+      {"$\\alpha$ and $x$", "}{\\rm \\alpha}{ and }{\\rm x}{"},
+      {"\\'$", "\\acute}{\\rm "},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Bound b;
+    AttrPush(b.reader.Attributes, AttrSuperscript);
+    CharacterStr(b.reader, c.text);
+    EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
+  }
+}
+
+TEST(CharacterStrTest, DollarsAreCountedPerCall) {
+  Bound b;
+  AttrPush(b.reader.Attributes, AttrSubscript);
+  CharacterStr(b.reader, "$");
+  CharacterStr(b.reader, "$");
+  EXPECT_EQ(b.Text(), "$_{{\\rm }{\\rm }{\\rm ");
+}
+
+TEST(CharacterStrTest, TextOutsideMathIsCopiedUnchanged) {
+  Bound b;
+  b.Open(AttrItalic);
+  CharacterStr(b.reader, "\\'e$x$\\u");
+  EXPECT_EQ(b.Text(), "{\\it \\'e$x$\\u");
+}
+
+TEST(EndParagraphTest, LineEndsByEnvelope) {
+  struct Case {
+    char envelope;
+    i8 lineState;
+    char lineEnd;
+    std::string record;
+    char envelopeAfter;
+    i8 lineStateAfter;
+    bool indentEnded;
+  } cases[] = {
+      {' ', LineHasText, 's', Line("s"), ' ', LineEmpty, false},
+      {' ', LineHasText, 'h', Line("h"), ' ', LineEmpty, false},
+      {'B', LineHasText, 'h', Line("Bh"), 'B', LineEmpty, false},
+      {'C', LineHasText, 'P', Line("CP"), 'C', LineEmpty, false},
+      {'L', LineHasText, 'h', Line("Lh"), 'L', LineEmpty, false},
+      {'R', LineHasText, 'p', Line("Rp"), 'R', LineEmpty, false},
+      {'c', LineHasText, 'h', Line("Ch"), ' ', LineAfterCentring, false},
+      {'c', LineEmpty, 'h', Line("Ch"), ' ', LineEmpty, false},
+      {'c', LineAfterCentring, 'h', Line("Ch"), ' ', LineEmpty, false},
+      {'T', LineHasText, 's', Line("Ts"), ' ', LineAfterCentring, false},
+      {'!', LineHasText, 's', Line("!s"), ' ', LineEmpty, false},
+      {'^', LineHasText, 's', Line("^s"), ' ', LineEmpty, false},
+      // A soft line end keeps the indent; a hard one ends the indented paragraph.
+      {'I', LineHasText, 's', Line("I\x58\x02\x01s"), 'I', LineEmpty, false},
+      {'I', LineHasText, 'h', Line("I\x58\x02\x01h"), ' ', LineEmpty, true},
+      {'i', LineHasText, 'P', Line("i\x58\x02\x01P"), ' ', LineEmpty, true},
+      {'i', LineHasText, 'p', Line("i\x58\x02\x01p"), 'i', LineEmpty, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("envelope '"s + c.envelope + "' ended by '" + c.lineEnd + "'");
+    Bound b;
+    DocumentReader& r = b.reader;
+    r.LineEnvelope = c.envelope;
+    r.LineState = c.lineState;
+    r.Indent = 600;
+    r.IndentNesting = 1;
+    r.FlushRightInTabs = 1;
+    r.LastTabIndex = 4;
+    EndParagraph(r, c.lineEnd);
+    EXPECT_EQ(b.Text(), "\n");
+    EXPECT_EQ(b.Records(), c.record);
+    EXPECT_EQ(r.LineEndCode, c.lineEnd);
+    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(r.LineState, c.lineStateAfter);
+    EXPECT_EQ(r.Indent, c.indentEnded ? 0 : 600);
+    EXPECT_EQ(r.IndentNesting, c.indentEnded ? 0 : 1);
+    EXPECT_EQ(r.EndIndentPending, 0);
+    EXPECT_EQ(r.LineCount, 1);
+    EXPECT_EQ(r.FlushRightInTabs, 0);
+    EXPECT_EQ(r.LastTabIndex, 0);
+  }
+}
+
+TEST(EndParagraphTest, PendingIndentEndEndsTheIndentedBlock) {
+  Bound b("\x01\xAA\xAA\xBB\xBB\x60\x09"s);  // WordPerfect 5.x indent to 2400
+  StartIndent(b.reader, 5);
+  CharacterStr(b.reader, "x");
+  SoftReturn(b.reader);
+  CharacterStr(b.reader, "y");
+  EndIndent(b.reader);
+  EXPECT_EQ(b.Description(), "End Indent");
+  EXPECT_EQ(b.reader.LineEnvelope, 'I') << "the indent lasts to the end of the line";
+  SoftReturn(b.reader);
+  EXPECT_EQ(b.Text(), "\nx\ny\n");
+  EXPECT_EQ(b.Records(), Line("s") + Line("I\xB0\x04\x01s") + Line("I\xB0\x04\x01s"));
+  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  EXPECT_EQ(b.reader.Indent, 0);
+  EXPECT_EQ(b.reader.IndentNesting, 0);
+  EXPECT_EQ(b.reader.EndIndentPending, 0);
+}
+
+TEST(EndParagraphTest, PendingVfilGoesBeforePageEnds) {
+  struct Case {
+    char lineEnd;
+    const char* written;
+  } cases[] = {{'p', "\\vfil \n"}, {'P', "\\vfil \n"}, {'h', "\n"}, {'s', "\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lineEnd);
+    Bound b;
+    b.reader.PendingVfil = 1;
+    EndParagraph(b.reader, c.lineEnd);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.reader.PendingVfil, c.written[0] == '\\' ? 0 : 1);
+  }
+}
+
+TEST(EndParagraphTest, HardEndsCloseScriptsFromTheLowest) {
+  struct Case {
+    char lineEnd;
+    std::vector<int> pushed;
+    const char* closing;
+    int openAfter;
+  } cases[] = {
+      {'h', {AttrBold, AttrSuperscript, AttrItalic}, "{\\rm }}$", 1},
+      {'P', {AttrSubscript, AttrSuperscript}, "}}}}$", 0},
+      {'h', {AttrBold, AttrItalic}, "", 2},
+      {'s', {AttrSuperscript}, "", 1},
+      {'p', {AttrSuperscript}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    Bound b;
+    for (int code : c.pushed) AttrPush(b.reader.Attributes, code);
+    CharacterStr(b.reader, "x");
+    std::size_t mark = b.Text().size();
+    EndParagraph(b.reader, c.lineEnd);
+    EXPECT_EQ(b.Text().substr(mark), c.closing + "\n"s);
+    EXPECT_EQ(b.reader.Attributes.opened, c.openAfter);
+    EXPECT_EQ(b.Codes(), c.pushed) << "closed groups stay pushed";
+    EXPECT_EQ(b.Records().substr(b.Records().size() - 2 - c.openAfter, 2), "\xF0"s + static_cast<char>(c.openAfter));
+  }
+}
+
+TEST(EndParagraphTest, ClosedScriptReopensBeforeTheNextText) {
+  Bound b;
+  b.Open(AttrBold);
+  b.Open(AttrSuperscript);
+  HardReturn(b.reader);
+  CharacterStr(b.reader, "y");
+  EXPECT_EQ(b.Text(), "{\\bf $^{{\\rm }}$\n$^{{\\rm y");
+}
+
+TEST(LineEndHandlersTest, ReturnsAndPageBreaks) {
+  struct Case {
+    const char* name;
+    void (*handler)(DocumentReader&);
+    char envelope;
+    int nestingMode;
+    const char* written;  // after "{\\bf x"
+    std::string records;
+    const char* description;
+  } cases[] = {
+      {"hard return", HardReturn, ' ', 0, "\n", "h\xFF\xF0\x01\x0C"s, "HRt"},
+      {"hard return in a cell", HardReturn, 'B', 0, "} \\penalty-10001 ", "", "!HRt"},
+      {"soft return", SoftReturn, ' ', 0, "\n", "s\xFF\xF0\x01\x0C"s, "SRt"},
+      {"soft return in a cell", SoftReturn, 'B', 0, "} \\penalty-10001 ", "", "SRt"},
+      {"hard page", HardPage, ' ', 0, "\n", "P\xFF\xF0\x01\x0C"s, "HPg"},
+      {"hard page in a note", HardPage, ' ', 1, "\n", "h\xFF\xF0\x01\x0C"s, "!HPg"},
+      {"hard page in an index entry", HardPage, ' ', 2, " ", "", "!HPg"},
+      {"hard page while scanning", HardPage, ' ', 3, " ", "", "!HPg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b;
+    b.reader.NestingMode = static_cast<u8>(c.nestingMode);
+    b.reader.LineEnvelope = c.envelope;
+    AttrPush(b.reader.Attributes, AttrBold);
+    CharacterStr(b.reader, "x");
+    c.handler(b.reader);
+    EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
+    EXPECT_EQ(b.Records(), c.records);
+    EXPECT_EQ(b.Description(), c.description);
+    EXPECT_EQ(b.reader.LineCount, c.records.empty() ? 0 : 1);
+  }
+}
+
+TEST(LineEndHandlersTest, InvisibleSoftReturnOnlyAfterText) {
+  struct Case {
+    i8 lineState;
+    const char* written;
+  } cases[] = {{LineHasText, "{\\penalty0}"}, {LineEmpty, ""}, {LineAfterCentring, ""}, {LineAfterNested, ""},
+               {LineInTableRow, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lineState));
+    Bound b;
+    b.reader.LineState = c.lineState;
+    InvisibleSoftReturn(b.reader);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), "ISRt");
+  }
+}
+
+TEST(LineEndHandlersTest, CenteredPageFillsBeforeTheBreak) {
+  Bound b;
+  CenterPage(b.reader);
+  EXPECT_EQ(b.Description(), "CenterPg");
+  CharacterStr(b.reader, "x");
+  HardPage(b.reader);
+  EXPECT_EQ(b.Text(), "\\strut\\vfil x\\vfil \n");
+  EXPECT_EQ(b.reader.PendingVfil, 0);
+}
+
+TEST(CenterLineTest, CentresPlainLines) {
+  struct Case {
+    i8 lineState;
+    char envelope;
+    const char* written;
+    std::string records;
+    char envelopeAfter;
+    i8 lineStateAfter;
+  } cases[] = {
+      {LineEmpty, ' ', "", "", 'c', LineAfterCentring},
+      {LineHasText, ' ', "", "", 'c', LineHasText},
+      {LineAfterCentring, ' ', "", "", 'c', LineAfterCentring},
+      // After a nested text the line goes on, ended by a comment.
+      {LineAfterNested, ' ', "%\n", Line("s"), 'c', LineAfterCentring},
+      {LineAfterNested, 'C', "%\n", Line("Cs"), 'C', LineEmpty},
+      {LineEmpty, 'C', "", "", 'C', LineEmpty},
+      {LineHasText, 'R', "", "", 'R', LineHasText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(c.lineState));
+    Bound b;
+    b.reader.LineState = c.lineState;
+    b.reader.LineEnvelope = c.envelope;
+    CenterLine(b.reader);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Records(), c.records);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
+    EXPECT_EQ(b.reader.LineCount, c.records.empty() ? 0 : 1);
+    EXPECT_EQ(b.Description(), "Center");
+  }
+}
+
+TEST(FlushRightTest, FillsOrSwitchesTheTabLine) {
+  struct Case {
+    char envelope;
+    i8 lineState;
+    int dotLeader;
+    const char* written;  // after "{\\bf "
+    u8 flushRightInTabs;
+    i8 lineStateAfter;
+    const char* description;
+  } cases[] = {
+      {' ', LineEmpty, 0, "\\strut\\hfill ", 0, LineHasText, "Flsh Rtg"},
+      {' ', LineAfterCentring, 1, "\\strut\\dotfill ", 0, LineHasText, "Flsh Rtg (dot)"},
+      {'C', LineHasText, 1, "\\dotfill ", 0, LineHasText, "Flsh Rtg (dot)"},
+      {' ', LineHasText, 2, "\\hfill ", 0, LineHasText, "Flsh Rtg"},
+      // The tabbing command stands outside the groups, which reopen after it.
+      {'T', LineHasText, 1, "}\\`{\\bf ", 1, LineHasText, "Flsh Rtg (dot)"},
+      {'T', LineEmpty, 0, "}\\`{\\bf ", 1, LineEmpty, "Flsh Rtg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Bound b;
+    b.Open(AttrBold);
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineState = c.lineState;
+    FlushRight(b.reader, c.dotLeader);
+    EXPECT_EQ(b.Text(), "{\\bf "s + c.written);
+    EXPECT_EQ(b.reader.FlushRightInTabs, c.flushRightInTabs);
+    EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(StartIndentTest, ReadsThePositionByFormat) {
+  const std::string negative = "\nWarning: Negative indent, fixed!";
+  struct Case {
+    const char* name;
+    int format;
+    std::string input;
+    int indent;
+    std::string warning;
+  } cases[] = {
+      {"first tab stop", 0, "", 600, negative},
+      {"big-endian", 4, "\x09\x60"s, 1200, ""},
+      {"truncated big-endian", 4, "\x09"s, 600, negative},
+      {"5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60\x09"s, 1200, ""},
+      {"truncated 5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60"s, 600, negative},
+      {"6.x", 6, "\x00\x00\x00\x08\x07"s, 600, ""},
+      {"6.x at the left edge", 6, "\x00\x00\x00\xB0\x04"s, 600, negative},
+      {"6.x one past the edge", 6, "\x00\x00\x00\xB1\x04"s, 1, ""},
+      {"tab stop index", 20, "\x03"s, 1200, ""},
+      {"tab stop index beyond the array", 20, "\xFF"s, 5000 - 1200, ""},
+      {"missing tab stop index", 20, "", 600, negative},
+      {"unknown format", 7, "\x60\x09"s, 600, negative},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(c.input);
+    b.reader.TabStops[TabStopCapacity - 1] = 5000;
+    StartIndent(b.reader, c.format);
+    EXPECT_EQ(b.reader.Indent, c.indent);
+    EXPECT_EQ(b.Messages(), c.warning);
+    EXPECT_EQ(b.reader.LineEnvelope, 'I');
+    EXPECT_EQ(b.Description(), "Indent");
+  }
+}
+
+TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
+  struct Case {
+    char envelope;
+    std::string record;
+    char envelopeAfter;
+  } cases[] = {
+      {' ', "s\xFF", 'I'},
+      {'I', "I\x58\x02\x01s\xFF"s, 'i'},
+      {'i', "i\x58\x02\x01s\xFF"s, 'I'},
+      {'C', "Cs\xFF", 'I'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.envelope);
+    Bound b("\x00\x00\x00\x60\x09"s);
+    DocumentReader& r = b.reader;
+    r.LineEnvelope = c.envelope;
+    r.Indent = 600;
+    r.IndentNesting = 1;
+    b.Open(AttrBold);
+    CharacterStr(r, "x");
+    StartIndent(r, 6);
+    EXPECT_EQ(b.Text(), "{\\bf x}\n");
+    EXPECT_EQ(b.Records(), c.record + "\xF0\x00"s) << "the attributes reopen in the indented line";
+    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(r.IndentNesting, 2);
+    EXPECT_EQ(r.Indent, 1200);
+    EXPECT_EQ(r.LineCount, 1);
+  }
+}
+
+TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
+  const std::string section = "\nWarning: Don't know how to convert indent inside section.";
+  struct Case {
+    const char* name;
+    int pushed;  // -1: none
+    char envelope;
+    int columns;
+    int verbosity;
+    bool messages;
+    std::string warning;
+  } cases[] = {
+      {"part title", 17, ' ', 0, 1, true, section},
+      {"section title", AttrSectionTitle, ' ', 0, 1, true, section},
+      {"group", AttrGroup, ' ', 0, 1, true, section},
+      {"silent", AttrSectionTitle, ' ', 0, 0, true, ""},
+      {"no message stream", AttrSectionTitle, ' ', 0, 1, false, ""},
+      {"tab line", -1, 'T', 0, 1, true, ""},
+      {"two columns", -1, ' ', 2, 1, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b("\x00\x00\x00\x60\x09"s);
+    if (c.pushed >= 0) AttrPush(b.reader.Attributes, c.pushed);
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.Columns = static_cast<u8>(c.columns);
+    Verbosity = static_cast<i8>(c.verbosity);
+    if (!c.messages) b.reader.MessageOut = nullptr;
+    StartIndent(b.reader, 6);
+    EXPECT_EQ(b.Text(), " ");
+    EXPECT_EQ(b.Records(), "");
+    EXPECT_EQ(b.Messages(), c.warning);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(b.reader.IndentNesting, 0);
+    EXPECT_EQ(b.InputPosition(), 0) << "the position is not read";
+    EXPECT_EQ(b.Description(), "!Indent");
+  }
+}
+
+TEST(StartIndentTest, OtherAttributesDoNotStopIt) {
+  for (int code : {AttrTypewriter, AttrTocGroup, AttrHidden}) {
+    SCOPED_TRACE(code);
+    Bound b("\x00\x00\x00\x60\x09"s);
+    AttrPush(b.reader.Attributes, code);
+    StartIndent(b.reader, 6);
+    EXPECT_EQ(b.Description(), "Indent");
+  }
+}
+
+TEST(SetJustificationTest, ReadsTheCodeByFormat) {
+  struct Case {
+    int format;
+    std::string input;
+    char envelopeAfter;
+    const char* description;
+    long consumed;
+  } cases[] = {
+      {0x80, "", 'L', "Justification Left", 0},
+      {0x81, "", ' ', "Justification Full", 0},
+      {0x82, "", 'C', "Justification Center", 0},
+      {0xFF, "", 'R', "Justification Right", 0},
+      // Formats 1 and 3 number the codes differently.
+      {1, "\x00\x01"s, 'C', "Justification Center", 2},
+      {3, "\x00\x02"s, 'R', "Justification Right", 2},
+      {3, "\x00\x03"s, ' ', "Justification Full", 2},
+      {3, "\x00\x05"s, ' ', "Justification !Decimal", 2},
+      {5, "\x00\x03"s, 'R', "Justification Right", 2},
+      {6, "\x00\x00\x00\x02"s, 'C', "Justification Center", 4},
+      {6, "\x00\x00"s, 'L', "Justification Left", 2},
+      {4, "\x04"s, ' ', "Justification Full all lines", 1},
+      {4, "\x05"s, ' ', "Justification !Decimal", 1},
+      {4, "\x09"s, ' ', "Justification ?", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Bound b(c.input);
+    SetJustification(b.reader, c.format);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineEmpty : LineAfterCentring);
+    EXPECT_EQ(b.Description(), c.description);
+    EXPECT_EQ(b.InputPosition(), c.consumed);
+    EXPECT_EQ(b.Text(), "");
+  }
+}
+
+TEST(SetJustificationTest, EndsTheLineFirst) {
+  struct Case {
+    i8 lineState;
+    const char* written;
+    std::string records;
+  } cases[] = {
+      {LineHasText, "\n", Line("s")},
+      {LineAfterNested, "%\n", Line("s")},
+      {LineEmpty, "", ""},
+      {LineAfterCentring, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lineState));
+    Bound b;
+    b.reader.LineState = c.lineState;
+    b.reader.LastTabIndex = 3;
+    SetJustification(b.reader, 0x82);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Records(), c.records) << "the old envelope belongs to the ended line";
+    EXPECT_EQ(b.reader.LineEnvelope, 'C');
+    EXPECT_EQ(b.reader.LastTabIndex, 0);
+  }
+}
+
+TEST(SetJustificationTest, TableRowsKeepTheirAlignment) {
+  Bound b("\x00\x02"s);
+  b.reader.LineEnvelope = 'B';
+  b.reader.LineState = LineHasText;
+  SetJustification(b.reader, 5);
+  EXPECT_EQ(b.reader.LineEnvelope, 'B');
+  EXPECT_EQ(b.reader.LineState, LineHasText);
+  EXPECT_EQ(b.InputPosition(), 0);
+  EXPECT_EQ(b.Text(), "");
+  EXPECT_EQ(b.Description(), "Justification ?");
+}
+
+// A WordPerfect 5.x tab object to the given absolute position.
+std::string Tab5(int position) {
+  return "\x00\x00"s + static_cast<char>(position & 0xFF) + static_cast<char>(position >> 8);
+}
+
+TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
+  struct Case {
+    const char* name;
+    char envelope;
+    u8 flushRight;
+    u8 keepTabs;
+    i8 columnsFlag;
+    int format;
+  } cases[] = {
+      {"indented", 'I', 0, 1, 1, 5},
+      {"indented again", 'i', 0, 1, 1, 5},
+      {"table row", 'B', 0, 1, 1, 5},
+      {"after flush right", 'T', 1, 1, 1, 5},
+      {"tabs not kept", ' ', 0, 0, 1, 5},
+      {"two columns", ' ', 0, 1, 2, 5},
+      {"WordPerfect 4.x", ' ', 0, 1, 1, 4},
+      {"unknown format", ' ', 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(Tab5(3000));
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.FlushRightInTabs = c.flushRight;
+    KeepTabs = c.keepTabs;
+    ColumnsFlag = c.columnsFlag;
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.Text(), " ");
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(b.reader.LastTabIndex, 0);
+    EXPECT_EQ(b.InputPosition(), 0);
+    EXPECT_EQ(b.Description(), "!Tab");
+  }
+}
+
+TEST(TabCharTest, KindsByFormat) {
+  struct Case {
+    int format;
+    u8 subcode;
+    std::string input;
+    u8 kind;
+    const char* description;
+  } cases[] = {
+      {5, 0x48, Tab5(3000), 3, "Tab:Right"},
+      {5, 0x40, Tab5(3000), 4, "Tab:Aligned"},
+      {5, 0xC8, Tab5(3000), 2, "Tab:Centered"},
+      {5, 0x00, Tab5(3000), 0, "Tab"},
+      {6, 18 * 8, "\x00"s + Tab5(3000), 3, "Tab:Right"},
+      {6, 2 * 8 + 7, "\x00"s + Tab5(3000), 4, "Tab:Aligned"},
+      {6, 9 * 8, "\x00"s + Tab5(3000), 2, "Tab:Centered"},
+      {6, 0, "\x00"s + Tab5(3000), 0, "Tab"},
+      {3, 0, "\x31"s, 2, "Tab:Centered"},
+      {3, 0, "\x02"s, 3, "Tab:Right"},
+      {3, 0, "\xF0"s, 4, "Tab:Aligned"},
+      {3, 0, "\x03"s, 4, "Tab:Aligned"},
+      {3, 0, "\x04"s, 4, "Tab:Aligned"},
+      {3, 0, "\x05"s, 0, "Tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
+    Bound b(c.input);
+    b.reader.ObjectSubcode = c.subcode;
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.reader.PendingTabKind, c.kind);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
+  struct Case {
+    const char* name;
+    i8 lineState;
+    char envelope;
+    int lastTab;
+    int position;
+    u8 subcode;
+    const char* written;  // after "{\\bf "
+    char envelopeAfter;
+    int lastTabAfter;
+    i8 lineStateAfter;
+  } cases[] = {
+      {"to the third stop at the line start", LineEmpty, ' ', 0, 3000, 0, "\\TAB \\TAB \\TAB ", ' ', 3, LineHasText},
+      {"between stops at the line start", LineAfterCentring, ' ', 0, 1900, 0, "\\TAB ", ' ', 1, LineHasText},
+      {"before the first stop", LineEmpty, ' ', 0, 1700, 0, "\\TAB ", ' ', 0, LineHasText},
+      {"back at the line start", LineEmpty, ' ', 3, 1800, 0, "\\TAB ", ' ', 1, LineHasText},
+      {"after text", LineHasText, ' ', 0, 3000, 0, "}\\> \\> \\> ", 'T', 3, LineHasText},
+      {"on from the last stop", LineHasText, 'T', 2, 3000, 0, "}\\> ", 'T', 3, LineHasText},
+      // The tab line's first tab writes no text of the line.
+      {"in an empty tab line", LineEmpty, 'T', 0, 1800, 0, "}\\> ", 'T', 1, LineEmpty},
+      {"back after text", LineHasText, ' ', 3, 1800, 0, "", ' ', 1, LineHasText},
+      {"to the same stop", LineHasText, 'T', 3, 3000, 0, "", 'T', 3, LineHasText},
+      {"centred", LineHasText, ' ', 0, 1800, 0xC8, "}\\> \\ctab{", 'T', 1, LineHasText},
+      {"right-aligned", LineHasText, ' ', 0, 1800, 0x48, "}\\> ", 'T', 1, LineHasText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(Tab5(c.position));
+    b.Open(AttrBold);
+    b.reader.LineState = c.lineState;
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.LastTabIndex = c.lastTab;
+    b.reader.ObjectSubcode = c.subcode;
+    TabChar(b.reader, 5);
+    EXPECT_EQ(b.Text(), "{\\bf "s + c.written);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
+    EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
+    EXPECT_EQ(b.Messages(), "");
+  }
+}
+
+// Once a leading tab has been written the line holds text, so a second tab starts a tab line.
+TEST(TabCharTest, SecondTabOfALineStartsTheTabLine) {
+  Bound b(Tab5(1800) + Tab5(2400));
+  TabChar(b.reader, 5);
+  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  TabChar(b.reader, 5);
+  EXPECT_EQ(b.Text(), "\\TAB \\> ");
+  EXPECT_EQ(b.reader.LineEnvelope, 'T');
+  EXPECT_EQ(b.reader.LastTabIndex, 2);
+}
+
+TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
+  struct Case {
+    int format;
+    std::string input;
+    int verbosity;
+    std::string warning;
+  } cases[] = {
+      {5, Tab5(1200), 1, "\nWarning: Negative tabular, fixed!"},
+      {5, Tab5(0), 0, ""},
+      {5, "\x00\x00\x34"s, 1, "\nWarning: Negative tabular, fixed!"},
+      // Macintosh tabs carry no position.
+      {3, "\x01"s, 1, "\nWarning: Negative tabular, fixed!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Bound b(c.input);
+    Verbosity = static_cast<i8>(c.verbosity);
+    b.reader.LineState = LineHasText;
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.Messages(), c.warning);
+    EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
+  }
+}
+
+TEST(TabCharTest, TitlesAndTypewriterTextGetASpace) {
+  struct Case {
+    int pushed;
+    const char* written;
+  } cases[] = {
+      {AttrTypewriter, "\\hspace*{3.83cm} "},
+      {AttrPartTitle, "\\hspace*{3.83cm} "},
+      {AttrSectionTitle, "\\hspace*{3.83cm} "},
+      {AttrSectionTitle + 1, "\\> \\> \\> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pushed);
+    Bound b(Tab5(3000));
+    AttrPush(b.reader.Attributes, c.pushed);
+    b.reader.LineState = LineHasText;
+    TabChar(b.reader, 5);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.reader.LastTabIndex, 3);
+    EXPECT_EQ(b.reader.LineState, LineHasText);
+  }
+}
+
+TEST(TabCharTest, StopIndexesStayWithinTheStops) {
+  struct Case {
+    i32 tabCount;
+    int lastTabAfter;
+  } cases[] = {{1000, 10}, {40, 10}, {3, 3}, {0, 0}, {-5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tabCount);
+    Bound b(Tab5(0xFFFF));
+    b.reader.TabCount = c.tabCount;
+    b.reader.LineState = LineHasText;
+    TabChar(b.reader, 5);
+    EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
+  }
+  Bound b(Tab5(3000));
+  b.reader.LineState = LineHasText;
+  b.reader.LastTabIndex = -2000000000;
+  TabChar(b.reader, 5);
+  EXPECT_EQ(b.Text().size(), 40 * std::string("\\> ").size()) << "a damaged last index writes at most 40 tabs";
+}
+
+TEST(TableHandlersTest, CellsAreSeparated) {
+  struct Case {
+    char envelope;
+    i8 lineState;
+    const char* written;  // after "{\\bf x"
+    i8 lineStateAfter;
+    const char* description;
+  } cases[] = {
+      {'B', LineHasText, "} & ", LineHasText, "Cell"},
+      {'B', LineInTableRow, "} & ", LineHasText, "Cell"},
+      {'B', LineEmpty, "", LineHasText, "Cell"},
+      {'B', LineAfterCentring, "", LineHasText, "Cell"},
+      {' ', LineHasText, " ", LineHasText, "!Cell"},
+      {' ', LineEmpty, "", LineEmpty, "!Cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(c.lineState));
+    Bound b;
+    b.Open(AttrBold);
+    std::fputs("x", b.reader.TextStream);
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineState = c.lineState;
+    TableCell(b.reader);
+    EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
+    EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(TableHandlersTest, RowsEndWithTheirRules) {
+  struct Case {
+    char envelope;
+    i8 lineState;
+    int kind;
+    const char* written;  // after "{\\bf x"
+    std::string records;
+    const char* description;
+  } cases[] = {
+      {'B', LineHasText, 0, "} \\\\ \n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineInTableRow, 1, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineHasText, 6, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineHasText, 7, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineHasText, 8, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineEmpty, 0, " \n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
+      {'B', LineEmpty, 7, " \\hline\\hline\n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
+      // Rules of unknown kinds are left out, the line still ends.
+      {'B', LineHasText, 9, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineHasText, -1, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {' ', LineHasText, 1, "\n", "h\xFF\xF0\x01\x0C"s, "!Row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Bound b;
+    DocumentReader& r = b.reader;
+    b.Open(AttrBold);
+    std::fputs("x", r.TextStream);
+    r.LineEnvelope = c.envelope;
+    r.LineState = c.lineState;
+    r.FlushRightInTabs = 1;
+    r.LastTabIndex = 2;
+    TableRow(r, c.kind);
+    EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
+    EXPECT_EQ(b.Records(), c.records);
+    EXPECT_EQ(r.LineEnvelope, c.envelope);
+    EXPECT_EQ(r.LineState, LineEmpty);
+    EXPECT_EQ(r.FlushRightInTabs, 0);
+    EXPECT_EQ(r.LastTabIndex, 0);
+    EXPECT_EQ(r.LineCount, 1);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(TableHandlersTest, EndTableLeavesTheRow) {
+  struct Case {
+    char envelope;
+    const char* written;  // after "{\\bf x"
+    std::string records;
+    char envelopeAfter;
+    const char* description;
+  } cases[] = {
+      {'B', "} \\\\ \\hline\n", "Bh\xFF\xF0\x00"s, ' ', "End Table"},
+      {' ', " \n", "h\xFF\xF0\x01\x0C"s, ' ', "!End Table"},
+      {'C', " \n", "Ch\xFF\xF0\x01\x0C"s, 'C', "!End Table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.envelope);
+    Bound b;
+    DocumentReader& r = b.reader;
+    b.Open(AttrBold);
+    std::fputs("x", r.TextStream);
+    r.LineEnvelope = c.envelope;
+    r.LineState = LineInTableRow;
+    r.LastTabIndex = 2;
+    EndTable(r);
+    EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
+    EXPECT_EQ(b.Records(), c.records);
+    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(r.LineEndCode, 'h');
+    EXPECT_EQ(r.LineState, LineEmpty);
+    EXPECT_EQ(r.LastTabIndex, 0);
+    EXPECT_EQ(r.LineCount, 1);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(SetColumnsTest, ColumnRecordsAndFlag) {
+  struct Case {
+    const char* name;
+    i8 columnsFlag;
+    u8 columns;
+    i8 count;
+    std::string records;
+    u8 columnsAfter;
+    i8 columnsFlagAfter;
+    const char* description;
+  } cases[] = {
+      {"two columns allowed", 1, 0, 2, "M\x02s\xFF\xF0\x00"s, 2, 3, "Col On"},
+      {"three columns allowed", 1, 0, 3, "M\x03s\xFF\xF0\x00"s, 3, 3, "Col On"},
+      {"four columns allowed", 1, 1, 4, "M\x04s\xFF\xF0\x00"s, 4, 4, "Col On"},
+      {"two by the class option", 2, 0, 2, "M\x02s\xFF\xF0\x00"s, 2, 2, "Col On"},
+      {"more than before", 2, 0, 5, "M\x05s\xFF\xF0\x00"s, 5, 5, "Col On"},
+      {"not asked for", 0, 0, 2, "M\x02s\xFF\xF0\x00"s, 2, 2, "Col On"},
+      {"fewer than the flag", 4, 0, 2, "M\x02s\xFF\xF0\x00"s, 2, 4, "Col On"},
+      {"back to one", 3, 2, 1, "M\x01s\xFF\xF0\x00"s, 1, 3, "Col Off"},
+      {"zero is one", 3, 3, 0, "M\x01s\xFF\xF0\x00"s, 1, 3, "Col Off"},
+      {"negative is one", 3, 3, -4, "M\x01s\xFF\xF0\x00"s, 1, 3, "Col Off"},
+      {"one already", 1, 0, 1, "", 0, 1, "Col Off"},
+      {"disabled", -1, 0, 2, "", 0, -1, "!Col"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b;
+    ColumnsFlag = c.columnsFlag;
+    b.reader.Columns = c.columns;
+    SetColumns(b.reader, c.count);
+    EXPECT_EQ(b.Records(), c.records);
+    EXPECT_EQ(b.Text(), c.records.empty() ? "" : "\n");
+    EXPECT_EQ(b.reader.Columns, c.columnsAfter);
+    EXPECT_EQ(ColumnsFlag, c.columnsFlagAfter);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(SetColumnsTest, ChangeWithinTextEndsTheLineFirst) {
+  Bound b;
+  CharacterStr(b.reader, "x");
+  SetColumns(b.reader, 3);
+  EXPECT_EQ(b.Text(), "x\n\n");
+  EXPECT_EQ(b.Records(), Line("s") + "M\x03" + Line("s"));
+  EXPECT_EQ(b.reader.LineCount, 2);
+  SetColumns(b.reader, 1);
+  EXPECT_EQ(b.Records(), Line("s") + "M\x03" + Line("s") + "M\x01" + Line("s"));
+  EXPECT_EQ(b.Description(), "Col Off");
+}
+
+TEST(SetColumnsTest, TitlesAndGroupsAreClosed) {
+  Bound b;
+  b.Open(AttrBold);
+  AttrPush(b.reader.Attributes, AttrSectionTitle);
+  AttrPush(b.reader.Attributes, AttrGroup);
+  CharacterStr(b.reader, "T");
+  SetColumns(b.reader, 2);
+  EXPECT_EQ(b.Text(), "{\\bf \\section{{T}}\n\n");
+  EXPECT_EQ(b.Codes(), std::vector<int>{AttrBold});
+  EXPECT_EQ(b.Records(), "s\xFF\xF0\x01\x0CM\x02s\xFF\xF0\x01\x0C"s);
+}
+
+// A WordPerfect 5.x rule object from its start: two bytes before the fields, then the vertical
+// position, the alignment, width, thickness and horizontal position, a word, 20 bytes and a shade.
+std::string Rule5(int alignment, int width, int thickness, int position) {
+  auto word = [](int value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
+  return "\xD1\x02\x00"s + static_cast<char>(alignment) + word(width) + word(thickness) + word(position) + word(0) +
+         std::string(20, '\x00') + "\x64";
+}
+
+// A WordPerfect 6.x rule object: a flags byte (with bit 7 a count of words to skip and the words),
+// 18 bytes, the vertical-line flag, the alignment in bits 2-3, 6 bytes, thickness and width.
+std::string Rule6(int alignment, int thickness, int width, bool vertical = false, int prefixWords = -1) {
+  std::string prefix = prefixWords < 0 ? "\x00"s : "\x80"s + static_cast<char>(prefixWords) +
+                                                       std::string(2 * static_cast<std::size_t>(prefixWords), '\x7F');
+  return prefix + std::string(18, '\x00') + static_cast<char>(vertical ? 1 : 0) + static_cast<char>(alignment << 2) +
+         std::string(6, '\x00') + static_cast<char>(thickness & 0xFF) + static_cast<char>(thickness >> 8) +
+         static_cast<char>(width & 0xFF) + static_cast<char>(width >> 8);
+}
+
+TEST(HorizontalLineTest, RulesFromTheInput) {
+  struct Case {
+    const char* name;
+    int format;
+    std::string input;
+    const char* written;
+    const char* description;
+  } cases[] = {
+      {"5.x left", 5, Rule5(0, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x right", 5, Rule5(1, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x centred", 5, Rule5(2, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x full", 5, Rule5(3, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
+      {"5.x at a position", 5, Rule5(4, 2350, 47, 2140), "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x left of the edge", 5, Rule5(4, 470, 47, 965), "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}", "HLine"},
+      {"5.x high bits", 5, Rule5(0xFB, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
+      {"5.x unknown alignment", 5, Rule5(5, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x truncated", 5, Rule5(1, 2350, 47, 0).substr(0, 7), "\\Xvadjust{\\hss\\rule{5.00cm}{0.00cm}}", "HLine"},
+      {"5.x empty", 5, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"6.x left", 6, Rule6(0, 47, 2350), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"6.x centred", 6, Rule6(2, 47, 2350), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"6.x full", 6, Rule6(3, 94, 2350), "\\Xvadjust{\\rule{\\textwidth}{0.20cm}}", "HLine"},
+      {"6.x with prefix words", 6, Rule6(1, 47, 2350, false, 3), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"6.x vertical", 6, Rule6(1, 47, 2350, true), "", "!VLine"},
+      {"6.x empty", 6, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"6.x prefix at the end", 6, "\x80"s, "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(c.input);
+    HorizontalLine(b.reader, c.format);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
+  Bound b("\x01\x02\x03"s + Rule5(1, 2350, 47, 0));
+  std::fseek(b.reader.InputStream, 3, SEEK_SET);
+  HorizontalLine(b.reader, 5);
+  EXPECT_EQ(b.reader.ObjectPosition, 3u);
+  EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");
+  EXPECT_EQ(b.InputPosition(), static_cast<long>(3 + Rule5(0, 0, 0, 0).size()));
+}
+
+TEST(HorizontalLineTest, FullWidthRulesOfAGivenThickness) {
+  struct Case {
+    int argument;
+    const char* written;
+  } cases[] = {
+      {0, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
+      {-47, "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}"},
+      {-470, "\\Xvadjust{\\rule{\\textwidth}{1.00cm}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    Bound b("\x03\x03\x03\x03"s);
+    HorizontalLine(b.reader, c.argument);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.InputPosition(), 0);
+    EXPECT_EQ(b.Description(), "HLine");
+  }
+}
+
+TEST(HyphenationTest, Handlers) {
+  struct Case {
+    const char* name;
+    void (*handler)(DocumentReader&);
+    const char* written;  // with bold pending
+    const char* description;
+  } cases[] = {
+      {"on", [](DocumentReader& r) { SetHyphenation(r, 1); }, "\\hyphenpenalty 45 ", "Hyph On"},
+      {"off", [](DocumentReader& r) { SetHyphenation(r, 0); }, "\\hyphenpenalty 10000 ", "Hyph Off"},
+      {"other", [](DocumentReader& r) { SetHyphenation(r, 2); }, "", "!Hyph ?"},
+      {"cancel", CancelHyphenation, "{\\nobreak}", "Cancel Hyph"},
+      // A hyphen is text: it opens the pending attributes.
+      {"hyphen", HyphenChar, "{\\bf -", "- Hyphen"},
+      {"soft hyphen", SoftHyphen, "\\-", "- Soft Hyphen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b;
+    AttrPush(b.reader.Attributes, AttrBold);
+    c.handler(b.reader);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(WidowOrphanTest, PenaltiesByValue) {
+  struct Case {
+    int value;
+    std::string input;
+    const char* written;
+    const char* description;
+  } cases[] = {
+      {0, "", "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+      {1, "", "\\widowpenalty 150 \\clubpenalty 0 ", "Wid:On/Orph:Off"},
+      {2, "", "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
+      {3, "", "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
+      {4, "", "", "!Wid/Orph:4"},
+      {-1, "", "", "!Wid/Orph:-1"},
+      // WordPerfect 6.x has one flag for both.
+      {6, "\x09\x09\x09\x01"s, "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
+      {6, "\x09\x09\x09\x00"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+      {6, "\x09\x09\x09\x02"s, "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
+      {6, "\x09\x09\x09\x07"s, "", "!Wid/Orph:7"},
+      {6, "\x09\x09"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    Bound b(c.input);
+    WidowOrphan(b.reader, c.value);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+}  // namespace
