@@ -52,6 +52,10 @@ const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e = MakeTabl
 
 const AttributeEntry* AttributeTablePtr = AttributeTable209.data();
 
+void SelectAttributeTable() {
+  AttributeTablePtr = IsLatex209(LatexVersion) ? AttributeTable209.data() : AttributeTable2e.data();
+}
+
 namespace {
 // Where opening and closing texts go: a stream or a string.
 struct Sink {

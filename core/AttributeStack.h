@@ -60,8 +60,9 @@ struct AttributeEntry {
 
 extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209;
 extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e;
-// The table of the target dialect; main chooses it before pass 1.
+// The table of the target dialect, chosen before pass 1 by SelectAttributeTable.
 extern const AttributeEntry* AttributeTablePtr;
+void SelectAttributeTable();
 
 void AttrStackInit(AttributeStack& stack);
 // Ignored when the code is on the stack already, is no attribute code, or the stack is full.

@@ -103,9 +103,6 @@ void CheckColorStyle() {
   if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;
 }
 
-void ChooseAttributeTable() {
-  AttributeTablePtr = IsLatex209(LatexVersion) ? AttributeTable209.data() : AttributeTable2e.data();
-}
 
 // A reader the user named with -FORCE (overriding detection) or -force (after it); a name that no
 // reader has ends the run.
@@ -216,7 +213,7 @@ int main(int argc, char** argv) {
   RefuseToOverwriteInput();
   PrepareFigureDir();
   CheckColorStyle();
-  ChooseAttributeTable();
+  SelectAttributeTable();
 
   InputFile = std::fopen(InputName.Text(), "rb");
   if (InputFile == nullptr) ExitProgram(ExitFileNotFound, InputName.Text());

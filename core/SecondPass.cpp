@@ -1,8 +1,502 @@
 #include "SecondPass.h"
 
-// Until line layout is converted, the text goes to the output as pass 1 wrote it.
-void SecondPass(FILE* text, FILE*, FILE* output, FILE*, FILE*) {
-  char block[65536];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, text)) > 0) std::fwrite(block, 1, n, output);
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "ExitProgram.h"
+#include "Messages.h"
+#include "Preamble.h"
+#include "SecondPassText.h"
+#include "Settings.h"
+#include "TextScan.h"
+
+SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
+    : text(textStream), log(logStream), records{table, output, messages} {}
+
+void WriteOutput(SecondPassState& state, const char* text) {
+  if (std::fputs(text, state.Output()) == EOF) ExitProgram(ExitDeviceFull);
+}
+
+void WriteFormatted(SecondPassState& state, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int written = std::vfprintf(state.Output(), format, args);
+  va_end(args);
+  if (written < 0) ExitProgram(ExitDeviceFull);
+}
+
+namespace {
+
+// Envelopes that wrap their lines in a LaTeX environment.
+bool IsEnvironmentEnvelope(char envelope) { return envelope != '\0' && std::strchr("BCIiLQRTq", envelope) != nullptr; }
+bool IsIndentEnvelope(char envelope) { return envelope == 'I' || envelope == 'i'; }
+
+const char* EnvironmentName(char envelope) {
+  switch (envelope) {
+    case 'B': return PackageFlags[PackageLongtable] > 0 ? "longtable" : "tabular";
+    case 'C': return "center";
+    case 'I':
+    case 'i': return "indenting";
+    case 'L': return "flushleft";
+    case 'Q': return "displaymath";
+    case 'R': return "flushright";
+    case 'T': return "tabbing";
+    case 'q': return "eqnarray";
+    default: return nullptr;
+  }
+}
+
+__attribute__((format(printf, 2, 3))) void Complain(SecondPassState& state, const char* format, ...) {
+  if (state.Messages() == nullptr) return;
+  state.progress.ProgressEnd();
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(state.Messages(), format, args);
+  va_end(args);
+}
+
+bool StartsWith(const char* text, const char* prefix) { return SafeStrNCmp(text, prefix, SafeStrLen(prefix)) == 0; }
+
+bool SameCodes(const AttributeStack& a, const AttributeStack& b) {
+  return a.count == b.count && std::equal(a.codes, a.codes + std::clamp(a.count, 0, AttributeStackSize), b.codes);
+}
+
+bool HasPending(const AttributeStack& stack) { return stack.count > stack.opened; }
+
+// A '^' line closes a nested text: the environment around it goes on without a new begin.
+bool EnvironmentStarts(SecondPassState& state) {
+  char cur = state.Cur().Envelope;
+  char prev = state.Prev().Envelope;
+  return cur != prev && IsEnvironmentEnvelope(cur) && prev != '^';
+}
+
+// Header, footer and note lines ('!') neither open nor close environments around them.
+bool EnvironmentEnds(SecondPassState& state) {
+  char cur = state.Cur().Envelope;
+  char next = state.Next().Envelope;
+  return next != cur && (IsEnvironmentEnvelope(cur) || IsEnvironmentEnvelope(next)) && next != '!' && cur != '^';
+}
+
+void EndEnvironment(SecondPassState& state) {
+  if (state.NoEnvOpen) return;
+  if (const char* name = EnvironmentName(state.Cur().Envelope)) WriteFormatted(state, "\\end{%s}\n", name);
+  state.NoEnvOpen = 1;
+}
+
+void WriteTabbingStops(SecondPassState& state) {
+  double previous = 0;
+  for (int i = 0; i < state.TabCount; ++i) {
+    double position = state.TabStops[i] / 1200.0 * 2.54;
+    WriteFormatted(state, "\\hspace{%3.2fcm}\\=", position - previous);
+    previous = position;
+    if (i % 4 == 3) WriteOutput(state, "%\n");
+  }
+  WriteOutput(state, "\\kill\n");
+}
+
+// Closes into the output the attributes that are open at the start of CUR, before an environment
+// or a column change comes between them and the text; they reopen in front of the text.
+void CloseBeforeSwitch(SecondPassState& state) {
+  AttributeStack& attributes = state.Cur().Attributes;
+  if (attributes.opened <= 0) return;
+  DynString closing;
+  AttrCloseToStr(attributes, closing, 0);
+  WriteOutput(state, closing.Text());
+}
+
+// Closes the attributes open at the start of NEXT before the line break that ends CUR.
+void CloseNextAttributes(SecondPassState& state, bool dropItalicCorrection) {
+  AttributeStack& attributes = state.Next().Attributes;
+  if (attributes.opened <= 0) return;
+  DynString closing;
+  AttrCloseToStr(attributes, closing, 0);
+  if (dropItalicCorrection) closing = ReplaceAll(closing, "\\/", "");
+  WriteOutput(state, closing.Text());
+}
+
+void SwitchColumns(SecondPassState& state) {
+  int columns = state.Cur().Columns;
+  if (ColumnsFlag < 3) {
+    if (columns < 0 || columns > 2) Complain(state, _("\nError: Bad number of columns: %d!"), columns);
+    if (columns < 2) WriteOutput(state, "\\onecolumn\n");
+    else if (columns == 2) WriteOutput(state, "\\twocolumn\n");
+    return;
+  }
+  if (state.Prev().Columns > 1) WriteOutput(state, "\\end{multicols}\n");
+  if (columns > 1) {
+    WriteFormatted(state, "\\begin{multicols}{%d}\n", columns);
+    state.ColumnBreaks = 1;
+  }
+}
+
+// Begins CUR's environment; true when CUR is an empty first line of an indented block, which is
+// dropped so that the block begins with its text.
+bool BeginEnvironment(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& prev = state.Prev();
+  CloseBeforeSwitch(state);
+  state.NoEnvOpen = 0;
+  switch (cur.Envelope) {
+    case 'I':
+    case 'i':
+      if (cur.Text.IsEmpty()) return true;
+      if (cur.IndentNesting < 2 || !IsIndentEnvelope(prev.Envelope))
+        WriteOutput(state, prev.Text.IsEmpty() ? "\\zerotestlastline\n" : "\\testlastline\n\n");
+      WriteFormatted(state, "\\begin{indenting}{%3.2fcm}\n", cur.Indent / 1200.0 * 2.54);
+      break;
+    case 'T':
+      WriteOutput(state, "\\begin{tabbing}\n");
+      WriteTabbingStops(state);
+      break;
+    default:
+      if (const char* name = EnvironmentName(cur.Envelope)) WriteFormatted(state, "\\begin{%s}\n", name);
+      break;
+  }
+  return false;
+}
+
+// Ends and begins what changes between PREV and CUR; true when CUR is to be dropped.
+bool SwitchEnvironment(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& prev = state.Prev();
+  if (prev.Columns != cur.Columns) {
+    CloseBeforeSwitch(state);
+    EndEnvironment(state);
+    SwitchColumns(state);
+  } else if (!EnvironmentStarts(state)) {
+    if (cur.TabsSet && cur.Envelope == 'T') WriteTabbingStops(state);
+    if (cur.Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
+    return false;
+  }
+  return BeginEnvironment(state);
+}
+
+void ResetRecord(PassTwoLine& line) {
+  line.Envelope = ' ';
+  line.CommentEnd = 0;
+  line.TabsSet = 0;
+  AttrStackInit(line.Attributes);
+}
+
+// Reads the next text line and its record into a free slot. The column count carries over from
+// the line before unless the record changes it.
+void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
+  ReadLine(state.text, line.Text);
+  line.NoText = static_cast<i8>(IsEmptyLatexLine(line.Text.Text()));
+  line.Columns = columns;
+  line.ParBreakDone = 0;
+  if (state.records.table != nullptr) ReadLineRecord(state.records, line);
+  else ResetRecord(line);
+}
+
+bool TextLeft(const SecondPassState& state) {
+  return state.text != nullptr && !std::feof(state.text) && !std::ferror(state.text);
+}
+
+bool RingHasText(SecondPassState& state) {
+  return !state.Cur().Text.IsEmpty() || !state.Next().Text.IsEmpty() || !state.Next2().Text.IsEmpty();
+}
+
+// The end of a step: CUR becomes PREV, and a new line comes in as NEXT2.
+void TurnRing(SecondPassState& state) {
+  PassTwoLine& prev = state.Prev();
+  prev.Text = "";
+  prev.ParBreakDone = 0;
+  i16 freed = state.ring[0];
+  std::copy(state.ring + 1, state.ring + 4, state.ring);
+  state.ring[3] = freed;
+  FillLine(state, state.Next2(), state.Next().Columns);
+  ++state.lineCounter;
+}
+
+// Drops CUR: the ring turns past it, PREV staying the line written last.
+void DropCurrentLine(SecondPassState& state) {
+  PassTwoLine& dropped = state.Cur();
+  PassTwoLine& next = state.Next();
+  // What the dropped line did to the output holds for the line after it: the attributes it closed
+  // are closed for NEXT too, and its column switch has been written.
+  int same = 0;
+  while (same < std::min(dropped.Attributes.count, next.Attributes.count) &&
+         dropped.Attributes.codes[same] == next.Attributes.codes[same])
+    ++same;
+  next.Attributes.opened = std::min(next.Attributes.opened, std::min(dropped.Attributes.opened, same));
+  state.Prev().Columns = dropped.Columns;
+
+  i16 freed = state.ring[1];
+  state.ring[1] = state.ring[2];
+  state.ring[2] = state.ring[3];
+  state.ring[3] = freed;
+  FillLine(state, state.Next2(), state.Next().Columns);
+  // Two indented blocks in a row must differ in their envelope, or the second would not begin.
+  PassTwoLine& prev = state.Prev();
+  char cur = state.Cur().Envelope;
+  if (cur == 'i' && prev.Envelope == 'i') prev.Envelope = 'I';
+  else if (cur == 'I' && prev.Envelope == 'I') prev.Envelope = 'i';
+  ++state.lineCounter;
+}
+
+void CopyTabStops(SecondPassState& state) {
+  const PassTwoLine& cur = state.Cur();
+  state.TabCount = std::clamp(cur.TabCount, 0, TabStopCapacity);
+  std::copy(cur.TabStops, cur.TabStops + state.TabCount, state.TabStops);
+}
+
+void ConvertTabs(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  bool cutTrailing = cur.LineEnd != 's' && cur.LineEnd != 'p';
+  if (ConvertTabMacros(cur.Text, cur.Envelope == 'T', cutTrailing, state.TabStops, state.TabCount) && Verbosity > 0)
+    Complain(state, "%s", _("\nWarning: Incorrect line with TABs at the end - fixed."));
+}
+
+void CleanHeadings(SecondPassState& state) {
+  static const char* const headings[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
+                                         "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
+  PassTwoLine& cur = state.Cur();
+  for (const char* heading : headings) {
+    int at = FindCommand(cur.Text, heading);
+    if (at < 0) continue;
+    // A title is a paragraph of its own: no tabbing around it, no break after it.
+    if (cur.Envelope == 'T') cur.Envelope = ' ';
+    cur.ParBreakDone = 1;
+    CleanHeading(cur.Text, at + SafeStrLen(heading));
+  }
+}
+
+// A paragraph does not begin with an italic correction.
+void DropItalicCorrection(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  if (state.Prev().Text.IsEmpty() && StartsWith(cur.Text.Text(), "\\/")) cur.Text = cur.Text.Text() + 2;
+  if (StartsWith(next.Text.Text(), "\\/") && (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p'))
+    next.Text = next.Text.Text() + 2;
+}
+
+// Pass 1 writes the closing texts of attributes that end just after a line break at the start of
+// the next line; they go back to the end of CUR, so that the groups end before the break.
+void HoistClosings(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  AttributeStack& attributes = next.Attributes;
+  const char* text = next.Text.Text();
+  int cut = 0;
+  while (attributes.opened != 0) {
+    DynString closing;
+    bool taken = false;
+    if (attributes.count != 0 && attributes.opened >= attributes.count) {
+      AttributeStack top = attributes;
+      AttrCloseToStr(top, closing, attributes.opened - 1);
+      if (!StartsWith(text + cut, closing.Text())) {
+        if (!StartsWith(closing.Text(), "\\/") || !StartsWith(text + cut, closing.Text() + 2)) break;
+        closing = closing.Text() + 2;
+      }
+      --attributes.opened;
+      taken = true;
+    }
+    if (attributes.count != 0) --attributes.count;
+    if (!taken) {
+      if (text[cut] != '}') break;
+      closing = "}";
+    }
+    cut += closing.Length();
+    bool breakAfter = cur.Text.IsEmpty() && !state.Prev().Text.IsEmpty();
+    cur.Text += closing;
+    if (breakAfter) cur.Text += "\n";
+  }
+  if (cut > 0) next.Text = next.Text.Text() + cut;
+}
+
+// A "[" at the start of NEXT would be read as an optional argument of what ends CUR.
+void ProtectNextBracket(SecondPassState& state) {
+  PassTwoLine& next = state.Next();
+  if (next.Text.Text()[0] == '[') next.Text = "{}" + next.Text;
+}
+
+bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
+  return AttrFind(attributes, AttrDoubleUnderline) >= 0 || AttrFind(attributes, AttrStrikeout) >= 0 ||
+         AttrFind(attributes, AttrUnderline) >= 0;
+}
+
+void EndHardReturnLine(SecondPassState& state) {
+  PassTwoLine& prev = state.Prev();
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  if (IsIndentEnvelope(cur.Envelope)) {
+    CloseNextAttributes(state, false);
+    WriteOutput(state, "\n");
+    EndEnvironment(state);
+    cur.Envelope = ' ';
+    return;
+  }
+  // Underlining and strikeout cannot cross a paragraph.
+  if (HasParagraphBoundAttribute(next.Attributes) && next.Attributes.opened > 0 && !HasPending(cur.Attributes))
+    CloseNextAttributes(state, false);
+  if (EnvironmentEnds(state)) {
+    WriteOutput(state, state.NoEnvOpen ? "\\nwln\n" : "\n");
+    CloseNextAttributes(state, false);
+    EndEnvironment(state);
+  } else if (next.Envelope == '^') {
+    WriteOutput(state, "\n");
+  } else if (cur.Text.IsEmpty() && prev.Text.IsEmpty()) {
+    WriteOutput(state, "\\bigskip\n");
+  } else if (next.NoText > 0) {
+    next.ParBreakDone = 1;
+    WriteOutput(state, "\n");
+  } else if (cur.ParBreakDone) {
+    WriteOutput(state, "\n");
+  } else if (cur.NoText > 0) {
+    if (!prev.Text.IsEmpty()) WriteOutput(state, "\n");
+    WriteOutput(state, " \\bigskip");
+    ProtectNextBracket(state);
+    WriteOutput(state, "\n");
+  } else {
+    WriteOutput(state, "\\\\");
+    ProtectNextBracket(state);
+    WriteOutput(state, "\n");
+  }
+}
+
+void EndPageLine(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  CloseNextAttributes(state, state.Prev().Text.IsEmpty() && cur.NoText > 0);
+  WriteOutput(state, "\n");
+  EndEnvironment(state);
+  int columns = cur.Columns;
+  if (columns > 1 && ColumnsFlag > 2 && state.ColumnBreaks < columns) {
+    WriteOutput(state, "\\columnbreak\n");
+    ++state.ColumnBreaks;
+  } else {
+    WriteOutput(state, "\\newpage\n");
+    state.ColumnBreaks = 1;
+  }
+  cur.Envelope = ' ';
+}
+
+void EndLine(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  switch (cur.LineEnd) {
+    case 'h': EndHardReturnLine(state); break;
+    case 'P': EndPageLine(state); break;
+    default:
+      if (EnvironmentEnds(state)) {
+        CloseNextAttributes(state, state.Prev().Text.IsEmpty() && cur.NoText > 0);
+        WriteOutput(state, "\n");
+        EndEnvironment(state);
+      } else {
+        WriteOutput(state, "\n");
+      }
+      break;
+  }
+}
+
+// Everything that makes CUR ready to be written.
+void RewriteLine(SecondPassState& state) {
+  PassTwoLine& prev = state.Prev();
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  PassTwoLine& next2 = state.Next2();
+  if (PackageFlags[PackageTipa] > 1) ProtectNegativeSpaces(cur.Text);
+  if (state.LanguageCount <= 1) CutSelectLanguages(cur.Text);
+  if (next.LineEnd == 'p' || next.LineEnd == 'h') TrimLineEnd(next.Text);
+  // An empty centred or flush-left line after plain text would open an environment for nothing.
+  if ((cur.Envelope == ' ' || cur.Envelope == 'Q' || cur.Envelope == 'B') && next.NoText > 0 &&
+      next2.Envelope != '!' && (next.Envelope == 'C' || next.Envelope == 'L'))
+    next.Envelope = ' ';
+  // So would a line that holds nothing but a title.
+  if (cur.Envelope != next.Envelope && (next.Envelope == 'L' || next.Envelope == 'T') && next2.Envelope != '!' &&
+      cur.Envelope != '^' && IsHeadingOnlyLine(next.Text.Text()))
+    next.Envelope = ' ';
+  ConvertTabs(state);
+  if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
+  if (FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
+  ProtectBracket(cur.Text);
+  if (OptimizeSections) CleanHeadings(state);
+  // A raised box at the start of a paragraph needs a line to stand on.
+  if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise"))
+    cur.Text = "\\strut" + cur.Text;
+  DropItalicCorrection(state);
+  HoistClosings(state);
+  DropItalicCorrection(state);
+}
+
+// Writes CUR's text; false when the line is a structural placeholder that is not written at all.
+bool WriteLineText(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  if (cur.CommentEnd && (cur.Text.IsEmpty() || SafeStrCmp(cur.Text.Text(), "%") == 0)) {
+    if (EnvironmentEnds(state)) {
+      // As at every boundary, no group may stay open across the end of the environment.
+      CloseNextAttributes(state, false);
+      EndEnvironment(state);
+    }
+    return false;
+  }
+  if (HasPending(cur.Attributes)) {
+    DynString opening;
+    AttrEmitOpensStr(cur.Attributes, opening);
+    cur.Text = opening + cur.Text;
+  }
+  // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
+  if (SafeStrStr(cur.Text.Text(), "@{\\") == nullptr) RemoveEmptyGroups(cur.Text);
+  for (bool changed = true; changed;) {
+    changed = MergeSelectLanguage(cur.Text);
+    changed = RemoveEmptyLineNumbers(cur.Text) || changed;
+  }
+  if (cur.Envelope == 'B' && FindCommand(cur.Text, "\\penalty-10001") >= 0 && ShortStackCells(cur.Text) != 0 &&
+      next.Envelope == '!' && SafeStrCmp(next.Text.Text(), "%") == 0)
+    cur.Text += "\\\\";
+  if (!cur.Text.IsEmpty()) WriteOutput(state, cur.Text.Text());
+  return true;
+}
+
+void ProcessLine(SecondPassState& state) {
+  PassTwoLine& cur = state.Cur();
+  PassTwoLine& next = state.Next();
+  if (cur.TabsSet) CopyTabStops(state);
+  state.progress.ProgressUpdate(state.lineCounter);
+  RewriteLine(state);
+  if (SwitchEnvironment(state)) {
+    DropCurrentLine(state);
+    return;
+  }
+  if (HasPending(cur.Attributes) && cur.Text.IsEmpty()) {
+    // An empty line reopens nothing: its attributes wait for the next text.
+    if (SameCodes(next.Attributes, cur.Attributes)) next.Attributes.opened = cur.Attributes.opened;
+    else AttrEmitOpensStr(cur.Attributes, cur.Text);
+  }
+  if ((!cur.Text.IsEmpty() || next.Envelope == '!') && !WriteLineText(state)) {
+    TurnRing(state);
+    return;
+  }
+  if (cur.Envelope == 'T' && next.Envelope == ' ' && SafeStrStr(next.Text.Text(), "\\TAB ") != nullptr)
+    next.Envelope = 'T';
+  if (cur.Text.Length() > 16 && SafeStrStr(cur.Text.Text(), "\\end{linenumbers}") != nullptr) cur.ParBreakDone = 1;
+  EndLine(state);
+  TurnRing(state);
+}
+
+void FinishDocument(SecondPassState& state) {
+  PassTwoLine& prev = state.Prev();
+  if (state.Cur().Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
+  EndEnvironment(state);
+  if (ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
+  WriteDocumentEnd(state);
+  if (Verbosity > 0) state.progress.ProgressSet(100);
+}
+
+}  // namespace
+
+void SecondPass(SecondPassState& state) {
+  if (state.Output() == nullptr) return;
+  state.progress.ProgressStart(0, FirstPassLineCount, _("Second pass:"));
+  WritePreamble(state);
+  for (int i = 1; i < 4; ++i) FillLine(state, state.lines[state.ring[i]], state.lines[state.ring[i - 1]].Columns);
+  while (TextLeft(state) || RingHasText(state)) ProcessLine(state);
+  FinishDocument(state);
+}
+
+void SecondPass(FILE* text, FILE* table, FILE* output, FILE* log, FILE* messages) {
+  if (output == nullptr) return;
+  SecondPassState state(text, table, output, log, messages);
+  SecondPass(state);
 }

@@ -1,5 +1,53 @@
 #pragma once
-// Pass 2: turns the intermediate text and table files into the final LaTeX document.
+// Pass 2: turns the intermediate text and table files into the final LaTeX document. It walks the
+// text lines together with their records and decides, one line ahead and sometimes two, where the
+// LaTeX environments begin and end, where paragraphs and forced line breaks go, and how the text
+// attributes open at a line are closed around environment boundaries and reopened after them.
+#include <array>
 #include <cstdio>
 
+#include "DocumentReader.h"
+#include "Progress.h"
+#include "TableFile.h"
+#include "typedfs.h"
+
+struct SecondPassState {
+  SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages);
+
+  PassTwoLine& Prev() { return lines[ring[0]]; }
+  PassTwoLine& Cur() { return lines[ring[1]]; }
+  PassTwoLine& Next() { return lines[ring[2]]; }
+  PassTwoLine& Next2() { return lines[ring[3]]; }
+  FILE* Output() const { return records.output; }
+  FILE* Messages() const { return records.messages; }
+
+  PercentProgress progress;
+  i32 lineCounter = 1;   // lines processed, for the progress display
+  u8 LanguageCount = 0;  // babel languages that the preamble declared
+  std::array<PassTwoLine, 4> lines;
+  u16 TabStops[TabStopCapacity] = {};  // the tab stops in force
+  u8 NoEnvOpen = 1;                    // 1: no environment of the envelope kinds is open
+  i32 TabCount = 0;                    // valid entries of TabStops
+  u8 ColumnBreaks = 1;                 // columns begun on the current page of multi-column text
+  i16 ring[4] = {0, 1, 2, 3};          // which of the lines is PREV, CUR, NEXT and NEXT2
+  FILE* text;
+  FILE* log;
+  TableReadState records;  // the table stream, the output, the messages and the last line spacing
+};
+
+// The whole pass: preamble, every line, document end. Without an output stream it does nothing. A
+// failed write ends the program with ExitDeviceFull.
 void SecondPass(FILE* text, FILE* table, FILE* output, FILE* log, FILE* messages);
+// The same on a state made by the caller (whose progress display may be redirected).
+void SecondPass(SecondPassState& state);
+
+// Write to the output; a failed write ends the program with ExitDeviceFull.
+void WriteOutput(SecondPassState& state, const char* text);
+void WriteFormatted(SecondPassState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// 1 when the line holds nothing printable: blanks, braces, font switches, penalties, vertical
+// spaces, labels, language switches and the like; 0 as soon as anything else is met.
+int IsEmptyLatexLine(const char* text);
+// 1 when the line holds nothing but blanks, "}", section and subsection titles and
+// "\tableofcontents".
+int IsHeadingOnlyLine(const char* text);

@@ -1,0 +1,504 @@
+#include "SecondPassText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "CharClass.h"
+#include "SecondPass.h"
+
+namespace {
+
+constexpr std::size_t None = std::string_view::npos;
+constexpr std::string_view SelectLanguage = "\\selectlanguage{";
+constexpr std::string_view BeginLineNumbers = "\\begin{linenumbers}";
+constexpr std::string_view EndLineNumbers = "\\end{linenumbers}";
+constexpr std::string_view CellBreak = "\\penalty-10001";
+constexpr std::string_view TabMacro = "\\TAB";
+
+// Rewrites read the line through a view and build the new text in a std::string, which grows
+// geometrically; the line gets the result in one assignment.
+std::string_view View(const DynString& text) { return {text.Text(), static_cast<std::size_t>(text.Length())}; }
+
+void Store(DynString& text, const std::string& result) { text = result.c_str(); }
+
+bool At(std::string_view s, std::size_t i, std::string_view pattern) {
+  return i <= s.size() && s.size() - i >= pattern.size() && s.compare(i, pattern.size(), pattern) == 0;
+}
+
+// A backslash and the character after it are read together.
+std::size_t Step(std::string_view s, std::size_t i) { return s[i] == '\\' && i + 1 < s.size() ? 2 : 1; }
+
+void CopyStep(std::string_view s, std::size_t& i, std::string& out) {
+  std::size_t n = Step(s, i);
+  out.append(s.substr(i, n));
+  i += n;
+}
+
+bool IsCommandAt(std::string_view s, std::size_t i, std::string_view command) {
+  return s[i] == '\\' && At(s, i, command);
+}
+
+// Replaces every command from by to.
+void ReplaceCommand(DynString& text, std::string_view from, std::string_view to) {
+  std::string_view s = View(text);
+  std::string out;
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    if (IsCommandAt(s, i, from)) {
+      if (!changed) out.reserve(s.size() + 16);
+      out.append(to);
+      i += from.size();
+      changed = true;
+    } else {
+      CopyStep(s, i, out);
+    }
+  }
+  if (changed) Store(text, out);
+}
+
+// The groups that a sectioning title makes superfluous, and the switches whose empty groups go.
+constexpr std::string_view HeadingGroups[] = {"{\\bfseries", "{\\bf", "{\\large", "{\\Large", "{\\LARGE"};
+constexpr std::string_view EmptyGroupSwitches[] = {"{\\bf", "{\\footnotesize", "{\\it",    "{\\large", "{\\Large",
+                                                   "{\\LARGE", "{\\rm",          "{\\sc",    "{\\small", "{\\tt"};
+// Unwrapping one group can bring a new one together only in contrived texts; a title never needs
+// more rounds than this, and the bound keeps a damaged line from taking quadratic time.
+constexpr int MaxHeadingRounds = 4;
+
+// Length of the heading group command that starts at i, 0 when none does. The command ends where
+// its letters end, so "{\bf" is not found inside "{\bfseries" (which would leave "series" behind).
+std::size_t HeadingGroupAt(std::string_view s, std::size_t i) {
+  for (std::string_view group : HeadingGroups) {
+    std::size_t end = i + group.size();
+    if (At(s, i, group) && (end == s.size() || !IsAlpha(static_cast<unsigned char>(s[end])))) return group.size();
+  }
+  return 0;
+}
+
+// For every "{" the position of its "}", None when it has none. Escaped braces do not count.
+std::vector<std::size_t> MatchBraces(std::string_view s) {
+  std::vector<std::size_t> match(s.size(), None);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < s.size(); i += Step(s, i)) {
+    if (s[i] == '{') {
+      open.push_back(i);
+    } else if (s[i] == '}' && !open.empty()) {
+      match[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+// Unwraps every heading group: the command goes and its "}" becomes a blank. A command whose group
+// never closes is only blanked, its "{" kept, so the braces stay as balanced as they were.
+bool UnwrapHeadingGroups(std::string& s) {
+  if (s.find("{\\") == None) return false;
+  std::vector<std::size_t> match = MatchBraces(s);
+  std::vector<bool> blank(s.size(), false);
+  std::string out;
+  out.reserve(s.size());
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t length = s[i] == '{' ? HeadingGroupAt(s, i) : 0;
+    if (length > 0) {
+      changed = true;
+      if (match[i] != None) {
+        blank[match[i]] = true;
+      } else {
+        out += '{';
+        out.append(length - 1, ' ');
+      }
+      i += length;
+    } else if (blank[i]) {
+      out += ' ';
+      ++i;
+    } else {
+      CopyStep(s, i, out);
+    }
+  }
+  s = std::move(out);
+  return changed;
+}
+
+// Trailing blanks and line breaks mean nothing at the end of a title.
+bool TrimHeadingEnd(std::string& s) {
+  bool changed = false;
+  for (;;) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+      s.pop_back();
+      changed = true;
+    }
+    if (s.size() < 2 || s.compare(s.size() - 2, 2, "\\\\") != 0) return changed;
+    s.resize(s.size() - 2);
+    changed = true;
+  }
+}
+
+// Cuts a switch and the blanks after it from the end of out, when they are all its group holds.
+bool CutEmptyGroup(std::string& out) {
+  std::size_t end = out.size();
+  while (end > 0 && out[end - 1] == ' ') --end;
+  for (std::string_view group : EmptyGroupSwitches) {
+    if (end < group.size() || out.compare(end - group.size(), group.size(), group) != 0) continue;
+    std::size_t start = end - group.size();
+    if (start > 0 && out[start - 1] == '\\') continue;  // "\{" is a brace character, not a group
+    out.resize(start);
+    return true;
+  }
+  return false;
+}
+
+// A table row as ShortStackCells rebuilds it: the finished cells and the cell in work.
+struct CellBuilder {
+  std::string out;
+  std::string cell;
+  bool stacked = false;    // the cell became a shortstack
+  bool emptyTail = false;  // nothing but blanks followed the last break of the cell
+  int lastMark = 0;
+
+  void EndCell() {
+    if (stacked) {
+      out += "\\shortstack{";
+      out += cell;
+      // An empty last part would collapse: the strut keeps its line.
+      if (emptyTail) out += "\\strut";
+      out += '}';
+      lastMark = emptyTail ? 3 : 1;
+    } else {
+      out += cell;
+      lastMark = 0;
+    }
+    cell.clear();
+    stacked = emptyTail = false;
+  }
+  void Put(std::string_view text) {
+    cell.append(text);
+    if (text.find_first_not_of(' ') != None) emptyTail = false;
+  }
+};
+
+// Index after a command that prints nothing, None when no such command starts at i.
+std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
+  auto skip = [&](std::size_t k, auto accept) {
+    while (k < s.size() && accept(static_cast<unsigned char>(s[k]))) ++k;
+    return k;
+  };
+  auto afterBrace = [&](std::size_t k) {
+    std::size_t close = s.find('}', k);
+    return close == None ? s.size() : close + 1;
+  };
+  for (std::string_view command : {"\\/", "\\>", "\\bf", "\\it", "\\sc", "\\TAB"})
+    if (At(s, i, command)) return i + command.size();
+  for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {
+    std::size_t end = i + command.size();
+    if (At(s, i, command)) return end == s.size() || s[end] == ' ' ? end : None;
+  }
+  for (std::string_view command : {"\\clubpenalty", "\\widowpenalty", "\\hyphenpenalty", "\\penalty"}) {
+    if (!At(s, i, command)) continue;
+    std::size_t k = skip(i + command.size(), [](int c) { return c == ' '; });
+    if (k < s.size() && s[k] == '-') ++k;
+    return skip(k, IsDigit);
+  }
+  if (At(s, i, "\\vskip ")) {
+    std::size_t k = skip(i + 7, [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
+    if (k < s.size() && s[k] == 'c') {
+      ++k;
+      if (k < s.size() && s[k] == 'm') ++k;
+    }
+    return k;
+  }
+  for (std::string_view command :
+       {"\\vspace{", "\\color{", "\\foottext", "\\headtext", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
+    if (At(s, i, command)) return afterBrace(i + command.size());
+  if (At(s, i, "\\setcounter{")) {
+    std::size_t k = afterBrace(i + 12);
+    return k == s.size() ? k : afterBrace(k);
+  }
+  if (At(s, i, "\\thispagestyle{")) {
+    std::size_t k = skip(i + 15, IsAlpha);
+    return k < s.size() && s[k] == '}' ? k + 1 : k;
+  }
+  if (At(s, i, "\\language=\\")) return skip(i + 11, IsAlpha);
+  return None;
+}
+
+// Index after the group whose "{" stands just before k: after its matching "}", or the end.
+std::size_t SkipGroup(std::string_view s, std::size_t k) {
+  int depth = 1;
+  for (; k < s.size(); k += Step(s, k)) {
+    if (s[k] == '{') ++depth;
+    if (s[k] == '}' && --depth == 0) return k + 1;
+  }
+  return s.size();
+}
+
+bool IsTabMacroAt(std::string_view s, std::size_t i) {
+  std::size_t end = i + TabMacro.size();
+  return IsCommandAt(s, i, TabMacro) && (end == s.size() || s[end] == ' ');
+}
+
+}  // namespace
+
+int FindCommand(const DynString& text, const char* command, int from) {
+  std::string_view s = View(text);
+  std::string_view c = command != nullptr ? command : "";
+  if (c.empty()) return -1;
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < s.size(); i += Step(s, i))
+    if (IsCommandAt(s, i, c)) return static_cast<int>(i);
+  return -1;
+}
+
+void ProtectNegativeSpaces(DynString& text) { ReplaceCommand(text, "\\!", "\\!{}"); }
+
+void CutSelectLanguages(DynString& text) {
+  if (FindCommand(text, SelectLanguage.data()) < 0) return;
+  std::string_view s = View(text);
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (IsCommandAt(s, i, SelectLanguage)) {
+      std::size_t close = s.find('}', i + SelectLanguage.size());
+      if (close == None) {
+        // No "}" anywhere after: neither this switch nor any later one is complete.
+        out.append(s.substr(i));
+        break;
+      }
+      i = close + 1;
+    } else {
+      CopyStep(s, i, out);
+    }
+  }
+  Store(text, out);
+}
+
+void TrimLineEnd(DynString& text) {
+  int n = text.Length();
+  while (n > 1) {
+    if (IsSpace(static_cast<unsigned char>(text[n - 1]))) {
+      --n;
+    } else if (n > 2 && text[n - 1] == '>' && text[n - 2] == '\\') {
+      n -= 2;
+    } else {
+      break;
+    }
+  }
+  if (n < text.Length()) text = SubString(text, 0, n);
+}
+
+void MarkTabbingAccents(DynString& text) {
+  ReplaceCommand(text, "\\'{", "\\a'{");
+  ReplaceCommand(text, "\\`{", "\\a`{");
+}
+
+void TieSpaceRuns(DynString& text) {
+  for (int j = 1; j + 1 < text.Length(); ++j)
+    if (text[j] == ' ' && text[j + 1] == ' ') text[j + 1] = '~';
+}
+
+void ProtectBracket(DynString& text) {
+  const char* t = text.Text();
+  if (t[0] == '[' || (t[0] == ' ' && t[1] == '[')) text = "{}" + text;
+}
+
+void CleanHeading(DynString& text, int from) {
+  if (from < 0 || from > text.Length()) return;
+  std::string title(text.Text() + from, static_cast<std::size_t>(text.Length() - from));
+  bool changed = TrimHeadingEnd(title);
+  for (int round = 0; round < MaxHeadingRounds && !title.empty(); ++round) {
+    if (!UnwrapHeadingGroups(title)) break;
+    changed = true;
+    TrimHeadingEnd(title);
+  }
+  if (!changed) return;
+  DynString result(text.Text(), from);
+  result += title.c_str();
+  text = std::move(result);
+}
+
+void RemoveEmptyGroups(DynString& text) {
+  std::string_view s = View(text);
+  if (s.find("{\\") == None) return;
+  std::string out;
+  out.reserve(s.size());
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    // Checking at every "}" what the group held also catches groups that a removal just emptied.
+    if (s[i] == '}' && CutEmptyGroup(out)) {
+      changed = true;
+      ++i;
+    } else {
+      CopyStep(s, i, out);
+    }
+  }
+  if (changed) Store(text, out);
+}
+
+bool MergeSelectLanguage(DynString& text) {
+  if (FindCommand(text, SelectLanguage.data()) < 0) return false;
+  std::string_view s = View(text);
+  std::string out;
+  out.reserve(s.size());
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    if (!IsCommandAt(s, i, SelectLanguage)) {
+      CopyStep(s, i, out);
+      continue;
+    }
+    std::size_t close = s.find('}', i + SelectLanguage.size());
+    if (close == None) {
+      out.append(s.substr(i));
+      break;
+    }
+    std::size_t next = close + 1;
+    while (next < s.size() && (s[next] == ' ' || s[next] == '~')) ++next;
+    // The later switch wins; the spacing between them stays.
+    std::size_t keep = IsCommandAt(s, next, SelectLanguage) ? close + 1 : i;
+    changed = changed || keep != i;
+    out.append(s.substr(keep, next - keep));
+    i = next;
+  }
+  if (changed) Store(text, out);
+  return changed;
+}
+
+bool RemoveEmptyLineNumbers(DynString& text) {
+  if (FindCommand(text, EndLineNumbers.data()) < 0) return false;
+  std::string_view s = View(text);
+  std::string out;
+  out.reserve(s.size());
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    if (IsCommandAt(s, i, EndLineNumbers)) {
+      std::size_t end = out.size();
+      while (end > 0 && (out[end - 1] == ' ' || out[end - 1] == '\t')) --end;
+      if (end >= BeginLineNumbers.size() &&
+          out.compare(end - BeginLineNumbers.size(), BeginLineNumbers.size(), BeginLineNumbers) == 0) {
+        out.erase(end - BeginLineNumbers.size(), BeginLineNumbers.size());
+        i += EndLineNumbers.size();
+        changed = true;
+        continue;
+      }
+    }
+    CopyStep(s, i, out);
+  }
+  if (changed) Store(text, out);
+  return changed;
+}
+
+int ShortStackCells(DynString& text) {
+  std::string_view s = View(text);
+  CellBuilder row;
+  row.out.reserve(s.size() + 32);
+  for (std::size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (c == '$') {
+      // Math is copied as it stands; its "&" and "\\" belong to it.
+      std::size_t close = s.find('$', i + 1);
+      std::size_t end = close == None ? s.size() : close + 1;
+      row.Put(s.substr(i, end - i));
+      i = end;
+    } else if (c == '&') {
+      row.EndCell();
+      row.out += '&';
+      ++i;
+    } else if (At(s, i, "\\\\")) {
+      row.EndCell();
+      row.out += "\\\\";
+      i += 2;
+    } else if (IsCommandAt(s, i, CellBreak)) {
+      std::size_t after = i + CellBreak.size();
+      bool last = after < s.size() && s[after] == ' ' &&
+                  (after + 1 == s.size() || s[after + 1] == '&' || At(s, after + 1, "\\\\"));
+      // A break just before the end of a cell would only add an empty line.
+      if (!last) {
+        row.stacked = true;
+        row.cell += "\\\\";
+        if (after < s.size() && s[after] == '[') row.cell += "{}";
+        else if (after == s.size() || s[after] != ' ') row.cell += ' ';
+        row.emptyTail = true;
+      }
+      i = after;
+    } else {
+      row.Put(s.substr(i, Step(s, i)));
+      i += Step(s, i);
+    }
+  }
+  row.EndCell();
+  Store(text, row.out);
+  return row.lastMark;
+}
+
+bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16* stops, int stopCount) {
+  std::string_view s = View(text);
+  if (FindCommand(text, TabMacro.data()) < 0) return false;
+  std::string out;
+  out.reserve(s.size() + 32);
+  bool converted = false;
+  for (std::size_t i = 0; i < s.size();) {
+    int count = 0;
+    std::size_t end = i;
+    while (end < s.size() && IsTabMacroAt(s, end)) {
+      ++count;
+      end = std::min(end + TabMacro.size() + 1, s.size());
+    }
+    if (count == 0) {
+      CopyStep(s, i, out);
+      continue;
+    }
+    converted = true;
+    if (end == s.size() && cutTrailing) {
+      Store(text, out);
+      return true;
+    }
+    if (tabbing) {
+      for (int k = 0; k < count; ++k) out += "\\>";
+    } else {
+      // A run longer than the stops reaches the last one; without stops it stays where it is.
+      double position = stopCount > 0 && stops != nullptr ? stops[std::min(count, stopCount) - 1] : 0;
+      char space[48];
+      std::snprintf(space, sizeof space, "\\hspace*{%2.2fcm}", position / 470);
+      out += space;
+    }
+    i = end;
+  }
+  if (converted) Store(text, out);
+  return false;
+}
+
+int IsEmptyLatexLine(const char* text) {
+  std::string_view s = text != nullptr ? text : "";
+  for (std::size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (c == ' ' || c == '\t' || c == '{' || c == '}') {
+      ++i;
+      continue;
+    }
+    std::size_t next = c == '\\' ? SkipQuietCommand(s, i) : None;
+    if (next == None) return 0;
+    i = next;
+  }
+  return 1;
+}
+
+int IsHeadingOnlyLine(const char* text) {
+  std::string_view s = text != nullptr ? text : "";
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == ' ' || s[i] == '}') {
+      ++i;
+    } else if (At(s, i, "\\tableofcontents")) {
+      i += 16;
+    } else if (At(s, i, "\\section{")) {
+      i = SkipGroup(s, i + 9);
+    } else if (At(s, i, "\\subsection{")) {
+      i = SkipGroup(s, i + 12);
+    } else {
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The rewrites that pass 2 makes to the text of one line before writing it. Pass 1 leaves some
+// macros for pass 2 to finish ("\TAB ", "\penalty-10001", language switches, sectioning titles)
+// and some leftovers that only the neighbouring lines show to be harmless or harmful (empty
+// groups, a leading "[" or "\/"). Each rewrite runs in time linear in the length of the line, so
+// that a long line written by a damaged document cannot stall the pass.
+//
+// Commands are searched for as LaTeX reads them: a backslash and the character after it form one
+// pair, so that the "\TAB" inside "\\TAB" (a line break followed by the word TAB) is no command.
+#include "DynString.h"
+#include "typedfs.h"
+
+// Position of the first command (a text that begins with a backslash) at or after from; -1 when
+// absent.
+int FindCommand(const DynString& text, const char* command, int from = 0);
+
+// "\!" becomes "\!{}", so that tipa does not take what follows as an argument.
+void ProtectNegativeSpaces(DynString& text);
+// Cuts every "\selectlanguage{...}" out: with one language or none there is nothing to switch to.
+void CutSelectLanguages(DynString& text);
+// Drops trailing white space and "\>" pairs, which mean nothing before a paragraph end. The first
+// character always stays.
+void TrimLineEnd(DynString& text);
+// Inside tabbing "\'" and "\`" are tab commands; the accents are spelled "\a'" and "\a`".
+void MarkTabbingAccents(DynString& text);
+// Of two blanks in a row (after the first character) the second becomes "~", so that LaTeX keeps
+// the spacing the document had.
+void TieSpaceRuns(DynString& text);
+// A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
+void ProtectBracket(DynString& text);
+// Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title
+// style makes superfluous, and drops trailing blanks and line breaks.
+void CleanHeading(DynString& text, int from);
+// Removes groups of a font or size switch that hold nothing but blanks, nested ones included.
+void RemoveEmptyGroups(DynString& text);
+// A language switch followed by nothing but blanks and ties and then another switch is cut out.
+// True when something was cut.
+bool MergeSelectLanguage(DynString& text);
+// An empty "\begin{linenumbers}...\end{linenumbers}" pair is cut out; the blanks between stay.
+// True when something was cut.
+bool RemoveEmptyLineNumbers(DynString& text);
+// Turns the cells of a table row that hold "\penalty-10001" line breaks into "\shortstack{...}"
+// cells. Gives the mark of the last cell: 0 plain, 1 a shortstack, 3 a shortstack whose last part
+// is empty.
+int ShortStackCells(DynString& text);
+
+// Replaces every run of "\TAB" macros (each followed by a blank or the end). In a tabbing line each
+// becomes "\>"; elsewhere a run of j becomes a horizontal space to tab stop j, the last stop
+// standing in for stops beyond it. With cutTrailing, a run that reaches the end of the line is cut
+// off with everything after its start; the result tells whether that happened.
+bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16* stops, int stopCount);

@@ -1,0 +1,283 @@
+#include "Preamble.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "Languages.h"
+#include "RunState.h"
+#include "SecondPass.h"
+#include "Settings.h"
+#include "TempFile.h"
+
+namespace {
+
+void ResetGlobals() {
+  ResetSettings();
+  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
+  TwoSided = 0;
+  IndexUsed = 0;
+}
+
+class PreambleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
+
+  std::string Preamble() {
+    TempFile output;
+    SecondPassState state(nullptr, nullptr, output.get(), nullptr, nullptr);
+    WritePreamble(state);
+    languages_ = state.LanguageCount;
+    return output.Contents();
+  }
+
+  std::string DocumentEnd() {
+    TempFile output;
+    SecondPassState state(nullptr, nullptr, output.get(), nullptr, nullptr);
+    WriteDocumentEnd(state);
+    return output.Contents();
+  }
+
+  // The preamble without the comment line that names the program.
+  std::string AfterComment() {
+    std::string all = Preamble();
+    std::string comment = Comment();
+    if (all.compare(0, comment.size(), comment) != 0) return "no comment line: " + all;
+    return all.substr(comment.size());
+  }
+
+  static std::string Comment() {
+    return std::string("% This file has been created by the Varnelle program version: ") + VersionText + " \n";
+  }
+
+  int languages_ = -1;
+};
+
+TEST_F(PreambleTest, PlainLatex2e) {
+  EXPECT_EQ(Preamble(), Comment() + "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n");
+  EXPECT_EQ(languages_, 0);
+  EXPECT_EQ(DocumentEnd(), "\\end{document}\n");
+}
+
+TEST_F(PreambleTest, PlainLatex209) {
+  LatexVersion = Latex209;
+  EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle]{article}\n\n\n\\begin{document}\n");
+}
+
+TEST_F(PreambleTest, Utf8WithCodePageStyles) {
+  OutputCodePage = OutputUtf8;
+  CodePageStyles = 1;
+  EXPECT_EQ(Preamble(), "\xEF\xBB\xBF" + Comment() +
+                            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[utf8x]{inputenc}\n"
+                            "\\usepackage[T1,T2A]{fontenc}\n\n\n\\begin{document}\n");
+}
+
+TEST_F(PreambleTest, InputEncodings) {
+  struct Case {
+    u16 codePage;
+    const char* encoding;
+  } cases[] = {
+      {0, ""},
+      {1, "\\usepackage[latin1]{inputenc}\n"},
+      {2, "\\usepackage[latin2]{inputenc}\n"},
+      {8, "\\usepackage[koi8-r]{inputenc}\n"},
+      {852, "\\usepackage[cp852]{inputenc}\n"},
+  };
+  for (const Case& c : cases) {
+    ResetGlobals();
+    OutputCodePage = c.codePage;
+    CodePageStyles = 1;
+    EXPECT_EQ(AfterComment(), std::string("\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n") + c.encoding +
+                                  "\n\n\\begin{document}\n")
+        << c.codePage;
+  }
+  ResetGlobals();
+  OutputCodePage = 852;
+  EXPECT_EQ(AfterComment(), "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n")
+      << "without code-page styles no encoding is named";
+}
+
+TEST_F(PreambleTest, Languages) {
+  LanguageTable[8].use = 1;  // french
+  LanguageTable[0].use = 1;  // german, first in the table
+  LanguageTable[5].use = -1;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[german,french]{babel}\n\n\n"
+            "\\begin{document}\n");
+  EXPECT_EQ(languages_, 2);
+  LatexVersion = Latex209;
+  EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle,german,french]{article}\n\n\n\\begin{document}\n");
+  EXPECT_EQ(languages_, 2);
+}
+
+TEST_F(PreambleTest, LanguageOfTwoCodesIsDeclaredOnce) {
+  for (LanguageEntry& entry : LanguageTable)
+    if (std::string(entry.babel) == "hungarian") entry.use = 1;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[hungarian]{babel}\n\n\n"
+            "\\begin{document}\n");
+  EXPECT_EQ(languages_, 1);
+}
+
+TEST_F(PreambleTest, Endnotes) {
+  PackageFlags[PackageEndnotes] = -2;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\def\\endnote{\\footnote}\n"
+            "\\begin{document}\n")
+      << "endnotes without their package become footnotes";
+  EXPECT_EQ(DocumentEnd(), "\\end{document}\n");
+
+  PackageFlags[PackageEndnotes] = 1;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage{endnotes}\n\n\n\\begin{document}\n");
+  EXPECT_EQ(DocumentEnd(),
+            "\\begingroup\n\\parindent 0pt \\parskip 1ex\n\\def\\enotesize{\\normalsize}\n\\theendnotes\n"
+            "\\endgroup\n\n\\end{document}\n");
+
+  PackageFlags[PackageEndnotes] = 2;  // placed where the document put them
+  EXPECT_NE(AfterComment().find("\\usepackage{endnotes}\n"), std::string::npos);
+  EXPECT_EQ(DocumentEnd(), "\\end{document}\n");
+}
+
+// Every package in use, with the features that name one, in the order of each dialect.
+void UseEverything() {
+  std::fill(std::begin(PackageFlags), std::end(PackageFlags), 1);
+  TwoSided = 1;
+  IndexUsed = 1;
+  ColumnsFlag = 3;
+  ImageStyle = ImageStyleGraphicx | 1;
+  CodePageStyles = 1;
+  OutputCodePage = 1250;
+  LanguageTable[0].use = 1;
+}
+
+TEST_F(PreambleTest, EveryPackageLatex2e) {
+  UseEverything();
+  EXPECT_EQ(AfterComment(), R"(\documentclass[11pt,twoside]{article}
+\usepackage{accents}
+\usepackage{amssymb}
+\usepackage{amsmath}
+\usepackage{arevmath}
+\usepackage{latexsym}
+\usepackage{makeidx}
+\usepackage{ulem}
+\usepackage{rotate}
+\usepackage{scalerel}
+\usepackage{lineno}
+\usepackage{varnelle}
+\usepackage[cp1250]{inputenc}
+\usepackage{color}
+\usepackage{arabtex}
+\usepackage{cyrillic}
+\usepackage{cjhebrew}
+\usepackage{mxedruli}
+\usepackage{endnotes}
+\usepackage{graphicx}
+\usepackage{multicol}
+\usepackage{wasyfont}
+\usepackage{textcomp}
+\usepackage{bbm}
+\usepackage[safe]{tipa}
+\usepackage{mathrsfs}
+\usepackage{fancyhdr}
+\usepackage{pifont}
+\usepackage{longtable}
+\usepackage[german]{babel}
+\usepackage[T1]{fontenc}
+
+\usepackage{newunicodechar}
+\makeindex
+\pagestyle{fancy}\renewcommand{\headrulewidth}{0pt}
+\fancyfoot{}\fancyhead{}
+\newcommand{\FigDir}{.}
+\graphicspath{{./}}
+
+\begin{document}
+)");
+  EXPECT_EQ(languages_, 1);
+}
+
+TEST_F(PreambleTest, EveryPackageLatex209) {
+  UseEverything();
+  LatexVersion = Latex209;
+  EXPECT_EQ(AfterComment(),
+            "\\documentstyle[11pt,accents,amssymb,arevmath,amsmath,makeidx,ulem,rotate,scalerel,lineno,varnelle,"
+            "twoside,multicol,endnotes,arabtex,cyrillic,cjhebrew,mxedruli,graphicx,wasyfont,textcomp,bbm,mathrsfs,"
+            "fancyhdr,longtable,pifont,german,newunicodechar]{article}\n\n" R"(\makeindex
+\pagestyle{fancy}\renewcommand{\headrulewidth}{0pt}
+\fancyfoot{}\fancyhead{}
+\newcommand{\FigDir}{.}
+\graphicspath{{./}}
+
+\begin{document}
+)");
+}
+
+TEST_F(PreambleTest, TwoColumnsThroughTheDocumentClass) {
+  ColumnsFlag = 2;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt,twocolumn]{article}\n\\usepackage{varnelle}\n\n\\onecolumn\n\n\\begin{document}\n");
+  LatexVersion = Latex209;
+  EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle,twocolumn]{article}\n\n\\onecolumn\n\n\\begin{document}\n");
+}
+
+TEST_F(PreambleTest, NewUnicodeCharNotForLuaLatex) {
+  PackageFlags[PackageNewUnicodeChar] = 1;
+  LatexVersion = LuaLatex;
+  EXPECT_EQ(AfterComment(), "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n");
+}
+
+TEST_F(PreambleTest, CyrillicFontEncoding) {
+  PackageFlags[PackageFontencT1] = 1;
+  OutputCodePage = 866;
+  EXPECT_EQ(AfterComment(),
+            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[T2A]{fontenc}\n\n\n"
+            "\\begin{document}\n");
+}
+
+TEST_F(PreambleTest, FigureDirectory) {
+  struct Case {
+    const char* figureDir;
+    const char* outputDir;
+    u8 imageStyle;
+    const char* expected;
+  } cases[] = {
+      {"figs", "./", ImageStyleGraphicx | 1, "\\newcommand{\\FigDir}{figs}\n\\graphicspath{{figs/}}\n"},
+      {"/abs/out/figs", "/abs/out/", ImageStyleGraphicx | 1,
+       "\\newcommand{\\FigDir}{./figs}\n\\graphicspath{{./figs/}}\n"},
+      {"/elsewhere/figs", "/abs/out/", ImageStyleEpsfig | 1, "\\newcommand{\\FigDir}{/elsewhere/figs}\n"},
+      {"C:\\out\\figs", "C:\\out\\", ImageStylePostScript | 1,
+       "\\newcommand{\\FigDir}{./figs}\n\\ShowDisplacementBoxes\n"},
+      {"figs\\sub", "./", ImageStyleGraphics | 1, "\\newcommand{\\FigDir}{figs/sub}\n"},
+      {"figs", "./", ImageStyleGraphicx, ""},  // no picture was included
+      {"figs", "./", ImageStyleNone, ""},
+  };
+  for (const Case& c : cases) {
+    ResetGlobals();
+    FigureDir = c.figureDir;
+    OutputDir = c.outputDir;
+    ImageStyle = c.imageStyle;
+    // Between the empty line that ends the packages and the one before the document begins.
+    std::string all = AfterComment();
+    std::size_t start = all.find("}\n\n") + 3;
+    std::size_t end = all.size() - std::string("\n\\begin{document}\n").size();
+    EXPECT_EQ(all.substr(start, end - start), c.expected) << c.figureDir;
+  }
+}
+
+TEST_F(PreambleTest, CountersAndUserLists) {
+  CounterNames.Append("first");
+  CounterNames.Append("second");
+  for (int i = 1; i <= 27; ++i) UserListNames.Append(("List " + std::to_string(i)).c_str());
+  std::string all = AfterComment();
+  EXPECT_NE(all.find("\n\n\\newcounter{first}\n\\newcounter{second}\n\n\\InitUserList{la}  %List 1\n"),
+            std::string::npos);
+  EXPECT_NE(all.find("\\InitUserList{lz}  %List 26\n\\InitUserList{laa}  %List 27\n\n\\begin{document}\n"),
+            std::string::npos)
+      << "a 27th list still has a name of letters";
+}
+
+}  // namespace

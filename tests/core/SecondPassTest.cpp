@@ -1,0 +1,611 @@
+#include "SecondPass.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AttributeStack.h"
+#include "Languages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TempFile.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// One line of pass 1's output: its text and what its record holds.
+struct Line {
+  Line(std::string lineText, std::string lineRecord = "", char lineEnd = 's', std::string openCodes = "")
+      : text(std::move(lineText)), record(std::move(lineRecord)), end(lineEnd), attributes(std::move(openCodes)) {}
+
+  std::string text;
+  std::string record;      // event records and the envelope, in the order pass 1 writes them
+  char end;                // the line end
+  std::string attributes;  // the codes whose opening text stands before the line
+};
+
+std::string TextOf(const std::vector<Line>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i].text;
+  return text;
+}
+
+std::string TableOf(const std::vector<Line>& lines) {
+  std::string table;
+  for (const Line& line : lines) {
+    table += '\xF0';
+    table += static_cast<char>(line.attributes.size());
+    table += line.attributes + line.record + line.end + '\xFF';
+  }
+  return table;
+}
+
+std::string LE16(int value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
+
+std::string Tabs(std::initializer_list<int> stops) {
+  std::string record = "S"s + static_cast<char>(stops.size());
+  for (int stop : stops) record += LE16(stop);
+  return record;
+}
+
+std::string Indent(char letter, int indent, int nesting) {
+  return letter + LE16(indent) + static_cast<char>(nesting);
+}
+
+std::string Columns(int count) { return "M"s + static_cast<char>(count); }
+
+// The attribute codes open at a line start, as its attribute record lists them.
+std::string Open(std::initializer_list<int> codes) {
+  std::string record;
+  for (int code : codes) record += static_cast<char>(code);
+  return record;
+}
+
+void ResetGlobals() {
+  ResetSettings();
+  Verbosity = 0;
+  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
+  TwoSided = 0;
+  IndexUsed = 0;
+  FirstPassLineCount = 0;
+  AttributeTablePtr = AttributeTable209.data();
+}
+
+struct Case {
+  Case(const char* caseName, std::vector<Line> caseLines, std::string body, void (*prepare)() = nullptr)
+      : name(caseName), lines(std::move(caseLines)), expected(std::move(body)), setup(prepare) {}
+
+  const char* name;
+  std::vector<Line> lines;
+  std::string expected;  // what pass 2 writes between the preamble and the document end
+  void (*setup)();       // settings of the case, made after the common reset
+};
+
+class SecondPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
+
+  // The whole output of pass 2 over the two files.
+  std::string Convert(const std::string& text, const std::string& table) {
+    TempFile textFile(text), tableFile(table), output, messages;
+    SecondPassState state(textFile.get(), tableFile.get(), output.get(), nullptr, messages.get());
+    state.progress.SetOutput(console_.get());
+    SecondPass(state);
+    messages_ = messages.Contents();
+    return output.Contents();
+  }
+
+  // What pass 2 writes for the lines between the preamble and the document end.
+  std::string Body(const std::vector<Line>& lines) {
+    std::string all = Convert(TextOf(lines), TableOf(lines));
+    const std::string begin = "\\begin{document}\n";
+    const std::string end = "\\end{document}\n";
+    std::size_t from = all.find(begin);
+    if (from == std::string::npos) return "no preamble: " + all;
+    from += begin.size();
+    if (all.size() < from + end.size() || all.compare(all.size() - end.size(), end.size(), end) != 0)
+      return "no document end: " + all.substr(from);
+    return all.substr(from, all.size() - end.size() - from);
+  }
+
+  void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      ResetGlobals();
+      if (c.setup != nullptr) c.setup();
+      EXPECT_EQ(Body(c.lines), c.expected) << c.name;
+    }
+  }
+
+  TempFile console_;
+  std::string messages_;
+};
+
+TEST_F(SecondPassTest, Environments) {
+  Check({
+      {"one centred paragraph", {{"Hello", "C"}}, R"(\begin{center}
+Hello
+\end{center}
+)"},
+      {"plain text around two centred lines", {{"A"}, {"B", "C"}, {"B2", "C"}, {"D"}}, R"(A
+\begin{center}
+B
+B2
+\end{center}
+D
+)"},
+      {"flush left", {{"A", "L"}}, "\\begin{flushleft}\nA\n\\end{flushleft}\n"},
+      {"flush right", {{"A", "R"}}, "\\begin{flushright}\nA\n\\end{flushright}\n"},
+      {"display math", {{"x", "Q"}}, "\\begin{displaymath}\nx\n\\end{displaymath}\n"},
+      {"equation array", {{"x", "q"}}, "\\begin{eqnarray}\nx\n\\end{eqnarray}\n"},
+      {"table row", {{"a & b", "B"}}, "\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"table row with longtable", {{"a & b", "B"}}, "\\begin{longtable}\na & b\n\\end{longtable}\n",
+       [] { PackageFlags[PackageLongtable] = 1; }},
+      {"a nested note inside centred text resumes it without a new begin",
+       {{"A", "C"}, {"\\footnote{%", "!"}, {"note"}, {"}", "^"}, {"B", "C"}}, R"(\begin{center}
+A
+\footnote{%
+note
+}
+B
+\end{center}
+)"},
+      {"an empty centred line after plain text opens nothing", {{"A"}, {"", "C"}, {"B"}}, "A\n\nB\n"},
+      {"a flush-left line holding only a title stays plain",
+       {{"A"}, {"\\section{Title}", "L"}, {"B", "L"}}, R"(A
+\section{Title}
+\begin{flushleft}
+B
+\end{flushleft}
+)"},
+      {"a structural placeholder line is not written", {{"A", "C"}, {"%", "%C"}, {"B", "C"}}, R"(\begin{center}
+A
+B
+\end{center}
+)"},
+      {"groups close before a placeholder line ends the environment",
+       {{"{\\bf A", "C"}, {"%", "%C"}, {"B}", "", 's', Open({AttrBold})}}, R"(\begin{center}
+{\bf A
+}\end{center}
+{\bf B}
+)"},
+  });
+}
+
+TEST_F(SecondPassTest, IndentedBlocks) {
+  const std::string indent = Indent('I', 1890, 1);
+  Check({
+      {"an empty first line is dropped and the block begins on the next",
+       {{"Para"}, {"", indent}, {"Text", indent}}, R"(Para
+\testlastline
+
+\begin{indenting}{4.00cm}
+Text
+\end{indenting}
+)"},
+      {"at the start of the document", {{"Text", indent}}, R"(\zerotestlastline
+\begin{indenting}{4.00cm}
+Text
+\end{indenting}
+)"},
+      {"a hard return ends the block and begins it again",
+       {{"A", indent, 'h'}, {"B", indent}}, R"(\zerotestlastline
+\begin{indenting}{4.00cm}
+A
+\end{indenting}
+\testlastline
+
+\begin{indenting}{4.00cm}
+B
+\end{indenting}
+)"},
+      {"a nested indent follows without a test of the last line",
+       {{"A", indent}, {"B", Indent('i', 2490, 2)}}, R"(\zerotestlastline
+\begin{indenting}{4.00cm}
+A
+\end{indenting}
+\begin{indenting}{5.27cm}
+B
+\end{indenting}
+)"},
+  });
+}
+
+TEST_F(SecondPassTest, LineEnds) {
+  Check({
+      {"a hard return between two lines", {{"A", "", 'h'}, {"B"}}, "A\\\\\nB\n"},
+      {"two empty lines in a row", {{"A", "", 'h'}, {"", "", 'h'}, {"", "", 'h'}, {"B"}}, "A\n\n\\bigskip\nB\n"},
+      {"a bracket after a hard return", {{"A", "", 'h'}, {"[x]"}}, "A\\\\\n{}[x]\n"},
+      {"a line without printable text", {{"\\vspace{1cm}", "", 'h'}, {"B"}}, "\\vspace{1cm} \\bigskip\nB\n"},
+      {"after text, a line without printable text has the paragraph break already",
+       {{"A", "", 'h'}, {"\\vspace{1cm}", "", 'h'}, {"B"}}, "A\n\\vspace{1cm}\nB\n"},
+      {"a title needs no break after it", {{"\\section{T}", "", 'h'}, {"B"}}, "\\section{T}\nB\n"},
+      {"a hard return before an environment", {{"A", "", 'h'}, {"B", "C"}}, R"(A\nwln
+\begin{center}
+B
+\end{center}
+)"},
+      {"a hard page", {{"A", "", 'P'}, {"B"}}, "A\n\\newpage\nB\n"},
+      {"a hard page ends the environment, which begins again", {{"A", "C", 'P'}, {"B", "C"}}, R"(\begin{center}
+A
+\end{center}
+\newpage
+\begin{center}
+B
+\end{center}
+)"},
+      {"trailing blanks and tabs go before a hard return",
+       {{"A", "", 'h'}, {"B \\>\\> ", "", 'h'}, {"C"}}, "A\\\\\nB\\\\\nC\n"},
+  });
+}
+
+TEST_F(SecondPassTest, Tabs) {
+  const std::string stops = Tabs({600, 1200});
+  Check({
+      {"one tab in a plain line", {{"\\TAB x", stops}}, "\\hspace*{1.28cm}x\n"},
+      {"two tabs reach the second stop", {{"\\TAB \\TAB x", stops}}, "\\hspace*{2.55cm}x\n"},
+      {"every run of a line is converted", {{"\\TAB a \\TAB b", stops}}, "\\hspace*{1.28cm}a \\hspace*{1.28cm}b\n"},
+      {"more tabs than stops reach the last stop", {{"\\TAB \\TAB \\TAB x", stops}}, "\\hspace*{2.55cm}x\n"},
+      {"without stops a tab stays in place", {{"\\TAB x"}}, "\\hspace*{0.00cm}x\n"},
+      {"a break and the word TAB are no tab", {{"a\\\\TAB b", stops}}, "a\\\\TAB b\n"},
+      {"tabs in a tabbing line", {{"\\TAB \\TAB x\\>y", stops + "T"}}, R"(\begin{tabbing}
+\hspace{1.27cm}\=\hspace{1.27cm}\=\kill
+\>\>x\>y
+\end{tabbing}
+)"},
+      {"every fourth stop ends a line of the stops", {{"x", Tabs({1200, 2400, 3600, 4800, 6000}) + "T"}},
+       R"(\begin{tabbing}
+\hspace{2.54cm}\=\hspace{2.54cm}\=\hspace{2.54cm}\=\hspace{2.54cm}\=%
+\hspace{2.54cm}\=\kill
+x
+\end{tabbing}
+)"},
+      {"a tab line joins the tabbing before it", {{"a\\>b", stops + "T"}, {"\\TAB c"}}, R"(\begin{tabbing}
+\hspace{1.27cm}\=\hspace{1.27cm}\=\kill
+a\>b
+\>c
+\end{tabbing}
+)"},
+      {"new stops inside tabbing are set again", {{"a\\>b", stops + "T"}, {"c\\>d", Tabs({1200}) + "T"}},
+       R"(\begin{tabbing}
+\hspace{1.27cm}\=\hspace{1.27cm}\=\kill
+a\>b
+\hspace{2.54cm}\=\kill
+c\>d
+\end{tabbing}
+)"},
+      {"accents in tabbing", {{"\\'{e}\\`{a}\\>x", stops + "T"}}, R"(\begin{tabbing}
+\hspace{1.27cm}\=\hspace{1.27cm}\=\kill
+\a'{e}\a`{a}\>x
+\end{tabbing}
+)"},
+      {"tabs at the end of a hard-return line are cut", {{"x \\TAB \\TAB ", stops, 'h'}, {"B"}}, "x \\\\\nB\n"},
+      {"tabs at the end of a soft line stay", {{"x \\TAB ", stops}}, "x \\hspace*{1.28cm}\n"},
+  });
+}
+
+TEST_F(SecondPassTest, TabWarningGoesToTheMessages) {
+  Verbosity = 1;
+  std::vector<Line> lines = {{"x \\TAB", Tabs({600}), 'h'}, {"B"}};
+  Convert(TextOf(lines), TableOf(lines));
+  EXPECT_EQ(messages_, "\nWarning: Incorrect line with TABs at the end - fixed.");
+}
+
+TEST_F(SecondPassTest, TableRows) {
+  Check({
+      {"a break inside a cell makes a shortstack", {{"a & b\\penalty-10001 c", "B"}},
+       "\\begin{tabular}\na &\\shortstack{ b\\\\ c}\n\\end{tabular}\n"},
+      {"a break at the end of a cell is dropped", {{"a\\penalty-10001 & b", "B"}},
+       "\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"an empty last part gets a strut", {{"a & b\\penalty-10001", "B"}},
+       "\\begin{tabular}\na &\\shortstack{ b\\\\ \\strut}\n\\end{tabular}\n"},
+      {"a bracket after the break", {{"a\\penalty-10001[x]", "B"}},
+       "\\begin{tabular}\n\\shortstack{a\\\\{}[x]}\n\\end{tabular}\n"},
+      {"math is copied as it stands", {{"$a&b$\\penalty-10001 c \\\\ d", "B"}},
+       "\\begin{tabular}\n\\shortstack{$a&b$\\\\ c }\\\\ d\n\\end{tabular}\n"},
+      {"a stacked row before a nested text ends the row",
+       {{"a\\penalty-10001 b", "B"}, {"%", "%!"}, {"note"}, {"}", "^"}, {"c", "B"}}, R"(\begin{tabular}
+\shortstack{a\\ b}\\
+note
+}
+c
+\end{tabular}
+)"},
+  });
+}
+
+TEST_F(SecondPassTest, Columns) {
+  auto multicol = [] { ColumnsFlag = 3; };
+  auto twocolumn = [] { ColumnsFlag = 2; };
+  Check({
+      {"a multicol section",
+       {{"A"}, {"", Columns(2)}, {"B"}, {"C"}, {"", Columns(1)}, {"D"}}, R"(A
+\begin{multicols}{2}
+
+B
+C
+\end{multicols}
+
+D
+)",
+       multicol},
+      {"a hard page breaks the column first, then the page",
+       {{"A"}, {"", Columns(2)}, {"B", "", 'P'}, {"C", "", 'P'}, {"D"}}, R"(A
+\begin{multicols}{2}
+
+B
+\columnbreak
+C
+\newpage
+D
+\end{multicols}
+)",
+       multicol},
+      {"columns from the first line on", {{"", Columns(2)}, {"A"}, {"B"}, {"C"}}, R"(\begin{multicols}{2}
+
+A
+B
+C
+\end{multicols}
+)",
+       multicol},
+      {"two columns through the document class", {{"A"}, {"", Columns(2)}, {"B"}, {"", Columns(1)}, {"C"}}, R"(A
+\twocolumn
+
+B
+\onecolumn
+
+C
+)",
+       twocolumn},
+      {"attributes close before the columns change",
+       {{"{\\large A"}, {"B}", Columns(2), 's', Open({AttrLarge})}}, R"({\large A
+}\begin{multicols}{2}
+{\large B}
+\end{multicols}
+)",
+       multicol},
+  });
+}
+
+TEST_F(SecondPassTest, BadColumnCountIsReported) {
+  ColumnsFlag = 2;
+  EXPECT_EQ(Body({{"", Columns(3)}, {"A"}}), "\nA\n");
+  EXPECT_EQ(messages_, "\nError: Bad number of columns: 3!");
+}
+
+TEST_F(SecondPassTest, Headings) {
+  Check({
+      {"a bold group in a title is unwrapped", {{"\\section{{\\bf Title}}"}}, "\\section{ Title }\n"},
+      {"bfseries is not taken for bf", {{"\\section{{\\bfseries A} {\\bfseries B}}"}}, "\\section{ A   B }\n"},
+      {"a title that goes on in the next line loses its trailing break", {{"\\section{{\\large Title}\\\\ "}},
+       "\\section{ Title\n"},
+      {"a group without its end is only blanked", {{"\\subsection{{\\Large Title"}}, "\\subsection{{       Title\n"},
+      {"a title leaves tabbing", {{"\\section{A}\\>x", "T"}}, "\\section{A}\\>x\n"},
+      {"without the optimisation titles stay", {{"\\section{{\\bf Title}}"}}, "\\section{{\\bf Title}}\n",
+       [] { OptimizeSections = 0; }},
+  });
+}
+
+TEST_F(SecondPassTest, Languages) {
+  auto twoLanguages = [] {
+    LanguageTable[0].use = 1;  // german
+    LanguageTable[8].use = 1;  // french
+  };
+  Check({
+      {"with no language used every switch goes",
+       {{"\\selectlanguage{german}Hallo \\selectlanguage{french}x"}}, "Hallo x\n"},
+      {"with one language used every switch goes", {{"\\selectlanguage{german}Hallo"}}, "Hallo\n",
+       [] { LanguageTable[0].use = 1; }},
+      {"with two, consecutive switches collapse to the last",
+       {{"a \\selectlanguage{german} ~\\selectlanguage{french}b"}}, "a  ~\\selectlanguage{french}b\n", twoLanguages},
+      {"a chain of switches", {{"\\selectlanguage{a}\\selectlanguage{b} \\selectlanguage{c}x"}},
+       " \\selectlanguage{c}x\n", twoLanguages},
+      {"an empty line numbering between two switches",
+       {{"\\selectlanguage{german}\\begin{linenumbers} \\end{linenumbers}\\selectlanguage{french}x"}},
+       " \\selectlanguage{french}x\n", twoLanguages},
+  });
+}
+
+TEST_F(SecondPassTest, Attributes) {
+  const std::string bold = Open({AttrBold});
+  const std::string italic = Open({AttrItalic});
+  Check({
+      {"groups close before an environment and reopen inside it", {{"{\\bf A"}, {"B}", "C", 's', bold}},
+       R"({\bf A}
+\begin{center}
+{\bf B}
+\end{center}
+)"},
+      {"a closing at the start of the next line moves back", {{"{\\it A"}, {"\\/}B", "", 's', italic}},
+       "{\\it A\\/}\nB\n"},
+      {"also without its italic correction", {{"{\\it A"}, {"}B", "", 's', italic}}, "{\\it A}\nB\n"},
+      {"underlining does not cross a paragraph", {{"\\uline{A", "", 'h'}, {"B}", "", 's', Open({AttrUnderline})}},
+       "\\uline{A}\\\\\n\\uline{B}\n"},
+      {"an empty line leaves its attributes to the next",
+       {{"{\\bf A"}, {"", "R", 's', bold}, {"B}", "R", 's', bold}}, R"({\bf A}
+\begin{flushright}
+
+{\bf B}
+\end{flushright}
+)"},
+      {"a dropped first line of an indented block closes nothing twice",
+       {{"{\\bf A"}, {"", Indent('I', 1890, 1), 's', bold}, {"B}", Indent('I', 1890, 1), 's', bold}}, R"({\bf A}
+\testlastline
+
+\begin{indenting}{4.00cm}
+{\bf B}
+\end{indenting}
+)"},
+  });
+}
+
+TEST_F(SecondPassTest, LineRewrites) {
+  Check({
+      {"fixed spaces", {{"a   b"}}, "a ~ b\n", [] { FixSpaces = 1; }},
+      {"no fixed spaces in math", {{"a   b", "Q"}}, "\\begin{displaymath}\na   b\n\\end{displaymath}\n",
+       [] { FixSpaces = 1; }},
+      {"a leading bracket", {{"[x]"}}, "{}[x]\n"},
+      {"a bracket after a blank", {{" [x]"}}, "{} [x]\n"},
+      {"a raised box starting a paragraph", {{"\\raisebox{1ex}{x}"}}, "\\strut\\raisebox{1ex}{x}\n"},
+      {"empty groups, nested ones too", {{"a{\\bf }b{\\it {\\sc }}c{\\bfseries }"}}, "abc{\\bfseries }\n"},
+      {"groups in a column format stay", {{"@{\\hspace{1cm}}{\\bf }"}}, "@{\\hspace{1cm}}{\\bf }\n"},
+      {"an empty line numbering", {{"\\begin{linenumbers} \\end{linenumbers}x"}}, " x\n"},
+      {"negative thin spaces with tipa", {{"a\\!b"}}, "a\\!{}b\n", [] { PackageFlags[PackageTipa] = 2; }},
+      {"an italic correction starting a paragraph", {{"\\/x"}}, "x\n"},
+      {"an italic correction after a hard return", {{"A", "", 'h'}, {"\\/x"}}, "A\\\\\nx\n"},
+  });
+}
+
+TEST_F(SecondPassTest, LineSpacingIsWrittenAhead) {
+  EXPECT_EQ(Body({{"A"}, {"B", "l\x80\x00"s}}), "\\baselineskip=1.00ex A\nB\n")
+      << "records are read two lines ahead of the line written";
+}
+
+// Damaged intermediate files give defined output, never a crash or a read out of range.
+TEST_F(SecondPassTest, DamagedFilesGiveDefinedOutput) {
+  struct Damaged {
+    const char* name;
+    std::string text;
+    std::string table;
+    std::string expected;
+  } cases[] = {
+      {"no records at all", "A\nB", "", "A\nB\n"},
+      {"fewer records than lines", "A\nB\nC", "Cs\xFF"s, "\\begin{center}\nA\n\\end{center}\nB\nC\n"},
+      {"more records than lines", "A", "s\xFFh\xFFP\xFF", "A\n"},
+      {"a record cut short", "A\nB", "\xF0\x05\x0C", "A\nB\n"},
+      {"an unknown tag", "A", "Zs\xFF", "A\n"},
+      {"more tab stops than fit", "\\TAB \\TAB x", "S\x30" + std::string(96, '\x05') + "s\xFF",
+       "\\hspace*{2.73cm}x\n"},
+      {"a tab run far longer than the stops", "\\TAB \\TAB \\TAB \\TAB \\TAB x", Tabs({470}) + "s\xFF",
+       "\\hspace*{1.00cm}x\n"},
+      {"an indent whose record ends early", "A", "I\x01",
+       "\\zerotestlastline\n\\begin{indenting}{0.00cm}\nA\n\\end{indenting}\n"},
+      {"an empty text", "", "", ""},
+  };
+  for (const Damaged& c : cases) {
+    ResetGlobals();
+    std::string all = Convert(c.text, c.table);
+    std::size_t from = all.find("\\begin{document}\n") + 17;
+    EXPECT_EQ(all.substr(from), c.expected + "\\end{document}\n") << c.name;
+  }
+}
+
+TEST_F(SecondPassTest, MissingStreams) {
+  TempFile output;
+  SecondPass(nullptr, nullptr, output.get(), nullptr, nullptr);
+  std::string all = output.Contents();
+  std::string end = "}\n\n\n\\begin{document}\n\\end{document}\n";
+  EXPECT_EQ(all.substr(all.size() - end.size()), end);
+  SecondPass(nullptr, nullptr, nullptr, nullptr, nullptr);  // no output: nothing to do
+  TempFile text("A");
+  TempFile second;
+  SecondPass(text.get(), nullptr, second.get(), nullptr, nullptr);
+  EXPECT_NE(second.Contents().find("\\begin{document}\nA\n\\end{document}\n"), std::string::npos);
+}
+
+// Every rewrite is linear in the line: a long line of a damaged document must not stall the pass.
+TEST_F(SecondPassTest, LongLinesStayLinear) {
+  const int n = 20000;
+  std::string title = "\\section{";
+  std::string tabs;
+  std::string languages;
+  std::string groups;
+  std::string row;
+  for (int i = 0; i < n; ++i) {
+    title += "{\\bf {\\large x";
+    tabs += "\\TAB ";
+    languages += "\\selectlanguage{german} ";
+    groups += "{\\bf {\\it ";
+    row += "a\\penalty-10001 b&";
+  }
+  groups += std::string(2 * n, '}');
+  std::vector<Line> lines = {{title}, {tabs + "x", Tabs({600}), 'p'}, {languages + "x"}, {groups}, {row, "B"}};
+  LanguageTable[0].use = 1;
+  LanguageTable[8].use = 1;
+  FixSpaces = 1;
+  std::string body = Body(lines);
+  EXPECT_NE(body.find("\\hspace*{1.28cm}x\n"), std::string::npos);
+  EXPECT_NE(body.find("\\selectlanguage{german} x\n"), std::string::npos);
+  EXPECT_NE(body.find("\n\n"), std::string::npos) << "the empty groups vanish";
+}
+
+// Every cut of either file and every record byte turned into another tag still gives a document
+// that ends properly; the sanitizers watch the reads.
+TEST_F(SecondPassTest, MutatedFilesStillEndTheDocument) {
+  std::vector<Line> lines = {{"{\\bf A\\>x", Tabs({600, 1200}) + "T", 'h'},
+                             {"\\TAB b}", Indent('I', 1890, 1), 's', Open({AttrBold})},
+                             {"c\\penalty-10001 d & e", "B"},
+                             {"", Columns(2)},
+                             {"\\section{{\\bf T}}", "C", 'P'},
+                             {"%", "%!"},
+                             {"\\selectlanguage{german}f", "^"}};
+  const std::string text = TextOf(lines);
+  const std::string table = TableOf(lines);
+  auto endsDocument = [&](const std::string& t, const std::string& b) {
+    ColumnsFlag = 3;
+    std::string all = Convert(t, b);
+    const std::string end = "\\end{document}\n";
+    return all.size() >= end.size() && all.compare(all.size() - end.size(), end.size(), end) == 0;
+  };
+  for (std::size_t cut = 0; cut <= table.size(); ++cut) EXPECT_TRUE(endsDocument(text, table.substr(0, cut))) << cut;
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) EXPECT_TRUE(endsDocument(text.substr(0, cut), table)) << cut;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (char tag : {'\xFF', '\xF0', 'S', 'M', 'I', 'l', '\0', '\x7F'}) {
+      std::string mutated = table;
+      mutated[i] = tag;
+      EXPECT_TRUE(endsDocument(text, mutated)) << i << " " << static_cast<int>(tag);
+    }
+  }
+}
+
+TEST(SecondPassLineTest, EmptyLatexLines) {
+  struct Sample {
+    const char* text;
+    int empty;
+  } cases[] = {
+      {"", 1},
+      {" \t{}", 1},
+      {"\\/\\>\\bf\\it\\sc\\TAB ", 1},
+      {"\\onecolumn \\twocolumn", 1},
+      {"\\onecolumnx", 0},
+      {"\\clubpenalty 150 \\widowpenalty 0\\hyphenpenalty10000\\penalty-10001", 1},
+      {"\\vskip 1.5cm \\vskip -2c", 1},
+      {"\\vskip 1pt", 0},
+      {"\\vspace{1cm}\\color{red}\\label{x}\\selectlanguage{german}", 1},
+      {"\\foottext{page}\\headtext{h}\\pagenumpos{3}", 1},
+      {"\\setcounter{a}{2}", 1},
+      {"\\thispagestyle{empty}", 1},
+      {"\\language=\\german", 1},
+      {"\\vspace{1cm", 1},
+      {"x", 0},
+      {"\\bfseries", 0},
+      {"\\item", 0},
+      {"{\\bf A}", 0},
+  };
+  for (const Sample& c : cases) EXPECT_EQ(IsEmptyLatexLine(c.text), c.empty) << c.text;
+  EXPECT_EQ(IsEmptyLatexLine(nullptr), 1);
+}
+
+TEST(SecondPassLineTest, HeadingOnlyLines) {
+  struct Sample {
+    const char* text;
+    int heading;
+  } cases[] = {
+      {"", 1},
+      {" } ", 1},
+      {"\\section{A {\\bf B}} \\subsection{C}", 1},
+      {"\\tableofcontents", 1},
+      {"\\section{A", 1},
+      {"\\section{A}x", 0},
+      {"\\subsubsection{A}", 0},
+      {"text", 0},
+  };
+  for (const Sample& c : cases) EXPECT_EQ(IsHeadingOnlyLine(c.text), c.heading) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Pass 1 through the shared handlers and pass 2, end to end: each script gives a LaTeX document
+// that holds the expected lines in order and, where TeX is installed, compiles.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "ScriptReader.h"
+#include "Settings.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* script;
+  std::vector<std::string> inOrder;  // fragments that must appear, in this order
+};
+
+const Case Cases[] = {
+    {"paragraphs", "text First paragraph.\nhrt\nhrt\ntext Second one.\nhrt\n",
+     {"\\documentclass[11pt]{article}", "\\usepackage{varnelle}", "\\begin{document}", "First paragraph.",
+      "Second one.", "\\end{document}"}},
+    {"attributes", "text plain \non 12\ntext bold \non 8\ntext both\noff 12\ntext  italic\noff 8\nhrt\n",
+     {"plain {\\bfseries bold {\\itshape both\\/}}{\\itshape  italic\\/}"}},
+    {"superscript", "text x\non 5\ntext 2\noff 5\nhrt\n", {"x$^{{\\rm 2}}$"}},
+    {"centred line", "text Before.\nhrt\ncenter\ntext Middle\nhrt\ntext After.\nhrt\n",
+     {"Before.", "\\begin{center}", "Middle", "\\end{center}", "After."}},
+    {"flush right", "justify 3\ntext Right side\nhrt\njustify 1\ntext Back.\nhrt\n",
+     {"\\begin{flushright}", "Right side", "\\end{flushright}", "Back."}},
+    {"tabs", "text Name\ntab 3600\ntext Value\nhrt\ntext Next\ntab 3600\ntext Other\nhrt\n",
+     {"\\begin{tabbing}", "Name", "Value", "Next", "Other", "\\end{tabbing}"}},
+    {"table",
+     "envelope B\ntext {|l|l|}\nnewline\ntext a\ncell\ntext b\nrow 1\ntext c\ncell\ntext d\nendtable\ntext After the table.\nhrt\n",
+     {"\\begin{tabular}", "{|l|l|}", "a & b \\\\", "c & d", "\\end{tabular}", "After the table."}},
+    {"columns", "text One column.\nhrt\ncolumns 2\ntext Two columns.\nhrt\ncolumns 1\ntext One again.\nhrt\n",
+     {"One column.", "Two columns.", "One again."}},
+    {"rule", "text Above.\nhrt\nhline\nhrt\ntext Below.\nhrt\n", {"Above.", "\\Xvadjust{\\rule{\\textwidth}", "Below."}},
+    {"date and page number", "text Printed \ndate\ntext , page \npagenum\nhrt\n", {"Printed \\today{}, page \\thepage"}},
+    {"heading", "toc 1\ntext Introduction\nendtoc 1\nhrt\ntext Body.\nhrt\n", {"\\section{Introduction}", "Body."}},
+    {"languages", "language UK\ntext Colour.\nhrt\nlanguage US\ntext Color.\nhrt\n",
+     {"\\usepackage[USenglish,UKenglish]{babel}", "Colour.", "Color."}},
+    {"colour", "color\ntext Red text.\nhrt\n", {"\\usepackage{color}", "Red text."}},
+    {"line numbers", "linenum 1\ntext Numbered.\nhrt\nlinenum 0\ntext Plain.\nhrt\n",
+     {"\\usepackage{lineno}", "\\begin{linenumbers}", "Numbered.", "\\end{linenumbers}", "Plain."}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class PipelineTest : public ::testing::TestWithParam<Case> {};
+
+// Compiles a LaTeX document with our style package on the TeX path; "" when it compiled, the log
+// otherwise. Skips when TeX is not installed, except on CI, where that is a failure.
+std::string Compile(const std::string& latex) {
+  ScratchDir dir;
+  dir.Write("doc.tex", latex);
+  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
+                                 {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
+  if (run.status == 0) return "";
+  return run.out + dir.Read("doc.log");
+}
+
+bool HaveLatex() {
+  ScratchDir dir;
+  return RunProgram("latex", {"-version"}, dir.Path()).status == 0;
+}
+
+TEST_P(PipelineTest, ConvertsAndCompiles) {
+  const Case& c = GetParam();
+  ResetSettings();
+  Verbosity = 0;
+  std::string unknown;
+  std::string latex = ConvertScript(c.script, &unknown);
+  ASSERT_EQ(unknown, "") << "commands the script reader does not know";
+  std::size_t at = 0;
+  for (const std::string& fragment : c.inOrder) {
+    std::size_t found = latex.find(fragment, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << fragment << "\nin:\n" << latex;
+    at = found + fragment.size();
+  }
+  if (!HaveLatex()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";
+    GTEST_SKIP() << "latex is not installed";
+  }
+  EXPECT_EQ(Compile(latex), "") << latex;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p) name += (*p == ' ') ? '_' : *p;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PipelineTest, ::testing::ValuesIn(Cases), CaseName);
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "ScriptReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "FeatureHandlers.h"
+#include "RunState.h"
+#include "SecondPass.h"
+#include "TableFile.h"
+#include "TempFile.h"
+#include "TextHandlers.h"
+
+namespace {
+constexpr int FormatWp5 = 5;
+
+std::string LittleEndian16(int value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+}  // namespace
+
+void ScriptReader::Parameters(const std::string& bytes) {
+  std::fseek(InputStream, 0, SEEK_SET);
+  std::fwrite(bytes.data(), 1, bytes.size(), InputStream);
+  std::fflush(InputStream);
+  std::fseek(InputStream, 0, SEEK_SET);
+}
+
+bool ScriptReader::Run(const std::string& command, const std::string& argument) {
+  int number = std::atoi(argument.c_str());
+  if (command == "text") CharacterStr(*this, argument.c_str());
+  else if (command == "hrt") HardReturn(*this);
+  else if (command == "srt") SoftReturn(*this);
+  else if (command == "hpg") HardPage(*this);
+  else if (command == "newline") NewLine(*this);
+  else if (command == "center") CenterLine(*this);
+  else if (command == "flushright") FlushRight(*this, 0);
+  else if (command == "dotleader") FlushRight(*this, 1);
+  else if (command == "indent") StartIndent(*this, 0);
+  else if (command == "endindent") EndIndent(*this);
+  else if (command == "justify") SetJustification(*this, 0x80 | number);
+  else if (command == "tab") {
+    ObjectSubcode = 0;
+    Parameters(std::string(2, '\0') + LittleEndian16(number));
+    TabChar(*this, FormatWp5);
+  } else if (command == "on") AttributeOn(*this, number);
+  else if (command == "off") AttributeOff(*this, number);
+  else if (command == "envelope") LineEnvelope = argument.empty() ? ' ' : argument[0];
+  else if (command == "cell") TableCell(*this);
+  else if (command == "row") TableRow(*this, number);
+  else if (command == "endtable") EndTable(*this);
+  else if (command == "columns") SetColumns(*this, static_cast<i8>(number));
+  else if (command == "hline") HorizontalLine(*this, 0);
+  else if (command == "hyph") SetHyphenation(*this, number);
+  else if (command == "linenum") LineNumbering(*this, static_cast<u8>(number));
+  else if (command == "date") InsertDate(*this);
+  else if (command == "pagenum") InsertPageNumber(*this);
+  else if (command == "header") HeaderFooter(*this, 0, number);
+  else if (command == "footer") HeaderFooter(*this, 2, number);
+  else if (command == "toc") StartTocMark(*this, -number);
+  else if (command == "endtoc") EndTocMark(*this, -number);
+  else if (command == "language") SetLanguage(*this, argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0);
+  else if (command == "index") PrintIndex(*this);
+  else if (command == "color") {
+    ColorRecord red{255, 0, 0};
+    SetColor(*this, 0, &red);
+  } else return false;
+  return true;
+}
+
+int ScriptReader::ConvertFirstPass() {
+  std::istringstream lines(script_);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t space = line.find(' ');
+    std::string command = line.substr(0, space);
+    std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+    if (!Run(command, argument)) unknown_ += command + " ";
+  }
+  FinishFirstPass();
+  return 1;
+}
+
+std::string ConvertScript(const std::string& script, std::string* unknown) {
+  TempFile input, table, text, output;
+  SelectAttributeTable();
+  ScriptReader reader(script);
+  reader.BindFiles(input.get(), table.get(), text.get(), nullptr, MessageStream);
+  reader.ConvertFirstPass();
+  if (unknown != nullptr) *unknown = reader.Unknown();
+  std::fflush(text.get());
+  std::fflush(table.get());
+  std::rewind(text.get());
+  std::rewind(table.get());
+  SecondPass(text.get(), table.get(), output.get(), nullptr, MessageStream);
+  return output.Contents();
+}
