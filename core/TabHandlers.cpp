@@ -149,9 +149,11 @@ void SetJustification(DocumentReader& reader, int format) {
 
 void TabChar(DocumentReader& reader, int format) {
   char envelope = reader.LineEnvelope;
-  // Indented blocks and table rows have no tabbing; a flush right part takes the rest of the line.
+  // Indented blocks, table rows and multi-column text have no tabbing; a flush right part takes the
+  // rest of the line. The column count in force decides: ColumnsFlag only records that columns
+  // occurred somewhere, and would drop every tab after the first column section.
   if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || KeepTabs == 0 ||
-      ColumnsFlag > 1 || (format != FormatMac3 && format != FormatWp5 && format != FormatWp6)) {
+      reader.Columns > 1 || (format != FormatMac3 && format != FormatWp5 && format != FormatWp6)) {
     PutText(reader, " ");
     reader.Describe("!Tab");
     return;

@@ -612,7 +612,7 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     char envelope;
     u8 flushRight;
     u8 keepTabs;
-    i8 columnsFlag;
+    u8 columns;
     int format;
   } cases[] = {
       {"indented", 'I', 0, 1, 1, 5},
@@ -630,7 +630,7 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     b.reader.LineEnvelope = c.envelope;
     b.reader.FlushRightInTabs = c.flushRight;
     KeepTabs = c.keepTabs;
-    ColumnsFlag = c.columnsFlag;
+    b.reader.Columns = c.columns;
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
@@ -638,6 +638,16 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     EXPECT_EQ(b.InputPosition(), 0);
     EXPECT_EQ(b.Description(), "!Tab");
   }
+}
+
+TEST(TabCharTest, TabsWorkAgainAfterAColumnSection) {
+  Bound b(Tab5(3000));
+  SetColumns(b.reader, 2);
+  SetColumns(b.reader, 1);
+  ASSERT_GT(ColumnsFlag, 1) << "the document had columns";
+  std::fseek(b.reader.InputStream, 0, SEEK_SET);
+  TabChar(b.reader, 5);
+  EXPECT_NE(b.Description(), "!Tab");
 }
 
 TEST(TabCharTest, KindsByFormat) {
