@@ -97,8 +97,9 @@ void AttrPush(AttributeStack& stack, int code) {
   switch (code) {
     case AttrItalic:
     case AttrBold:
-      // Cyrillic text keeps its script inside italic and bold groups.
-      if (PackageFlags[PackageCyrillic] != 0 && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
+      // Cyrillic text keeps its script inside italic and bold groups, while Cyrillic is in use; a
+      // refused package must not come back through them.
+      if (PackageFlags[PackageCyrillic] > 0 && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
       break;
     case AttrCyrillic: PackageFlags[PackageCyrillic] = 1; break;
     case AttrHebrew: PackageFlags[PackageCjHebrew] = 1; break;

@@ -88,13 +88,21 @@ TEST_F(AttributeStackTest, DialectsDifferInItalicBoldAndSmallCaps) {
 }
 
 TEST_F(AttributeStackTest, CyrillicFollowsBoldAndItalic) {
+  PackageFlags[PackageCyrillic] = -1;
+  AttrPush(stack, AttrBold);
+  EXPECT_EQ(stack.count, 1) << "the package is refused";
+  AttrStackInit(stack);
   PackageFlags[PackageCyrillic] = 0;
   AttrPush(stack, AttrBold);
-  EXPECT_EQ(stack.count, 1) << "cyrillic not allowed yet: flag 0 means use on demand";
+  EXPECT_EQ(stack.count, 1) << "no Cyrillic text yet";
+  EXPECT_EQ(PackageFlags[PackageCyrillic], 0);
+  AttrStackInit(stack);
   PackageFlags[PackageCyrillic] = 1;
+  AttrPush(stack, AttrBold);
   AttrPush(stack, AttrItalic);
-  ASSERT_EQ(stack.count, 3);
-  EXPECT_EQ(stack.codes[2], AttrCyrillic);
+  ASSERT_EQ(stack.count, 4);
+  EXPECT_EQ(stack.codes[1], AttrCyrillic);
+  EXPECT_EQ(stack.codes[3], AttrCyrillic) << "added again, as bold and italic each add it";
   Remove(AttrItalic);
   EXPECT_NE(AttrFind(stack, AttrCyrillic), -1);
 }
