@@ -53,18 +53,22 @@ void WriteLineRecord(DocumentReader& reader) {
   std::fputc(TagLineEnd, table);
 }
 
+void FinishLineRecords(DocumentReader& reader) {
+  WriteLineRecord(reader);
+  reader.LineState = LineEmpty;
+  reader.FlushRightInTabs = 0;
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+  reader.LastTabIndex = 0;
+}
+
 void NewLine(DocumentReader& reader) { NewLines(reader, 1, true); }
 
 void NewLines(DocumentReader& reader, int n, bool newline) {
   for (int i = 0; i < std::max(n, 1); ++i) {
     if (newline || i > 0) std::fputc('\n', reader.TextStream);
     reader.LineEndCode = 's';
-    WriteLineRecord(reader);
-    reader.LineState = LineEmpty;
-    reader.FlushRightInTabs = 0;
-    ++reader.LineCount;
-    WriteAttrRecord(reader);
-    reader.LastTabIndex = 0;
+    FinishLineRecords(reader);
   }
 }
 

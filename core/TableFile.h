@@ -46,6 +46,9 @@ struct PassTwoLine {
 void WriteAttrRecord(DocumentReader& reader);
 void WriteTabRecord(DocumentReader& reader);
 void WriteLineRecord(DocumentReader& reader);
+// The records after the newline of a line end: line record, line state reset, line counted,
+// attribute record. The envelope stays as it is.
+void FinishLineRecords(DocumentReader& reader);
 // Ends the current line: newline, line record, attribute record.
 void NewLine(DocumentReader& reader);
 // Ends the current line ("\n" only with the flag) and adds n - 1 further line ends.

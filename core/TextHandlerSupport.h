@@ -26,16 +26,6 @@ inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text,
 // LineState 0xEC, 0xF6 and 0xFF are negative: only 1 means that text has been written.
 inline bool LineHoldsText(const DocumentReader& reader) { return reader.LineState > 0; }
 
-// The bookkeeping after the newline of a line end; the envelope is the caller's business.
-inline void FinishLineRecords(DocumentReader& reader) {
-  WriteLineRecord(reader);
-  reader.LineState = LineEmpty;
-  reader.FlushRightInTabs = 0;
-  ++reader.LineCount;
-  WriteAttrRecord(reader);
-  reader.LastTabIndex = 0;
-}
-
 // Whether a code from first to last is pushed, opened or not.
 inline bool AnyAttributePushed(const AttributeStack& stack, int first, int last) {
   for (int i = 0; i < std::clamp(stack.count, 0, AttributeStackSize); ++i)
