@@ -9,6 +9,8 @@ import pathlib
 import re
 import sys
 
+from generated_files import write_or_check
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DATA = ROOT / "charsets" / "data"
 OUT_H = ROOT / "charsets" / "CharsetTables.h"
@@ -206,15 +208,7 @@ def generate():
 
 def main():
     header, source = generate()
-    if sys.argv[1:] == ["--check"]:
-        stale = [p.name for p, text in ((OUT_H, header), (OUT_CPP, source))
-                 if not p.exists() or p.read_text(encoding="utf-8") != text]
-        if stale:
-            sys.exit("gen_charset_tables: out of date, rerun tools/gen_charset_tables.py: " + ", ".join(stale))
-        return
-    OUT_H.write_text(header, encoding="utf-8")
-    OUT_CPP.write_text(source, encoding="utf-8")
-
+    write_or_check("gen_charset_tables", {OUT_H: header, OUT_CPP: source})
 
 if __name__ == "__main__":
     main()

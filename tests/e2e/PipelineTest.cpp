@@ -2,6 +2,7 @@
 // that holds the expected lines in order and, where TeX is installed, compiles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "RunProgram.h"
 #include "ScriptReader.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -43,6 +45,8 @@ const Case Cases[] = {
     {"languages", "language UK\ntext Colour.\nhrt\nlanguage US\ntext Color.\nhrt\n",
      {"\\usepackage[USenglish,UKenglish]{babel}", "Colour.", "Color."}},
     {"colour", "color\ntext Red text.\nhrt\n", {"\\usepackage{color}", "Red text."}},
+    {"TeX specials", "chars 50% of #1 & $2 cost {a} x_1 ~ ^ \\ | <>\nhrt\n",
+     {"50\\% of \\#1 \\& \\$2 cost \\{a\\} x\\_1 \\~{} \\^{} $\\tt\\backslash$ $|$ $<$$>$"}},
     {"line numbers", "linenum 1\ntext Numbered.\nhrt\nlinenum 0\ntext Plain.\nhrt\n",
      {"\\usepackage{lineno}", "\\begin{linenumbers}", "Numbered.", "\\end{linenumbers}", "Plain."}},
 };
@@ -87,6 +91,44 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
   }
   EXPECT_EQ(Compile(latex), "") << latex;
 }
+
+// Every character of the internal code, in the forms that the packages of a plain TeX Live
+// installation allow, gives a document that compiles, in both dialects.
+class EveryCharacterTest : public ::testing::TestWithParam<u32> {};
+
+TEST_P(EveryCharacterTest, Compiles) {
+  ResetSettings();
+  Verbosity = 0;
+  LatexVersion = GetParam();
+  if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;  // as the program does for 2.09
+  // Scripts and fonts that come with TeX Live packages beyond the base installation.
+  for (Package package : {PackageCjHebrew, PackageMxedruli, PackageArabTex, PackagePifont})
+    PackageFlags[package] = -1;
+  std::string script;
+  char line[32];
+  for (int code = 1; code < 0x7E8; ++code) {
+    std::snprintf(line, sizeof line, "char %X\ntext  \n", code);
+    script += line;
+    if (code % 16 == 0) script += "hrt\n";
+  }
+  std::string unknown;
+  // The user-defined symbols warn that no font set is given; the warnings are not the point here.
+  FILE* quiet = std::fopen("/dev/null", "w");
+  FILE* saved = MessageStream;
+  MessageStream = quiet;
+  std::string latex = ConvertScript(script, &unknown);
+  MessageStream = saved;
+  std::fclose(quiet);
+  ASSERT_EQ(unknown, "");
+  if (!HaveLatex()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";
+    GTEST_SKIP() << "latex is not installed";
+  }
+  EXPECT_EQ(Compile(latex), "") << latex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest, ::testing::Values(Latex2e, Latex209));
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name;

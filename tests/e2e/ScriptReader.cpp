@@ -6,6 +6,7 @@
 
 #include "AttributeHandlers.h"
 #include "AttributeStack.h"
+#include "CharToLatex.h"
 #include "FeatureHandlers.h"
 #include "RunState.h"
 #include "SecondPass.h"
@@ -21,6 +22,11 @@ std::string LittleEndian16(int value) {
 }
 }  // namespace
 
+void ScriptReader::Character(u16 code) {
+  WantedScript = ScriptLatin;
+  CharacterStr(*this, CharToLatex(code, this, nullptr));
+}
+
 void ScriptReader::Parameters(const std::string& bytes) {
   std::fseek(InputStream, 0, SEEK_SET);
   std::fwrite(bytes.data(), 1, bytes.size(), InputStream);
@@ -31,6 +37,9 @@ void ScriptReader::Parameters(const std::string& bytes) {
 bool ScriptReader::Run(const std::string& command, const std::string& argument) {
   int number = std::atoi(argument.c_str());
   if (command == "text") CharacterStr(*this, argument.c_str());
+  else if (command == "chars") {
+    for (unsigned char c : argument) Character(c);
+  } else if (command == "char") Character(static_cast<u16>(std::strtol(argument.c_str(), nullptr, 16)));
   else if (command == "hrt") HardReturn(*this);
   else if (command == "srt") SoftReturn(*this);
   else if (command == "hpg") HardPage(*this);

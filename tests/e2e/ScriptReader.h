@@ -4,6 +4,8 @@
 //
 // One command per line; "#" starts a comment line. Commands:
 //   text <LaTeX text>        the rest of the line, written as converted text
+//   chars <text>             the rest of the line character by character through CharToLatex
+//   char <hex code>          one internal character through CharToLatex
 //   hrt | srt | hpg | newline | center | flushright | dotleader | indent | endindent
 //   justify <0-5>            left, full, centre, right, full all lines, decimal
 //   tab <position>           a tab to that position (WordPerfect units from the page edge)
@@ -29,6 +31,8 @@ class ScriptReader : public DocumentReader {
   const std::string& Unknown() const { return unknown_; }
 
  private:
+  // One internal character, converted as a reader converts its text.
+  void Character(u16 code);
   // Puts bytes where a handler reads its parameters and positions the input at them.
   void Parameters(const std::string& bytes);
   bool Run(const std::string& command, const std::string& argument);

@@ -1,0 +1,119 @@
+// The conversion of one character to its output text, in four steps: the input code page, the raw
+// bytes of the output code page, the fixed texts (with the user-defined symbols behind them), and the
+// per-code rules of the ordinary codes.
+#include "CharToLatex.h"
+
+#include <cstdio>
+
+#include "CharForms.h"
+#include "CharsetConverter.h"
+#include "InternalChar.h"
+#include "Messages.h"
+#include "RunState.h"
+
+namespace {
+
+// What a character without a form is written as.
+constexpr const char* UnconvertedText = " -?- ";
+// The first byte of a LatexCharTable entry that stands for a user-defined symbol.
+constexpr char UserSymbolMark = 0x01;
+// What UserSymbolToInternal gives when no font set is chosen: above every code, so never converted.
+constexpr u16 NoUserSymbolCode = 0xFFFF;
+// A font set maps user symbols to ordinary codes. One that maps them back to user symbols would send
+// the lookup round for ever, so after this many lookups the character counts as unconverted.
+constexpr int MaxUserSymbolLookups = 8;
+
+// The output code pages whose raw bytes an output converter may give.
+constexpr u16 CodePage852 = 852;
+constexpr u16 CodePage1250 = 1250;
+
+// The one buffer of the raw-byte results: the longest is a three-byte UTF-8 sequence and its NUL.
+char SharedText[4];
+
+// The identity converter that GetCharsetConverter gives for an unknown name converts nothing.
+bool IsRealTable(const CharsetConverter* converter) {
+  return converter != nullptr && converter->CodeCount() != 0;
+}
+
+// UTF-8 output carries only values that mean the same to every reader of the file: never a surrogate
+// half (no character at all) nor a private-use value (whose meaning belongs to one font).
+bool Utf8Writable(u16 value) { return value > 0x7F && !(value >= 0xD800 && value <= 0xF8FF); }
+
+const char* Unconverted() {
+  ++UnconvertedCharCount;
+  return UnconvertedText;
+}
+
+}  // namespace
+
+const char* SingleByteText(u8 byte) {
+  SharedText[0] = static_cast<char>(byte);
+  SharedText[1] = '\0';
+  return SharedText;
+}
+
+const char* Utf8Text(u16 code) {
+  int length = 0;
+  if (code <= 0x7F) {
+    SharedText[length++] = static_cast<char>(code);
+  } else if (code <= 0x7FF) {
+    SharedText[length++] = static_cast<char>(0xC0 | (code >> 6));
+    SharedText[length++] = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    SharedText[length++] = static_cast<char>(0xE0 | (code >> 12));
+    SharedText[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    SharedText[length++] = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  SharedText[length] = '\0';
+  return SharedText;
+}
+
+int UseGraphicsPackage(int style) {
+  if ((ImageStyle | 1) != style) return 0;
+  ImageStyle |= 1;
+  return 1;
+}
+
+u16 UserSymbolToInternal(int n, DocumentReader* reader) {
+  if (UserFontSetTable != nullptr) return UserFontSetTable->ConvertCode(static_cast<u16>(n));
+  if (reader != nullptr && reader->MessageOut != nullptr) {
+    reader->progress.ProgressEnd();
+    std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
+                 static_cast<unsigned>(n));
+  }
+  ++UnconvertedCharCount;
+  return NoUserSymbolCode;
+}
+
+const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter) {
+  if (converter != nullptr) {
+    code = converter->ConvertCode(code);
+    // Outside the input code page: not a character the document meant, so not counted.
+    if (code == 0) return UnconvertedText;
+  }
+
+  // A code whose output value is ASCII (or nothing) goes on to the LaTeX forms, so that the characters
+  // special to TeX are escaped in every output code page.
+  if (IsRealTable(OutputCharset)) {
+    if (OutputCodePage == CodePage852 || OutputCodePage == CodePage1250) {
+      const u16 value = OutputCharset->ConvertCode(code);
+      if (value >= 0x80 && value <= 0xFF) return SingleByteText(static_cast<u8>(value));
+    } else if (OutputCodePage == OutputUtf8) {
+      const u16 value = OutputCharset->ConvertCode(code);
+      if (Utf8Writable(value)) return Utf8Text(value);
+    }
+  }
+
+  for (int lookups = 0; code >= FirstFixedTextChar; ++lookups) {
+    // Above every code: counted already when it stands for a user symbol without a font set.
+    if (code >= InternalCharCount) return UnconvertedText;
+    const char* text = LatexCharTable[code - FirstFixedTextChar];
+    if (text[0] != UserSymbolMark) return text;
+    if (lookups == MaxUserSymbolLookups) return Unconverted();
+    code = UserSymbolToInternal(static_cast<u8>(text[1]), reader);
+  }
+
+  if (code == 0) return Unconverted();
+  const char* form = code < FirstHebrewChar ? LatinCharForm(code, *reader) : ScriptCharForm(code, *reader);
+  return form != nullptr ? form : Unconverted();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The one place where a character of a document becomes output text: a raw byte or UTF-8 sequence
+// of the output code page, or a LaTeX sequence in text or math mode. While it chooses a form it
+// notes what the form needs (packages, the graphics style, another script); a character without
+// a form is counted as unconverted and written as " -?- ".
+#include "typedfs.h"
+
+class CharsetConverter;
+class DocumentReader;
+
+// code is in the reader's input code when a converter is given, else an internal code. The result
+// is never null; a raw byte or UTF-8 result lives until the next conversion.
+const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter);
+
+// The shared four-byte result buffer holding one byte, or the UTF-8 form of a code.
+const char* SingleByteText(u8 byte);
+const char* Utf8Text(u16 code);
+// Marks the picture style used and gives 1 when it is the graphics package (style 9), else 0.
+int UseGraphicsPackage(int style);
+// The code of user-defined symbol n through -CurrentFontSet; 0xFFFF (counted, warned) without it.
+u16 UserSymbolToInternal(int n, DocumentReader* reader);
