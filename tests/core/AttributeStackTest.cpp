@@ -7,6 +7,7 @@
 #include "AttributeHandlers.h"
 #include "DocumentReader.h"
 #include "Settings.h"
+#include "BoundReader.h"
 #include "TempFile.h"
 
 namespace {
@@ -132,11 +133,6 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
   EXPECT_EQ(stack.codes[1], AttrSuperscript);
   EXPECT_EQ(stack.mathStart, 2);
 }
-
-class TestReader : public DocumentReader {
- public:
-  int ConvertFirstPass() override { return 0; }
-};
 
 TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
   TempFile input("\x88");

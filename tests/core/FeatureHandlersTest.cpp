@@ -15,29 +15,17 @@
 #include "Languages.h"
 #include "RunState.h"
 #include "Settings.h"
-#include "TempFile.h"
+#include "BoundReader.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-class TestReader : public DocumentReader {
- public:
-  int ConvertFirstPass() override { return 0; }
-};
-
-// A reader bound to fresh intermediate files, reading the given bytes.
-struct Bound {
-  explicit Bound(std::string_view bytes = {}) : input(bytes) {
-    reader.BindFiles(input.get(), table.get(), text.get(), nullptr, messages.get());
-  }
-  std::string Text() const { return text.Contents(); }
-  std::string Description() const { return reader.ObjectDescription; }
+// A bound reader that can open its pushed attributes.
+struct Bound : BoundReader {
+  using BoundReader::BoundReader;
   // Opens the pushed attributes as the next converted text would.
   void OpenAttributes() { AttrEmitOpens(reader.Attributes, reader.TextStream); }
-
-  TempFile input, table, text, messages;
-  TestReader reader;
 };
 
 class FeatureHandlersTest : public ::testing::Test {

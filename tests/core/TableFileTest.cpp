@@ -6,16 +6,12 @@
 
 #include "DocumentReader.h"
 #include "Settings.h"
+#include "BoundReader.h"
 #include "TempFile.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-class TestReader : public DocumentReader {
- public:
-  int ConvertFirstPass() override { return 0; }
-};
 
 // A reader bound to fresh intermediate files.
 struct BoundReader {

@@ -10,33 +10,19 @@
 #include "AttributeStack.h"
 #include "DocumentReader.h"
 #include "Settings.h"
-#include "TempFile.h"
+#include "BoundReader.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-class TestReader : public DocumentReader {
- public:
-  int ConvertFirstPass() override { return 0; }
-};
-
-// A reader bound to fresh intermediate files and to an input holding the given bytes, with the
-// default settings and the LaTeX 2.09 attribute texts.
-struct Bound {
-  explicit Bound(std::string_view inputBytes = {}) : input(inputBytes) {
+// A bound reader with the default settings and the LaTeX 2.09 attribute texts.
+struct Bound : BoundReader {
+  explicit Bound(std::string_view inputBytes = {}) : BoundReader(inputBytes) {
     ResetSettings();
     AttributeTablePtr = AttributeTable209.data();
-    reader.BindFiles(input.get(), table.get(), text.get(), nullptr, messages.get());
-    bindingEnd = static_cast<std::size_t>(std::ftell(table.get()));
   }
 
-  std::string Text() const { return text.Contents(); }
-  // The table file after the records that the binding wrote.
-  std::string Records() const { return table.Contents().substr(bindingEnd); }
-  std::string Messages() const { return messages.Contents(); }
-  std::string Description() const { return reader.ObjectDescription; }
-  long InputPosition() const { return std::ftell(input.get()); }
   std::vector<int> Codes() const {
     return {reader.Attributes.codes, reader.Attributes.codes + reader.Attributes.count};
   }
@@ -45,10 +31,6 @@ struct Bound {
     AttrPush(reader.Attributes, code);
     AttrEmitOpens(reader.Attributes, reader.TextStream);
   }
-
-  TempFile input, table, text, messages;
-  TestReader reader;
-  std::size_t bindingEnd = 0;
 };
 
 // The record of a line with the given envelope bytes and line end, followed by the attribute
