@@ -85,6 +85,18 @@ u16 UserSymbolToInternal(int n, DocumentReader* reader) {
   return NoUserSymbolCode;
 }
 
+namespace {
+// The fixed texts are written whatever the options, but four of them use symbols that LaTeX 2e has
+// only in latexsym: the package must be loaded, or the character counts as unconverted.
+bool FixedTextUsable(u16 code) {
+  static constexpr u16 latexsymCodes[] = {0x50B, 0x563, 0x5A2, 0x5A3};  // \Box, \Box, \not\sqsubset, \not\sqsupset
+  if (!Latex2eForms()) return true;
+  for (u16 latexsym : latexsymCodes)
+    if (code == latexsym) return NeedPackage(PackageLatexsym);
+  return true;
+}
+}  // namespace
+
 const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter) {
   if (converter != nullptr) {
     code = converter->ConvertCode(code);
@@ -108,7 +120,7 @@ const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* conv
     // Above every code: counted already when it stands for a user symbol without a font set.
     if (code >= InternalCharCount) return UnconvertedText;
     const char* text = LatexCharTable[code - FirstFixedTextChar];
-    if (text[0] != UserSymbolMark) return text;
+    if (text[0] != UserSymbolMark) return FixedTextUsable(code) ? text : Unconverted();
     if (lookups == MaxUserSymbolLookups) return Unconverted();
     code = UserSymbolToInternal(static_cast<u8>(text[1]), reader);
   }

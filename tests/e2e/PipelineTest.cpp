@@ -10,6 +10,8 @@
 
 #include "RunProgram.h"
 #include "ScriptReader.h"
+#include "FeatureHandlers.h"
+#include "Languages.h"
 #include "RunState.h"
 #include "Settings.h"
 
@@ -53,6 +55,16 @@ const Case Cases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The settings and what a previous conversion left behind (languages used, counters, labels).
+void FreshRun() {
+  ResetSettings();
+  ResetFeatureState();
+  Verbosity = 0;
+  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
+  TwoSided = 0;
+  IndexUsed = 0;
+}
+
 class PipelineTest : public ::testing::TestWithParam<Case> {};
 
 // Compiles a LaTeX document with our style package on the TeX path; "" when it compiled, the log
@@ -73,8 +85,7 @@ bool HaveLatex() {
 
 TEST_P(PipelineTest, ConvertsAndCompiles) {
   const Case& c = GetParam();
-  ResetSettings();
-  Verbosity = 0;
+  FreshRun();
   std::string unknown;
   std::string latex = ConvertScript(c.script, &unknown);
   ASSERT_EQ(unknown, "") << "commands the script reader does not know";
@@ -97,8 +108,7 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
 class EveryCharacterTest : public ::testing::TestWithParam<u32> {};
 
 TEST_P(EveryCharacterTest, Compiles) {
-  ResetSettings();
-  Verbosity = 0;
+  FreshRun();
   LatexVersion = GetParam();
   if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;  // as the program does for 2.09
   // Scripts and fonts that come with TeX Live packages beyond the base installation.

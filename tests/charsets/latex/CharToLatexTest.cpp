@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "BoundReader.h"
 #include "CharForms.h"
 #include "CharsetConverter.h"
 #include "CharsetTables.h"
@@ -445,6 +446,29 @@ TEST_F(OutputCodePageTest, TextHoldsTheByteAndStaysValid) {
   EXPECT_EQ(OutputCodePageText(0x365), nullptr);
   OutputCodePage = 0;
   EXPECT_EQ(OutputCodePageText(0x8A), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed texts that use latexsym's symbols load it in LaTeX 2e, or count as unconverted when it is
+// refused; LaTeX 2.09 has them built in.
+TEST(FixedTextPackagesTest, LatexsymSymbolsMarkThePackage) {
+  BoundReader bound;
+  struct Case {
+    u32 version;
+    i8 flag;
+    const char* text;
+    i8 flagAfter;
+  } cases[] = {{Latex2e, 0, "$\\Box$", 1}, {Latex2e, -1, " -?- ", -1}, {Latex209, 0, "$\\Box$", 0}};
+  for (const Case& c : cases) {
+    ResetSettings();
+    LatexVersion = c.version;
+    PackageFlags[PackageLatexsym] = c.flag;
+    EXPECT_STREQ(CharToLatex(0x563, &bound.reader, nullptr), c.text) << c.version;
+    EXPECT_EQ(PackageFlags[PackageLatexsym], c.flagAfter) << c.version;
+  }
 }
 
 }  // namespace
