@@ -27,6 +27,8 @@ void PrintBanner() {
   std::printf("%s", _("      Made by the varnelle developers, 2026\n"));
 }
 
+void ResetBanner() { BannerShown = false; }
+
 void PrintPackageList() {
   std::printf("%s", _("\nAdditional package list: (-disabled, +always, *used when necessary)"));
   for (int i = 0; i < PackageTableSize; ++i) {

@@ -9,6 +9,12 @@
 #include "Settings.h"
 
 namespace {
+ExitHook CurrentExitHook = nullptr;
+
+// The last code the container library reported, and its object.
+unsigned LastLibraryErrorCode = 0;
+const void* LastLibraryErrorObject = nullptr;
+
 void CloseStream(FILE*& stream) {
   if (stream != nullptr) std::fclose(stream);
   stream = nullptr;
@@ -79,19 +85,30 @@ void ExitProgram(int code, const char* text, const FormatInfo* record) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(ExitStatusOf(code));
+  int status = ExitStatusOf(code);
+  if (CurrentExitHook != nullptr) CurrentExitHook(status);
+  std::exit(status);
+}
+
+ExitHook SetExitHook(ExitHook hook) {
+  ExitHook previous = CurrentExitHook;
+  CurrentExitHook = hook;
+  return previous;
 }
 
 void ReportLibraryError(unsigned code, const void* object) {
-  static unsigned lastCode = 0;
-  static const void* lastObject = nullptr;
-  if (Verbosity < 0 || (code == lastCode && object == lastObject)) return;
+  if (Verbosity < 0 || (code == LastLibraryErrorCode && object == LastLibraryErrorObject)) return;
   static const char* const units[] = {"", " Strings", " Sets", " Lists", " Matrices", " Stacks", " Intervals", " Dezorur",
                                       " DblLists"};
   unsigned unit = (code >> 8) & 0xFF;
   FILE* out = MessageStream != nullptr ? MessageStream : stderr;
   std::fprintf(out, _("\nERROR: Internal inside ZIRCOL unit%s 0x%X object:(%p)"), unit < 9 ? units[unit] : "", code,
                object);
-  lastCode = code;
-  lastObject = object;
+  LastLibraryErrorCode = code;
+  LastLibraryErrorObject = object;
+}
+
+void ResetLibraryErrorMemory() {
+  LastLibraryErrorCode = 0;
+  LastLibraryErrorObject = nullptr;
 }

@@ -34,9 +34,21 @@ int ExitStatusOf(int code);
 
 [[noreturn]] void ExitProgram(int code, const char* text = nullptr, const FormatInfo* record = nullptr);
 
+// What ExitProgram does last, once the message is written and every stream is closed; it receives
+// the exit status. The default ends the process with std::exit. A hook must not return (it ends
+// the process or leaves by an exception); if one does return, the process ends anyway.
+// ExitProgram may then unwind through any caller, so code that calls it keeps what it owns in
+// objects with destructors and never calls it from a destructor, a noexcept function or a
+// callback of a C library.
+using ExitHook = void (*)(int status);
+// Installs a hook (null: the default) and gives back the one it replaces.
+ExitHook SetExitHook(ExitHook hook);
+
 // Console questions of the readers; both end on a closed input.
 void AskPassword(DynString& password);
 char AskYesNo(const char* question);  // 'Y', 'N', 'I' or '?'
 
 // Reports a consistency code of the container library once per code and object.
 void ReportLibraryError(unsigned code, const void* object);
+// Forgets the last reported code, so that the next run reports it again.
+void ResetLibraryErrorMemory();

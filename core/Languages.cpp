@@ -28,3 +28,7 @@ bool ExcludeLanguage(const char* babel) {
   }
   return found;
 }
+
+void ResetLanguageUse() {
+  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
+}

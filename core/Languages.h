@@ -14,3 +14,5 @@ extern LanguageEntry LanguageTable[LanguageCount];
 
 // Excludes every entry of that babel name; false when there is none.
 bool ExcludeLanguage(const char* babel);
+// Marks every language unused and none excluded, as at the start of a run.
+void ResetLanguageUse();

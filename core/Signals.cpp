@@ -65,3 +65,9 @@ void NoteTemporaryFiles() {
   removeTemporaries = EraseTemporaries && StrName.Length() < static_cast<int>(NameRoom) &&
                       TblName.Length() < static_cast<int>(NameRoom);
 }
+
+void ForgetTemporaryFiles() {
+  removeTemporaries = 0;
+  strPath[0] = '\0';
+  tblPath[0] = '\0';
+}

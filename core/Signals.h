@@ -6,3 +6,5 @@
 void InstallSignalHandlers();
 // Remembers the intermediate files once they exist, so that a handler can remove them.
 void NoteTemporaryFiles();
+// Forgets the intermediate files of a finished run: a later signal removes nothing.
+void ForgetTemporaryFiles();

@@ -1,0 +1,82 @@
+// One whole conversion per input: the bytes become a document file, the program converts it with
+// the arguments a batch user would give, and the run state is put back before the next input. Any
+// document must end in a result or an exit status - never a crash, a sanitizer report or a leak.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CharsetConverter.h"
+#include "Conversion.h"
+#include "RunState.h"
+
+namespace {
+
+// A private directory for the document, its intermediate files and the output, made at the first
+// input and removed when the process ends normally.
+class Workspace {
+ public:
+  Workspace() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnelle-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("varnelle fuzzer: cannot make its directory");
+      std::abort();
+    }
+    dir_ = pattern;
+    input_ = dir_ + "/input";
+    output_ = dir_ + "/input.tex";
+    // The messages of millions of runs would drown the fuzzer's own; VARNELLE_FUZZ_MESSAGES=1
+    // shows them, which helps when one input is replayed.
+    const char* show = std::getenv("VARNELLE_FUZZ_MESSAGES");
+    if (show == nullptr || *show != '1') quiet_ = std::fopen("/dev/null", "w");
+    InitCharsetTables();
+    RegisterCodePageTables();
+  }
+  ~Workspace() {
+    RemoveFiles();
+    rmdir(dir_.c_str());
+    if (quiet_ != nullptr) std::fclose(quiet_);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  int Convert(const std::uint8_t* data, std::size_t size) {
+    FILE* file = std::fopen(input_.c_str(), "wb");
+    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+      std::perror("varnelle fuzzer: cannot write the document");
+      std::abort();
+    }
+    if (quiet_ != nullptr) MessageStream = quiet_;
+    const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str()};
+    int status = RunConversionInProcess(static_cast<int>(std::size(argv)), argv);
+    ResetRunState();
+    RemoveFiles();
+    return status;
+  }
+
+ private:
+  // Whatever a run may have left: the document, the output, the intermediate files and a log.
+  void RemoveFiles() const {
+    for (const char* suffix : {"", ".tex", ".STR", ".TBL", ".log"}) {
+      std::string name = (suffix[0] == '\0' ? input_ : dir_ + "/input" + suffix);
+      unlink(name.c_str());
+    }
+  }
+
+  std::string dir_;
+  std::string input_;
+  std::string output_;
+  FILE* quiet_ = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Workspace workspace;
+  workspace.Convert(data, size);
+  return 0;
+}
