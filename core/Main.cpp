@@ -12,6 +12,7 @@
 #include "RunState.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "Wp5Reader.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   InitCharsetTables();
   RegisterCodePageTables();
+  RegisterWordPerfectReaders();
   SelfTestPrintf();
   return RunConversion(argc, argv);
 }

@@ -26,11 +26,12 @@ struct Case {
 };
 
 const std::string Doc = "plain text that no reader takes";
-// A WordPerfect 5.1 header (the document starts right after it) and a word of text.
+// WordPerfect 5.1 and 6.1 headers (the document starts right after them) and a word of text.
 const std::string Wp51 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\0\x01\0\0\0\0", 16) + "Hello";
+const std::string Wp61 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01\0\0\0\0", 16) + "Hello";
 
 const Case Cases[] = {
-    {"version listing", {"-v"}, {}, {}, 0, {}, {"varnelle ", "  modules:()\n", "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
+    {"version listing", {"-v"}, {}, {}, 0, {}, {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n", "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
     {"help", {"--help"}, {}, {}, 0,
      {">>>Varnelle<<< Conversion program", "Parameters: VARNELLE [switches] [input_file [output_file]] [switches]",
       "   -graphicx    *Use style graphicx.sty", "   -epsfig      -Use style epsfig.sty", "\n   -latexsym \t*Use latexsym"}},
@@ -42,9 +43,13 @@ const Case Cases[] = {
     {"missing file", {"nothere.wp", "-S"}, {}, {}, 2, {}, {"Error: File nothere.wp not found.\n"}},
     {"unsupported format", {"doc.txt", "-S"}, {}, {{"doc.txt", Doc}}, 66, {}, {"\nError: Unsupported format (Unknown type)!\n"},
      {}, {{"doc.txt", Doc}}, {"doc.STR", "doc.TBL", "doc.tex"}},
-    {"detected format without a reader", {"doc.wp", "-S", "-l", "doc.log"}, {}, {{"doc.wp", Wp51}}, 66, {},
-     {"\nError: Unsupported format (WordPerfect Document r5.1)!\n"}, {},
-     {{"doc.log", "% log file for converted file doc.wp, WordPerfect Document ver 5.1\n"}}},
+    {"detected format without a reader", {"doc.wp", "-S", "-l", "doc.log"}, {}, {{"doc.wp", Wp61}}, 66, {},
+     {"\nError: Unsupported format (WordPerfect Document r6.1)!\n"}, {},
+     {{"doc.log", "% log file for converted file doc.wp, WordPerfect Document ver 6.1\n"}}},
+    {"WordPerfect 5.1 document", {"doc.wp", "-S", "-l", "doc.log"}, {}, {{"doc.wp", Wp51}}, 0, {}, {}, {},
+     {{"doc.log", "% log file for converted file doc.wp, WordPerfect Document ver 5.1\n"},
+      {"doc.tex", "% This file has been created by the Varnelle program"}},
+     {"doc.STR", "doc.TBL"}},
     {"unsupported format keeps temporaries", {"doc.txt", "-S", "-no-erase-strip"}, {}, {{"doc.txt", Doc}}, 66, {}, {},
      {}, {{"doc.STR", ""}, {"doc.TBL", ""}}},
     {"log header", {"doc.txt", "-S", "-l", "doc.log"}, {}, {{"doc.txt", Doc}}, 66, {}, {}, {},

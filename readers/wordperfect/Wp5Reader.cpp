@@ -1,0 +1,370 @@
+#include "Wp5Reader.h"
+
+#include <climits>
+
+#include "AttributeStack.h"
+#include "BinaryIO.h"
+#include "CharToLatex.h"
+#include "CharsetConverter.h"
+#include "Messages.h"
+#include "ReaderRegistry.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlers.h"
+#include "TextScan.h"
+
+namespace {
+
+constexpr int PrefixStart = WpFileHeaderSize;
+constexpr u16 IndexBlockType = 0xFFFB;
+constexpr int IndexBlockHeaderSize = 10;
+constexpr int PacketDescriptorSize = 10;
+
+enum Wp5PacketType : u16 { PacketSummary = 1, PacketFontNames = 7, PacketGraphics = 8, PacketFontDescriptors = 15 };
+
+const int MainTextCodes[] = {0x00, INT_MIN, 0xFF};
+// Notes, boxes and captions keep no page breaks, indents or page-level settings (0xD3).
+const int NestedTextCodes[] = {0x00, INT_MIN, 0x0B, 0x0D, INT_MIN, 0xBF, 0xC0,    0xC1,
+                               0xC3, 0xC4,    0xD0, 0xD1, 0xD2,    0xD4, INT_MIN, 0xFF};
+// Keys and labels: plain characters, the hard space, the hard hyphen and extended characters.
+const int KeyTextCodes[] = {0x20, INT_MIN, 0x7F, 0xA0, 0xA9, 0xC0};
+
+template <std::size_t N>
+constexpr int CountOf(const int (&)[N]) {
+  return static_cast<int>(N);
+}
+
+// Summary flags.
+constexpr int SummaryComment = 1;
+constexpr int SummaryAbstract = 2;
+constexpr int SummaryTitle = 4;
+constexpr int SummaryMaketitle = 8;
+
+// The first summary field (the date) has 26 bytes and the second ends at byte 94; the others are
+// separated by 0 bytes.
+constexpr u32 SummaryDateEnd = 26;
+constexpr u32 SummaryNameEnd = 94;
+
+bool TitleOpenWithoutMaketitle(int flags) { return flags >= 4 && flags <= 7; }
+
+void WriteMaketitle(DocumentReader& reader) {
+  NewLine(reader);
+  std::fputs("\\maketitle", reader.TextStream);
+  NewLine(reader);
+}
+
+void CloseSummaryField(DocumentReader& reader, int field) {
+  switch (field) {
+    case 0:
+    case 1:
+    case 4:
+      std::fputs("}", reader.TextStream);
+      break;
+    case 6:
+      NewLine(reader);
+      std::fputs("\\end{abstract}", reader.TextStream);
+      break;
+    default:
+      break;
+  }
+  NewLine(reader);
+}
+
+void OpenSummaryField(DocumentReader& reader, int field, int& flags) {
+  FILE* text = reader.TextStream;
+  switch (field) {
+    case 0:
+      std::fputs("\\date{", text);
+      flags |= SummaryTitle;
+      break;
+    case 1:
+      std::fputs("\\title{", text);
+      flags |= SummaryTitle;
+      break;
+    case 2:
+      std::fputs("%Type: ", text);
+      flags |= SummaryComment;
+      break;
+    case 3:
+      std::fputs("%Subject: ", text);
+      flags |= SummaryComment;
+      break;
+    case 4:
+      std::fputs("\\author{", text);
+      flags |= SummaryTitle;
+      break;
+    case 5:
+      std::fputs("%Typist: ", text);
+      flags |= SummaryComment;
+      break;
+    case 6:
+      if (TitleOpenWithoutMaketitle(flags)) {
+        WriteMaketitle(reader);
+        flags |= SummaryMaketitle;
+      }
+      std::fputs("\\begin{abstract}", text);
+      flags |= SummaryAbstract;
+      NewLine(reader);
+      break;
+    case 7:
+      std::fputs("%Account: ", text);
+      flags |= SummaryComment;
+      break;
+    case 8:
+      std::fputs("%Key Words: ", text);
+      flags |= SummaryComment;
+      break;
+    default:
+      break;
+  }
+}
+
+bool IsAsciiLetterOrDigit(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+const u8 Wp5FixedLengths[16] = {4, 9, 11, 3, 3, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0};
+
+void Wp5Reader::MeasureInput() { inputEnd_ = InputStream != nullptr ? FileSize(InputStream) : 0; }
+
+void Wp5Reader::BuildCodeFilters() {
+  CodeFilters.Build(0, MainTextCodes, CountOf(MainTextCodes));
+  CodeFilters.Build(1, NestedTextCodes, CountOf(NestedTextCodes));
+  CodeFilters.Build(2, KeyTextCodes, CountOf(KeyTextCodes));
+  CodeFilters.Build(3, nullptr, 0);
+}
+
+int Wp5Reader::FirstPassWp5() {
+  BuildCodeFilters();
+  InputCharset = GetCharsetConverter(WpCharsetChoice == 2 ? "wp5_czTOinternal" : "wp5TOinternal");
+  ColumnCount = 2;
+  DocumentStart = static_cast<u32>(WpInputPosition(*this));
+  MeasureInput();
+  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(inputEnd_), _("First pass WP 5.x:"));
+
+  if (DocumentStart > static_cast<u32>(PrefixStart)) {
+    ReadWp5Prefix();
+    WpSeek(*this, DocumentStart);
+  }
+
+  ObjectPosition = static_cast<u32>(WpInputPosition(*this));
+  while (static_cast<i64>(ObjectPosition) < inputEnd_) {
+    if (Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
+    ObjectCode = 0;
+    HandleWp5Object();
+  }
+
+  FinishFirstPass();
+  return 1;
+}
+
+void Wp5Reader::ReadWp5Prefix() {
+  i64 a = PrefixStart;
+  int block = 0;
+  while (a <= static_cast<i64>(DocumentStart)) {
+    ++block;
+    WpSeek(*this, a);
+    u16 type = 0, count = 0, descriptorSize = 0;
+    u32 next = 0;
+    if (loadstruct(InputStream, "www", &type, &count, &descriptorSize) != 6 || type == 0) return;
+    if (ReadLE32(&next, InputStream) != 4) return;
+
+    if (next != 0 && (next <= a || next >= DocumentStart)) {
+      progress.ProgressEnd();
+      if (MessageOut != nullptr)
+        std::fprintf(MessageOut, _("\nError: WP prefix area is corrupted (block #%d), attempting to ignore!"), block);
+      return;
+    }
+    if (descriptorSize != count * PacketDescriptorSize) {
+      if (MessageOut != nullptr)
+        std::fprintf(MessageOut, _("\nWarning: Suspicious size of packet descriptors, skipping packet block %d!"),
+                     block);
+    } else if (type == IndexBlockType) {
+      // The count and the size take the block header as one of the entries: a block of n has the
+      // header and n - 1 descriptors, and what follows them is already packet data.
+      for (int i = 0; i + 1 < count; ++i) {
+        WpSeek(*this, a + IndexBlockHeaderSize + static_cast<i64>(i) * PacketDescriptorSize);
+        u16 packetType = 0;
+        u32 length = 0, offset = 0;
+        if (loadstruct(InputStream, "wdd", &packetType, &length, &offset) != PacketDescriptorSize) break;
+        bool invalid = (next != 0 && offset >= next) || offset <= a ||
+                       static_cast<i64>(offset) + static_cast<i64>(length) > inputEnd_;
+        if (invalid) {
+          if (packetType >= 1 && packetType <= 255 && offset != 0xFFFFFFFF && length != 0 && MessageOut != nullptr &&
+              Verbosity > 0)
+            std::fprintf(MessageOut, _("\nWarning: Packet #%d inside block #%d has an invalid data pointer!"), i,
+                         block);
+          continue;
+        }
+        switch (packetType) {
+          case PacketSummary: {
+            i64 back = WpInputPosition(*this);
+            ObjectPosition = offset;
+            WpSeek(*this, offset);
+            Wp5DocumentSummary(length);
+            WpSeek(*this, back);
+            break;
+          }
+          case PacketFontNames:
+            FontNamePoolOffset = offset;
+            break;
+          case PacketGraphics:
+            GraphicsPacketOffset = offset;
+            GraphicsPacketCopy[0] = packetType;
+            GraphicsPacketCopy[1] = length;
+            GraphicsPacketCopy[2] = offset;
+            break;
+          case PacketFontDescriptors:
+            FontDescriptorOffset = offset;
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    a = next;
+    if (a <= 15) return;
+  }
+}
+
+void Wp5Reader::Wp5DocumentSummary(u32 length) {
+  const i64 start = ObjectPosition;
+  const i64 end = std::min<i64>(start + length, inputEnd_);
+  u8 savedMode = NestingMode;
+  NestingMode = 1;
+  AttrStackInit(Attributes);
+  int field = 0, characters = 0, blanks = 0, flags = 0;
+
+  while (static_cast<i64>(ObjectPosition) < end) {
+    WpSeek(*this, ObjectPosition);
+    int c = std::fgetc(InputStream);
+    if (c == EOF) break;
+    ObjectCode = static_cast<u8>(c);
+    const i64 at = ObjectPosition;
+    if (at >= start + SummaryDateEnd && field == 0) {
+      if (characters > 0) CloseSummaryField(*this, 0);
+      characters = 0;
+      field = 1;
+    }
+    if (at >= start + SummaryNameEnd && field == 1) {
+      if (characters > 0) CloseSummaryField(*this, 1);
+      field = 2;
+      characters = 0;
+    }
+    if (ObjectCode == 0) {
+      if (characters > 0) CloseSummaryField(*this, field);
+      ++field;
+      characters = 0;
+      ++ObjectPosition;
+      continue;
+    }
+    if (ObjectCode == 0xFF) break;
+    if (characters == 0 && (ObjectCode == 0x0A || ObjectCode == 0x0D)) ObjectCode = ' ';
+    if (ObjectCode == 0x0A) ObjectCode = 0x0D;
+
+    if (IsAsciiLetterOrDigit(ObjectCode) || ObjectCode == 0xC0) {
+      if (characters == 0) {
+        OpenSummaryField(*this, field, flags);
+        blanks = 0;
+      }
+      ++characters;
+      NestingMode = 1;
+    } else if (characters == 0) {
+      // Punctuation before the first word of a field stays out of it.
+      NestingMode = 3;
+    }
+
+    if (ObjectCode == ' ') {
+      ++blanks;
+      ++ObjectPosition;
+      continue;
+    }
+    for (; blanks > 0; --blanks) std::fputc(' ', TextStream);
+    HandleWp5Object();
+    // A group that claims to end before it began cannot move the walk backwards.
+    if (static_cast<i64>(ObjectPosition) <= at) ObjectPosition = static_cast<u32>(at + 1);
+  }
+
+  if (characters > 0) CloseSummaryField(*this, field);
+  if (TitleOpenWithoutMaketitle(flags)) WriteMaketitle(*this);
+  if (flags != 0) NewLine(*this);
+  NestingMode = savedMode;
+}
+
+void Wp5Reader::SizeWp5Object(WpObject& object) {
+  u8 code = ObjectCode;
+  if (code >= 0xC0 && code <= 0xCF) {
+    ObjectSubcode = 0xFF;
+    u8 fixed = Wp5FixedLengths[code - 0xC0];
+    if (fixed != 0) object.end = static_cast<i64>(ObjectPosition) + fixed;
+  } else if (code >= 0xD0) {
+    int subcode = std::fgetc(InputStream);
+    ObjectSubcode = subcode == EOF ? 0 : static_cast<u8>(subcode);
+    u16 length = 0;
+    ReadLE16(&length, InputStream);
+    object.end = static_cast<i64>(ObjectPosition) + length + 4;
+    object.logLength = length;
+  }
+  object.subcode = ObjectSubcode;
+}
+
+void Wp5Reader::HandleWp5Object() {
+  WpObject object = BeginWpObject(*this);
+  SizeWp5Object(object);
+  bool corrupted = false;
+  if (SafeMode && object.end != WpObject::NoEnd) {
+    corrupted = !CheckObjectConsistency(*this, object.end, inputEnd_, object.code >= 0xD0);
+    if (corrupted) {
+      Describe("Corrupted!!");
+      object.end = static_cast<i64>(ObjectPosition) + 1;
+    }
+  }
+  // Without the check a wrong length still cannot take the walk outside the file.
+  if (object.end > inputEnd_ && inputEnd_ > static_cast<i64>(ObjectPosition)) object.end = inputEnd_;
+  if (!corrupted && CodeFilters.Acts(NestingMode, object.code)) RunWp5Code(object);
+  WriteWp5LogLine(*this, object);
+  AdvanceWpObject(*this, object, 0xC0);
+}
+
+void Wp5FarEastReader::HandleWp5FarEastObject() {
+  if (ObjectCode == 0) {
+    int c = std::fgetc(InputStream);
+    ObjectCode = c == EOF ? 0 : static_cast<u8>(c);
+  }
+  if (ObjectCode == 0x21) {
+    // The edition's marker before a code: dropped, the code after it converts as usual.
+    ++ObjectPosition;
+    ObjectCode = 0;
+    Wp5Reader::HandleWp5Object();
+  } else if (ObjectCode == 0x22) {
+    int c = std::fgetc(InputStream);
+    u16 character = static_cast<u16>(0x0B21 + (c == EOF ? 0 : c));
+    CharacterStr(*this, CharToLatex(character, this, InputCharset));
+    ObjectPosition += 2;
+  } else {
+    Wp5Reader::HandleWp5Object();
+  }
+}
+
+int Wp5Reader::Dispatch(int request, void*) {
+  if (request == DispatchProcessObject) {
+    // A caller may ask for single objects without a first pass having run on this reader.
+    if (inputEnd_ == 0) {
+      BuildCodeFilters();
+      MeasureInput();
+      if (InputCharset == nullptr) InputCharset = GetCharsetConverter("wp5TOinternal");
+    }
+    HandleWp5Object();
+    return 0;
+  }
+  // Box labels and captions come with the box handlers.
+  return -1;
+}
+
+DocumentReader* CreateWp5Reader() { return new Wp5Reader(); }
+DocumentReader* CreateWp5FarEastReader() { return new Wp5FarEastReader(); }
+
+void RegisterWordPerfectReaders() {
+  static ReaderRegistration wp5("WP5.x", CreateWp5Reader);
+  static ReaderRegistration wp5FarEast("WP5.FarEast", CreateWp5FarEastReader);
+}

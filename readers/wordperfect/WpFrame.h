@@ -1,0 +1,74 @@
+#pragma once
+// What every WordPerfect reader shares: the 16-byte file header of the 5.x and later files, the
+// sets of codes a reader acts on per nesting mode, and the object frame — reading the code, checking
+// a sized object, writing its log line and moving to its end. A reader supplies its sizing rule and
+// its code table; the steps around them are here, so that all readers log and recover alike.
+#include <cstdio>
+
+#include "DocumentReader.h"
+#include "IntSet.h"
+#include "typedfs.h"
+
+// The header at offset 0 of WordPerfect 5.x and 6.x documents, Macintosh documents and graphics.
+struct WpFileHeader {
+  u32 signature = 0;       // 0x435057FF: the bytes FF 57 50 43
+  u32 documentOffset = 0;  // where the document area starts; the prefix area lies between 16 and it
+  u8 productType = 0;
+  u8 fileType = 0;
+  u8 majorVersion = 0;
+  u8 minorVersion = 0;
+  u16 encryption = 0;
+  u16 indexAreaOffset = 0;
+};
+
+constexpr u32 WpSignature = 0x435057FF;
+constexpr int WpFileHeaderSize = 16;
+
+// Reads the header from offset 0 and leaves the input behind it; false when the file is shorter.
+bool ReadWpFileHeader(FILE* stream, WpFileHeader* header);
+
+// The codes a reader converts in each nesting mode: 0 main text, 1 notes, boxes and captions, 2 keys
+// and labels, 3 text that is only scanned. A code outside the set is sized, logged and skipped.
+class WpCodeFilters {
+ public:
+  static constexpr int ModeCount = 4;
+  // Each list uses INT_MIN between two codes for the whole range between them.
+  void Build(int mode, const int* codes, int count);
+  void Erase();
+  bool Acts(int mode, int code) const { return mode >= 0 && mode < ModeCount && sets_[mode].Contains(code); }
+
+ private:
+  IntSet sets_[ModeCount];
+};
+
+// One object as the frame sees it. The code and subcode are kept as sizing found them, for the log
+// line, whatever the handler does to the reader's fields later.
+struct WpObject {
+  static constexpr i64 NoEnd = -1;
+  u8 code = 0;
+  u8 subcode = 0;
+  i64 end = NoEnd;  // input offset of the next object, or NoEnd when the handler decides
+  u16 logLength = 1;
+};
+
+// The input offset, or 0 when the stream cannot tell.
+i64 WpInputPosition(const DocumentReader& reader);
+// Moves the input; offsets beyond the file are allowed (reads there simply find its end).
+void WpSeek(DocumentReader& reader, i64 offset);
+
+// Step 1 and 2 of every object: reads the code when ObjectCode is 0 (at the end of the file it stays
+// 0) and clears the description, subcode and object end.
+WpObject BeginWpObject(DocumentReader& reader);
+
+// Whether the last byte of the object repeats its code and, for a variable-length group of a 5.x or
+// Macintosh file (checkSubcode), the byte before it its subcode. An end beyond inputEnd fails. On
+// failure the error line goes to the message stream and the corrupted objects are counted. The
+// input is back where it was in both cases.
+bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool checkSubcode);
+
+// The 5.x form of the log line (nothing without a log file).
+void WriteWp5LogLine(DocumentReader& reader, const WpObject& object);
+
+// Step 7: moves ObjectPosition, and the input when needed, to the object's end. Codes below
+// singleByteLimit without a known end are one byte long.
+void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleByteLimit);

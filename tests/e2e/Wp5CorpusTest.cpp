@@ -1,0 +1,94 @@
+// The real program on the WordPerfect 5.x documents of the corpus: each converts without error and
+// without corrupted objects, compiles with LaTeX, and keeps at least 98% of the words that an
+// independent text extractor finds in it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "RunProgram.h"
+
+namespace {
+
+const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp5";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Words as runs of ASCII letters and digits, lower case; everything else separates them.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80 && std::isalnum(c)) {
+      word += static_cast<char>(std::tolower(c));
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.ends_with(".wpd2text.txt")) continue;
+    if (std::filesystem::exists(entry.path().string() + ".wpd2text.txt")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool HaveLatex() {
+  ScratchDir dir;
+  return RunProgram("latex", {"-version"}, dir.Path()).status == 0;
+}
+
+TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
+  std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
+  bool latex = HaveLatex();
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write("doc.wp", ReadFile(CorpusDir + "/" + name));
+    ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.wp", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string log = dir.Read("doc.log");
+    EXPECT_EQ(log.find("Corrupted!!"), std::string::npos);
+    std::string tex = dir.Read("doc.tex");
+
+    std::vector<std::string> expected = Words(ReadFile(CorpusDir + "/" + name + ".wpd2text.txt"));
+    std::vector<std::string> found = Words(tex);
+    std::unordered_set<std::string> have(found.begin(), found.end());
+    std::size_t kept = 0;
+    for (const std::string& word : expected) kept += have.count(word);
+    double coverage =
+        expected.empty() ? 100.0 : 100.0 * static_cast<double>(kept) / static_cast<double>(expected.size());
+    std::printf("%s: %.1f%% of %zu words\n", name.c_str(), coverage, expected.size());
+    EXPECT_GE(coverage, 98.0);
+
+    if (!latex) continue;
+    ProgramResult compiled = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
+                                        {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
+    EXPECT_EQ(compiled.status, 0) << compiled.out;
+  }
+}
+
+}  // namespace
