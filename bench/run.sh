@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Speed and memory of the 5.x conversion: builds the release program, writes documents of
+# 5, 10, 20 and 40 MB and converts each once under /usr/bin/time -v, printing input MB/s and
+# peak resident memory. Linear cost shows as a steady MB/s, flat memory as a steady peak.
+#
+#   bench/run.sh [SIZE_MB ...]      (default: 5 10 20 40)
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(5 10 20 40)
+
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target varnelle >/dev/null)
+program="$root/build/release/varnelle"
+
+work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+printf '%8s %12s %10s %10s %14s %8s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "status"
+for mb in "${sizes[@]}"; do
+  doc="$work/doc$mb.wp"
+  python3 "$here/gen_wp5.py" "$doc" "$mb"
+  bytes=$(stat -c %s "$doc")
+  start=$(date +%s.%N)
+  set +e
+  (cd "$work" && /usr/bin/time -v -o "time$mb.txt" "$program" "doc$mb.wp" "doc$mb.tex" -S >/dev/null 2>&1)
+  status=$?
+  set -e
+  end=$(date +%s.%N)
+  rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time$mb.txt")
+  awk -v mb="$mb" -v b="$bytes" -v s="$start" -v e="$end" -v r="$rss_kb" -v st="$status" 'BEGIN {
+    t = e - s; printf "%8s %12d %10.2f %10.2f %14.1f %8d\n", mb, b, t, b / 1048576 / t, r / 1024, st }'
+  rm -f "$doc" "$work/doc$mb.tex"
+done
