@@ -10,6 +10,7 @@
 #include "FeatureHandlers.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
+#include "Wp5Notes.h"
 #include "Wp5Reader.h"
 
 namespace {
@@ -130,6 +131,9 @@ void IndentCode(Wp5Reader& r, WpObject&) { StartIndent(r, FormatWp5); }
 void AttributeOnCode(Wp5Reader& r, WpObject&) { AttributeOn(r, 0xFF); }
 void AttributeOffCode(Wp5Reader& r, WpObject&) { AttributeOff(r, 0xFF); }
 void EndIndentCode(Wp5Reader& r, WpObject&) { EndIndent(r); }
+void TableCellCode(Wp5Reader& r, WpObject&) { TableCell(r); }
+void TableRowCode(Wp5Reader& r, WpObject&) { TableRow(r, 2); }
+void EndTableCode(Wp5Reader& r, WpObject&) { EndTable(r); }
 
 const Wp5CodeRow Wp5CodeTable[] = {
     {0x02, 0x02, Any, nullptr, PageNumber},
@@ -180,7 +184,7 @@ const Wp5CodeRow Wp5CodeTable[] = {
     {0xD1, 0xD1, 1, "!Font", nullptr},
     {0xD1, 0xD1, 2, "!Palette Color", nullptr},
     {0xD2, 0xD2, 1, "!ColDef", nullptr},
-    {0xD2, 0xD2, 0x0B, "!Table Start", nullptr},
+    {0xD2, 0xD2, 0x0B, nullptr, Wp5Table},
     {0xD3, 0xD3, 2, "!Footnote Num", nullptr},
     {0xD3, 0xD3, 3, "!Endnote Num", nullptr},
     {0xD3, 0xD3, 4, "!Page Num", nullptr},
@@ -188,9 +192,9 @@ const Wp5CodeRow Wp5CodeTable[] = {
     {0xD3, 0xD3, 6, "!Advance", nullptr},
     {0xD3, 0xD3, 0x11, "!Language", nullptr},
     {0xD4, 0xD4, 4, "!Non editable disp", nullptr},
-    {0xD5, 0xD5, Any, "!Header/Footer", nullptr},
-    {0xD6, 0xD6, 0, "!Footnote", nullptr},
-    {0xD6, 0xD6, 1, "!Endnote", nullptr},
+    {0xD5, 0xD5, Any, nullptr, Wp5HeaderFooter},
+    {0xD6, 0xD6, 0, nullptr, Wp5Footnote},
+    {0xD6, 0xD6, 1, nullptr, Wp5Endnote},
     {0xD7, 0xD7, 0, "!Start Mark", nullptr},
     {0xD7, 0xD7, 1, "!End Mark", nullptr},
     {0xD7, 0xD7, 2, "!Definition Mark", nullptr},
@@ -200,20 +204,20 @@ const Wp5CodeRow Wp5CodeTable[] = {
     {0xD7, 0xD7, 8, "!Label", nullptr},
     {0xD8, 0xD8, 0, "!Date", nullptr},
     {0xD8, 0xD8, 1, "!Par Num", nullptr},
-    {0xD8, 0xD8, 2, "!Overstrike", nullptr},
+    {0xD8, 0xD8, 2, nullptr, Wp5Overstrike},
     {0xD8, 0xD8, 3, "!Page Num", nullptr},
-    {0xD9, 0xD9, 2, "!Comment", nullptr},
+    {0xD9, 0xD9, 2, nullptr, Wp5Comment},
     {0xDA, 0xDA, 0, "!Box", nullptr},
     {0xDA, 0xDA, 1, "!Box", nullptr},
     {0xDA, 0xDA, 2, "!Box", nullptr},
     {0xDA, 0xDA, 3, "!Box", nullptr},
     {0xDA, 0xDA, 4, "!Box", nullptr},
     {0xDA, 0xDA, 5, "!HLine", nullptr},
-    {0xDC, 0xDC, 0, "!Cell", nullptr},
-    {0xDC, 0xDC, 1, "!Row", nullptr},
-    {0xDC, 0xDC, 2, "!End Table", nullptr},
-    {0xDD, 0xDD, 1, "!Row", nullptr},
-    {0xDD, 0xDD, 2, "!End Table", nullptr},
+    {0xDC, 0xDC, 0, nullptr, TableCellCode},
+    {0xDC, 0xDC, 1, nullptr, TableRowCode},
+    {0xDC, 0xDC, 2, nullptr, EndTableCode},
+    {0xDD, 0xDD, 1, nullptr, TableRowCode},
+    {0xDD, 0xDD, 2, nullptr, EndTableCode},
     // Recognised but not converted.
     {0x8D, 0x8D, Any, "!Note Num", nullptr},
     {0x8E, 0x8E, Any, "!Fig Num", nullptr},

@@ -1,0 +1,461 @@
+#include "Wp5Notes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "DynString.h"
+#include "FeatureHandlers.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+#include "TextHandlers.h"
+
+namespace {
+
+// Nested texts inside nested texts are converted up to this depth; deeper ones are skipped, so that
+// a hostile file cannot exhaust the stack.
+constexpr int MaxNestedDepth = 24;
+
+// The trailer of a variable-length group: the copy of its length, the subcode and the code.
+constexpr i64 GroupTrailerSize = 4;
+
+// Reads the fields of a group from the input position up to a limit (the start of the trailer, or
+// the group's end), never beyond the limit or the file.
+class GroupFields {
+ public:
+  GroupFields(Wp5Reader& reader, i64 limit)
+      : reader_(reader), at_(WpInputPosition(reader)), limit_(std::min(limit, reader.InputEnd())) {}
+
+  i64 At() const { return at_; }
+  bool Fits(i64 count) const { return count >= 0 && at_ <= limit_ && count <= limit_ - at_; }
+  bool Skip(i64 count) {
+    if (!Fits(count)) return false;
+    at_ += count;
+    WpSeek(reader_, at_);
+    return true;
+  }
+  bool Byte(u8& value) {
+    if (!Fits(1)) return false;
+    value = InputByte(reader_);
+    ++at_;
+    return true;
+  }
+  bool Word(u16& value) {
+    if (!Fits(2)) return false;
+    value = InputLE16(reader_);
+    at_ += 2;
+    return true;
+  }
+
+ private:
+  Wp5Reader& reader_;
+  i64 at_;
+  i64 limit_;
+};
+
+// The end of the text inside the group: its last four bytes are no text.
+i64 TextEnd(const Wp5Reader& reader, const WpObject& object) {
+  if (object.end == WpObject::NoEnd) return 0;
+  return std::min<i64>(object.end - GroupTrailerSize, reader.InputEnd());
+}
+
+// A group whose fields do not fit it is reported as the frame reports a corrupted object.
+void ReportCorrupted(Wp5Reader& reader, const WpObject& object, i64 position) {
+  reader.progress.ProgressEnd();
+  if (reader.MessageOut != nullptr)
+    std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
+                 static_cast<unsigned long>(position), static_cast<unsigned>(object.code));
+  ++CorruptedObjectCount;
+  reader.Describe("Corrupted!!");
+}
+
+bool TooDeep(const Wp5Reader& reader) { return reader.NestingDepth >= MaxNestedDepth; }
+
+// Walks the bytes from..to (bounded by the file): step gets each code with ObjectCode set and the
+// input behind it; a step that does not move ObjectPosition has taken one byte.
+template <typename Step>
+void WalkText(Wp5Reader& reader, i64 from, i64 to, Step&& step) {
+  const i64 end = std::min(to, reader.InputEnd());
+  reader.ObjectPosition = static_cast<u32>(from);
+  while (static_cast<i64>(reader.ObjectPosition) < end) {
+    const i64 at = reader.ObjectPosition;
+    WpSeek(reader, at);
+    int c = std::fgetc(reader.InputStream);
+    if (c == EOF) break;
+    reader.ObjectCode = static_cast<u8>(c);
+    step(static_cast<u8>(c));
+    if (static_cast<i64>(reader.ObjectPosition) <= at) reader.ObjectPosition = static_cast<u32>(at + 1);
+  }
+}
+
+void PutBoth(Wp5Reader& reader, const char* text) {
+  std::fputs(text, reader.TableStream);
+  PutText(reader, text);
+}
+
+bool LineIsEnveloped(char envelope) { return envelope == 'L' || envelope == 'B'; }
+
+// The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
+// soft ones become blanks.
+void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
+  WalkText(reader, from, to, [&reader](u8 code) {
+    if (code == 0x0A || code == 0x0C)
+      PutText(reader, "\\\\ ");
+    else if (code == 0x0B || code == 0x0D)
+      PutText(reader, " ");
+    else
+      reader.HandleWp5Object();
+  });
+}
+
+// Ends a line of a comment: the line is a structural one of its own.
+void EndCommentLine(Wp5Reader& reader) {
+  reader.LineEndCode = 's';
+  WriteLineRecord(reader);
+  PutText(reader, "\n");
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+}
+
+bool IsOverstrikeCharacter(u8 code) { return (code >= 0x20 && code <= 0x7F) || code == 0xA9 || code == 0xC0; }
+
+}  // namespace
+
+void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
+  const i64 position = reader.ObjectPosition;
+  const i64 textEnd = TextEnd(reader, object);
+  GroupFields fields(reader, textEnd);
+  u8 flag = 0, m = 0;
+  u16 number = 0;  // not needed for the conversion: LaTeX numbers the notes itself
+  if (!fields.Byte(flag) || !fields.Word(number) || !fields.Byte(m) || !fields.Skip(2 * static_cast<i64>(m) + 11)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!Footnote");
+    return;
+  }
+  const u8 savedMode = reader.NestingMode;
+  reader.NestingMode = 1;
+  ++reader.NestingDepth;
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  const AttributeStack savedStack = reader.Attributes;
+  AttrStackInit(reader.Attributes);
+  const char savedEnvelope = reader.LineEnvelope;
+  if (LineIsEnveloped(savedEnvelope)) {
+    reader.LineEnvelope = '!';
+    NewLine(reader);
+    reader.LineEnvelope = ' ';
+  }
+  PutText(reader, "\\footnote{");
+  reader.LineState = LineHasText;
+  ConvertNoteText(reader, fields.At(), textEnd);
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (reader.LineEnvelope != ' ') NewLine(reader);
+  PutText(reader, "}");
+  if (reader.LineEnvelope != ' ') {
+    reader.LineEnvelope = ' ';
+    NewLine(reader);
+  }
+  if (LineIsEnveloped(savedEnvelope)) {
+    reader.LineEnvelope = '^';
+    NewLine(reader);
+    reader.LineState = -1;
+  }
+  reader.LineEnvelope = savedEnvelope;
+  reader.Attributes = savedStack;
+  reader.NestingMode = savedMode;
+  --reader.NestingDepth;
+  reader.Describe("Footnote");
+}
+
+void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
+  const i64 position = reader.ObjectPosition;
+  const i64 textEnd = TextEnd(reader, object);
+  GroupFields fields(reader, textEnd);
+  if (!fields.Skip(7)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!Endnote");
+    return;
+  }
+  const u8 savedMode = reader.NestingMode;
+  reader.NestingMode = 1;
+  ++reader.NestingDepth;
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  const AttributeStack savedStack = reader.Attributes;
+  AttrStackInit(reader.Attributes);
+  // Refused by the user (-1): the preamble then makes the endnotes footnotes (-2).
+  i8& endnotes = PackageFlags[PackageEndnotes];
+  if (endnotes == 0) endnotes = 1;
+  else if (endnotes == -1) endnotes = -2;
+  PutText(reader, "\\endnote{");
+  reader.LineState = LineHasText;
+  ConvertNoteText(reader, fields.At(), textEnd);
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (reader.LineEnvelope != ' ') NewLine(reader);
+  PutText(reader, "}");
+  if (reader.LineEnvelope != ' ') {
+    reader.LineEnvelope = ' ';
+    NewLine(reader);
+  }
+  reader.Attributes = savedStack;
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  reader.NestingMode = savedMode;
+  --reader.NestingDepth;
+  reader.Describe("Endnote");
+}
+
+void Wp5Comment(Wp5Reader& reader, WpObject& object) {
+  const i64 position = reader.ObjectPosition;
+  const i64 textEnd = TextEnd(reader, object);
+  GroupFields fields(reader, textEnd);
+  if (!fields.Skip(2)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!Comment");
+    return;
+  }
+  const u8 savedMode = reader.NestingMode;
+  const AttributeStack savedStack = reader.Attributes;
+  const i8 savedState = reader.LineState;
+  reader.NestingMode = 2;
+  ++reader.NestingDepth;
+  AttrStackInit(reader.Attributes);
+  PutText(reader, "%");
+  WalkText(reader, fields.At(), textEnd, [&reader](u8 code) {
+    if (code == 0x0A || code == 0x0D) {
+      EndCommentLine(reader);
+      PutText(reader, "%");
+    }
+    // Control codes convert nothing in this mode; they are still sized and logged.
+    reader.HandleWp5Object();
+  });
+  EndCommentLine(reader);
+  --reader.NestingDepth;
+  reader.Attributes = savedStack;
+  reader.NestingMode = savedMode;
+  reader.LineState = (savedState == LineHasText || savedState == -1) ? -1 : LineEmpty;
+  reader.Describe("Comment");
+}
+
+void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
+  const int kind = reader.ObjectSubcode & 3;
+  const char* name = kind <= 1 ? "Header" : "Footer";
+  const i64 position = reader.ObjectPosition;
+  const i64 textEnd = TextEnd(reader, object);
+  if (object.end == WpObject::NoEnd || object.end - WpInputPosition(reader) < 19) {
+    reader.Describe("%s", name);
+    return;
+  }
+  GroupFields fields(reader, textEnd);
+  u8 occurrence = 0;
+  if (!fields.Skip(7) || !fields.Byte(occurrence) || !fields.Skip(10)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!%s", name);
+    return;
+  }
+  const u8 savedMode = reader.NestingMode;
+  const u8 savedScript = reader.CurrentScript;
+  const char savedEnvelope = reader.LineEnvelope;
+  ++reader.NestingDepth;
+  reader.LineEndCode = 's';
+  if (reader.LineState == LineAfterCentring) {
+    PutBoth(reader, "%");
+    NewLine(reader);
+  } else if (reader.LineState == LineHasText) {
+    NewLine(reader);
+  }
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  const AttributeStack savedStack = reader.Attributes;
+  if (reader.CurrentScript >= ScriptCyrillic && reader.CurrentScript <= ScriptArabic) reader.CurrentScript = ScriptLatin;
+  DynString closing;
+  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
+  PutText(reader, closing.Text());
+  HeaderFooter(reader, kind, occurrence);
+  reader.LineEnvelope = '!';
+  NewLine(reader);
+  AttrStackInit(reader.Attributes);
+  reader.NestingMode = 1;
+  reader.LineEnvelope = ' ';
+  reader.LineState = LineAfterNested;
+  WalkText(reader, fields.At(), textEnd, [&reader](u8) { reader.HandleWp5Object(); });
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (reader.LineState == LineHasText) {
+    reader.LineEndCode = 's';
+    NewLine(reader);
+  }
+  PutText(reader, "}");
+  reader.LineEndCode = 's';
+  reader.LineEnvelope = '^';
+  NewLine(reader);
+  reader.Attributes = savedStack;
+  reader.NestingMode = savedMode;
+  reader.LineEnvelope = savedEnvelope;
+  reader.CurrentScript = savedScript;
+  reader.LineState = LineAfterNested;
+  --reader.NestingDepth;
+  reader.Describe("%s", name);
+}
+
+void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
+  const i64 position = reader.ObjectPosition;
+  const i64 textEnd = TextEnd(reader, object);
+  GroupFields fields(reader, textEnd);
+  if (!fields.Skip(2)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!Overstrike");
+    return;
+  }
+  const u8 savedMode = reader.NestingMode;
+  reader.NestingMode = 2;
+  ++reader.NestingDepth;
+  const AttributeStack before = reader.Attributes;
+  int characters = 0;
+  WalkText(reader, fields.At(), textEnd, [&](u8 code) {
+    if (code == 0xC3 || code == 0xC4) {
+      // Attributes switch in the mode of the surrounding text.
+      reader.NestingMode = savedMode;
+      reader.HandleWp5Object();
+      reader.NestingMode = 2;
+    } else if (IsOverstrikeCharacter(code) && characters++ > 0) {
+      AttrEmitOpens(reader.Attributes, reader.TextStream);
+      reader.Attributes.mathStart = 0;
+      PutText(reader, "\\llap{");
+      reader.HandleWp5Object();
+      PutText(reader, "}");
+    } else {
+      reader.HandleWp5Object();
+    }
+  });
+  DynString closing;
+  AttrSwitchTo(reader.Attributes, before, closing);
+  PutText(reader, closing.Text());
+  --reader.NestingDepth;
+  reader.NestingMode = savedMode;
+  reader.LineState = LineHasText;
+  reader.Describe("Overstrike");
+}
+
+void Wp5Table(Wp5Reader& reader, WpObject& object) {
+  if (reader.LogStream != nullptr)
+    std::fprintf(reader.LogStream, "\n%*sStart Table", 2 * static_cast<i8>(reader.NestingDepth), "");
+  const i64 position = reader.ObjectPosition;
+  const i64 n = object.logLength;
+  // The definition's fields run up to the group's end; only texts stop before its trailer.
+  GroupFields fields(reader, object.end == WpObject::NoEnd ? 0 : object.end);
+  u8 k = 0, placement = 0;
+  if (!fields.Skip(2) || !fields.Byte(k) || !fields.Skip(5 * static_cast<i64>(k) + 21) || !fields.Byte(placement) ||
+      !fields.Skip(23)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  const i64 rest = n - (5 * static_cast<i64>(k) + 49 + ((k & 1) != 0 ? 5 : 0));
+  const i64 columns = rest / 5;
+  if (rest <= 0 || rest % 5 != 0 || columns < 1 || columns > 100) {
+    reader.Describe("!Table Start");
+    return;
+  }
+  if (!fields.Fits(5 * columns)) {
+    ReportCorrupted(reader, object, position);
+    return;
+  }
+  if (TooDeep(reader)) {
+    reader.Describe("!Table Start");
+    return;
+  }
+  u16 attributes[100] = {};
+  u8 alignments[100] = {};
+  fields.Skip(2 * columns);  // the column widths: LaTeX sets the columns to their contents
+  for (i64 i = 0; i < columns; ++i) fields.Word(attributes[i]);
+  for (i64 i = 0; i < columns; ++i) fields.Byte(alignments[i]);
+
+  reader.LineEndCode = 's';
+  const u8 savedMode = reader.NestingMode;
+  const char savedEnvelope = reader.LineEnvelope;
+  ++reader.NestingDepth;
+  if (reader.LineState == LineAfterCentring) {
+    PutBoth(reader, "%");
+    NewLine(reader);
+  } else if (reader.LineState > 0) {
+    NewLine(reader);
+  }
+  const char* environment = nullptr;
+  if ((placement & 7) == 1 && reader.LineEnvelope != 'R') environment = "flushright";
+  if ((placement & 7) == 2 && reader.LineEnvelope != 'C') environment = "center";
+  if (environment != nullptr) {
+    std::fprintf(reader.TextStream, "\\begin{%s}", environment);
+    NewLine(reader);
+  }
+  const AttributeStack savedStack = reader.Attributes;
+  AttrStackInit(reader.Attributes);
+  reader.LineEnvelope = '!';
+  PutBoth(reader, "%");
+  NewLine(reader);
+  reader.LineEnvelope = 'B';
+  PutText(reader, "{|");
+  for (i64 i = 0; i < columns; ++i) {
+    DynString font = FontFlagsToLatex(attributes[i]);
+    if (!font.IsEmpty()) std::fprintf(reader.TextStream, "@{%s}", font.Text());
+    const int alignment = alignments[i] & 0x0F;
+    PutText(reader, alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|");
+  }
+  PutText(reader, "}");
+  NewLine(reader);
+  reader.LineState = LineEmpty;
+  reader.LastTabIndex = 0;
+
+  // The rows and cells follow the definition, up to the end of the table or of the file.
+  reader.ObjectPosition = static_cast<u32>(object.end);
+  bool ended = false;
+  while (!ended && static_cast<i64>(reader.ObjectPosition) < reader.InputEnd()) {
+    const i64 at = reader.ObjectPosition;
+    WpSeek(reader, at);
+    const int c = std::fgetc(reader.InputStream);
+    if (c == EOF) break;
+    const bool rowOrCell = c == 0xDC || c == 0xDD;
+    if (rowOrCell) {
+      const int subcode = std::fgetc(reader.InputStream);
+      ended = subcode == 2;
+      WpSeek(reader, at + 1);
+      if (reader.LineEnvelope != 'B') reader.LineEnvelope = 'B';
+    }
+    reader.ObjectCode = static_cast<u8>(c);
+    reader.HandleWp5Object();
+    if (static_cast<i64>(reader.ObjectPosition) <= at) reader.ObjectPosition = static_cast<u32>(at + 1);
+    object.end = reader.ObjectPosition;
+  }
+
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (reader.LineState <= LineAfterNested) {
+    PutBoth(reader, "%");
+    NewLine(reader);
+  }
+  if (environment != nullptr) {
+    std::fprintf(reader.TextStream, "\\end{%s}", environment);
+    NewLine(reader);
+  }
+  reader.LineEnvelope = '^';
+  std::fputc('%', reader.TableStream);
+  NewLine(reader);
+  reader.LineState = LineAfterNested;
+  --reader.NestingDepth;
+  reader.NestingMode = savedMode;
+  reader.LineEnvelope = savedEnvelope;
+  reader.Attributes = savedStack;
+  reader.Describe("Table Start");
+}
