@@ -1,0 +1,320 @@
+#include "Wp5Layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "AttributeHandlers.h"
+#include "CharToLatex.h"
+#include "FeatureHandlers.h"
+#include "FileUtils.h"
+#include "Messages.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+#include "TextHandlers.h"
+
+namespace {
+
+// The data of a variable-length group: from the input position the frame leaves (behind the
+// length) up to the copy of the length that closes the group, and never beyond the file.
+struct GroupData {
+  i64 start;
+  i64 end;
+};
+
+GroupData DataOf(Wp5Reader& r, const WpObject& object) {
+  i64 start = WpInputPosition(r);
+  i64 end = object.end == WpObject::NoEnd ? start : object.end - 4;
+  end = std::min(end, r.InputEnd());
+  return {start, std::max(start, end)};
+}
+
+// The same report as the frame gives for an object whose closing bytes do not match.
+void ReportCorrupted(Wp5Reader& r, i64 at) {
+  r.progress.ProgressEnd();
+  if (r.MessageOut != nullptr)
+    std::fprintf(r.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
+                 static_cast<unsigned long>(at), static_cast<unsigned>(r.ObjectCode));
+  ++CorruptedObjectCount;
+  r.Describe("Corrupted!!");
+}
+
+// Whether the group's data holds size bytes from offset on; reports the group when it does not.
+bool Holds(Wp5Reader& r, const GroupData& data, i64 offset, i64 size) {
+  if (offset >= 0 && size >= 0 && data.start + offset + size <= data.end) return true;
+  ReportCorrupted(r, data.start);
+  return false;
+}
+
+// Whether size bytes from offset lie inside the file. A font descriptor or name outside it only
+// loses the font's name: the group itself is sound, so nothing is reported.
+bool InsideFile(const Wp5Reader& r, i64 offset, i64 size) {
+  return offset >= 0 && size >= 0 && offset + size <= r.InputEnd();
+}
+
+u16 ReadLE16At(Wp5Reader& r, i64 offset) {
+  WpSeek(r, offset);
+  return InputLE16(r);
+}
+
+// Converts the object at ObjectPosition and makes sure the walk moves on.
+void ConvertNestedObject(Wp5Reader& r, u8 code) {
+  const i64 at = r.ObjectPosition;
+  r.ObjectCode = code;
+  r.HandleWp5Object();
+  if (static_cast<i64>(r.ObjectPosition) <= at) r.ObjectPosition = static_cast<u32>(at + 1);
+}
+
+// The longest font name taken from the name pool.
+constexpr int FontNameLimit = 255;
+// Bytes of one font descriptor, and where its name offset lies in it.
+constexpr i64 FontDescriptorSize = 86;
+constexpr i64 FontNameOffsetField = 18;
+
+}  // namespace
+
+void Wp5Margins(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 8)) return;
+  SkipInput(r, 4);
+  r.LeftMargin = InputLE16(r);
+  r.RightMargin = InputLE16(r);
+}
+
+void Wp5LineSpacing(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 4)) return;
+  InputLE16(r);  // the spacing before the change
+  u16 spacing = InputLE16(r);
+  std::fputc(TagSpacing, r.TableStream);
+  savestruct(r.TableStream, SpacingFields, spacing);
+  r.Describe("Line Spacing %2.2f", spacing / 128.0);
+}
+
+void Wp5TabSet(Wp5Reader& r, WpObject& object) {
+  constexpr i64 StopsAt = 100;
+  constexpr i64 KindAt = 202;
+  GroupData data = DataOf(r, object);
+  // WordPerfect 5.0 writes a shorter tab set than the 5.1 layout read here; the frame has found the
+  // group sound, so it is only not converted.
+  if (data.start + KindAt + 2 > data.end) {
+    r.Describe("!TabSet");
+    return;
+  }
+  u16 kind = ReadLE16At(r, data.start + KindAt);
+  bool absolute = kind == 0xFFFF;
+  i32 base = absolute ? r.LeftEdge : kind + r.LeftEdge - r.LeftMargin;
+  WpSeek(r, data.start + StopsAt);
+  int count = 0;
+  for (int i = 0; i < TabStopCapacity; ++i) {
+    u16 stop = InputLE16(r);
+    if (stop == 0xFFFF || stop <= r.LeftEdge) continue;
+    // A relative stop left of the margin has no place on the line.
+    if (stop < base) continue;
+    r.TabStops[count++] = static_cast<u16>(stop - base);
+  }
+  r.TabCount = count;
+  WriteTabRecord(r);
+  r.Describe("TabSet:%s", absolute ? "Abs" : "Rel");
+}
+
+void Wp5Font(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  // WordPerfect 5.0 writes a shorter font group than the 5.1 layout read here; the frame has found
+  // the group sound, so it is only not converted.
+  if (data.start + 30 > data.end) {
+    r.Describe("!Font");
+    return;
+  }
+  SkipInput(r, 25);
+  u8 font = InputByte(r);
+  SkipInput(r, 2);
+  u16 size = InputLE16(r);
+
+  std::string name;
+  if (r.FontDescriptorOffset != 0 && r.FontNamePoolOffset != 0) {
+    i64 field = static_cast<i64>(r.FontDescriptorOffset) + FontDescriptorSize * font + FontNameOffsetField;
+    if (InsideFile(r, field, 2)) {
+      i64 at = static_cast<i64>(r.FontNamePoolOffset) + ReadLE16At(r, field);
+      if (InsideFile(r, at, 1)) {
+        WpSeek(r, at);
+        for (i64 p = at; p < r.InputEnd() && static_cast<int>(name.size()) < FontNameLimit; ++p) {
+          int c = std::fgetc(r.InputStream);
+          if (c == EOF || c == 0) break;
+          name += static_cast<char>(c);
+        }
+      }
+    }
+  }
+  SetFont(r, size, name.c_str());
+  r.Describe("%sFont %2.2f%s", UseNfss != 0 ? "" : "!", size / 50.0, name.c_str());
+}
+
+void Wp5ColumnDef(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 98)) return;
+  SkipInput(r, 97);
+  r.ColumnCount = static_cast<i8>(InputByte(r) & 0x1F);
+  r.Describe("ColDef:%d", r.ColumnCount);
+  // While Columns is 0 no more than two columns are opened.
+  if (r.Columns == 0 && r.ColumnCount > 2) r.ColumnCount = 2;
+}
+
+void Wp5LineNumbering(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 6)) return;
+  SkipInput(r, 5);
+  LineNumbering(r, static_cast<u8>(InputByte(r) & 0x80));
+}
+
+void Wp5Advance(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 5)) return;
+  u8 kind = InputByte(r);
+  SkipInput(r, 2);
+  i16 amount = static_cast<i16>(InputLE16(r));
+  double cm = amount / WpUnitsPerCm;
+  const char* direction = "";
+  if (kind == 0) {
+    std::fprintf(r.TextStream, "\\vspace{%2.2fcm}", cm);
+    direction = amount > 0 ? "Up" : amount < 0 ? "Down" : "";
+  } else if (kind == 2) {
+    std::fprintf(r.TextStream, "{\\hskip %2.2fcm}", cm);
+    direction = amount > 0 ? "Right" : amount < 0 ? "Left" : "";
+  }
+  r.Describe("Advance %s %2.2fcm", direction, cm);
+}
+
+void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 2)) return;
+  r.ObjectPosition = static_cast<u32>(data.start + 2);
+  ++r.NestingDepth;
+  while (static_cast<i64>(r.ObjectPosition) < data.end) {
+    WpSeek(r, r.ObjectPosition);
+    ConvertNestedObject(r, 0);
+  }
+  --r.NestingDepth;
+}
+
+void Wp5LabelText(Wp5Reader& r, i64 end) {
+  end = std::min(end, r.InputEnd());
+  const u16 savedCodePage = OutputCodePage;
+  OutputCodePage = 0;
+  while (static_cast<i64>(r.ObjectPosition) < end) {
+    const i64 at = r.ObjectPosition;
+    WpSeek(r, at);
+    int c = std::fgetc(r.InputStream);
+    if (c == EOF || c == 0) break;
+    if (c >= 0x20 && c <= 0x7F) {
+      const char text[2] = {static_cast<char>(c), '\0'};
+      EscapeLabel(text, r.TextStream);
+      r.ObjectPosition = static_cast<u32>(at + 1);
+    } else if (c == 0xC0) {
+      // Character, character set and the closing code must all lie before the end.
+      if (at + 4 > end) {
+        ReportCorrupted(r, at);
+        break;
+      }
+      u16 character = InputLE16(r);
+      InputByte(r);
+      const char* text = CharToLatex(character, &r, r.InputCharset);
+      if (text != nullptr) EscapeLabel(text, r.TextStream);
+      r.ObjectPosition = static_cast<u32>(at + 4);
+    } else {
+      ConvertNestedObject(r, static_cast<u8>(c));
+    }
+  }
+  OutputCodePage = savedCodePage;
+}
+
+void Wp5Index(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  const u8 savedMode = r.NestingMode;
+  r.NestingMode = 1;
+  r.ObjectPosition = static_cast<u32>(data.start);
+  PutText(r, "\\index{");
+  Wp5LabelText(r, data.end);
+  PutText(r, "}");
+  IndexUsed = 1;
+  r.NestingMode = savedMode;
+  r.LineState = LineHasText;
+}
+
+void Wp5Label(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  const u8 savedMode = r.NestingMode;
+  r.NestingMode = 2;
+  r.ObjectPosition = static_cast<u32>(data.start);
+  PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
+  Wp5LabelText(r, data.end);
+  PutText(r, "}");
+  r.NestingMode = savedMode;
+  if (r.LineState == LineEmpty) r.LineState = -1;
+}
+
+void Wp5Reference(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 1)) return;
+  const u8 savedMode = r.NestingMode;
+  r.NestingMode = 1;
+  u8 kind = InputByte(r);
+  r.ObjectPosition = static_cast<u32>(data.start + 1);
+  PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
+  Wp5LabelText(r, data.end);
+  PutText(r, "}");
+  r.NestingMode = savedMode;
+  r.LineState = LineHasText;
+}
+
+void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (!Holds(r, data, 0, 1)) return;
+  u8 type = InputByte(r);
+  if (type <= 15) {
+    StartTocMark(r, -static_cast<int>(type));
+    return;
+  }
+  const int number = (type & 0xDF) + 1;
+  if ((type & 0x20) != 0 && object.end != WpObject::NoEnd) {
+    char name[48];
+    FormatString(name, sizeof name, "%s%d", _("List "), number);
+    int index = UserListNames.AppendUnique(name);
+    if (index >= 0) {
+      std::fprintf(r.TextStream, "\\UserList{l%c}{", 'a' + index);
+      // The entry is the run of characters that follows the mark.
+      i64 at = object.end;
+      ++r.NestingDepth;
+      while (at < r.InputEnd()) {
+        WpSeek(r, at);
+        int c = std::fgetc(r.InputStream);
+        if (c == EOF || !r.CodeFilters.Acts(2, c)) break;
+        r.ObjectPosition = static_cast<u32>(at);
+        ConvertNestedObject(r, static_cast<u8>(c));
+        at = r.ObjectPosition;
+      }
+      --r.NestingDepth;
+      object.end = at;
+      PutText(r, "}");
+    }
+  }
+  r.Describe("Start MarkToL:%d", number);
+}
+
+void Wp5Justification(Wp5Reader& r, WpObject&) { SetJustification(r, FormatWp5); }
+void Wp5SuppressPageNumbering(Wp5Reader& r, WpObject&) { SuppressPageNumbering(r, FormatWp5); }
+void Wp5PageNumberPosition(Wp5Reader& r, WpObject&) { PageNumberPosition(r, FormatWp5); }
+void Wp5Color(Wp5Reader& r, WpObject&) { SetColor(r, FormatWp5); }
+void Wp5FootnoteNumber(Wp5Reader& r, WpObject&) { SetFootnoteNumber(r, FormatWp5); }
+void Wp5EndnoteNumber(Wp5Reader& r, WpObject&) { SetEndnoteNumber(r, FormatWp5); }
+void Wp5SetPageNumber(Wp5Reader& r, WpObject&) { SetPageNumber(r, FormatWp5); }
+void Wp5Language(Wp5Reader& r, WpObject&) { SetLanguage(r, FormatWp5); }
+void Wp5EndMark(Wp5Reader& r, WpObject&) { EndTocMark(r, FormatWp5); }
+void Wp5DefinitionMark(Wp5Reader& r, WpObject&) { DefinitionMark(r, FormatWp5); }
+void Wp5PlaceEndnotes(Wp5Reader& r, WpObject&) { PlaceEndnotes(r); }
+void Wp5Date(Wp5Reader& r, WpObject&) { InsertDate(r); }
+void Wp5ParagraphNumber(Wp5Reader& r, WpObject&) { ParagraphNumber(r); }
+void Wp5PageNumber(Wp5Reader& r, WpObject&) { InsertPageNumber(r); }
+void Wp5HorizontalLine(Wp5Reader& r, WpObject&) { HorizontalLine(r, FormatWp5); }

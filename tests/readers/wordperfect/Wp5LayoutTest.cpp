@@ -1,0 +1,321 @@
+// The 5.x layout and mark groups on tiny documents: margins, spacing, tab sets, fonts, columns,
+// advances, non-editable display, marks, index entries, labels and references, down to the LaTeX,
+// the table file records and the reader's state, and groups too short for their fields.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AttributeStack.h"
+#include "CharsetConverter.h"
+#include "RunState.h"
+#include "SecondPass.h"
+#include "Settings.h"
+#include "TempFile.h"
+#include "Wp5FixtureWriter.h"
+#include "Wp5Reader.h"
+
+namespace {
+
+struct Converted {
+  std::string text;   // pass 1's text file
+  std::string table;  // pass 1's table file
+  std::string latex;
+  std::string log;
+  std::string messages;
+  i32 leftMargin = 0;
+  i32 rightMargin = 0;
+  int columnCount = 0;
+  i32 corrupted = 0;
+};
+
+Converted Convert(const std::string& bytes, bool nfss = false) {
+  static const bool tablesLoaded = (InitCharsetTables(), true);
+  (void)tablesLoaded;
+  ResetSettings();
+  Verbosity = 0;
+  SafeMode = 1;
+  UseNfss = nfss ? 1 : 0;
+  IgnoredObjectCount = CorruptedObjectCount = 0;
+  SelectAttributeTable();
+  TempFile input(bytes), table, text, log, messages, output;
+  unsigned offset = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+  std::fseek(input.get(), offset, SEEK_SET);
+  Wp5Reader reader;
+  reader.BindFiles(input.get(), table.get(), text.get(), log.get(), messages.get());
+  EXPECT_EQ(reader.ConvertFirstPass(), 1);
+  Converted result;
+  result.leftMargin = reader.LeftMargin;
+  result.rightMargin = reader.RightMargin;
+  result.columnCount = reader.ColumnCount;
+  result.corrupted = CorruptedObjectCount;
+  result.text = text.Contents();
+  result.table = table.Contents();
+  std::rewind(text.get());
+  std::rewind(table.get());
+  SecondPass(text.get(), table.get(), output.get(), nullptr, messages.get());
+  result.latex = output.Contents();
+  result.log = log.Contents();
+  result.messages = messages.Contents();
+  return result;
+}
+
+Wp5Fixture Doc() { return {}; }
+std::string Le16(int v) { return Wp5Fixture::Le16(v); }
+std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+
+// The data of a tab set: 100 bytes, 40 stops, padding, the kind word at 202 and a trailing byte.
+std::string TabSetData(std::vector<int> stops, int kind) {
+  std::string data = Zeros(100);
+  for (std::size_t i = 0; i < 40; ++i) data += Le16(i < stops.size() ? stops[i] : 0xFFFF);
+  data += Zeros(22) + Le16(kind) + Zeros(1);
+  return data;
+}
+
+// A font group: 25 bytes, the font number, 2 bytes, the size in 1/50 point.
+std::string FontData(int font, int size) {
+  return Zeros(25) + std::string(1, static_cast<char>(font)) + Zeros(2) + Le16(size);
+}
+
+// The font packets: descriptor 1 points at "Times Roman" in the name pool.
+Wp5Fixture WithFontPackets() {
+  std::string descriptors = Zeros(86 + 18) + Le16(8) + Zeros(10);
+  std::string pool = std::string("Courier\0Times Roman\0", 20);
+  return Doc().PrefixBlock({{15, descriptors}, {7, pool}});
+}
+
+std::string ColumnData(int columns) { return Zeros(97) + std::string(1, static_cast<char>(columns)) + Zeros(2); }
+
+std::string AdvanceData(int kind, int amount) {
+  return std::string(1, static_cast<char>(kind)) + Zeros(2) + Le16(amount & 0xFFFF) + Zeros(2);
+}
+
+struct Case {
+  const char* name;
+  std::string document;
+  std::vector<std::string> inText;   // exact fragments of pass 1's text file, in order
+  std::vector<std::string> inTable;  // exact records of the table file, in order
+  std::vector<std::string> inLog;
+  std::vector<std::string> notInText = {};
+  bool nfss = false;
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"line spacing writes its record",
+       Doc().Text("a").Group(0xD0, 2, Le16(128) + Le16(256)).Text("b").Code(0x0A).Bytes(),
+       {"ab"},
+       {std::string("l") + Le16(256)},
+       {"[Line Spacing 2.00]"}},
+      {"absolute tab set",
+       Doc().Group(0xD0, 4, TabSetData({1200, 1500, 0xFFFF, 2000}, 0xFFFF)).Text("x").Code(0x0A).Bytes(),
+       {"x"},
+       {std::string("S\x02", 2) + Le16(300) + Le16(800)},
+       {"[TabSet:Abs]"}},
+      {"relative tab set after the margins",
+       Doc()
+           .Group(0xD0, 1, Zeros(4) + Le16(1500) + Le16(1300))
+           .Group(0xD0, 4, TabSetData({1300, 1700}, 400))
+           .Text("x")
+           .Code(0x0A)
+           .Bytes(),
+       {"x"},
+       // base 400 + 1200 - 1500 = 100
+       {std::string("S\x02", 2) + Le16(1200) + Le16(1600)},
+       {"[L/R Mar]", "[TabSet:Rel]"}},
+      {"font without font packets",
+       Doc().Group(0xD1, 1, FontData(1, 600)).Text("x").Code(0x0A).Bytes(),
+       {"x"},
+       {},
+       {"[!Font 12.00]"}},
+      {"font name from the packets",
+       WithFontPackets().Group(0xD1, 1, FontData(1, 600)).Text("x").Code(0x0A).Bytes(),
+       {"\\fontsize{12.0}{13.0}", "\\selectfont x"},
+       {},
+       {"[Font 12.00Times Roman]"},
+       {},
+       true},
+      {"advance down",
+       Doc().Text("a").Group(0xD3, 6, AdvanceData(0, 470)).Text("b").Code(0x0A).Bytes(),
+       {"a\\vspace{1.00cm}b"},
+       {},
+       {"[Advance Up 1.00cm]"}},
+      {"advance left",
+       Doc().Text("a").Group(0xD3, 6, AdvanceData(2, -235)).Text("b").Code(0x0A).Bytes(),
+       {"a{\\hskip -0.50cm}b"},
+       {},
+       {"[Advance Left -0.50cm]"}},
+      {"advance of another kind writes nothing",
+       Doc().Text("a").Group(0xD3, 6, AdvanceData(1, 470)).Text("b").Code(0x0A).Bytes(),
+       {"ab"},
+       {},
+       {"[Advance  1.00cm]"}},
+      {"index entry",
+       Doc().Text("word").Group(0xD7, 3, "Key_1").Code(0x0A).Bytes(),
+       {"word\\index{Key_und1}"},
+       {},
+       {"[Index]"}},
+      {"index entry stops at a zero byte",
+       Doc().Text("w").Group(0xD7, 3, std::string("ab\0cd", 5)).Code(0x0A).Bytes(),
+       {"w\\index{ab}"},
+       {},
+       {},
+       {"cd"}},
+      {"index entry with an extended character",
+       Doc().Text("w").Group(0xD7, 3, std::string("a\xC0\x17\x01\xC0" "b", 6)).Code(0x0A).Bytes(),
+       {"w\\index{a_bslss_opb_clbb}"},
+       {},
+       {}},
+      {"label on an empty line has no blank",
+       Doc().Group(0xD7, 8, "fig1").Text("x").Code(0x0A).Bytes(),
+       {"\\label{fig1}x"},
+       {},
+       {"[Label]"}},
+      {"label after text",
+       Doc().Text("see").Group(0xD7, 8, "fig1").Code(0x0A).Bytes(),
+       {"see \\label{fig1}"},
+       {},
+       {}},
+      {"reference to a number",
+       Doc().Text("see").Group(0xD7, 7, std::string("\x01") + "fig1").Code(0x0A).Bytes(),
+       {"see \\ref{fig1}"},
+       {},
+       {"[Reference]"}},
+      {"reference to a page",
+       Doc().Text("page").Group(0xD7, 7, std::string("\0", 1) + "fig1").Code(0x0A).Bytes(),
+       {"page \\pageref{fig1}"},
+       {},
+       {}},
+      {"user list entry takes the following characters",
+       Doc().Group(0xD7, 0, std::string("\x22", 1) + Zeros(2)).Text("Entry").Code(0x0A).Bytes(),
+       {"\\UserList{la}{Entry}"},
+       {},
+       {"[Start MarkToL:3]"}},
+      {"non-editable display converts its codes",
+       Doc().Text("a").Group(0xD4, 4, Zeros(2) + "inner").Text("b").Code(0x0A).Bytes(),
+       {"ainnerb"},
+       {},
+       {"[Non editable disp]"}},
+      // 61 characters make the closing copy of the length 65, an "A" that must not join the label.
+      {"label text stops before the closing bytes",
+       Doc().Text("x").Group(0xD7, 8, std::string(61, 'k')).Code(0x0A).Bytes(),
+       {"x \\label{" + std::string(61, 'k') + "}\n"},
+       {},
+       {}},
+      {"table-of-contents mark with its level in the type byte",
+       Doc()
+           .Group(0xD7, 0, std::string("\x01", 1) + Zeros(2))
+           .Text("Title")
+           .Group(0xD7, 1, std::string("\x01", 1) + Zeros(2))
+           .Code(0x0A)
+           .Bytes(),
+       {"Title"},
+       {},
+       {"[Start MarkToC 1]", "[End MarkToC 1]"}},
+      {"five columns without multicolumn support open two",
+       Doc().Group(0xD2, 1, ColumnData(5)).Code(0x87).Text("x").Code(0x0A).Bytes(),
+       {"x"},
+       {std::string("M\x02", 2)},
+       {"[ColDef:5]", "[Col On]"}},
+  };
+}
+
+class Wp5LayoutTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Wp5LayoutTest, Converts) {
+  const Case& c = GetParam();
+  Converted out = Convert(c.document, c.nfss);
+  std::size_t at = 0;
+  for (const std::string& fragment : c.inText) {
+    std::size_t found = out.text.find(fragment, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << fragment << "\n" << out.text;
+    at = found + fragment.size();
+  }
+  for (const std::string& fragment : c.notInText) EXPECT_EQ(out.text.find(fragment), std::string::npos) << fragment;
+  at = 0;
+  for (const std::string& record : c.inTable) {
+    std::size_t found = out.table.find(record, at);
+    EXPECT_NE(found, std::string::npos) << "record missing in order: " << ::testing::PrintToString(out.table);
+    at = found + record.size();
+  }
+  for (const std::string& fragment : c.inLog)
+    EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\n" << out.log;
+  EXPECT_EQ(out.corrupted, 0) << out.messages << "\n" << out.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, Wp5LayoutTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           std::string name;
+                           for (char ch : std::string(param.param.name))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+TEST(Wp5LayoutState, MarginsAreRead) {
+  Converted out = Convert(Doc().Group(0xD0, 1, Zeros(4) + Le16(1500) + Le16(1300)).Text("x").Code(0x0A).Bytes());
+  EXPECT_EQ(out.leftMargin, 1500);
+  EXPECT_EQ(out.rightMargin, 1300);
+}
+
+TEST(Wp5LayoutState, FiveColumnsWithoutMulticolumnBecomeTwo) {
+  Converted out = Convert(Doc().Group(0xD2, 1, ColumnData(5)).Code(0x87).Text("x").Code(0x0A).Bytes());
+  EXPECT_EQ(out.columnCount, 2);
+  EXPECT_NE(out.log.find("[ColDef:5]"), std::string::npos) << out.log;
+}
+
+// Groups whose data cannot hold the fields are reported as corrupted and change nothing.
+struct ShortCase {
+  const char* name;
+  int code;
+  int subcode;
+  std::string data;
+};
+
+class Wp5ShortGroupTest : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(Wp5ShortGroupTest, IsReportedAndIgnored) {
+  const ShortCase& c = GetParam();
+  Converted out = Convert(Doc().Text("a").Group(c.code, c.subcode, c.data).Text("b").Code(0x0A).Bytes());
+  EXPECT_EQ(out.corrupted, 1) << out.messages;
+  EXPECT_NE(out.messages.find("consistency check failed"), std::string::npos) << out.messages;
+  EXPECT_NE(out.text.find("ab"), std::string::npos) << out.text;
+  EXPECT_EQ(out.leftMargin, 1890);
+  EXPECT_EQ(out.table.find(std::string("S\x00", 2)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Wp5ShortGroupTest,
+    ::testing::Values(ShortCase{"margins", 0xD0, 1, Zeros(4) + Le16(1500)},  // the right margin is missing
+                      ShortCase{"spacing", 0xD0, 2, Le16(128)},
+                      ShortCase{"columns", 0xD2, 1, Zeros(50)},
+                      ShortCase{"advance", 0xD3, 6, Zeros(3)},
+                      ShortCase{"linenumbering", 0xD3, 5, Zeros(2)}),
+    [](const ::testing::TestParamInfo<ShortCase>& param) { return std::string(param.param.name); });
+
+// A font group shorter than the layout read here (WordPerfect 5.0 writes one) is sound but not
+// converted.
+TEST(Wp5LayoutState, ShortFontAndTabGroupsAreNotConverted) {
+  Converted font = Convert(Doc().Group(0xD1, 1, Zeros(20)).Text("x").Code(0x0A).Bytes());
+  EXPECT_EQ(font.corrupted, 0) << font.messages;
+  EXPECT_NE(font.log.find("[!Font]"), std::string::npos) << font.log;
+  Converted tabs = Convert(Doc().Group(0xD0, 4, Zeros(150)).Text("x").Code(0x0A).Bytes());
+  EXPECT_EQ(tabs.corrupted, 0) << tabs.messages;
+  EXPECT_NE(tabs.log.find("[!TabSet]"), std::string::npos) << tabs.log;
+}
+
+// The font group is sound; only the name cannot be found.
+TEST(Wp5LayoutState, FontDescriptorOutsideTheFileGivesNoName) {
+  Converted out = Convert(WithFontPackets().Group(0xD1, 1, FontData(200, 600)).Text("x").Code(0x0A).Bytes());
+  EXPECT_EQ(out.corrupted, 0) << out.messages;
+  EXPECT_NE(out.log.find("[!Font 12.00]"), std::string::npos) << out.log;
+}
+
+TEST(Wp5LayoutState, TruncatedExtendedCharacterInALabelIsReported) {
+  Converted out = Convert(Doc().Text("x").Group(0xD7, 8, std::string("ab\xC0\x17", 4)).Code(0x0A).Bytes());
+  EXPECT_EQ(out.corrupted, 1) << out.messages;
+  EXPECT_NE(out.text.find("x \\label{ab}"), std::string::npos) << out.text;
+}
+
+}  // namespace
