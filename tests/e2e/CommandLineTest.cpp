@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ const Case Cases[] = {
     {"missing option value", {"doc.txt", "-S", "-fig-output-dir"}, {}, {{"doc.txt", Doc}}, 66, {},
      {"\nMissing argument fig-output-dir!"}},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
