@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "RunProgram.h"
 #include "ScriptReader.h"
 #include "FeatureHandlers.h"
@@ -89,12 +90,7 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
   std::string unknown;
   std::string latex = ConvertScript(c.script, &unknown);
   ASSERT_EQ(unknown, "") << "commands the script reader does not know";
-  std::size_t at = 0;
-  for (const std::string& fragment : c.inOrder) {
-    std::size_t found = latex.find(fragment, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << fragment << "\nin:\n" << latex;
-    at = found + fragment.size();
-  }
+  ASSERT_TRUE(ContainsInOrder(latex, c.inOrder));
   if (!HaveLatex()) {
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";

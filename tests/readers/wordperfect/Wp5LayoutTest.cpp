@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "RunState.h"
@@ -227,19 +228,9 @@ class Wp5LayoutTest : public ::testing::TestWithParam<Case> {};
 TEST_P(Wp5LayoutTest, Converts) {
   const Case& c = GetParam();
   Converted out = Convert(c.document, c.nfss);
-  std::size_t at = 0;
-  for (const std::string& fragment : c.inText) {
-    std::size_t found = out.text.find(fragment, at);
-    ASSERT_NE(found, std::string::npos) << "missing in order: " << fragment << "\n" << out.text;
-    at = found + fragment.size();
-  }
+  ASSERT_TRUE(ContainsInOrder(out.text, c.inText));
   for (const std::string& fragment : c.notInText) EXPECT_EQ(out.text.find(fragment), std::string::npos) << fragment;
-  at = 0;
-  for (const std::string& record : c.inTable) {
-    std::size_t found = out.table.find(record, at);
-    EXPECT_NE(found, std::string::npos) << "record missing in order: " << ::testing::PrintToString(out.table);
-    at = found + record.size();
-  }
+  EXPECT_TRUE(ContainsInOrder(out.table, c.inTable));
   for (const std::string& fragment : c.inLog)
     EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\n" << out.log;
   EXPECT_EQ(out.corrupted, 0) << out.messages << "\n" << out.log;

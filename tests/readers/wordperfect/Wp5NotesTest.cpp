@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "FeatureHandlers.h"
@@ -268,12 +269,7 @@ class Wp5NotesTest : public ::testing::TestWithParam<Case> {};
 TEST_P(Wp5NotesTest, ConvertsToLatex) {
   const Case& c = GetParam();
   Converted out = Convert(c.document, c.safeMode, c.setup);
-  std::size_t at = 0;
-  for (const std::string& fragment : c.inLatex) {
-    std::size_t found = out.latex.find(fragment, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << fragment << "\nin:\n" << out.latex;
-    at = found + fragment.size();
-  }
+  ASSERT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;
   for (const std::string& fragment : c.inLog)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "ReaderRegistry.h"
@@ -223,12 +224,7 @@ class Wp5DocumentTest : public ::testing::TestWithParam<Case> {};
 TEST_P(Wp5DocumentTest, ConvertsToLatex) {
   const Case& c = GetParam();
   Converted out = Convert(c.document, c.safeMode);
-  std::size_t at = 0;
-  for (const std::string& fragment : c.inLatex) {
-    std::size_t found = out.latex.find(fragment, at);
-    ASSERT_NE(found, std::string::npos) << "missing in order: " << fragment << "\n" << out.latex;
-    at = found + fragment.size();
-  }
+  ASSERT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex) EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment;
   for (const std::string& fragment : c.inLog)
     EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\n" << out.log;
