@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InOrder.h"
+#include "Latex.h"
 #include "RunProgram.h"
 #include "ScriptReader.h"
 #include "FeatureHandlers.h"
@@ -68,22 +69,6 @@ void FreshRun() {
 
 class PipelineTest : public ::testing::TestWithParam<Case> {};
 
-// Compiles a LaTeX document with our style package on the TeX path; "" when it compiled, the log
-// otherwise. Skips when TeX is not installed, except on CI, where that is a failure.
-std::string Compile(const std::string& latex) {
-  ScratchDir dir;
-  dir.Write("doc.tex", latex);
-  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
-                                 {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
-  if (run.status == 0) return "";
-  return run.out + dir.Read("doc.log");
-}
-
-bool HaveLatex() {
-  ScratchDir dir;
-  return RunProgram("latex", {"-version"}, dir.Path()).status == 0;
-}
-
 TEST_P(PipelineTest, ConvertsAndCompiles) {
   const Case& c = GetParam();
   FreshRun();
@@ -91,12 +76,8 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
   std::string latex = ConvertScript(c.script, &unknown);
   ASSERT_EQ(unknown, "") << "commands the script reader does not know";
   ASSERT_TRUE(ContainsInOrder(latex, c.inOrder));
-  if (!HaveLatex()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";
-    GTEST_SKIP() << "latex is not installed";
-  }
-  EXPECT_EQ(Compile(latex), "") << latex;
+  SKIP_WITHOUT_LATEX();
+  EXPECT_EQ(CompileLatex(latex), "") << latex;
 }
 
 // Every character of the internal code, in the forms that the packages of a plain TeX Live
@@ -126,12 +107,8 @@ TEST_P(EveryCharacterTest, Compiles) {
   MessageStream = saved;
   std::fclose(quiet);
   ASSERT_EQ(unknown, "");
-  if (!HaveLatex()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";
-    GTEST_SKIP() << "latex is not installed";
-  }
-  EXPECT_EQ(Compile(latex), "") << latex;
+  SKIP_WITHOUT_LATEX();
+  EXPECT_EQ(CompileLatex(latex), "") << latex;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest, ::testing::Values(Latex2e, Latex209));

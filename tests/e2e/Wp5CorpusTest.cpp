@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Latex.h"
 #include "RunProgram.h"
 
 namespace {
@@ -55,11 +56,6 @@ std::vector<std::string> CorpusFiles() {
   return names;
 }
 
-bool HaveLatex() {
-  ScratchDir dir;
-  return RunProgram("latex", {"-version"}, dir.Path()).status == 0;
-}
-
 TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
   std::vector<std::string> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
@@ -85,9 +81,7 @@ TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
     EXPECT_GE(coverage, 98.0);
 
     if (!latex) continue;
-    ProgramResult compiled = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
-                                        {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
-    EXPECT_EQ(compiled.status, 0) << compiled.out;
+    EXPECT_EQ(CompileLatex(tex), "");
   }
 }
 

@@ -13,7 +13,7 @@
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "FeatureHandlers.h"
-#include "RunProgram.h"
+#include "Latex.h"
 #include "RunState.h"
 #include "SecondPass.h"
 #include "Settings.h"
@@ -288,24 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, Wp5NotesTest, ::testing::ValuesIn(Cases()),
                            return name;
                          });
 
-#ifdef VARNELLE_TEX_DIR
-// "" when the document compiled, the log otherwise.
-std::string Compile(const std::string& latex) {
-  ScratchDir dir;
-  dir.Write("doc.tex", latex);
-  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
-                                 {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
-  if (run.status == 0) return "";
-  return run.out + dir.Read("doc.log");
-}
-
 TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
-  ScratchDir probe;
-  if (RunProgram("latex", {"-version"}, probe.Path()).status != 0) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "latex is not installed";
-    GTEST_SKIP() << "latex is not installed";
-  }
+  SKIP_WITHOUT_LATEX();
   std::string document = Doc()
                              .Group(0xD5, 0, HeaderData(1, "Head"))
                              .Text("Body")
@@ -325,8 +309,7 @@ TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
                              .Code(0x0A)
                              .Bytes();
   Converted out = Convert(document, true, nullptr);
-  EXPECT_EQ(Compile(out.latex), "") << out.latex;
+  EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
 }
-#endif
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Compiles converted documents with latex, our style package on the TeX path.
+#include <string>
+
+// Whether a latex program can be run.
+bool HaveLatex();
+// True when latex is missing and the test should skip; on CI (CI=true) a missing latex is a
+// failure instead, reported through the returned text. Use through SKIP_WITHOUT_LATEX().
+bool LatexMissingAllowed();
+// Compiles the document in a scratch directory; "" when it compiled, the output and the log otherwise.
+std::string CompileLatex(const std::string& latex);
+
+#define SKIP_WITHOUT_LATEX()                                       \
+  do {                                                             \
+    if (!HaveLatex()) {                                            \
+      if (!LatexMissingAllowed()) FAIL() << "latex is not installed"; \
+      GTEST_SKIP() << "latex is not installed";                    \
+    }                                                              \
+  } while (false)
