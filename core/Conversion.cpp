@@ -253,6 +253,7 @@ void ResetRunState() {
   UnconvertedCharCount = 0;
   IgnoredObjectCount = 0;
   CorruptedObjectCount = 0;
+  FormulaNumber = 0;
   DetectedFormat = FormatInfo{};
   FirstPassLineCount = 0;
   AttributeTablePtr = AttributeTable209.data();

@@ -18,6 +18,7 @@ u8 IndexUsed = 0;
 i32 UnconvertedCharCount = 0;
 i32 IgnoredObjectCount = 0;
 i32 CorruptedObjectCount = 0;
+int FormulaNumber = 0;
 
 FormatInfo DetectedFormat;
 

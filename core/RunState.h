@@ -23,6 +23,9 @@ extern i32 UnconvertedCharCount;
 extern i32 IgnoredObjectCount;
 extern i32 CorruptedObjectCount;
 
+// The number of the equation being converted, counted over the whole document; formula warnings name it.
+extern int FormulaNumber;
+
 // The program's version text and build date, as the banner, the log and the listing show them.
 extern const char* const VersionText;
 extern const char* const BuildDate;
