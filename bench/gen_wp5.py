@@ -4,8 +4,8 @@
     gen_wp5.py OUTPUT MEGABYTES
 
 The document area is made of paragraphs of plain words with bold, underlined and italic stretches
-(attribute on/off pairs), tabbed name/value lines and hard returns, repeated until the file holds
-at least MEGABYTES * 2**20 bytes. Notes are left out: the 5.x reader does not convert them.
+(attribute on/off pairs), a footnote in every paragraph, tabbed name/value lines and hard returns,
+repeated until the file holds at least MEGABYTES * 2**20 bytes.
 """
 import struct
 import sys
@@ -19,6 +19,17 @@ def attribute(attr, text):
     return bytes([0xC3, attr, 0xC3]) + text + bytes([0xC4, attr, 0xC4])
 
 
+def group(code, subcode, data):
+    # Variable-length group: code, subcode, length, data, the length again, subcode, code.
+    length = struct.pack("<H", len(data) + 4)
+    return bytes([code, subcode]) + length + data + length + bytes([subcode, code])
+
+
+def footnote(n, text):
+    # Footnote group 0xD6/0: flags, u16 number, a count m of page-layout words, 2m + 11 bytes, text.
+    return group(0xD6, 0, b"\0" + struct.pack("<H", n % 60000) + b"\0" + bytes(11) + text)
+
+
 TAB = bytes([0xC1, 0x00, 0, 0, 0x10, 0x0E, 0, 0, 0xC1])
 HARD_RETURN = b"\x0A"
 
@@ -30,6 +41,7 @@ def paragraph(n):
     out += attribute(0x0C, " ".join(words[15:20]).encode())  # bold
     out += b" " + " ".join(words[20:35]).encode() + b" "
     out += attribute(0x0E, " ".join(words[35:38]).encode())  # underline
+    out += footnote(n, " ".join(words[0:8]).encode())
     out += b" " + " ".join(words[38:50]).encode() + b" "
     out += attribute(0x08, " ".join(words[50:53]).encode())  # italic
     out += b" " + " ".join(words[53:60]).encode() + b"." + HARD_RETURN

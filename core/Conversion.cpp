@@ -13,6 +13,7 @@
 #include "FileUtils.h"
 #include "FormatDetection.h"
 #include "FormatInfo.h"
+#include "Streams.h"
 #include "Languages.h"
 #include "Messages.h"
 #include "Options.h"
@@ -128,6 +129,7 @@ void CloseOutput(FILE*& stream) {
 FILE* Reopen(const DynString& name, const char* mode) {
   FILE* stream = std::fopen(name.Text(), mode);
   if (stream == nullptr) ExitProgram(ExitFileNotFound, name.Text());
+  UnlockedStream(stream);
   return stream;
 }
 
@@ -202,7 +204,7 @@ int RunConversion(int argc, const char* const* argv) {
   CheckColorStyle();
   SelectAttributeTable();
 
-  InputFile = std::fopen(InputName.Text(), "rb");
+  InputFile = OpenInputFile(InputName.Text());
   if (InputFile == nullptr) ExitProgram(ExitFileNotFound, InputName.Text());
   std::unique_ptr<DocumentReader> reader(ChooseReader());
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CharClass.h"
+#include "Streams.h"
 #include "Messages.h"
 #include "Settings.h"
 
@@ -85,7 +86,11 @@ FILE* OpenForWrite(const char* name, const char* mode, FILE* messages) {
     return nullptr;
   }
   FILE* file = (name != nullptr && mode != nullptr) ? std::fopen(name, mode) : nullptr;
-  if (file == nullptr) std::fprintf(messages, _("\nError: File '%s' can not be created."), shownName);
+  if (file == nullptr) {
+    std::fprintf(messages, _("\nError: File '%s' can not be created."), shownName);
+    return nullptr;
+  }
+  UnlockedStream(file);
   return file;
 }
 

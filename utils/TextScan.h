@@ -17,9 +17,9 @@
 
 #include "DynString.h"
 
-// Length in bytes of the file behind the stream, taken from its descriptor and so independent of
-// the current position (bytes still in a write buffer are not counted). 0 when the stream has no
-// file behind it, as a memory stream has not.
+// Length in bytes of the file behind the stream (also one of OpenInputFile), taken from its
+// descriptor and so independent of the current position (bytes still in a write buffer are not
+// counted). 0 when the stream has no file behind it, as a memory stream has not.
 long FileSize(FILE* stream);
 
 // Erases line and reads one line into it: up to a line feed (consumed, not stored) or the end of the

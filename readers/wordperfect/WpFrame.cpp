@@ -33,6 +33,8 @@ i64 WpInputPosition(const DocumentReader& reader) {
 
 void WpSeek(DocumentReader& reader, i64 offset) {
   if (reader.InputStream == nullptr || offset < 0) return;
+  // A seek drops the stream's buffer even when it goes nowhere.
+  if (offset == WpInputPosition(reader)) return;
   std::fseek(reader.InputStream, static_cast<long>(offset), SEEK_SET);
 }
 
