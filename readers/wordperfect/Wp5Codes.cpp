@@ -183,7 +183,7 @@ const Wp5CodeRow Wp5CodeTable[] = {
     {0xD0, 0xD0, 8, nullptr, Wp5PageNumberPosition},
     {0xD1, 0xD1, 0, nullptr, Wp5Color},
     {0xD1, 0xD1, 1, nullptr, Wp5Font},
-    {0xD1, 0xD1, 2, "!Palette Color", nullptr},
+    {0xD1, 0xD1, 2, nullptr, Wp5PaletteColor},
     {0xD2, 0xD2, 1, nullptr, Wp5ColumnDef},
     {0xD2, 0xD2, 0x0B, nullptr, Wp5Table},
     {0xD3, 0xD3, 2, nullptr, Wp5FootnoteNumber},

@@ -14,6 +14,7 @@
 #include "TableFile.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
+#include "WpgPalette.h"
 
 namespace {
 
@@ -307,6 +308,18 @@ void Wp5Justification(Wp5Reader& r, WpObject&) { SetJustification(r, FormatWp5);
 void Wp5SuppressPageNumbering(Wp5Reader& r, WpObject&) { SuppressPageNumbering(r, FormatWp5); }
 void Wp5PageNumberPosition(Wp5Reader& r, WpObject&) { PageNumberPosition(r, FormatWp5); }
 void Wp5Color(Wp5Reader& r, WpObject&) { SetColor(r, FormatWp5); }
+
+void Wp5PaletteColor(Wp5Reader& r, WpObject& object) {
+  GroupData data = DataOf(r, object);
+  if (data.start + 2 > data.end) {
+    r.Describe("!Palette Color");
+    return;
+  }
+  SkipInput(r, 1);
+  const auto& entry = WpgDefaultPalette[InputByte(r)];
+  ColorRecord color = {entry[0], entry[1], entry[2]};
+  SetColor(r, FormatWp5, &color);
+}
 void Wp5FootnoteNumber(Wp5Reader& r, WpObject&) { SetFootnoteNumber(r, FormatWp5); }
 void Wp5EndnoteNumber(Wp5Reader& r, WpObject&) { SetEndnoteNumber(r, FormatWp5); }
 void Wp5SetPageNumber(Wp5Reader& r, WpObject&) { SetPageNumber(r, FormatWp5); }

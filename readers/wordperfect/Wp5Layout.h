@@ -46,6 +46,7 @@ void Wp5Justification(Wp5Reader& reader, WpObject& object);            // 0xD0/6
 void Wp5SuppressPageNumbering(Wp5Reader& reader, WpObject& object);    // 0xD0/7
 void Wp5PageNumberPosition(Wp5Reader& reader, WpObject& object);       // 0xD0/8
 void Wp5Color(Wp5Reader& reader, WpObject& object);                    // 0xD1/0
+void Wp5PaletteColor(Wp5Reader& reader, WpObject& object);             // 0xD1/2
 void Wp5FootnoteNumber(Wp5Reader& reader, WpObject& object);           // 0xD3/2
 void Wp5EndnoteNumber(Wp5Reader& reader, WpObject& object);            // 0xD3/3
 void Wp5SetPageNumber(Wp5Reader& reader, WpObject& object);            // 0xD3/4

@@ -126,6 +126,29 @@ std::vector<Case> Cases() {
        // base 400 + 1200 - 1500 = 100
        {std::string("S\x02", 2) + Le16(1200) + Le16(1600)},
        {"[L/R Mar]", "[TabSet:Rel]"}},
+      {"colour given by value",
+       Doc().Group(0xD1, 0, Zeros(3) + "\xFF\x00\x00" + Zeros(2)).Text("x").Code(0x0A).Bytes(),
+       {"\\color{red}x"},
+       {},
+       {"[Color:red]"}},
+      {"colour from the default graphics palette: a standard colour and a ring entry",
+       Doc()
+           .Group(0xD1, 2, Zeros(1) + "\x0C" + Zeros(2))
+           .Text("x")
+           .Group(0xD1, 2, Zeros(1) + "\x29" + Zeros(2))
+           .Text("y")
+           .Code(0x0A)
+           .Bytes(),
+       // entry 12 is (252, 84, 84); entry 41 is the orange (252, 64, 0) of the first hue ring
+       {"\\color[rgb]{0.99,0.33,0.33}x", "\\color[rgb]{0.99,0.25,0.00}y"},
+       {},
+       {}},
+      {"palette colour group too short for its index",
+       Doc().Group(0xD1, 2, Zeros(1)).Text("x").Code(0x0A).Bytes(),
+       {"x"},
+       {},
+       {"[!Palette Color]"},
+       {"\\color"}},
       {"font without font packets",
        Doc().Group(0xD1, 1, FontData(1, 600)).Text("x").Code(0x0A).Bytes(),
        {"x"},
