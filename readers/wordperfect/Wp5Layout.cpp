@@ -14,38 +14,15 @@
 #include "TableFile.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
+#include "Wp5Groups.h"
 #include "WpgPalette.h"
 
 namespace {
 
-// The data of a variable-length group: from the input position the frame leaves (behind the
-// length) up to the copy of the length that closes the group, and never beyond the file.
-struct GroupData {
-  i64 start;
-  i64 end;
-};
-
-GroupData DataOf(Wp5Reader& r, const WpObject& object) {
-  i64 start = WpInputPosition(r);
-  i64 end = object.end == WpObject::NoEnd ? start : object.end - 4;
-  end = std::min(end, r.InputEnd());
-  return {start, std::max(start, end)};
-}
-
-// The same report as the frame gives for an object whose closing bytes do not match.
-void ReportCorrupted(Wp5Reader& r, i64 at) {
-  r.progress.ProgressEnd();
-  if (r.MessageOut != nullptr)
-    std::fprintf(r.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
-                 static_cast<unsigned long>(at), static_cast<unsigned>(r.ObjectCode));
-  ++CorruptedObjectCount;
-  r.Describe("Corrupted!!");
-}
-
 // Whether the group's data holds size bytes from offset on; reports the group when it does not.
 bool Holds(Wp5Reader& r, const GroupData& data, i64 offset, i64 size) {
   if (offset >= 0 && size >= 0 && data.start + offset + size <= data.end) return true;
-  ReportCorrupted(r, data.start);
+  ReportCorruptedGroup(r, data.start);
   return false;
 }
 
@@ -61,13 +38,6 @@ u16 ReadLE16At(Wp5Reader& r, i64 offset) {
 }
 
 // Converts the object at ObjectPosition and makes sure the walk moves on.
-void ConvertNestedObject(Wp5Reader& r, u8 code) {
-  const i64 at = r.ObjectPosition;
-  r.ObjectCode = code;
-  r.HandleWp5Object();
-  if (static_cast<i64>(r.ObjectPosition) <= at) r.ObjectPosition = static_cast<u32>(at + 1);
-}
-
 // The longest font name taken from the name pool.
 constexpr int FontNameLimit = 255;
 // Bytes of one font descriptor, and where its name offset lies in it.
@@ -216,7 +186,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
     } else if (c == 0xC0) {
       // Character, character set and the closing code must all lie before the end.
       if (at + 4 > end) {
-        ReportCorrupted(r, at);
+        ReportCorruptedGroup(r, at);
         break;
       }
       u16 character = InputLE16(r);

@@ -13,83 +13,14 @@
 #include "TableFile.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
+#include "Wp5Groups.h"
 
 namespace {
-
-// Nested texts inside nested texts are converted up to this depth; deeper ones are skipped, so that
-// a hostile file cannot exhaust the stack.
-constexpr int MaxNestedDepth = 24;
-
-// The trailer of a variable-length group: the copy of its length, the subcode and the code.
-constexpr i64 GroupTrailerSize = 4;
-
-// Reads the fields of a group from the input position up to a limit (the start of the trailer, or
-// the group's end), never beyond the limit or the file.
-class GroupFields {
- public:
-  GroupFields(Wp5Reader& reader, i64 limit)
-      : reader_(reader), at_(WpInputPosition(reader)), limit_(std::min(limit, reader.InputEnd())) {}
-
-  i64 At() const { return at_; }
-  bool Fits(i64 count) const { return count >= 0 && at_ <= limit_ && count <= limit_ - at_; }
-  bool Skip(i64 count) {
-    if (!Fits(count)) return false;
-    at_ += count;
-    WpSeek(reader_, at_);
-    return true;
-  }
-  bool Byte(u8& value) {
-    if (!Fits(1)) return false;
-    value = InputByte(reader_);
-    ++at_;
-    return true;
-  }
-  bool Word(u16& value) {
-    if (!Fits(2)) return false;
-    value = InputLE16(reader_);
-    at_ += 2;
-    return true;
-  }
-
- private:
-  Wp5Reader& reader_;
-  i64 at_;
-  i64 limit_;
-};
 
 // The end of the text inside the group: its last four bytes are no text.
 i64 TextEnd(const Wp5Reader& reader, const WpObject& object) {
   if (object.end == WpObject::NoEnd) return 0;
   return std::min<i64>(object.end - GroupTrailerSize, reader.InputEnd());
-}
-
-// A group whose fields do not fit it is reported as the frame reports a corrupted object.
-void ReportCorrupted(Wp5Reader& reader, const WpObject& object, i64 position) {
-  reader.progress.ProgressEnd();
-  if (reader.MessageOut != nullptr)
-    std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
-                 static_cast<unsigned long>(position), static_cast<unsigned>(object.code));
-  ++CorruptedObjectCount;
-  reader.Describe("Corrupted!!");
-}
-
-bool TooDeep(const Wp5Reader& reader) { return reader.NestingDepth >= MaxNestedDepth; }
-
-// Walks the bytes from..to (bounded by the file): step gets each code with ObjectCode set and the
-// input behind it; a step that does not move ObjectPosition has taken one byte.
-template <typename Step>
-void WalkText(Wp5Reader& reader, i64 from, i64 to, Step&& step) {
-  const i64 end = std::min(to, reader.InputEnd());
-  reader.ObjectPosition = static_cast<u32>(from);
-  while (static_cast<i64>(reader.ObjectPosition) < end) {
-    const i64 at = reader.ObjectPosition;
-    WpSeek(reader, at);
-    int c = std::fgetc(reader.InputStream);
-    if (c == EOF) break;
-    reader.ObjectCode = static_cast<u8>(c);
-    step(static_cast<u8>(c));
-    if (static_cast<i64>(reader.ObjectPosition) <= at) reader.ObjectPosition = static_cast<u32>(at + 1);
-  }
 }
 
 void PutBoth(Wp5Reader& reader, const char* text) {
@@ -109,6 +40,7 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
       PutText(reader, " ");
     else
       reader.HandleWp5Object();
+    return true;
   });
 }
 
@@ -132,7 +64,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
   u8 flag = 0, m = 0;
   u16 number = 0;  // not needed for the conversion: LaTeX numbers the notes itself
   if (!fields.Byte(flag) || !fields.Word(number) || !fields.Byte(m) || !fields.Skip(2 * static_cast<i64>(m) + 11)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
@@ -178,7 +110,7 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
   const i64 textEnd = TextEnd(reader, object);
   GroupFields fields(reader, textEnd);
   if (!fields.Skip(7)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
@@ -217,7 +149,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   const i64 textEnd = TextEnd(reader, object);
   GroupFields fields(reader, textEnd);
   if (!fields.Skip(2)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
@@ -238,6 +170,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
     }
     // Control codes convert nothing in this mode; they are still sized and logged.
     reader.HandleWp5Object();
+    return true;
   });
   EndCommentLine(reader);
   --reader.NestingDepth;
@@ -259,7 +192,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   GroupFields fields(reader, textEnd);
   u8 occurrence = 0;
   if (!fields.Skip(7) || !fields.Byte(occurrence) || !fields.Skip(10)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
@@ -290,7 +223,10 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   reader.NestingMode = 1;
   reader.LineEnvelope = ' ';
   reader.LineState = LineAfterNested;
-  WalkText(reader, fields.At(), textEnd, [&reader](u8) { reader.HandleWp5Object(); });
+  WalkText(reader, fields.At(), textEnd, [&reader](u8) {
+    reader.HandleWp5Object();
+    return true;
+  });
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   if (reader.LineState == LineHasText) {
     reader.LineEndCode = 's';
@@ -314,7 +250,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   const i64 textEnd = TextEnd(reader, object);
   GroupFields fields(reader, textEnd);
   if (!fields.Skip(2)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
@@ -341,6 +277,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
     } else {
       reader.HandleWp5Object();
     }
+    return true;
   });
   DynString closing;
   AttrSwitchTo(reader.Attributes, before, closing);
@@ -361,7 +298,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   u8 k = 0, placement = 0;
   if (!fields.Skip(2) || !fields.Byte(k) || !fields.Skip(5 * static_cast<i64>(k) + 21) || !fields.Byte(placement) ||
       !fields.Skip(23)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   const i64 rest = n - (5 * static_cast<i64>(k) + 49 + ((k & 1) != 0 ? 5 : 0));
@@ -371,7 +308,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     return;
   }
   if (!fields.Fits(5 * columns)) {
-    ReportCorrupted(reader, object, position);
+    ReportCorruptedGroup(reader, position);
     return;
   }
   if (TooDeep(reader)) {
