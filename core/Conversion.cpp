@@ -256,6 +256,7 @@ void ResetRunState() {
   IgnoredObjectCount = 0;
   CorruptedObjectCount = 0;
   FormulaNumber = 0;
+  std::snprintf(EmbeddedImageName, sizeof EmbeddedImageName, "00_img.wpg");
   DetectedFormat = FormatInfo{};
   FirstPassLineCount = 0;
   AttributeTablePtr = AttributeTable209.data();

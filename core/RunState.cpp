@@ -19,6 +19,7 @@ i32 UnconvertedCharCount = 0;
 i32 IgnoredObjectCount = 0;
 i32 CorruptedObjectCount = 0;
 int FormulaNumber = 0;
+char EmbeddedImageName[16] = "00_img.wpg";
 
 FormatInfo DetectedFormat;
 

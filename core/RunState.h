@@ -23,6 +23,9 @@ extern i32 UnconvertedCharCount;
 extern i32 IgnoredObjectCount;
 extern i32 CorruptedObjectCount;
 
+// The last name generated for a picture that has none of its own ("00_img.wpg" before the first).
+extern char EmbeddedImageName[16];
+
 // The number of the equation being converted, counted over the whole document; formula warnings name it.
 extern int FormulaNumber;
 

@@ -1,0 +1,57 @@
+#include "Pictures.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "DocumentReader.h"
+#include "RunState.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+
+namespace {
+
+constexpr char NameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+// The characters of the generated name that count.
+constexpr int CountingPlaces = 3;
+
+// Moves one place on; true when it wrapped and carries into the next place. A character that is no
+// digit (the "_" of the first name) counts as the one before "0".
+bool Advance(char& place) {
+  constexpr int DigitCount = sizeof NameDigits - 1;
+  const char* at = place != '\0' ? std::strchr(NameDigits, place) : nullptr;
+  int next = at != nullptr ? static_cast<int>(at - NameDigits) + 1 : 0;
+  place = NameDigits[next % DigitCount];
+  return next == DigitCount;
+}
+
+}  // namespace
+
+DynString NextEmbeddedImageName(const char* extension) {
+  for (int i = 0; i < CountingPlaces && Advance(EmbeddedImageName[i]); ++i) {
+  }
+  DynString name(EmbeddedImageName);
+  const char* img = std::strstr(name.Text(), "img");
+  if (img == nullptr) return name;
+  DynString result = SubString(name, 0, static_cast<int>(img - name.Text()) + 3);
+  result += extension;
+  return result;
+}
+
+void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescriptor& box) {
+  DynString name = (fileName == nullptr || *fileName == '\0' || std::strncmp(fileName, "*OLE*", 5) == 0)
+                       ? NextEmbeddedImageName(".wpg")
+                       : DynString(fileName);
+  if (LineHoldsText(reader) && box.Placement != BoxInline) NewLine(reader);
+  u8 floated = BeginFloatBox(reader, box);
+  if (floated) NewLine(reader);
+  std::fprintf(reader.TextStream, "%% Picture %s not converted", name.Text());
+  NewLine(reader);
+  if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0 && reader.InputStream != nullptr) {
+    std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
+    u16 length = box.CaptionLength;
+    reader.Dispatch(DispatchCaption, &length);
+  }
+  EndFloatBox(reader, box);
+  NewLine(reader);
+  ++IgnoredObjectCount;
+}
