@@ -15,17 +15,13 @@
 #include "SecondPass.h"
 #include "Settings.h"
 #include "TempFile.h"
+#include "Wp5Conversion.h"
 #include "Wp5FixtureWriter.h"
 #include "Wp5Reader.h"
 
 namespace {
 
-struct Converted {
-  std::string text;   // pass 1's text file
-  std::string table;  // pass 1's table file
-  std::string latex;
-  std::string log;
-  std::string messages;
+struct Converted : Wp5Converted {
   i32 leftMargin = 0;
   i32 rightMargin = 0;
   int columnCount = 0;
@@ -33,33 +29,16 @@ struct Converted {
 };
 
 Converted Convert(const std::string& bytes, bool nfss = false) {
-  static const bool tablesLoaded = (InitCharsetTables(), true);
-  (void)tablesLoaded;
-  ResetSettings();
-  Verbosity = 0;
-  SafeMode = 1;
-  UseNfss = nfss ? 1 : 0;
-  IgnoredObjectCount = CorruptedObjectCount = 0;
-  SelectAttributeTable();
-  TempFile input(bytes), table, text, log, messages, output;
-  unsigned offset = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
-  std::fseek(input.get(), offset, SEEK_SET);
-  Wp5Reader reader;
-  reader.BindFiles(input.get(), table.get(), text.get(), log.get(), messages.get());
-  EXPECT_EQ(reader.ConvertFirstPass(), 1);
   Converted result;
-  result.leftMargin = reader.LeftMargin;
-  result.rightMargin = reader.RightMargin;
-  result.columnCount = reader.ColumnCount;
+  Wp5Options options;
+  options.setup = [nfss] { UseNfss = nfss ? 1 : 0; };
+  options.inspect = [&result](const Wp5Reader& reader) {
+    result.leftMargin = reader.LeftMargin;
+    result.rightMargin = reader.RightMargin;
+    result.columnCount = reader.ColumnCount;
+  };
+  static_cast<Wp5Converted&>(result) = ConvertWp5(bytes, options);
   result.corrupted = CorruptedObjectCount;
-  result.text = text.Contents();
-  result.table = table.Contents();
-  std::rewind(text.get());
-  std::rewind(table.get());
-  SecondPass(text.get(), table.get(), output.get(), nullptr, messages.get());
-  result.latex = output.Contents();
-  result.log = log.Contents();
-  result.messages = messages.Contents();
   return result;
 }
 

@@ -18,38 +18,16 @@
 #include "SecondPass.h"
 #include "Settings.h"
 #include "TempFile.h"
+#include "Wp5Conversion.h"
 #include "Wp5FixtureWriter.h"
 #include "Wp5Reader.h"
 
 namespace {
 
-struct Converted {
-  std::string latex;
-  std::string log;
-  std::string messages;
-};
+using Converted = Wp5Converted;
 
 Converted Convert(const std::string& bytes, bool safeMode, const std::function<void()>& setup) {
-  static const bool tablesLoaded = (InitCharsetTables(), true);
-  (void)tablesLoaded;
-  ResetSettings();
-  ResetFeatureState();
-  Verbosity = 0;
-  SafeMode = safeMode ? 1 : 0;
-  IgnoredObjectCount = CorruptedObjectCount = 0;
-  if (setup) setup();
-  SelectAttributeTable();
-  TempFile input(bytes), table, text, log, messages, output;
-  unsigned offset =
-      bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
-  std::fseek(input.get(), offset, SEEK_SET);
-  Wp5Reader reader;
-  reader.BindFiles(input.get(), table.get(), text.get(), log.get(), messages.get());
-  EXPECT_EQ(reader.ConvertFirstPass(), 1);
-  std::rewind(text.get());
-  std::rewind(table.get());
-  SecondPass(text.get(), table.get(), output.get(), nullptr, messages.get());
-  return {output.Contents(), log.Contents(), messages.Contents()};
+  return ConvertWp5(bytes, {.safeMode = safeMode, .setup = setup});
 }
 
 std::string Zeros(int n) { return std::string(static_cast<std::size_t>(n), '\0'); }

@@ -15,48 +15,16 @@
 #include "SecondPass.h"
 #include "Settings.h"
 #include "TempFile.h"
+#include "Wp5Conversion.h"
 #include "Wp5FixtureWriter.h"
 #include "Wp5Reader.h"
 
 namespace {
 
-struct Converted {
-  std::string text;  // pass 1's text file
-  std::string latex;
-  std::string log;
-  std::string messages;
-};
+using Converted = Wp5Converted;
 
-// Converts the document as the program does: the input stands at the document offset, as detection
-// leaves it.
 Converted Convert(const std::string& bytes, bool safeMode = true, bool farEast = false, bool withLog = true) {
-  // The program loads the character set tables at start-up.
-  static const bool tablesLoaded = (InitCharsetTables(), true);
-  (void)tablesLoaded;
-  ResetSettings();
-  Verbosity = 0;
-  SafeMode = safeMode ? 1 : 0;
-  IgnoredObjectCount = CorruptedObjectCount = 0;
-  SelectAttributeTable();
-  TempFile input(bytes), table, text, log, messages, output;
-  unsigned offset =
-      bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
-  std::fseek(input.get(), offset, SEEK_SET);
-  Wp5Reader plain;
-  Wp5FarEastReader eastern;
-  Wp5Reader& reader = farEast ? eastern : plain;
-  reader.BindFiles(input.get(), table.get(), text.get(), withLog ? log.get() : nullptr, messages.get());
-  EXPECT_EQ(reader.ConvertFirstPass(), 1);
-  Converted result;
-  result.text = text.Contents();
-  table.Contents();
-  std::rewind(text.get());
-  std::rewind(table.get());
-  SecondPass(text.get(), table.get(), output.get(), nullptr, messages.get());
-  result.latex = output.Contents();
-  result.log = log.Contents();
-  result.messages = messages.Contents();
-  return result;
+  return ConvertWp5(bytes, {.safeMode = safeMode, .farEast = farEast, .withLog = withLog});
 }
 
 struct Case {
