@@ -1,0 +1,184 @@
+#include "FormulaPlacement.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "CharClass.h"
+#include "DocumentReader.h"
+#include "Floats.h"
+#include "FormulaScan.h"
+#include "Settings.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool Has(const std::string& text, std::string_view pattern) { return text.find(pattern) != npos; }
+
+// Replaces every occurrence; true when there was one.
+bool Replace(std::string& text, std::string_view pattern, std::string_view replacement) {
+  std::size_t at = text.find(pattern);
+  if (at == npos) return false;
+  std::string replaced;
+  std::size_t from = 0;
+  for (; at != npos; at = text.find(pattern, from)) {
+    replaced.append(text, from, at - from);
+    replaced += replacement;
+    from = at + pattern.size();
+  }
+  replaced.append(text, from);
+  text = std::move(replaced);
+  return true;
+}
+
+// Dashes and the sharp s are text: amsmath's \text keeps them so in math, else an \mbox.
+void DashesAndSharpS(std::string& text) {
+  if (PackageFlags[PackageAmsMath] < 0) {
+    Replace(text, "{\\rm ---{}}", "\\mbox{---}");
+    Replace(text, "{\\rm --{}}", "\\mbox{--}");
+    Replace(text, "\\rm \\ss{}", "\\mbox{\\ss}");
+    return;
+  }
+  bool used = Replace(text, "{\\rm ---{}}", "\\text{---}");
+  used = Replace(text, "---{}", "\\text{---}") || used;
+  used = Replace(text, "{\\rm --{}}", "\\text{--}") || used;
+  used = Replace(text, "--{}", "\\text{--}") || used;
+  if (Has(text, "\\rm \\ss{}")) {
+    used = Replace(text, "\\rm \\ss{}", "\\text{\\ss}") || used;
+  } else {
+    used = Replace(text, "\\ss{}", "\\text{\\ss}") || used;
+  }
+  if (used) UsePackage(PackageAmsMath);
+}
+
+// The dotless i and j of text are \imath and \jmath in math.
+void DotlessLetters(std::string& text) {
+  for (auto [letter, mathForm] : {std::pair{"\\i", "\\imath "}, {"\\j", "\\jmath "}}) {
+    std::string head;
+    FormulaRest rest(text);
+    while (SplitAtKeyword(head, rest, letter))
+      head += IsAlpha(static_cast<unsigned char>(rest.Front())) ? letter : mathForm;
+    head += rest.View();
+    text = std::move(head);
+  }
+}
+
+// Writes part of a formula; a line feed in it ends a line of the text file, which needs its record.
+void PutFormulaText(DocumentReader& reader, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), reader.TextStream);
+  for (char c : text)
+    if (c == '\n') NewLines(reader, 1, false);
+}
+
+}  // namespace
+
+DynString& TextToMath(DynString& text, int charset) {
+  std::string math(text.Text());
+  if (!math.empty() && math[0] == '$') {
+    math = math.size() >= 2 ? math.substr(1, math.size() - 2) : std::string();
+    // A sized delimiter must not take the next token of the formula for its own.
+    bool sized = (math.size() >= 7 &&
+                  (Has(math, "\\Biggl") || Has(math, "\\Biggr") || Has(math, "\\biggl") || Has(math, "\\biggr"))) ||
+                 (math.size() >= 6 &&
+                  (Has(math, "\\Bigl") || Has(math, "\\Bigr") || Has(math, "\\bigl") || Has(math, "\\bigr")));
+    if (sized) {
+      math = '{' + math + '}';
+    } else {
+      math += ' ';
+    }
+  } else if (charset == CyrillicCharset) {
+    math = "{\\cyr " + math + '}';
+    UsePackage(PackageCyrillic);
+  } else if (Has(math, "\\'{") || Has(math, "\\v{") || Has(math, "\\r{")) {
+    math = '{' + math + '}';
+  } else {
+    math = "{\\rm " + math + '}';
+  }
+  DashesAndSharpS(math);
+  DotlessLetters(math);
+  static constexpr std::pair<std::string_view, std::string_view> accents[] = {
+      {"\\\"", "\\ddot"},
+      {"\\'", "\002acute "},
+      {"\\=", "\002bar "},
+      {"\\.", "\002dot "},
+      {"\\`", "\002grave "},
+      {"\\^", "\002hat "},
+      {"\\~", "\002tilde "},
+      // LaTeX 2.09's ring accent, as "\\accent23U": the letter after it becomes the accent's operand.
+      {"\\accent23", "\002mathring "},
+      {"\\r{", "\002mathring {"},
+      {"\\u{", "\002breve {"},
+      {"\\v{", "\002check {"},
+  };
+  for (auto [accent, keyword] : accents) Replace(math, accent, keyword);
+  text = math.c_str();
+  return text;
+}
+
+void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor& box) {
+  if (reader.TextStream == nullptr) return;
+  std::string_view text = formula != nullptr ? formula : "";
+  bool multiLine = text.find(" \\nonumber ") != npos;
+
+  if (box.Placement == BoxInline || reader.LineEnvelope == 'B') {
+    // Inside attributes that opened math mode the formula closes their group and reopens it.
+    bool inMath = reader.Attributes.mathStart != 0;
+    // An empty formula would leave "$$", which opens a display.
+    if (text.empty()) text = "{}";
+    PutText(reader, inMath ? "}{" : " $");
+    if (multiLine) PutText(reader, "\\begin{array}{c}");
+    PutFormulaText(reader, text);
+    if (multiLine) PutText(reader, "\\end{array}");
+    PutText(reader, inMath ? "}{\\rm " : "$ ");
+    return;
+  }
+
+  reader.LineEnvelope = ' ';
+  if (reader.LineEndCode == 'h') reader.LineState = LineHasText;
+  reader.LineEndCode = 's';
+  if (reader.LineState == LineHasText) NewLine(reader);
+
+  bool tableBox = box.BoxKind == BoxTable;
+  bool captioned = box.CaptionLength != 0;
+  const char* environment =
+      captioned ? (multiLine ? "eqnarray" : "equation") : (multiLine ? "eqnarray*" : "displaymath");
+  if (tableBox) {
+    environment = "displaymath";
+    PutText(reader, "\\begin{table}[htbp]");
+    NewLine(reader);
+  }
+  std::fprintf(reader.TextStream, "\\begin{%s}", environment);
+  NewLine(reader);
+
+  // One line of the text file for every line of the formula.
+  for (std::size_t lineEnd = text.find("\\\\"); lineEnd != npos; lineEnd = text.find("\\\\")) {
+    PutFormulaText(reader, text.substr(0, lineEnd));
+    PutText(reader, "\\\\");
+    NewLine(reader);
+    text.remove_prefix(lineEnd + 2);
+    while (!text.empty() && IsSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  }
+  PutFormulaText(reader, text);
+  NewLine(reader);
+
+  BoxDescriptor labelled = box;
+  reader.Dispatch(DispatchFindLabel, &labelled);
+
+  std::fprintf(reader.TextStream, "\\end{%s}", environment);
+  if (tableBox) {
+    NewLine(reader);
+    if (captioned) {
+      if (reader.InputStream != nullptr)
+        std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
+      u16 captionLength = box.CaptionLength;
+      reader.Dispatch(DispatchCaption, &captionLength);
+    }
+    PutText(reader, "\\end{table}");
+  }
+  NewLine(reader);
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DocumentReader.h"
+#include "Floats.h"
+#include "FormulaPlacement.h"
+#include "Latex.h"
+#include "Settings.h"
+#include "TempFile.h"
+
+namespace {
+
+struct MathCase {
+  const char* name;
+  const char* text;
+  int charset;
+  std::string expected;
+  i8 amsmath = -1;  // the start value of its package byte
+  i8 amsmathAfter = -1;
+  i8 cyrillicAfter = 0;
+};
+
+void PrintTo(const MathCase& c, std::ostream* os) { *os << c.name; }
+
+class TextToMathTest : public testing::TestWithParam<MathCase> {
+ protected:
+  void TearDown() override { ResetSettings(); }
+};
+
+TEST_P(TextToMathTest, GivesTheMathForm) {
+  const MathCase& c = GetParam();
+  ResetSettings();
+  PackageFlags[PackageAmsMath] = c.amsmath;
+  DynString text(c.text);
+  EXPECT_EQ(TextToMath(text, c.charset).Text(), c.expected);
+  EXPECT_EQ(PackageFlags[PackageAmsMath], c.amsmathAfter);
+  EXPECT_EQ(PackageFlags[PackageCyrillic], c.cyrillicAfter);
+}
+
+const MathCase MathCases[] = {
+    {"MathSequence", "$\\alpha$", 0, "\\alpha "},
+    {"SizedDelimiterInBraces", "$\\bigl($", 0, "{\\bigl(}"},
+    {"LargerSizedDelimiterInBraces", "$\\Biggr)$", 0, "{\\Biggr)}"},
+    {"Letter", "a", 0, "{\\rm a}"},
+    {"Cyrillic", "d", CyrillicCharset, "{\\cyr d}", -1, -1, 1},
+    {"AcuteAccent", "\\'{e}", 0, "{\002acute {e}}"},
+    {"CaronAccent", "\\v{c}", 0, "{\002check {c}}"},
+    {"RingAccent", "\\r{a}", 0, "{\002mathring {a}}"},
+    {"LaTeX209RingAccent", "\\accent23u", 0, "{\\rm \002mathring u}"},
+    {"BreveAccent", "\\u{g}", 0, "{\\rm \002breve {g}}"},
+    {"Umlaut", "\\\"{o}", 0, "{\\rm \\ddot{o}}"},
+    {"OtherAccents", "\\={a}\\.{b}\\`{c}\\^{d}\\~{e}", 0,
+     "{\\rm \002bar {a}\002dot {b}\002grave {c}\002hat {d}\002tilde {e}}"},
+    {"DotlessI", "\\i", 0, "{\\rm \\imath }"},
+    {"DotlessJUnderAccent", "\\'{\\j}", 0, "{\002acute {\\jmath }}"},
+    {"CommandBeginningWithI", "\\ij{}", 0, "{\\rm \\ij{}}"},
+    {"EmDashWithAmsMath", "---{}", 0, "\\text{---}", 0, 1},
+    {"EmDashWithoutAmsMath", "---{}", 0, "\\mbox{---}"},
+    {"EnDashWithAmsMath", "--{}", 0, "\\text{--}", 0, 1},
+    {"EnDashWithoutAmsMath", "--{}", 0, "\\mbox{--}"},
+    {"SharpSWithAmsMath", "\\ss{}", 0, "{\\text{\\ss}}", 0, 1},
+    {"SharpSWithoutAmsMath", "\\ss{}", 0, "{\\mbox{\\ss}}"},
+    {"CyrillicDashWithAmsMath", "---{}", CyrillicCharset, "{\\cyr \\text{---}}", 0, 1, 1},
+    {"PlainTextMarksNothing", "a", 0, "{\\rm a}", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Characters, TextToMathTest, testing::ValuesIn(MathCases),
+                         [](const testing::TestParamInfo<MathCase>& param) { return std::string(param.param.name); });
+
+// A reader whose label and caption services leave a trace in the text: the label, and the
+// caption with its length and the input position at which it is read.
+class CaptionReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override { return 0; }
+  int Dispatch(int request, void* argument) override {
+    if (request == DispatchFindLabel) {
+      std::fprintf(TextStream, "\\label{box%u}", static_cast<const BoxDescriptor*>(argument)->CaptionLength);
+      return 0;
+    }
+    if (request == DispatchCaption) {
+      std::fprintf(TextStream, "\\caption{%u at %ld}", *static_cast<u16*>(argument), std::ftell(InputStream));
+      return 0;
+    }
+    return -1;
+  }
+};
+
+struct PlacedReader {
+  PlacedReader() : input("caption data") {
+    reader.BindFiles(input.get(), table.get(), text.get(), nullptr, messages.get());
+    bindingEnd = static_cast<std::size_t>(std::ftell(table.get()));
+  }
+  std::string Text() const { return text.Contents(); }
+  // Line records end with 0xFF; nothing else after the binding writes that byte.
+  long LineRecords() const {
+    std::string records = table.Contents().substr(bindingEnd);
+    return std::count(records.begin(), records.end(), '\xFF');
+  }
+
+  TempFile input, table, text, messages;
+  CaptionReader reader;
+  std::size_t bindingEnd = 0;
+};
+
+struct PlacementCase {
+  const char* name;
+  const char* formula;
+  u8 placement;
+  std::string expected;
+  u8 boxKind = BoxOther;
+  u16 captionLength = 0;
+  char envelope = ' ';
+  i8 lineState = LineEmpty;
+  char lineEnd = 's';
+  bool inMathAttributes = false;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr u8 Floating = 0;
+constexpr const char* Repaired = "% Formula error fixed by Varnelle!\n\\left (a\\right . ";
+constexpr const char* TwoLines = "a  \\nonumber  \\\\  b";
+
+std::string Place(PlacedReader& placed, const PlacementCase& c) {
+  BoxDescriptor box;
+  box.Placement = c.placement;
+  box.BoxKind = c.boxKind;
+  box.CaptionLength = c.captionLength;
+  box.CaptionPosition = 3;
+  placed.reader.LineEnvelope = c.envelope;
+  placed.reader.LineState = c.lineState;
+  placed.reader.LineEndCode = c.lineEnd;
+  placed.reader.Attributes.mathStart = c.inMathAttributes ? 1 : 0;
+  PutFormula(placed.reader, c.formula, box);
+  return placed.Text();
+}
+
+class PutFormulaTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PutFormulaTest, WritesTheFormulaAndItsLineRecords) {
+  const PlacementCase& c = GetParam();
+  PlacedReader placed;
+  std::string text = Place(placed, c);
+  EXPECT_EQ(text, c.expected);
+  EXPECT_EQ(placed.LineRecords(), std::count(text.begin(), text.end(), '\n')) << "one record for every line";
+  EXPECT_EQ(placed.LineRecords(), placed.reader.LineCount);
+}
+
+const PlacementCase PlacementCases[] = {
+    {"InlineBox", "x", BoxInline, " $x$ "},
+    {"InTableRow", "x", Floating, " $x$ ", BoxOther, 0, 'B'},
+    {"InlineMultiLine", TwoLines, BoxInline, " $\\begin{array}{c}a  \\nonumber  \\\\  b\\end{array}$ "},
+    {"InsideMathAttributes", "x", BoxInline, "}{x}{\\rm ", BoxOther, 0, ' ', LineEmpty, 's', true},
+    {"InlineRepaired", Repaired, BoxInline, " $% Formula error fixed by Varnelle!\n\\left (a\\right . $ "},
+    {"InlineEmpty", "", BoxInline, " ${}$ "},
+    {"Displayed", "x", Floating, "\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n"},
+    {"DisplayedAfterText", "x", Floating, "\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n", BoxOther, 0,
+     ' ', LineHasText},
+    {"DisplayedAfterHardReturn", "x", Floating, "\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n",
+     BoxOther, 0, ' ', LineEmpty, 'h'},
+    {"DisplayedMultiLine", TwoLines, Floating,
+     "\\begin{eqnarray*}\na  \\nonumber  \\\\\nb\n\\label{box0}\\end{eqnarray*}\n"},
+    {"DisplayedRepaired", Repaired, Floating,
+     "\\begin{displaymath}\n% Formula error fixed by Varnelle!\n\\left (a\\right . "
+     "\n\\label{box0}\\end{displaymath}\n"},
+    {"BlanksAfterLineBreakSkipped", "a \\\\ \n b", Floating,
+     "\\begin{displaymath}\na \\\\\nb\n\\label{box0}\\end{displaymath}\n"},
+    {"Captioned", "x", Floating, "\\begin{equation}\nx\n\\label{box5}\\end{equation}\n", BoxOther, 5},
+    {"CaptionedMultiLine", TwoLines, Floating,
+     "\\begin{eqnarray}\na  \\nonumber  \\\\\nb\n\\label{box5}\\end{eqnarray}\n", BoxOther, 5},
+    {"TableBox", "x", Floating,
+     "\\begin{table}[htbp]\n\\begin{displaymath}\nx\n\\label{box5}\\end{displaymath}\n\\caption{5 at 3}\\end{table}\n",
+     BoxTable, 5},
+    {"TableBoxWithoutCaption", "x", Floating,
+     "\\begin{table}[htbp]\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n\\end{table}\n", BoxTable},
+    {"TableBoxInline", "x", BoxInline, " $x$ ", BoxTable, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PutFormulaTest, testing::ValuesIn(PlacementCases),
+                         [](const testing::TestParamInfo<PlacementCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// A displayed formula leaves a centred line and ends the line it follows with a soft return.
+TEST(PutFormulaTest, DisplayResetsTheLineLayout) {
+  PlacedReader placed;
+  PlacementCase c{"", "x", Floating, ""};
+  c.envelope = 'C';
+  c.lineEnd = 'h';
+  Place(placed, c);
+  EXPECT_EQ(placed.reader.LineEnvelope, ' ');
+  EXPECT_EQ(placed.reader.LineEndCode, 's');
+}
+
+// Every placement, with the packages the formulas need, compiles.
+TEST(PutFormulaTest, PlacementsCompile) {
+  SKIP_WITHOUT_LATEX();
+  std::string body;
+  for (const PlacementCase& c : PlacementCases) {
+    if (c.inMathAttributes) continue;  // it closes and reopens a group of its surroundings
+    PlacedReader placed;
+    body += "Text " + Place(placed, c) + "\ntext.\n\n";
+  }
+  std::string document =
+      "\\documentclass{article}\n\\usepackage{varnelle}\n\\begin{document}\n" + body + "\\end{document}\n";
+  EXPECT_EQ(CompileLatex(document), "");
+}
+
+}  // namespace
