@@ -50,6 +50,9 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
     std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
     u16 length = box.CaptionLength;
     reader.Dispatch(DispatchCaption, &length);
+    // A label in the caption is left out of it; it goes behind the caption, where it names the float.
+    BoxDescriptor labelled = box;
+    reader.Dispatch(DispatchFindLabel, &labelled);
   }
   EndFloatBox(reader, box);
   NewLine(reader);

@@ -10,6 +10,7 @@
 #include "FeatureHandlers.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
+#include "Wp5Boxes.h"
 #include "Wp5Layout.h"
 #include "Wp5Notes.h"
 #include "Wp5Reader.h"
@@ -208,11 +209,11 @@ const Wp5CodeRow Wp5CodeTable[] = {
     {0xD8, 0xD8, 2, nullptr, Wp5Overstrike},
     {0xD8, 0xD8, 3, nullptr, Wp5PageNumber},
     {0xD9, 0xD9, 2, nullptr, Wp5Comment},
-    {0xDA, 0xDA, 0, "!Box", nullptr},
-    {0xDA, 0xDA, 1, "!Box", nullptr},
-    {0xDA, 0xDA, 2, "!Box", nullptr},
-    {0xDA, 0xDA, 3, "!Box", nullptr},
-    {0xDA, 0xDA, 4, "!Box", nullptr},
+    {0xDA, 0xDA, 0, nullptr, Wp5Box},
+    {0xDA, 0xDA, 1, nullptr, Wp5Box},
+    {0xDA, 0xDA, 2, nullptr, Wp5Box},
+    {0xDA, 0xDA, 3, nullptr, Wp5Box},
+    {0xDA, 0xDA, 4, nullptr, Wp5Box},
     {0xDA, 0xDA, 5, nullptr, Wp5HorizontalLine},
     {0xDC, 0xDC, 0, nullptr, TableCellCode},
     {0xDC, 0xDC, 1, nullptr, TableRowCode},

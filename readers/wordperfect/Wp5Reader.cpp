@@ -12,6 +12,7 @@
 #include "TableFile.h"
 #include "TextHandlers.h"
 #include "TextScan.h"
+#include "Wp5Boxes.h"
 
 namespace {
 
@@ -346,7 +347,15 @@ void Wp5FarEastReader::HandleWp5FarEastObject() {
   }
 }
 
-int Wp5Reader::Dispatch(int request, void*) {
+int Wp5Reader::Dispatch(int request, void* argument) {
+  if (request == DispatchFindLabel) {
+    Wp5CaptionLabel(*this, static_cast<const BoxDescriptor*>(argument));
+    return 0;
+  }
+  if (request == DispatchCaption) {
+    Wp5Caption(*this, argument != nullptr ? *static_cast<const u16*>(argument) : 0);
+    return 0;
+  }
   if (request == DispatchProcessObject) {
     // A caller may ask for single objects without a first pass having run on this reader.
     if (inputEnd_ == 0) {
@@ -357,7 +366,6 @@ int Wp5Reader::Dispatch(int request, void*) {
     HandleWp5Object();
     return 0;
   }
-  // Box labels and captions come with the box handlers.
   return -1;
 }
 

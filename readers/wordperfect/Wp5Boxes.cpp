@@ -1,0 +1,364 @@
+#include "Wp5Boxes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AttributeHandlers.h"
+#include "AttributeStack.h"
+#include "CharToLatex.h"
+#include "FormulaPlacement.h"
+#include "Messages.h"
+#include "Pictures.h"
+#include "RunState.h"
+#include "TableFile.h"
+#include "TextHandlerSupport.h"
+#include "Wp5Groups.h"
+#include "WpFormula.h"
+
+namespace {
+
+// Indexed by the subcode; the last names a box of no known kind.
+const char* const BoxKindNames[] = {"Figure", "Table Box", "Text Box", "Usr Box", "Equation", "!Box?"};
+
+const char* BoxKindName(u8 subcode) {
+  constexpr int last = static_cast<int>(std::size(BoxKindNames)) - 1;
+  return BoxKindNames[std::min<int>(subcode, last)];
+}
+
+// Offsets in a box group, counted from the start of its data.
+constexpr i64 PlacementField = 2;
+constexpr i64 SizeModeField = 3;
+constexpr i64 WidthField = 4;
+constexpr i64 RotationField = 38;
+constexpr i64 ContentTypeField = 48;
+constexpr i64 FileNameField = 49;
+constexpr i64 CaptionLengthField = 115;
+constexpr i64 CaptionField = 117;
+// Between the caption and the equation length.
+constexpr i64 EquationGap = 10;
+
+// WordPerfect units per millimetre of a box width.
+constexpr float WpUnitsPerMm = 47.0f;
+
+enum BoxContent : u8 { ContentEmpty = 0, ContentPictureFile = 2, ContentEquation = 8, ContentText = 0x10 };
+
+bool IsPacketPicture(u8 type) {
+  return type == 0x80 || type == 0x82 || type == 0x83 || type == 0x8A || type == 0x8F || type == 0x90;
+}
+
+u8 ByteAt(Wp5Reader& r, i64 offset) {
+  WpSeek(r, offset);
+  return InputByte(r);
+}
+
+u16 WordAt(Wp5Reader& r, i64 offset) {
+  WpSeek(r, offset);
+  return InputLE16(r);
+}
+
+// Whether the object at ObjectPosition, whose code has been read, is a label (0xD7/8); the input
+// stays behind the code.
+bool IsLabel(Wp5Reader& r, u8 code) {
+  if (code != 0xD7) return false;
+  const u8 subcode = InputByte(r);
+  WpSeek(r, static_cast<i64>(r.ObjectPosition) + 1);
+  return subcode == 8;
+}
+
+// The file name of a picture: printable bytes up to the first other one, trimmed, inside the box.
+DynString FileNameAt(Wp5Reader& r, i64 from, i64 end) {
+  DynString name;
+  WpSeek(r, from);
+  for (i64 at = from; at < end; ++at) {
+    int c = std::fgetc(r.InputStream);
+    if (c < 0x20 || c > 0x7F) break;
+    name += static_cast<char>(c);
+  }
+  return name.Trim();
+}
+
+// The caption's length as the box gives it, cut to the bytes the box holds after the caption's start.
+u16 CaptionLengthIn(Wp5Reader& r, const GroupData& data) {
+  const i64 position = data.start + CaptionField;
+  if (position > data.end) return 0;
+  return static_cast<u16>(std::min<i64>(WordAt(r, data.start + CaptionLengthField), data.end - position));
+}
+
+bool IsEquationCharacter(u8 code) {
+  if (code >= 0x20 && code <= 0x7A) return true;
+  switch (code) {
+    case 0x0A:
+    case 0x0D:
+    case '&':
+    case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, const AttributeStack& saved,
+                     char savedEnvelope) {
+  box.ContentKind = BoxHoldsEquation;
+  box.CaptionLength = CaptionLengthIn(r, data);
+  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
+  const i64 lengthField = data.start + CaptionField + box.CaptionLength + EquationGap;
+  if (lengthField + 2 > data.end) return;  // no room for an equation: nothing to write
+  const u16 length = WordAt(r, lengthField);
+  r.NestingMode = 3;
+  r.ObjectPosition = static_cast<u32>(lengthField + 2);
+  DynString formula;
+  CollectWp5Equation(r, formula, std::min<i64>(data.end, r.ObjectPosition + static_cast<i64>(length)));
+  AttrStackInit(r.Attributes);
+  bool repaired = ConvertWpFormula(r, formula);
+  if (formula.IsEmpty()) return;
+  // The repair note is a comment line: an inline formula must go on after it on a line of its own.
+  if (repaired && box.Placement == BoxInline) formula += '\n';
+  r.Attributes = saved;
+  PutFormula(r, formula.Text(), box);
+  if (savedEnvelope == 'B' && r.LineState == LineEmpty) r.LineState = -1;
+}
+
+void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
+  box.ContentKind = BoxHoldsText;
+  box.CaptionLength = CaptionLengthIn(r, data);
+  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
+  const i64 textStart = data.start + CaptionField + box.CaptionLength;
+  if (box.SizeMode != BoxTextWidth && box.Width <= 1.0f && r.MessageOut != nullptr) {
+    r.progress.ProgressEnd();
+    std::fprintf(r.MessageOut, _("\nWarning: The width of the Box is %f, are you sure?"), box.Width);
+  }
+  if (r.LineState == LineAfterCentring) {
+    std::fputs("%", r.TableStream);
+    PutText(r, "%");
+    NewLine(r);
+    r.LineState = LineHasText;
+  }
+  if (r.LineState == LineHasText) NewLine(r);
+  const u8 wantsCaption = BeginFloatBox(r, box);
+  r.LineEnvelope = '!';
+  NewLine(r);
+  r.LineState = LineAfterNested;
+  r.LineEnvelope = ' ';
+  WalkText(r, textStart, data.end, [&r](u8) {
+    r.HandleWp5Object();
+    return true;
+  });
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  r.LineEnvelope = ' ';
+  if (r.LineState == LineHasText) NewLine(r);
+  if (wantsCaption != 0) {
+    WpSeek(r, box.CaptionPosition);
+    Wp5Caption(r, box.CaptionLength);
+  }
+  EndFloatBox(r, box);
+  r.LineEnvelope = '^';
+  NewLine(r);
+}
+
+void ConvertPicture(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, u8 content, const DynString& name) {
+  if (IsPacketPicture(content)) {
+    const u16 rotation = WordAt(r, data.start + RotationField);
+    if ((rotation & 0x8000) != 0) box.ScaleY = -box.ScaleY;
+    box.Rotation = rotation & 0x0FFF;
+    // Pictures are numbered in the order of their boxes, also past one that could not be read.
+    const u32 length = SeekWp5GraphicsObject(r, r.NextGraphicsNumber++);
+    if (length != 0) {
+      box.DataLength = length;
+      box.DataStart = static_cast<u32>(WpInputPosition(r));
+      box.Embedded = BoxDataWpg5;
+    }
+  }
+  box.ContentKind = BoxHoldsPicture;
+  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
+  box.CaptionLength = CaptionLengthIn(r, data);
+  IncludeImage(r, name.IsEmpty() ? nullptr : name.Text(), box);
+}
+
+}  // namespace
+
+void Wp5Box(Wp5Reader& r, WpObject& object) {
+  const u8 subcode = r.ObjectSubcode;
+  const char* kind = BoxKindName(subcode);
+  const i64 position = r.ObjectPosition;
+  const GroupData data = DataOf(r, object);
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.BoxKind = subcode;
+  if (subcode == 4) ++FormulaNumber;
+  r.ObjectPosition = static_cast<u32>(data.start);
+  if (data.start + FileNameField > data.end) {
+    ReportCorruptedGroup(r, position);
+    return;
+  }
+  if (TooDeep(r)) {
+    r.Describe("!%s", kind);
+    return;
+  }
+  box.Placement = ByteAt(r, data.start + PlacementField) & 3;
+  box.SizeMode = ByteAt(r, data.start + SizeModeField) & 3;
+  box.Width = static_cast<float>(WordAt(r, data.start + WidthField)) / WpUnitsPerMm;
+  const u8 content = ByteAt(r, data.start + ContentTypeField);
+  const DynString name = FileNameAt(r, data.start + FileNameField, data.end);
+
+  AttrRemoveAndWrite(r, AttrUnderline);
+  AttrRemoveAndWrite(r, AttrDoubleUnderline);
+  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(r, code);
+  const char savedEnvelope = r.LineEnvelope;
+  const u8 savedMode = r.NestingMode;
+  const AttributeStack savedStack = r.Attributes;
+  ++r.NestingDepth;
+
+  if (content == ContentEmpty) {
+    r.Describe("%s:Empty", kind);
+  } else if (content == ContentEquation) {
+    ConvertEquation(r, data, box, savedStack, savedEnvelope);
+    r.Describe("%s", kind);
+  } else if (content == ContentText) {
+    ConvertTextBox(r, data, box);
+    r.Describe("%s", kind);
+  } else if (content == ContentPictureFile || IsPacketPicture(content)) {
+    ConvertPicture(r, data, box, content, name);
+    r.Describe("%s", kind);
+  } else {
+    r.Describe("!%s", kind);
+  }
+
+  --r.NestingDepth;
+  if (r.LineEnvelope == '^') r.LineState = LineAfterNested;
+  r.NestingMode = savedMode;
+  r.LineEnvelope = savedEnvelope;
+  r.Attributes = savedStack;
+}
+
+u32 SeekWp5GraphicsObject(Wp5Reader& r, int n) {
+  const i64 packet = r.GraphicsPacketOffset;
+  const i64 documentStart = r.DocumentStart;
+  if (packet != 0 && n >= 0) {
+    WpSeek(r, packet);
+    u16 count = 0;
+    if (ReadLE16(&count, r.InputStream) == 2 && n < count) {
+      i64 picture = packet + 2 + 4 * static_cast<i64>(count);
+      i64 length = 0;
+      for (int i = 0; i <= n; ++i) {
+        u32 entry = 0;
+        if (ReadLE32(&entry, r.InputStream) != 4) {
+          length = -1;
+          break;
+        }
+        if (i < n) picture += entry;
+        length = entry;
+      }
+      if (n == count - 1) length = documentStart - picture - 1;
+      if (length > 0 && picture + length < documentStart) {
+        WpSeek(r, picture);
+        return static_cast<u32>(length);
+      }
+    }
+  }
+  r.progress.ProgressEnd();
+  if (r.MessageOut != nullptr) std::fprintf(r.MessageOut, _("\nError: Graphics object #%d cannot be read!"), n);
+  std::fflush(stdout);
+  return 0;
+}
+
+void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
+  WalkText(r, r.ObjectPosition, limit, [&r, &formula](u8 code) {
+    if (code <= 5 || code == 0xEA) return false;
+    if (code == 0xA9) r.ObjectCode = code = '-';
+    if (IsEquationCharacter(code)) {
+      if (code == '\\') {
+        // The document's own backslash, told apart from those the conversion writes.
+        formula += '\x01';
+        ++r.ObjectPosition;
+        return true;
+      }
+      if (code == 0x0A || code == 0x0D) {
+        formula += ' ';
+      } else {
+        if (code == '$' || code == '%') formula += '\\';
+        formula += static_cast<char>(code);
+      }
+      // With a log the character is also logged, which moves the walk on; without one, a byte is taken.
+      if (r.LogStream != nullptr) r.HandleWp5Object();
+      return true;
+    }
+    if (code == 0xC0) {
+      const u16 character = InputLE16(r);
+      DynString text(CharToLatex(character, &r, r.InputCharset));
+      formula += TextToMath(text, character >> 8);
+    }
+    r.HandleWp5Object();
+    return true;
+  });
+}
+
+void Wp5Caption(Wp5Reader& r, u16 length) {
+  if (length == 0) return;
+  r.ObjectPosition = static_cast<u32>(WpInputPosition(r));
+  const i64 end = static_cast<i64>(r.ObjectPosition) + length;
+  const u8 savedMode = r.NestingMode;
+  const char savedEnvelope = r.LineEnvelope;
+  const AttributeStack savedStack = r.Attributes;
+  ++r.NestingDepth;
+  AttrStackInit(r.Attributes);
+  r.NestingMode = 1;
+  PutText(r, "\\caption{");
+  int words = 0;
+  WalkText(r, r.ObjectPosition, end, [&r, &words](u8 code) {
+    // Line ends before the first word would leave an empty line in the caption.
+    if (words == 0 && (code == 0x0A || code == 0x0D)) code = ' ';
+    if (code == 0x0A) code = 0x0D;
+    r.ObjectCode = code;
+    if (IsLabel(r, code)) {
+      // A label belongs behind the float, where Wp5CaptionLabel writes it.
+      r.NestingMode = 3;
+      r.HandleWp5Object();
+      r.NestingMode = 1;
+      return true;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
+    r.HandleWp5Object();
+    return true;
+  });
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  PutText(r, "}\n");
+  r.LineEndCode = 's';
+  WriteLineRecord(r);
+  --r.NestingDepth;
+  r.NestingMode = savedMode;
+  r.LineEnvelope = savedEnvelope;
+  r.Attributes = savedStack;
+  r.LineState = LineEmpty;
+  ++r.LineCount;
+  WriteAttrRecord(r);
+  r.LastTabIndex = 0;
+}
+
+void Wp5CaptionLabel(Wp5Reader& r, const BoxDescriptor* box) {
+  if (box == nullptr || box->CaptionLength == 0) return;
+  WpSeek(r, box->CaptionPosition);
+  const i64 end = static_cast<i64>(box->CaptionPosition) + box->CaptionLength;
+  const u8 savedMode = r.NestingMode;
+  ++r.NestingDepth;
+  r.NestingMode = 3;
+  AttrStackInit(r.Attributes);
+  WalkText(r, box->CaptionPosition, end, [&r](u8 code) {
+    if (IsLabel(r, code)) {
+      r.NestingMode = 1;
+      r.HandleWp5Object();
+      r.NestingMode = 3;
+      NewLine(r);
+      return false;
+    }
+    r.HandleWp5Object();
+    return true;
+  });
+  --r.NestingDepth;
+  r.NestingMode = savedMode;
+}

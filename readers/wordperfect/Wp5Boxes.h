@@ -1,0 +1,24 @@
+#pragma once
+// WordPerfect 5.x boxes (0xDA/0-4): figures, table boxes, text boxes, user boxes and equations, with
+// their captions. A box becomes a BoxDescriptor and then a picture (IncludeImage), a float holding
+// the converted text, or a formula (ConvertWpFormula and PutFormula). Pictures may lie in the
+// prefix's graphics packet. The caption and its label are written when the float asks for them,
+// through Dispatch requests 5 and 4.
+#include "DynString.h"
+#include "Floats.h"
+#include "Wp5Reader.h"
+#include "WpFrame.h"
+
+// 0xDA/0-4: names the object itself ("Figure", "Table Box", "Text Box", "Usr Box", "Equation").
+void Wp5Box(Wp5Reader& reader, WpObject& object);
+// Moves the input to picture n of the graphics packet and gives its length; 0, with an error
+// message, when it cannot be read.
+u32 SeekWp5GraphicsObject(Wp5Reader& reader, int n);
+// Gathers the equation text from ObjectPosition up to the limit, or to a code up to 5 or 0xEA.
+// A backslash of the document becomes the byte 0x01; extended characters their math forms.
+void CollectWp5Equation(Wp5Reader& reader, DynString& formula, i64 limit);
+// Writes "\caption{...}" from the caption text at the input position; labels inside are left for
+// Wp5CaptionLabel. Nothing for length 0.
+void Wp5Caption(Wp5Reader& reader, u16 length);
+// Writes the label that the box's caption holds, if any.
+void Wp5CaptionLabel(Wp5Reader& reader, const BoxDescriptor* box);
