@@ -1,5 +1,5 @@
-// The real program on WordPerfect 5.x documents cut short: every 5.x document of the corpus and a
-// generated one, each cut at 64 evenly spaced lengths (from empty to whole) and converted in safe
+// The real program on WordPerfect 5.x documents cut short: every 5.x document of the corpus, a
+// generated one and the fuzzing seed with boxes and equations, each cut at 64 evenly spaced lengths (from empty to whole) and converted in safe
 // mode and without it. A run must end by itself within a time limit, with one of the program's own
 // exit statuses, and without a sanitizer report.
 #include <gtest/gtest.h>
@@ -138,6 +138,10 @@ TEST(Wp5TruncationTest, GeneratedDocumentSurvivesEveryCut) {
   std::string doc = RichDocument();
   ASSERT_GT(doc.size(), 400u);
   Sweep("generated document", doc);
+}
+
+TEST(Wp5TruncationTest, DocumentWithBoxesSurvivesEveryCut) {
+  Sweep("document with boxes", ReadFile(VARNELLE_SEEDS "/wp5-boxes.wp"));
 }
 
 TEST(Wp5TruncationTest, CorpusDocumentsSurviveEveryCut) {

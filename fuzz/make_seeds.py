@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Writes the fuzzing seeds that the real documents lack into fuzz/seeds/.
+
+    fuzz/make_seeds.py
+
+wp5-boxes.wp: a WordPerfect 5.x document with a graphics packet and boxes of every kind: pictures
+from a file and from the packet with captions and labels, a text box, equations inline, displayed,
+numbered and in a table box, using templates, scripts, matrices, fences and primes.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def group(code, subcode, data):
+    length = struct.pack("<H", len(data) + 4)
+    return bytes([code, subcode]) + length + data + length + bytes([subcode, code])
+
+
+def label(name):
+    return group(0xD7, 8, name)
+
+
+def box(kind, content, caption=b"", tail=b"", placement=0, name=b""):
+    data = bytearray(117)
+    data[2] = placement
+    data[3] = 0
+    data[4:6] = struct.pack("<H", 4700)
+    data[38:40] = struct.pack("<H", 0x805A)
+    data[48] = content
+    data[49:49 + len(name)] = name
+    data[115:117] = struct.pack("<H", len(caption))
+    return group(0xDA, kind, bytes(data) + caption + tail)
+
+
+def equation(kind, text, placement=0, caption=b""):
+    return box(kind, 8, caption, bytes(10) + struct.pack("<H", len(text)) + text, placement)
+
+
+def prefix(packets):
+    """The file header and one index block of the given (type, data) packets."""
+    count = len(packets) + 1
+    block_size = 10 * count
+    offset = 16 + block_size
+    descriptors = b""
+    data = b""
+    for kind, payload in packets:
+        descriptors += struct.pack("<HII", kind, len(payload), offset + len(data))
+        data += payload
+    block = struct.pack("<HHHI", 0xFFFB, count, block_size, 0) + descriptors
+    document = 16 + len(block) + len(data)
+    header = b"\xFFWPC" + struct.pack("<I", document) + bytes([1, 0x0A, 0, 1]) + bytes(4)
+    return header + block + data
+
+
+def main():
+    pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
+    graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
+    graphics += b"".join(pictures)
+    body = b"Boxes of every kind.\n"
+    body += box(0, 2, b"A boat" + label(b"boat"), name=b"boat.wpg")
+    body += box(0, 0x80, b"Packed") + box(1, 0x82, b"Second")
+    body += box(2, 0x10, b"", b"Inside \xC3\x0C\xC3bold\xC4\x0C\xC4 text\n")
+    body += b"Inline " + equation(4, b"x OVER y", placement=2) + b" text.\n"
+    body += equation(4, b"SQRT {x^2 + y^2} OVER 2 # {a^2} OVER b")
+    body += equation(4, b"MATRIX {MATFORM {ALIGNL & ALIGNR} a & b # c & d}", caption=b"M" + label(b"m"))
+    body += equation(1, b"INT FROM 0 TO INF f(x)'' dx = LEFT ( alpha RIGHT ) SUB i SUP 2", caption=b"T")
+    body += equation(4, b"BINOM n k + HORZ 470 SCALESYM 150 x + x{ LEFT [ \\beta")
+    body += b"End.\n"
+    with open(os.path.join(HERE, "seeds", "wp5-boxes.wp"), "wb") as out:
+        out.write(prefix([(8, graphics)]) + body)
+
+
+if __name__ == "__main__":
+    main()
