@@ -44,6 +44,21 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
   });
 }
 
+// The note command, the note's text with its attributes closed, and the closing brace, each on a
+// line of its own when the surrounding line is a structural one.
+void WriteNote(Wp5Reader& reader, const char* command, i64 from, i64 to) {
+  PutText(reader, command);
+  reader.LineState = LineHasText;
+  ConvertNoteText(reader, from, to);
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (reader.LineEnvelope != ' ') NewLine(reader);
+  PutText(reader, "}");
+  if (reader.LineEnvelope != ' ') {
+    reader.LineEnvelope = ' ';
+    NewLine(reader);
+  }
+}
+
 // Ends a line of a comment: the line is a structural one of its own.
 void EndCommentLine(Wp5Reader& reader) {
   reader.LineEndCode = 's';
@@ -83,16 +98,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     NewLine(reader);
     reader.LineEnvelope = ' ';
   }
-  PutText(reader, "\\footnote{");
-  reader.LineState = LineHasText;
-  ConvertNoteText(reader, fields.At(), textEnd);
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineEnvelope != ' ') NewLine(reader);
-  PutText(reader, "}");
-  if (reader.LineEnvelope != ' ') {
-    reader.LineEnvelope = ' ';
-    NewLine(reader);
-  }
+  WriteNote(reader, "\\footnote{", fields.At(), textEnd);
   if (LineIsEnveloped(savedEnvelope)) {
     reader.LineEnvelope = '^';
     NewLine(reader);
@@ -127,16 +133,7 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
   i8& endnotes = PackageFlags[PackageEndnotes];
   if (endnotes == 0) endnotes = 1;
   else if (endnotes == -1) endnotes = -2;
-  PutText(reader, "\\endnote{");
-  reader.LineState = LineHasText;
-  ConvertNoteText(reader, fields.At(), textEnd);
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineEnvelope != ' ') NewLine(reader);
-  PutText(reader, "}");
-  if (reader.LineEnvelope != ' ') {
-    reader.LineEnvelope = ' ';
-    NewLine(reader);
-  }
+  WriteNote(reader, "\\endnote{", fields.At(), textEnd);
   reader.Attributes = savedStack;
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   reader.NestingMode = savedMode;
