@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "InOrder.h"
 #include "Latex.h"
 #include "RunProgram.h"
@@ -113,12 +114,6 @@ TEST_P(EveryCharacterTest, Compiles) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest, ::testing::Values(Latex2e, Latex209));
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p) name += (*p == ' ') ? '_' : *p;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, PipelineTest, ::testing::ValuesIn(Cases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, PipelineTest, ::testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

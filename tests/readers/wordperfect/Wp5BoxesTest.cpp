@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "InOrder.h"
 #include "Latex.h"
 #include "RunState.h"
@@ -227,13 +228,7 @@ TEST_P(Wp5BoxesTest, ConvertsTheBox) {
   EXPECT_EQ(CorruptedObjectCount > 0, c.corrupted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, Wp5BoxesTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (const char* p = param.param.name; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Boxes, Wp5BoxesTest, ::testing::ValuesIn(Cases()), CaseName());
 
 TEST(Wp5BoxesCompile, EveryKindOfBoxCompiles) {
   SKIP_WITHOUT_LATEX();

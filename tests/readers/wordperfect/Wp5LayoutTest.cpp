@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
@@ -238,13 +239,7 @@ TEST_P(Wp5LayoutTest, Converts) {
   EXPECT_EQ(out.corrupted, 0) << out.messages << "\n" << out.log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, Wp5LayoutTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (char ch : std::string(param.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Groups, Wp5LayoutTest, ::testing::ValuesIn(Cases()), CaseName());
 
 TEST(Wp5LayoutState, MarginsAreRead) {
   Converted out = Convert(Doc().Group(0xD0, 1, Zeros(4) + Le16(1500) + Le16(1300)).Text("x").Code(0x0A).Bytes());

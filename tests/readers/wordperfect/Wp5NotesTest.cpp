@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
@@ -258,13 +259,7 @@ TEST_P(Wp5NotesTest, ConvertsToLatex) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, Wp5NotesTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (const char* p = param.param.name; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Groups, Wp5NotesTest, ::testing::ValuesIn(Cases()), CaseName());
 
 TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
   SKIP_WITHOUT_LATEX();

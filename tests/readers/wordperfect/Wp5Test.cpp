@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "InOrder.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
@@ -198,13 +199,7 @@ TEST_P(Wp5DocumentTest, ConvertsToLatex) {
     EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\n" << out.log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, Wp5DocumentTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (char ch : std::string(param.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Documents, Wp5DocumentTest, ::testing::ValuesIn(Cases()), CaseName());
 
 TEST(Wp5FrameTest, CorruptedObjectIsCountedAndReported) {
   Converted out = Convert(Doc()
