@@ -44,6 +44,29 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
   });
 }
 
+// The state a note's text runs in: the surrounding attributes closed, an empty attribute stack,
+// nesting mode 1, one level deeper. Leave puts the stack, the mode and the depth back.
+class NoteText {
+ public:
+  explicit NoteText(Wp5Reader& reader) : reader_(reader), savedMode_(reader.NestingMode) {
+    reader.NestingMode = 1;
+    ++reader.NestingDepth;
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    savedStack_ = reader.Attributes;
+    AttrStackInit(reader.Attributes);
+  }
+  void Leave() {
+    reader_.Attributes = savedStack_;
+    reader_.NestingMode = savedMode_;
+    --reader_.NestingDepth;
+  }
+
+ private:
+  Wp5Reader& reader_;
+  u8 savedMode_;
+  AttributeStack savedStack_;
+};
+
 // The note command, the note's text with its attributes closed, and the closing brace, each on a
 // line of its own when the surrounding line is a structural one.
 void WriteNote(Wp5Reader& reader, const char* command, i64 from, i64 to) {
@@ -86,12 +109,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Footnote");
     return;
   }
-  const u8 savedMode = reader.NestingMode;
-  reader.NestingMode = 1;
-  ++reader.NestingDepth;
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  const AttributeStack savedStack = reader.Attributes;
-  AttrStackInit(reader.Attributes);
+  NoteText note(reader);
   const char savedEnvelope = reader.LineEnvelope;
   if (LineIsEnveloped(savedEnvelope)) {
     reader.LineEnvelope = '!';
@@ -105,9 +123,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     reader.LineState = -1;
   }
   reader.LineEnvelope = savedEnvelope;
-  reader.Attributes = savedStack;
-  reader.NestingMode = savedMode;
-  --reader.NestingDepth;
+  note.Leave();
   reader.Describe("Footnote");
 }
 
@@ -123,21 +139,14 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Endnote");
     return;
   }
-  const u8 savedMode = reader.NestingMode;
-  reader.NestingMode = 1;
-  ++reader.NestingDepth;
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  const AttributeStack savedStack = reader.Attributes;
-  AttrStackInit(reader.Attributes);
+  NoteText note(reader);
   // Refused by the user (-1): the preamble then makes the endnotes footnotes (-2).
   i8& endnotes = PackageFlags[PackageEndnotes];
   if (endnotes == 0) endnotes = 1;
   else if (endnotes == -1) endnotes = -2;
   WriteNote(reader, "\\endnote{", fields.At(), textEnd);
-  reader.Attributes = savedStack;
+  note.Leave();
   AttrEmitOpens(reader.Attributes, reader.TextStream);
-  reader.NestingMode = savedMode;
-  --reader.NestingDepth;
   reader.Describe("Endnote");
 }
 
