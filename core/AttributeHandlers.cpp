@@ -4,6 +4,7 @@
 
 #include "AttributeStack.h"
 #include "DocumentReader.h"
+#include "MessageLimit.h"
 #include "Messages.h"
 #include "Settings.h"
 
@@ -45,7 +46,7 @@ void AttributeOn(DocumentReader& reader, int code) {
     PackageFlags[PackageUlem] = 1;
   if (code <= AttrSmallCaps) {
     AttrPush(reader.Attributes, code);
-  } else if (reader.MessageOut != nullptr) {
+  } else if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {
     reader.progress.ProgressEnd();
     std::fprintf(reader.MessageOut, _("\nWarning: Strange attribute %d!"), code);
   }

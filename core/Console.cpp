@@ -5,11 +5,12 @@
 #include "ConsoleTexts.h"
 #include "ExitProgram.h"
 #include "Messages.h"
+#include "RunState.h"
 #include "Settings.h"
 
 bool ReadConsoleLine(DynString& line) {
   line.Erase();
-  std::fflush(stdout);
+  std::fflush(ConsoleStream);
   int c;
   while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
   return c != EOF || !line.IsEmpty();
@@ -17,20 +18,20 @@ bool ReadConsoleLine(DynString& line) {
 
 void AskLogName(DynString& name) {
   PrintBanner();
-  std::printf(_("\nLog file name [%s]: "), name.Text());
+  std::fprintf(ConsoleStream, _("\nLog file name [%s]: "), name.Text());
   DynString answer;
   ReadConsoleLine(answer);
   if (!answer.IsEmpty()) name = answer;
 }
 
 void AskPassword(DynString& password) {
-  std::printf("%s", _("\nEnter Password: "));
+  std::fputs(_("\nEnter Password: "), ConsoleStream);
   ReadConsoleLine(password);
 }
 
 char AskYesNo(const char* question) {
-  std::printf("%s", question);
-  std::fflush(stdout);
+  std::fputs(question, ConsoleStream);
+  std::fflush(ConsoleStream);
   for (;;) {
     int c = std::getchar();
     switch (c) {

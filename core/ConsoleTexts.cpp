@@ -23,8 +23,9 @@ void PrintBanner() {
   if (BannerShown) return;
   BannerShown = true;
   if (Verbosity <= 0) return;
-  std::printf(_("\n>>>Varnelle<<< Conversion program: From Wordperfect to LaTeX Version %s \n"), VersionText);
-  std::printf("%s", _("      Made by the varnelle developers, 2026\n"));
+  std::fprintf(ConsoleStream, _("\n>>>Varnelle<<< Conversion program: From Wordperfect to LaTeX Version %s \n"),
+               VersionText);
+  std::fputs(_("      Made by the varnelle developers, 2026\n"), ConsoleStream);
 }
 
 void ResetBanner() { BannerShown = false; }
@@ -43,7 +44,8 @@ void PrintUsage() {
   std::printf("%s\n", _("\nPackage signalling: '-' disabled, '+' enable on demand, '*' enabled always."));
   u32 dialect = LatexVersion & 0xFF00;
   std::printf(_("\nParameters: VARNELLE [switches] [input_file [output_file]] [switches]\n"
-                "   -?  --help   Display this help page.\n"
+                "   -?  -h  --help   Display this help page.\n"
+                "   --           End of switches: every later argument is a file name.\n"
                 "   -configfile -@ filename   Load an external configuration file.\n"
                 "   -copyright   Display information about Copyright of Varnelle.\n"
                 "   -cp-codepage Use \"codepage\" for output text. Supported code pages are\n"
@@ -64,6 +66,7 @@ void PrintUsage() {
                 "   -charset1    %sSwitch internal WordPerfect charset to set 1.\n"
                 "   -charsetCZ   %sSwitch internal WordPerfect charset to keybcs.\n"
                 "   -i; -o; -l   Explicitly define an input; output; log file\n"
+                "                \"-\" as the output file writes the document to standard output.\n"
                 "   -ignore-tabs %sRemove all [TAB] symbols from WP document.\n"
                 "   -image-path PATH/  Add one item to searching path for images.\n"
                 "   -input-PS    %cUse PostScript features in the LaTeX (mainly images).\n"
@@ -72,22 +75,24 @@ void PrintUsage() {
                 "   -LaTeX3      %sOptimize output for LaTeX 2e or LaTeX 3.0\n"
                 "   -LuaLaTeX    %sOptimize output for LuaLaTeX%s\n"
                 "   -no-FEATURE  Disable given feature. Available features are (accents, amssymb,\n"
-                "                 bbm, columns, extractWPG, fancyhdr, latexsym, texchars, wasy).\n"
+                "                 bbm, columns, extract-images, fancyhdr, latexsym, texchars, wasy).\n"
+                "   -no-erase-strip Keep the intermediate files and say where they are.\n"
+                "   -no-interactive Never ask for file names (asked only at a terminal anyway).\n"
                 "   -no-lang-XXX Disable language XXX in LaTeX.\n"
                 "   -no-safemode Disable checking features - faster conversion.\n"
                 "   -safemode    %sCheck safely consistency of each object and try to fix all\n"
                 "                incorrect things. Good for corrupted WP files.\n"
                 "   -s \"password\" Password for decoding WP document (WP4.x & WP5.x only).\n"
                 "   -S -silent   %sSwitch to the silent mode.\n"
-                "   -texchars    %cDo not interpret TeX macros (all chars 32-128 will not be\n"
+                "   -texchars    %sDo not interpret TeX macros (all chars 32-128 will not be\n"
                 "                converted to TeX sequences).\n"
                 "   -use-all     Use all character styles available (some graphic styles\n"
                 "                are mutually exclusive).\n"
-                "   -v           Get info about version.\n"),
+                "   -v  --version  Get info about version.\n"),
               ImageStyleMark(ImageStyleEpsfig), Star(ExtractImages > 0), ImageStyleMark(ImageStyleGraphics),
               ImageStyleMark(ImageStyleGraphicx), Star(WpCharsetChoice == 1), Star(WpCharsetChoice == 2),
               Star(KeepTabs == 0), ImageStyleMark(ImageStylePostScript), Star(dialect == 0x200), Star(dialect == 0x300),
-              Star(dialect == 0x400), "", Star(SafeMode == 1), Star(Verbosity <= 0), PackageFlagMark(static_cast<i8>(TexCharsMode)));
+              Star(dialect == 0x400), "", Star(SafeMode == 1), Star(Verbosity <= 0), Star(TexCharsMode != 0));
   PrintPackageList();
   std::printf("%s\n", _("\nPlease send me a postcard. Run \"varnelle -copyright\" for more details."));
 }

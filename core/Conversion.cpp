@@ -1,6 +1,10 @@
 #include "Conversion.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -15,13 +19,14 @@
 #include "FormatInfo.h"
 #include "Streams.h"
 #include "Languages.h"
+#include "MessageLimit.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ReaderRegistry.h"
+#include "RunFiles.h"
 #include "RunState.h"
 #include "SecondPass.h"
 #include "Settings.h"
-#include "Signals.h"
 
 namespace {
 
@@ -32,36 +37,45 @@ DynString WithoutExtension(const DynString& name) {
   return length > 0 ? SubString(name, 0, length) : name;
 }
 
+// Names are asked for only at a terminal, and only when the run has no input name: a script's
+// standard input belongs to the script, and a missing output name has its default.
 void AskFileNames() {
   PrintBanner();
-  if (OutputName.IsEmpty()) {
+  if (InputName.IsEmpty() && Interactive && isatty(STDIN_FILENO)) {
     DynString answer;
-    if (Interactive && (Verbosity > 0 || InputName.IsEmpty())) {
-      std::printf(_("\nWordPerfect-filename [%s]: "), InputName.Text());
-      ReadConsoleLine(answer);
-      if (!answer.IsEmpty()) InputName = answer;
-    }
-    if (InputName.IsEmpty()) ExitProgram(ExitNoFileName);
-    OutputName = WithoutExtension(InputName) + ".tex";
-    if (Interactive && Verbosity > 0) {
-      std::printf(_("LaTeX-filename [%s]: "), OutputName.Text());
+    std::fprintf(ConsoleStream, _("\nWordPerfect-filename [%s]: "), InputName.Text());
+    ReadConsoleLine(answer);
+    if (!answer.IsEmpty()) InputName = answer;
+    if (!InputName.IsEmpty() && OutputName.IsEmpty()) {
+      OutputName = WithoutExtension(InputName) + ".tex";
+      std::fprintf(ConsoleStream, _("LaTeX-filename [%s]: "), OutputName.Text());
       ReadConsoleLine(answer);
       if (!answer.IsEmpty()) OutputName = answer;
     }
   }
-  StrName = WithoutExtension(InputName) + ".STR";
-  TblName = WithoutExtension(InputName) + ".TBL";
+  if (InputName.IsEmpty()) ExitProgram(ExitNoFileName);
+  if (OutputName.IsEmpty()) OutputName = WithoutExtension(InputName) + ".tex";
 }
 
-// No file the run writes may be the document itself: it would be destroyed before it is read.
-void RefuseToOverwriteInput() {
-  for (const DynString* name : {&StrName, &TblName, &OutputName}) {
-    if (name == &OutputName && SafeStrCmp(OutputName.Text(), "-") == 0) continue;
-    if (IsSameFile(name->Text(), InputName.Text())) {
-      std::fprintf(MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
-                   name->Text());
-      ExitProgram(ExitCannotCreate, name->Text());
-    }
+bool ToStandardOutput() { return SafeStrCmp(OutputName.Text(), "-") == 0; }
+
+// No file the run writes may be the document or another file of the run: the document would be
+// destroyed before it is read, or the log and the document would be mixed into one file.
+void RefuseCollidingNames() {
+  if (!ToStandardOutput() && IsSameFile(OutputName.Text(), InputName.Text())) {
+    std::fprintf(MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
+                 OutputName.Text());
+    ExitProgram(ExitCannotCreate, OutputName.Text());
+  }
+  if (LogName.IsEmpty()) return;
+  if (SafeStrCmp(LogName.Text(), InputName.Text()) == 0 || IsSameFile(LogName.Text(), InputName.Text())) {
+    std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"), MessageStream);
+    ExitProgram(ExitCannotCreate, LogName.Text());
+  }
+  if (!ToStandardOutput() && IsSameFile(LogName.Text(), OutputName.Text())) {
+    std::fputs(_("\nError: Log filename equals output filename. The log would be mixed into the document!"),
+               MessageStream);
+    ExitProgram(ExitCannotCreate, LogName.Text());
   }
 }
 
@@ -90,8 +104,25 @@ DocumentReader* CreateNamedReader(const DynString& name, bool overridesDetection
   return reader;
 }
 
+// A WordPerfect reader forced onto a file with a sound WordPerfect header starts where the header
+// says the document starts, as it does after detection; otherwise it would read the header and the
+// prefix area as text.
+void SeekForcedDocumentStart(const DynString& name) {
+  if (std::strncmp(name.Text(), "WP", 2) != 0) return;
+  FormatInfo header;
+  if (CheckWpPrefix(InputFile, &header) > 0 && header.documentStart > 0)
+    std::fseek(InputFile, static_cast<long>(header.documentStart), SEEK_SET);
+}
+
 DocumentReader* ChooseReader() {
-  if (!ForcedReaderName.IsEmpty()) return CreateNamedReader(ForcedReaderName, true);
+  if (!ForcedReaderName.IsEmpty()) {
+    DocumentReader* reader = CreateNamedReader(ForcedReaderName, true);
+    SeekForcedDocumentStart(ForcedReaderName);
+    return reader;
+  }
+  // A misspelt -force name is reported whether or not detection would have needed it.
+  if (!FallbackReaderName.IsEmpty() && std::unique_ptr<DocumentReader>(CreateReader(FallbackReaderName.Text())) == nullptr)
+    CreateNamedReader(FallbackReaderName, false);
   DetectFormat(InputFile, &DetectedFormat);
   DocumentReader* reader = CreateReader(DetectedFormat.readerName);
   if (reader == nullptr && !FallbackReaderName.IsEmpty()) {
@@ -103,11 +134,6 @@ DocumentReader* ChooseReader() {
 
 void OpenLog() {
   if (LogName.IsEmpty()) return;
-  if (SafeStrCmp(LogName.Text(), InputName.Text()) == 0 || IsSameFile(LogName.Text(), InputName.Text())) {
-    std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"), MessageStream);
-    LogName.Erase();
-    return;
-  }
   LogFile = OpenForWrite(LogName.Text(), "w", MessageStream);
   if (LogFile == nullptr) {
     std::fprintf(MessageStream, _("\nWarning: Cannot open log file %s ..."), LogName.Text());
@@ -118,9 +144,9 @@ void OpenLog() {
                VersionText, BuildDate);
 }
 
-// Flushes and closes an output stream; a failure means the device is full.
-void CloseOutput(FILE*& stream) {
-  bool failed = std::fflush(stream) != 0;
+// Flushes and closes an intermediate file after pass 1; anything lost means the device is full.
+void CloseIntermediate(FILE*& stream) {
+  bool failed = std::ferror(stream) != 0 || std::fflush(stream) != 0;
   failed = std::fclose(stream) != 0 || failed;
   stream = nullptr;
   if (failed) ExitProgram(ExitDeviceFull);
@@ -134,23 +160,18 @@ FILE* Reopen(const DynString& name, const char* mode) {
 }
 
 void RunSecondPass() {
-  if (Verbosity > 0) std::putchar('\n');
+  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
   std::fclose(InputFile);
   InputFile = nullptr;
-  CloseOutput(StrFile);
-  CloseOutput(TblFile);
+  CloseIntermediate(StrFile);
+  CloseIntermediate(TblFile);
   if (LogFile != nullptr) std::fputs("\n% pass1 finished going to pass2\n\n", LogFile);
   StrFile = Reopen(StrName, "r");
   TblFile = Reopen(TblName, "r+b");
-  if (SafeStrCmp(OutputName.Text(), "-") == 0) {
-    OutputFile = stdout;
-  } else {
-    OutputFile = OpenForWrite(OutputName.Text(), "w", MessageStream);
-    if (OutputFile == nullptr) ExitProgram(ExitCannotCreate, OutputName.Text());
-  }
-  if (Verbosity > 0) std::putchar('\n');
+  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
   SecondPass(StrFile, TblFile, OutputFile, LogFile, MessageStream);
-  if (Verbosity > 0) std::putchar('\n');
+  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
+  CompleteOutput();
 }
 
 void WriteStatistics() {
@@ -195,43 +216,41 @@ void CloseRunStream(FILE*& stream) {
 }  // namespace
 
 int RunConversion(int argc, const char* const* argv) {
+  // With the document on standard output, nothing else may go there, not even what the options
+  // print before the one that names standard output is reached.
+  if (ArgumentsNameStandardOutput(argc, argv)) ConsoleStream = stderr;
   ReadEnvironmentOptions();
   ParseOptions(argc, argv);
+  ConsoleStream = ToStandardOutput() ? stderr : stdout;
   FallbackLocaleDir(argc > 0 ? argv[0] : nullptr, TextDomain);
   AskFileNames();
-  RefuseToOverwriteInput();
+  RefuseCollidingNames();
   PrepareFigureDir();
   CheckColorStyle();
   SelectAttributeTable();
 
   InputFile = OpenInputFile(InputName.Text());
-  if (InputFile == nullptr) ExitProgram(ExitFileNotFound, InputName.Text());
+  if (InputFile == nullptr) {
+    int error = errno;
+    ExitProgram(ExitFileNotFound, InputName.Text(), nullptr, error);
+  }
   std::unique_ptr<DocumentReader> reader(ChooseReader());
 
-  StrFile = OpenForWrite(StrName.Text(), "w", MessageStream);
-  if (StrFile == nullptr) ExitProgram(ExitCannotCreate, StrName.Text());
-  TblFile = OpenForWrite(TblName.Text(), "w+b", MessageStream);
-  if (TblFile == nullptr) ExitProgram(ExitCannotCreate, TblName.Text());
-  NoteTemporaryFiles();
+  OpenOutput();
+  CreateIntermediateFiles();
   OpenLog();
   if (reader == nullptr) ExitProgram(ExitUnsupportedFormat, "", &DetectedFormat);
 
-  if (Verbosity > 0) std::printf("%s", _("\nConverting ...\n"));
+  if (Verbosity > 0) std::fputs(_("\nConverting ...\n"), ConsoleStream);
   reader->BindFiles(InputFile, TblFile, StrFile, LogFile, MessageStream);
   bool converted = reader->ConvertFirstPass() > 0;
   reader.reset();
   if (converted) RunSecondPass();
-  else if (Verbosity > 0) std::printf("%s", _("\nInput file is empty\n"));
+  else if (Verbosity > 0) std::fputs(_("\nInput file is empty\n"), ConsoleStream);
 
-  if (StrFile != nullptr) std::fclose(StrFile);
-  if (TblFile != nullptr) std::fclose(TblFile);
-  StrFile = TblFile = nullptr;
-  if (SafeStrCmp(OutputName.Text(), "-") != 0 && OutputFile != nullptr) CloseOutput(OutputFile);
+  ReportHiddenMessages(MessageStream);
+  CloseRunFiles();
   WriteStatistics();
-  if (EraseTemporaries) {
-    std::remove(StrName.Text());
-    std::remove(TblName.Text());
-  }
   return 0;
 }
 
@@ -246,10 +265,10 @@ int RunConversionInProcess(int argc, const char* const* argv) {
 
 void ResetRunState() {
   for (FILE** stream : {&InputFile, &StrFile, &TblFile, &LogFile, &OutputFile}) CloseRunStream(*stream);
+  CloseRunFiles();
   MessageStream = stderr;
+  ConsoleStream = stdout;
   ResetSettings();
-  StrName.Erase();
-  TblName.Erase();
   TwoSided = 0;
   IndexUsed = 0;
   UnconvertedCharCount = 0;
@@ -264,5 +283,5 @@ void ResetRunState() {
   ResetFeatureState();
   ResetBanner();
   ResetLibraryErrorMemory();
-  ForgetTemporaryFiles();
+  ReportHiddenMessages(nullptr);
 }

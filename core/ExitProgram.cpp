@@ -1,10 +1,14 @@
 #include "ExitProgram.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "FormatInfo.h"
+#include "MessageLimit.h"
 #include "Messages.h"
+#include "RunFiles.h"
 #include "RunState.h"
 #include "Settings.h"
 
@@ -20,21 +24,24 @@ void CloseStream(FILE*& stream) {
   stream = nullptr;
 }
 
-void CloseTemporary(FILE*& stream, const DynString& name) {
-  if (stream == nullptr) return;
-  CloseStream(stream);
-  if (EraseTemporaries) std::remove(name.Text());
-}
-
-void WriteMessage(int code, const char* text, const FormatInfo* record) {
-  FILE* out = MessageStream != nullptr ? MessageStream : stderr;
+void WriteMessage(FILE* out, int code, const char* text, const FormatInfo* record, int error) {
   const char* given = text != nullptr ? text : "";
+  const char* reason = error != 0 ? std::strerror(error) : nullptr;
   switch (code) {
     case ExitCompleted: std::fputs(_("Conversion completed.\n\n"), out); break;
-    case ExitFileNotFound: std::fprintf(out, _("Error: File %s not found.\n"), given); break;
+    case ExitFileNotFound:
+      if (reason != nullptr && error != ENOENT) std::fprintf(out, _("Error: File %s can not be read: %s.\n"), given, reason);
+      else std::fprintf(out, _("Error: File %s not found.\n"), given);
+      break;
     case ExitPathNotFound: std::fputs(_("Error: Path not found.\n"), out); break;
-    case ExitCannotCreate: std::fprintf(out, _("\nError: File %s can not be created."), given); break;
-    case ExitTemporaryFile: std::fprintf(out, _("Error: Temporary file %s cannot be created!\n"), given); break;
+    case ExitCannotCreate:
+      if (reason != nullptr) std::fprintf(out, _("\nError: File %s can not be created: %s."), given, reason);
+      else std::fprintf(out, _("\nError: File %s can not be created."), given);
+      break;
+    case ExitTemporaryFile:
+      if (reason != nullptr) std::fprintf(out, _("Error: Temporary file %s cannot be created: %s!\n"), given, reason);
+      else std::fprintf(out, _("Error: Temporary file %s cannot be created!\n"), given);
+      break;
     case ExitAborted: std::fputs(_("Info: Program was aborted.\n"), out); break;
     case ExitUnconvertedWpType:
       std::fprintf(out, _("Info: Please report this situation to enable further developping Varnelle.\n%s"), given);
@@ -68,23 +75,25 @@ int ExitStatusOf(int code) {
   return code & 0xFF;
 }
 
-void ExitProgram(int code, const char* text, const FormatInfo* record) {
-  std::putchar('\n');
+void ExitProgram(int code, const char* text, const FormatInfo* record, int error) {
+  std::fputc('\n', ConsoleStream);
+  FILE* messages = MessageStream != nullptr ? MessageStream : stderr;
+  ReportHiddenMessages(messages);
   if (code == ExitHelpShown || code == ExitVersionShown) {
     code = ExitCompleted;
   } else {
-    WriteMessage(code, text, record);
+    // The message starts a line of its own even where the console's line feed went elsewhere.
+    if (messages != ConsoleStream) std::fputc('\n', messages);
+    WriteMessage(messages, code, text, record, error);
   }
   CloseStream(InputFile);
-  CloseTemporary(StrFile, StrName);
-  CloseTemporary(TblFile, TblName);
-  if (SafeStrCmp(OutputName.Text(), "-") != 0) CloseStream(OutputFile);
+  CloseRunFiles();
   if (LogFile != nullptr) {
     if (code != ExitCompleted) std::fprintf(LogFile, "\n!!!! Fatal Exit No %d!!!!\n", code);
     CloseStream(LogFile);
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
+  std::fflush(ConsoleStream);
+  std::fflush(messages);
   int status = ExitStatusOf(code);
   if (CurrentExitHook != nullptr) CurrentExitHook(status);
   std::exit(status);

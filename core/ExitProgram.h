@@ -32,7 +32,9 @@ enum ExitCode : int {
 // as 0.
 int ExitStatusOf(int code);
 
-[[noreturn]] void ExitProgram(int code, const char* text = nullptr, const FormatInfo* record = nullptr);
+// error, when not 0, is the system's reason (an errno value) why a file could not be read (code 2)
+// or created (codes 4 and 6); the message then names it.
+[[noreturn]] void ExitProgram(int code, const char* text = nullptr, const FormatInfo* record = nullptr, int error = 0);
 
 // What ExitProgram does last, once the message is written and every stream is closed; it receives
 // the exit status. The default ends the process with std::exit. A hook must not return (it ends

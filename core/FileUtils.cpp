@@ -1,12 +1,17 @@
 #include "FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "CharClass.h"
 #include "Streams.h"
@@ -24,14 +29,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool EndsDirectory(char c) { return IsSeparator(c) || c == ':'; }
 
 bool EndsWithSeparator(const DynString& s) { return !s.IsEmpty() && IsSeparator(s[s.Length() - 1]); }
-
-// Anything under the name counts, a dangling symbolic link too: writing through it would create a
-// file somewhere else. Asking the file system rather than opening for reading also sees files that
-// the user may not read.
-bool NameExists(const char* name) {
-  struct stat info;
-  return name != nullptr && lstat(name, &info) == 0;
-}
 
 // Copies up to n bytes in blocks and gives the bytes of n not copied. Never reads more than n bytes,
 // so the source stays positioned just after the part. A short write ends the copy; what it did not
@@ -77,6 +74,14 @@ const char* LabelSpelling(char c) {
 }
 
 }  // namespace
+
+// Anything under the name counts, a dangling symbolic link too: writing through it would create a
+// file somewhere else. Asking the file system rather than opening for reading also sees files that
+// the user may not read.
+bool NameExists(const char* name) {
+  struct stat info;
+  return name != nullptr && lstat(name, &info) == 0;
+}
 
 FILE* OpenForWrite(const char* name, const char* mode, FILE* messages) {
   if (messages == nullptr) messages = stderr;
@@ -261,9 +266,38 @@ void EscapeLabel(const char* text, FILE* stream) {
 }
 
 bool IsSameFile(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return false;
+  if (a == nullptr || b == nullptr || *a == '\0' || *b == '\0') return false;
   struct stat first;
   struct stat second;
-  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  bool firstExists = stat(a, &first) == 0;
+  bool secondExists = stat(b, &second) == 0;
+  if (firstExists && secondExists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (firstExists != secondExists) return false;
+  // weakly_canonical resolves only the part of a path that exists: made absolute first, "out.tex"
+  // and "./out.tex" both resolve their directory.
+  std::error_code failed;
+  std::filesystem::path one = std::filesystem::weakly_canonical(std::filesystem::absolute(a, failed), failed);
+  if (failed) return false;
+  std::filesystem::path other = std::filesystem::weakly_canonical(std::filesystem::absolute(b, failed), failed);
+  return !failed && one == other;
+}
+
+FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name) {
+  std::string pattern = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + (suffix != nullptr ? suffix : "");
+  int suffixLength = suffix != nullptr ? static_cast<int>(std::strlen(suffix)) : 0;
+  // mkostemps creates the file exclusively with mode 0600: no other run and no other user can
+  // have it, and nothing that existed under the name is touched.
+  int fd = mkostemps(pattern.data(), suffixLength, O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    int error = errno;
+    close(fd);
+    unlink(pattern.c_str());
+    errno = error;
+    return nullptr;
+  }
+  UnlockedStream(file);
+  name = pattern.c_str();
+  return file;
 }

@@ -59,5 +59,14 @@ int WpuToCm(DynString& s);
 // Writes text with the characters that LaTeX label names cannot hold spelled out ("_" as "_und").
 void EscapeLabel(const char* text, FILE* stream);
 
-// True when both names exist and are one file, however they are spelled ("./x.wp" and "x.wp").
+// True when both names stand for one file, however they are spelled: "./x.wp" and "x.wp", a
+// symbolic or a hard link and its file. Names of files that do not exist yet are compared by their
+// directory and last part, so "out.tex" and "./out.tex" are one file before either is written.
 bool IsSameFile(const char* a, const char* b);
+
+// True when anything exists under the name, a dangling symbolic link too.
+bool NameExists(const char* name);
+
+// Creates a new file that no one else can open, named prefix, six characters chosen to make the
+// name unique, and suffix; name receives it. Null when it cannot be made (errno tells why).
+FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name);

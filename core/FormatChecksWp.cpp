@@ -3,6 +3,7 @@
 #include "FormatDetection.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "BinaryIO.h"
 #include "Messages.h"
@@ -96,6 +97,10 @@ const WpFileType* FindWpFileType(u8 type) {
   return nullptr;
 }
 
+// Until it is deciphered a protected document must say so, rather than pass for a version that no
+// reader takes.
+constexpr const char* ProtectedDocumentName = "Password-protected WordPerfect Document";
+
 void WarnEncrypted() {
   std::fputs(_("\nWarning: File seems to be encrypted. Conversion may not be possible!!"), MessageStream);
 }
@@ -157,6 +162,7 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
     record->version = MakeVersion(major, minor);
     record->documentStart = documentOffset;
     record->readerName = encryption != 0 ? "WP3.x encrypted" : "WP3.x";
+    if (encryption != 0) record->longName = ProtectedDocumentName;
     if (encryption != 0 && Verbosity > 0 && MessageStream != nullptr) WarnEncrypted();
     return major;
   }
@@ -188,6 +194,7 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
       }
     }
   }
+  if (std::strstr(record->readerName, " encrypted") != nullptr) record->longName = ProtectedDocumentName;
   // Every file with the header scores, readable or not: one that no reader takes is then reported
   // as an unsupported format rather than guessed at by the weaker checks.
   return 5;

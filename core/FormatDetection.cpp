@@ -52,12 +52,13 @@ DetectionResult RunFormatChecks(FILE* stream, FormatInfo* record) {
   record->score = -1.0F;
   if (stream == nullptr) return DetectionResult::NotDetected;
 
-  // The candidate carries what one check wrote over to the next: only its document start is reset,
-  // so a check that does not set a field (a version, say) passes on what the check before it left.
+  // Every check starts from no version and no document start: a format that names no version must
+  // not be reported with the version of a check that looked at the file before it.
   FormatInfo candidate = *record;
   int best = -1;
   for (const FormatCheck* check = FormatCheckTable; *check != nullptr; ++check) {
     candidate.documentStart = 0;
+    candidate.version = 0;
     int score = (*check)(stream, &candidate);
     if (candidate.endsRun) {
       *record = candidate;

@@ -1,5 +1,8 @@
 // The program's entry point: the start-up that every run needs once (catalogue, signal handlers,
 // character tables, self-tests), then the one conversion of the command line.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,7 @@ namespace {
 
 // Aborts unless the user asks to go on; used when the start-up self-tests fail.
 void ContinueAnyway() {
-  if (Interactive) {
+  if (Interactive && isatty(STDIN_FILENO)) {
     std::fputs(_("\nContinue anyway? y/N "), MessageStream);
     int c = std::getchar();
     if (c == 'y' || c == 'Y') {
@@ -52,9 +55,26 @@ void SelfTestPrintf() {
   }
 }
 
+// A program started with a standard stream closed would hand that descriptor to the first file it
+// opens, and the document meant for standard output would land in an intermediate file. Each
+// closed one gets a placeholder; a closed standard output is remembered, so that writing the
+// document there fails as it should.
+void GuardStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == STDOUT_FILENO) StandardOutputClosed = true;
+    int placeholder = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  GuardStandardStreams();
   InitMessageCatalogue(TextDomain);
   InstallSignalHandlers();
   InitCharsetTables();

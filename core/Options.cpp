@@ -1,7 +1,9 @@
 #include "Options.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +46,7 @@ const PackageOption* FindPackageOption(const char* name) {
 
 void WarnUnknownArgument(const char* argument) {
   PrintBanner();
-  std::fprintf(MessageStream, _("Warning: Unknown argument \"%s\"!"), argument);
+  std::fprintf(MessageStream, _("Warning: Unknown argument \"%s\"!\n"), argument);
 }
 
 // "/" starts an option only when what follows could be one: an absolute path such as
@@ -54,29 +56,61 @@ bool IsSlashOption(const char* argument) {
   return std::strchr(argument + 1, '/') == nullptr && stat(argument, &info) != 0;
 }
 
+// Asked for, like the help text, so it goes to standard output where it can be read or piped.
 void PrintVersionListing() {
-  std::fprintf(MessageStream, "varnelle %s   %s\n  modules:(", VersionText, BuildDate);
+  std::printf("varnelle %s   %s\n  modules:(", VersionText, BuildDate);
   for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next())
-    std::fprintf(MessageStream, node->Next() != nullptr ? "%s," : "%s", node->Name());
-  std::fputs(")\n", MessageStream);
-  std::fputs(_("  Supported Image formats:"), MessageStream);
-  std::fputs(_("\n  Supported code pages:"), MessageStream);
+    std::printf(node->Next() != nullptr ? "%s," : "%s", node->Name());
+  std::fputs(")\n", stdout);
+  std::fputs(_("  Supported Image formats:"), stdout);
+  std::fputs(_("\n  Supported code pages:"), stdout);
   for (CharsetConverter* c = CharsetConverterList; c != nullptr; c = c->Older()) {
     const char* at = std::strstr(c->Name(), "TOinternal");
-    if (at != nullptr) std::fprintf(MessageStream, " %.*s", static_cast<int>(at - c->Name()), c->Name());
+    if (at != nullptr) std::printf(" %.*s", static_cast<int>(at - c->Name()), c->Name());
   }
-  std::fputs("\n", MessageStream);
+  std::fputs("\n", stdout);
+}
+
+// The words of the environment variable "varnelle" (or "VARNELLE"), split at blanks and tabs.
+TextList EnvironmentWords() {
+  TextList words;
+  const char* value = std::getenv("varnelle");
+  if (value == nullptr || *value == '\0') value = std::getenv("VARNELLE");
+  if (value == nullptr) return words;
+  // Split a copy: the environment's own storage is never written.
+  DynString text(value);
+  for (int start = 0; start < text.Length();) {
+    int end = start;
+    while (end < text.Length() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (end > start) words.Append(SubString(text, start, end - start).Text());
+    start = end + 1;
+  }
+  return words;
 }
 
 // One walk over an argument vector.
 class OptionParser {
  public:
-  OptionParser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+  // fromEnvironment: the arguments are the words of the environment variable, which may hold
+  // switches only.
+  OptionParser(int argc, const char* const* argv, bool fromEnvironment)
+      : argc_(argc), argv_(argv), fromEnvironment_(fromEnvironment) {}
 
   void Run() {
+    bool switchesEnded = false;
     for (index_ = 1; index_ < argc_; ++index_) {
       const char* argument = argv_[index_];
       if (argument == nullptr || *argument == '\0') continue;
+      // After "--" every argument is a file name, so that "-dash.wp" can be named; a lone "-" is
+      // one anyway: standard output.
+      if (switchesEnded || std::strcmp(argument, "-") == 0) {
+        Plain(argument);
+        continue;
+      }
+      if (std::strcmp(argument, "--") == 0) {
+        switchesEnded = true;
+        continue;
+      }
       bool dash = *argument == '-';
       if (dash || (*argument == '/' && IsSlashOption(argument))) {
         if (!Option(argument + 1)) {
@@ -94,7 +128,12 @@ class OptionParser {
 
  private:
   void Plain(const char* argument) {
-    if (InputName.IsEmpty()) InputName = argument;
+    if (fromEnvironment_) {
+      // A name there would be converted - or overwritten - in every run that does not name its own.
+      PrintBanner();
+      std::fprintf(MessageStream, _("Warning: \"%s\" in the environment variable is not a switch; it is ignored.\n"),
+                   argument);
+    } else if (InputName.IsEmpty()) InputName = argument;
     else if (OutputName.IsEmpty()) OutputName = argument;
     else WarnUnknownArgument(argument);
   }
@@ -154,7 +193,7 @@ class OptionParser {
       if (CheckArgument(name)) FigureDir = Value();
       return true;
     }
-    if (Is(name, {"-fix-spaces", "-fixspaces"})) return FixSpaces = 1, true;
+    if (Is(name, {"fix-spaces", "fixspaces", "-fix-spaces", "-fixspaces"})) return FixSpaces = 1, true;
     if (const char* rest = AfterPrefix(name, "force")) {
       if (const char* value = GluedValue(rest, name)) FallbackReaderName = value;
       return true;
@@ -261,11 +300,11 @@ class OptionParser {
       if (ImageStyle == ImageStyleNone) ImageStyle = ImageStyleGraphics;
       return true;
     }
-    if (Is(name, {"v"})) {
+    if (Is(name, {"v", "-version"})) {
       PrintVersionListing();
       ExitProgram(ExitVersionShown);
     }
-    if (Is(name, {"-help", "?", "help"})) {
+    if (Is(name, {"-help", "?", "help", "h"})) {
       FallbackLocaleDir(argv_[0], TextDomain);
       PrintBanner();
       if (index_ + 1 < argc_ && SafeStrCmp(argv_[index_ + 1], "images") == 0) PrintImageFormats();
@@ -291,7 +330,7 @@ class OptionParser {
           const char* extension = FindExtension(InputName.Text());
           LogName = SubString(InputName, 0, static_cast<int>(extension - InputName.Text())) + ".log";
         }
-        if (Interactive) AskLogName(LogName);
+        if (Interactive && isatty(STDIN_FILENO)) AskLogName(LogName);
       }
       return true;
     }
@@ -315,47 +354,55 @@ class OptionParser {
     CodePageStyles = 0;
     OutputCharset = nullptr;
     PrintBanner();
-    std::printf(_("Warning: Unknown output codepage \"%s\"!"), value);
+    std::fprintf(MessageStream, _("Warning: Unknown output codepage \"%s\"!\n"), value);
   }
 
   int argc_;
   const char* const* argv_;
+  bool fromEnvironment_;
   int index_ = 1;
 };
 
 }  // namespace
 
 int ParseOptions(int argc, const char* const* argv) {
-  OptionParser(argc, argv).Run();
+  OptionParser(argc, argv, false).Run();
   return 0;
 }
 
 void ReadEnvironmentOptions() {
   const char* noclobber = std::getenv("noclobber");
   if (noclobber != nullptr && *noclobber != '\0') NoClobber = 1;
-  const char* value = std::getenv("varnelle");
-  if (value == nullptr || *value == '\0') value = std::getenv("VARNELLE");
-  if (value == nullptr || *value == '\0') return;
-  // Split a copy: the environment's own storage is never written.
-  DynString words(value);
-  TextList arguments("varnelle");
-  for (int start = 0; start < words.Length();) {
-    int end = start;
-    while (end < words.Length() && words[end] != ' ' && words[end] != '\t') ++end;
-    if (end > start) arguments.Append(SubString(words, start, end - start).Text());
-    start = end + 1;
-  }
-  std::vector<const char*> argv;
-  for (int i = 0; i < arguments.Count(); ++i) argv.push_back(arguments[i]);
-  ParseOptions(static_cast<int>(argv.size()), argv.data());
+  TextList words = EnvironmentWords();
+  if (words.Count() == 0) return;
+  std::vector<const char*> argv = {"varnelle"};
+  for (int i = 0; i < words.Count(); ++i) argv.push_back(words[i]);
+  OptionParser(static_cast<int>(argv.size()), argv.data(), true).Run();
+}
+
+bool ArgumentsNameStandardOutput(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (SafeStrCmp(argv[i], "-") == 0) return true;
+  TextList words = EnvironmentWords();
+  for (int i = 0; i < words.Count(); ++i)
+    if (SafeStrCmp(words[i], "-") == 0) return true;
+  return false;
 }
 
 void ReadStyleFile(const char* name) {
   FILE* file = std::fopen(name, "r");
-  if (file == nullptr) return;
+  struct stat info;
+  // A folder opens as a file but never reads to its end; either way the user named a file that
+  // configures nothing and should hear so.
+  if (file == nullptr || fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    int error = file == nullptr ? errno : EISDIR;
+    if (file != nullptr) std::fclose(file);
+    std::fprintf(MessageStream, _("\nError: Configuration file %s can not be read: %s.\n"), name, std::strerror(error));
+    return;
+  }
   bool inFonts = false;
   DynString line;
-  while (!std::feof(file)) {
+  while (!std::feof(file) && !std::ferror(file)) {
     ReadLine(file, line, 0);
     line.Trim();
     if (line.IsEmpty()) continue;

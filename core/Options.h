@@ -2,11 +2,16 @@
 // The three sources of settings, applied in this order: the environment, the command line, and the
 // configuration file that an option names.
 
-// Applies the arguments from index 1 on. Information options ("-v", "--help", "-copyright") end
+// Applies the arguments from index 1 on. A lone "-" is a plain argument (standard output as the
+// output name) and "--" ends the switches. Information options ("-v", "--help", "-copyright") end
 // the program here.
 int ParseOptions(int argc, const char* const* argv);
-// Options from the environment variable "varnelle" (or "VARNELLE"), and "noclobber".
+// Options from the environment variable "varnelle" (or "VARNELLE"), and "noclobber". The variable
+// carries switches only: a file name in it is warned about and ignored.
 void ReadEnvironmentOptions();
+// True when the command line or the environment variable holds a lone "-", the name of standard
+// output, anywhere: what the options print must then stay off standard output from the start.
+bool ArgumentsNameStandardOutput(int argc, const char* const* argv);
 // The "[Fonts]" section of a configuration file goes into FontList.
 void ReadStyleFile(const char* name);
 // Derives the input, output and figure directories and creates the figure directory.

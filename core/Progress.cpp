@@ -1,8 +1,11 @@
 #include "Progress.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "Messages.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "typedfs.h"
 
@@ -14,6 +17,10 @@ constexpr const char* EraseShown = "\b\b\b\b";
 }  // namespace
 
 void PercentProgress::ProgressStart(int start, int end, const char* caption) {
+  if (chosen_ == nullptr) {
+    output_ = ConsoleStream;
+    percentages_ = isatty(fileno(output_)) == 1;
+  }
   start_ = start;
   // The range is taken in 64 bits, since end - start of two ints may not fit one. Halving it down
   // to at most 511 keeps (position - start) >> shift times 100 far inside an int for any file
@@ -58,7 +65,7 @@ void PercentProgress::ProgressSet(int percentage) {
 }
 
 void PercentProgress::ProgressShow() {
-  if (last_ < 0) return;  // nothing computed yet: there is no value to print
+  if (last_ < 0 || !percentages_ || output_ == nullptr) return;  // nothing computed yet, or no place to show it
   if (shown_) std::fputs(EraseShown, output_);
   std::fprintf(output_, "%3d%%", last_);
   std::fflush(output_);
@@ -66,7 +73,7 @@ void PercentProgress::ProgressShow() {
 }
 
 void PercentProgress::ProgressEnd() {
-  if (shown_) {
+  if (shown_ && output_ != nullptr) {
     std::fputs(EraseShown, output_);
     // A warning to the message stream follows; the console must have the backspaces first.
     std::fflush(output_);

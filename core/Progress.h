@@ -19,11 +19,20 @@ class PercentProgress {
   // Backs the cursor over the shown value, so that the next output overwrites it.
   void ProgressEnd();
 
-  // Where the display goes; standard output unless set (null sets it back).
-  void SetOutput(FILE* stream) { output_ = stream != nullptr ? stream : stdout; }
+  // Where the display goes, and whether percentages are rewritten there. Unless set (null sets it
+  // back), it goes to the console stream as ProgressStart finds it, with percentages only when
+  // that is a terminal: into a log or a pipe only the captions are written, not a hundred
+  // numbers and backspaces.
+  void SetOutput(FILE* stream, bool percentages = true) {
+    chosen_ = stream;
+    output_ = stream;
+    percentages_ = percentages;
+  }
 
  private:
-  FILE* output_ = stdout;
+  FILE* chosen_ = nullptr;
+  FILE* output_ = nullptr;
+  bool percentages_ = false;
   int divisor_ = 100;   // the range after scaling; never 0
   int shift_ = 0;       // halvings applied to the range and to every position
   int start_ = 0;       // the position of 0 %

@@ -4,6 +4,7 @@
 
 DynString StrName;
 DynString TblName;
+DynString OutputWorkName;
 
 FILE* InputFile = nullptr;
 FILE* StrFile = nullptr;
@@ -11,6 +12,8 @@ FILE* TblFile = nullptr;
 FILE* LogFile = nullptr;
 FILE* OutputFile = nullptr;
 FILE* MessageStream = stderr;
+FILE* ConsoleStream = stdout;
+bool StandardOutputClosed = false;
 
 u8 TwoSided = 0;
 u8 IndexUsed = 0;

@@ -2,22 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "ExitProgram.h"
 #include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
 
 namespace {
 // A handler may only use async-signal-safe calls: everything it needs is prepared here.
 volatile std::sig_atomic_t SignalCount = 0;
 constexpr std::size_t NameRoom = 4096;
-char strPath[NameRoom];
-char tblPath[NameRoom];
-volatile std::sig_atomic_t removeTemporaries = 0;
+char RunFiles[RunFileSlotCount][NameRoom];
+// A slot's name counts only while it is active, so a handler never sees one half written.
+volatile std::sig_atomic_t RunFileActive[RunFileSlotCount] = {};
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGSEGV};
 char abortedText[256];
 char programErrorText[256];
 
@@ -41,13 +41,11 @@ void SignalHandler(int signal) {
   SignalCount = count + 1;
   if (count > 2) std::abort();
   bool fault = signal == SIGSEGV;
-  if (!fault && signal != SIGINT) return;
+  // The files go first: the message may meet a closed terminal or pipe.
+  for (int slot = 0; slot < RunFileSlotCount; ++slot)
+    if (RunFileActive[slot]) unlink(RunFiles[slot]);
   Write("\n");
   Write(fault ? programErrorText : abortedText);
-  if (removeTemporaries) {
-    unlink(strPath);
-    unlink(tblPath);
-  }
   _exit(ExitStatusOf(fault ? ExitProgramError : ExitAborted));
 }
 }  // namespace
@@ -55,19 +53,32 @@ void SignalHandler(int signal) {
 void InstallSignalHandlers() {
   Keep(abortedText, sizeof abortedText, _("Info: Program was aborted.\n"));
   Keep(programErrorText, sizeof programErrorText, _("Fatal: Program Error. Write full bug report.\n"));
-  std::signal(SIGINT, SignalHandler);
-  std::signal(SIGSEGV, SignalHandler);
+  struct sigaction action = {};
+  action.sa_handler = SignalHandler;
+  // Every other signal waits while the handler cleans up, so none can cut it short.
+  sigfillset(&action.sa_mask);
+  for (int signal : HandledSignals) sigaction(signal, &action, nullptr);
 }
 
-void NoteTemporaryFiles() {
-  Keep(strPath, sizeof strPath, StrName.Text());
-  Keep(tblPath, sizeof tblPath, TblName.Text());
-  removeTemporaries = EraseTemporaries && StrName.Length() < static_cast<int>(NameRoom) &&
-                      TblName.Length() < static_cast<int>(NameRoom);
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : HandledSignals)
+    if (signal != SIGSEGV) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
-void ForgetTemporaryFiles() {
-  removeTemporaries = 0;
-  strPath[0] = '\0';
-  tblPath[0] = '\0';
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void NoteRunFile(RunFileSlot slot, const char* name) {
+  RunFileActive[slot] = 0;
+  // A name too long to keep whole is not kept at all: a cut one could name another file.
+  if (name == nullptr || std::strlen(name) >= NameRoom) return;
+  Keep(RunFiles[slot], NameRoom, name);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  RunFileActive[slot] = 1;
+}
+
+void ForgetRunFiles() {
+  for (int slot = 0; slot < RunFileSlotCount; ++slot) RunFileActive[slot] = 0;
 }

@@ -1,10 +1,29 @@
 #pragma once
-// Interrupt and segmentation-fault handling: the run ends with its code and message, and the
-// intermediate files are removed when that is wanted.
+#include <csignal>
+// Signal handling: an interrupt, a termination request, a closed terminal or a broken pipe ends the
+// run as aborted, a segmentation fault as a program error; either way the files that the run
+// created and did not finish are removed.
 
 // Installs the handlers; the messages are looked up in the catalogue now, as a handler may not.
 void InstallSignalHandlers();
-// Remembers the intermediate files once they exist, so that a handler can remove them.
-void NoteTemporaryFiles();
-// Forgets the intermediate files of a finished run: a later signal removes nothing.
-void ForgetTemporaryFiles();
+
+// The files a handler removes: the intermediate files (unless they are to be kept) and the work
+// file of the output until it has taken the output's place.
+enum RunFileSlot : int { RunFileText, RunFileTable, RunFileOutput, RunFileSlotCount };
+// Remembers the name of a slot's file; null forgets it.
+void NoteRunFile(RunFileSlot slot, const char* name);
+// Forgets every file: after a finished run a later signal removes nothing.
+void ForgetRunFiles();
+
+// Holds the handled signals back for its lifetime, so that a file created in that time is noted
+// before a handler can run; they are delivered when the object goes.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};

@@ -97,6 +97,13 @@ FILE* OpenInputFile(const char* name) {
   if (name == nullptr) return nullptr;
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  // A folder opens but never reads; its caller should hear why.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return nullptr;
+  }
   void* storage = AllocBytes(sizeof(InputWindow));
   if (storage == nullptr) {
     close(fd);

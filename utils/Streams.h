@@ -5,8 +5,8 @@
 // window costs no system call. Memory stays one window, whatever the size of the file.
 #include <cstdio>
 
-// The stream reads the file in binary; writing to it fails. Null when the file cannot be opened (or
-// the memory for the window cannot be had).
+// The stream reads the file in binary; writing to it fails. Null when the file cannot be opened, is
+// a folder, or the memory for the window cannot be had; errno then tells which.
 FILE* OpenInputFile(const char* name);
 
 // The descriptor of the file behind the stream, also for a stream of OpenInputFile; -1 when there is

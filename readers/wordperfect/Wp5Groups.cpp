@@ -11,11 +11,7 @@ GroupData DataOf(Wp5Reader& reader, const WpObject& object) {
 }
 
 void ReportCorruptedGroup(Wp5Reader& reader, i64 position) {
-  reader.progress.ProgressEnd();
-  if (reader.MessageOut != nullptr)
-    std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
-                 static_cast<unsigned long>(position), static_cast<unsigned>(reader.ObjectCode));
-  ++CorruptedObjectCount;
+  ReportInconsistentObject(reader, position);
   reader.Describe("Corrupted!!");
 }
 

@@ -1,6 +1,7 @@
 #include "WpFrame.h"
 
 #include "BinaryIO.h"
+#include "MessageLimit.h"
 #include "Messages.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -61,15 +62,17 @@ bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool 
     int last = std::fgetc(reader.InputStream);
     sound = last == reader.ObjectCode && (!checkSubcode || before == reader.ObjectSubcode);
   }
-  if (!sound) {
-    reader.progress.ProgressEnd();
-    if (reader.MessageOut != nullptr)
-      std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
-                   static_cast<unsigned long>(remembered), static_cast<unsigned>(reader.ObjectCode));
-    ++CorruptedObjectCount;
-  }
+  if (!sound) ReportInconsistentObject(reader, remembered);
   WpSeek(reader, remembered);
   return sound;
+}
+
+void ReportInconsistentObject(DocumentReader& reader, i64 position) {
+  ++CorruptedObjectCount;
+  if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("consistency check failed"))) return;
+  reader.progress.ProgressEnd();
+  std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
+               static_cast<unsigned long>(position), static_cast<unsigned>(reader.ObjectCode));
 }
 
 void WriteWp5LogLine(DocumentReader& reader, const WpObject& object) {

@@ -66,6 +66,10 @@ WpObject BeginWpObject(DocumentReader& reader);
 // input is back where it was in both cases.
 bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool checkSubcode);
 
+// Reports the object at position as failing its consistency check (the first few of a run on the
+// message stream, the rest only counted there) and counts it among the corrupted objects.
+void ReportInconsistentObject(DocumentReader& reader, i64 position);
+
 // The 5.x form of the log line (nothing without a log file).
 void WriteWp5LogLine(DocumentReader& reader, const WpObject& object);
 

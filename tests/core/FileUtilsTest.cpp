@@ -407,12 +407,44 @@ TEST_F(FileUtilsFileTest, IsSameFile) {
       {Path("x.wp"), Path("hard.wp"), true},
       {Path("soft.wp"), Path("x.wp"), true},
       {Path("x.wp"), Path("twin.wp"), false},  // equal contents are not one file
-      {Path("missing"), Path("missing"), false},
+      // Names of files still to be written are one file when they name one place.
+      {Path("missing"), Path("missing"), true},
+      {Path("missing"), dir_ + "/./missing", true},
+      {Path("missing"), Path("other"), false},
       {Path("x.wp"), Path("missing"), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSameFile(c.a.c_str(), c.b.c_str()), c.same) << c.a << " / " << c.b;
   EXPECT_FALSE(IsSameFile(nullptr, Path("x.wp").c_str()));
   EXPECT_FALSE(IsSameFile(Path("x.wp").c_str(), nullptr));
+}
+
+TEST_F(FileUtilsFileTest, CreateUniqueFileMakesPrivateNewFiles) {
+  const std::string prefix = Path("report-");
+  Write(prefix + "XXXXXX.STR", "someone else's");
+  DynString first;
+  DynString second;
+  FILE* one = CreateUniqueFile(prefix.c_str(), ".STR", "w", first);
+  FILE* two = CreateUniqueFile(prefix.c_str(), ".STR", "w+b", second);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  std::fclose(one);
+  std::fclose(two);
+  EXPECT_NE(SafeStrCmp(first.Text(), second.Text()), 0);
+  for (const DynString* name : {&first, &second}) {
+    std::string made = name->Text();
+    EXPECT_EQ(made.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(made.substr(made.size() - 4), ".STR");
+    struct stat info;
+    ASSERT_EQ(stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << made;
+  }
+  EXPECT_EQ(Read(prefix + "XXXXXX.STR"), "someone else's");
+
+  DynString none("unchanged");
+  errno = 0;
+  EXPECT_EQ(CreateUniqueFile(Path("no-such-dir/x-").c_str(), ".TBL", "w", none), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_STREQ(none.Text(), "unchanged");
 }
 
 TEST_F(FileUtilsFileTest, IsSameFileSeesRelativeSpellings) {

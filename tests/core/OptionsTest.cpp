@@ -68,7 +68,9 @@ TEST(OptionsTest, SettingsFromArguments) {
       {{"/home/user/doc.wp", "out.tex"},
        [] { return SafeStrCmp(InputName.Text(), "/home/user/doc.wp") == 0 && SafeStrCmp(OutputName.Text(), "out.tex") == 0; },
        nullptr},
-      {{"-"}, [] { return InputName.IsEmpty(); }, "Warning: Unknown argument \"-\"!"},
+      {{"in.wp", "-"}, [] { return SafeStrCmp(OutputName.Text(), "-") == 0 && Verbosity == 0; }, nullptr},
+      {{"--", "-dash.wp", "-S"}, [] { return SafeStrCmp(InputName.Text(), "-dash.wp") == 0 && SafeStrCmp(OutputName.Text(), "-S") == 0; }, nullptr},
+      {{"-fix-spaces"}, [] { return FixSpaces == 1; }, nullptr},
       {{"-o", "-", "-V"}, [] { return Verbosity == 0 && SafeStrCmp(OutputName.Text(), "-") == 0; }, nullptr},
       {{"-i", "a.wp", "-o", "b.tex"},
        [] { return SafeStrCmp(InputName.Text(), "a.wp") == 0 && SafeStrCmp(OutputName.Text(), "b.tex") == 0; }, nullptr},
@@ -119,10 +121,11 @@ TEST(OptionsTest, EnvironmentBeforeCommandLine) {
   ReadEnvironmentOptions();
   EXPECT_EQ(Verbosity, 0) << "\"varnelle\" wins over \"VARNELLE\"";
   EXPECT_EQ(LatexVersion, Latex209);
-  EXPECT_STREQ(InputName.Text(), "in.wp");
-  const char* argv[] = {"varnelle", "-V", "out.tex"};
-  ParseOptions(3, argv);
+  EXPECT_TRUE(InputName.IsEmpty()) << "the variable carries switches only";
+  const char* argv[] = {"varnelle", "-V", "doc.wp", "out.tex"};
+  ParseOptions(4, argv);
   EXPECT_EQ(Verbosity, 2) << "the command line comes later and wins";
+  EXPECT_STREQ(InputName.Text(), "doc.wp");
   EXPECT_STREQ(OutputName.Text(), "out.tex");
   unsetenv("varnelle");
   unsetenv("VARNELLE");

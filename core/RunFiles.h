@@ -1,0 +1,25 @@
+#pragma once
+// The files one run writes, made so that no way out of the run loses the user's data or leaves
+// anything behind: the intermediate files under unique private names, and the output written to a
+// private work file beside it that takes the output's place only once the document is complete.
+
+// Opens OutputFile: standard output for "-"; the named file itself when it is a device or a pipe;
+// otherwise a new work file (OutputWorkName) in the directory of the output, behind any symbolic
+// link. An existing output stays as it is until CompleteOutput. Ends the run with 4 when the output
+// cannot be created or may not be overwritten, with 32 when standard output is closed.
+void OpenOutput();
+
+// Creates StrFile and TblFile under unique names (StrName, TblName) made from the input's base
+// name: beside the output, or in $TMPDIR (/tmp when unset) when the output is standard output.
+// Ends the run with 6 when they cannot be created.
+void CreateIntermediateFiles();
+
+// Flushes and closes the output; the work file then takes the output's place, with the access
+// mode of the file it replaces. Ends the run with 32 when anything written was lost (the old output
+// stays), with 4 when the work file cannot be put in place.
+void CompleteOutput();
+
+// Closes every file of the run except the input and the log and removes what the run created and
+// did not complete: the output's work file always, the intermediate files unless -no-erase-strip
+// keeps them (the message stream then says where they are). Never fails; safe to call twice.
+void CloseRunFiles();
