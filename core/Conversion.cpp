@@ -57,12 +57,10 @@ void AskFileNames() {
   if (OutputName.IsEmpty()) OutputName = WithoutExtension(InputName) + ".tex";
 }
 
-bool ToStandardOutput() { return SafeStrCmp(OutputName.Text(), "-") == 0; }
-
 // No file the run writes may be the document or another file of the run: the document would be
 // destroyed before it is read, or the log and the document would be mixed into one file.
 void RefuseCollidingNames() {
-  if (!ToStandardOutput() && IsSameFile(OutputName.Text(), InputName.Text())) {
+  if (!WritesToStandardOutput() && IsSameFile(OutputName.Text(), InputName.Text())) {
     std::fprintf(MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
                  OutputName.Text());
     ExitProgram(ExitCannotCreate, OutputName.Text());
@@ -72,7 +70,7 @@ void RefuseCollidingNames() {
     std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"), MessageStream);
     ExitProgram(ExitCannotCreate, LogName.Text());
   }
-  if (!ToStandardOutput() && IsSameFile(LogName.Text(), OutputName.Text())) {
+  if (!WritesToStandardOutput() && IsSameFile(LogName.Text(), OutputName.Text())) {
     std::fputs(_("\nError: Log filename equals output filename. The log would be mixed into the document!"),
                MessageStream);
     ExitProgram(ExitCannotCreate, LogName.Text());
@@ -221,7 +219,7 @@ int RunConversion(int argc, const char* const* argv) {
   if (ArgumentsNameStandardOutput(argc, argv)) ConsoleStream = stderr;
   ReadEnvironmentOptions();
   ParseOptions(argc, argv);
-  ConsoleStream = ToStandardOutput() ? stderr : stdout;
+  ConsoleStream = WritesToStandardOutput() ? stderr : stdout;
   FallbackLocaleDir(argc > 0 ? argv[0] : nullptr, TextDomain);
   AskFileNames();
   RefuseCollidingNames();

@@ -22,8 +22,6 @@ namespace {
 // file replaces the file a link points to and the link itself stays.
 DynString OutputTarget;
 
-bool ToStandardOutput() { return SafeStrCmp(OutputName.Text(), "-") == 0; }
-
 DynString ResolvedName(const DynString& name) {
   char* real = realpath(name.Text(), nullptr);
   if (real == nullptr) return name;
@@ -74,8 +72,10 @@ FILE* CreateIntermediateFile(const DynString& prefix, const char* suffix, const 
 
 }  // namespace
 
+bool WritesToStandardOutput() { return SafeStrCmp(OutputName.Text(), "-") == 0; }
+
 void OpenOutput() {
-  if (ToStandardOutput()) {
+  if (WritesToStandardOutput()) {
     if (StandardOutputClosed) ExitProgram(ExitDeviceFull);
     OutputFile = stdout;
     return;

@@ -3,6 +3,9 @@
 // anything behind: the intermediate files under unique private names, and the output written to a
 // private work file beside it that takes the output's place only once the document is complete.
 
+// True when the output name is "-": the document goes to standard output.
+bool WritesToStandardOutput();
+
 // Opens OutputFile: standard output for "-"; the named file itself when it is a device or a pipe;
 // otherwise a new work file (OutputWorkName) in the directory of the output, behind any symbolic
 // link. An existing output stays as it is until CompleteOutput. Ends the run with 4 when the output

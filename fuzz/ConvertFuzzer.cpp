@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "CharsetConverter.h"
@@ -53,18 +54,31 @@ class Workspace {
     if (quiet_ != nullptr) MessageStream = quiet_;
     const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str()};
     int status = RunConversionInProcess(static_cast<int>(std::size(argv)), argv);
+    CheckNothingLeft();
     ResetRunState();
     RemoveFiles();
     return status;
   }
 
  private:
-  // Whatever a run may have left: the document, the output, the intermediate files and a log.
-  void RemoveFiles() const {
-    for (const char* suffix : {"", ".tex", ".STR", ".TBL", ".log"}) {
-      std::string name = (suffix[0] == '\0' ? input_ : dir_ + "/input" + suffix);
-      unlink(name.c_str());
+  // A run, finished or ended early, leaves the document and at most its output: a temporary or
+  // work file left behind is a fault like a crash.
+  void CheckNothingLeft() const {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ignored)) {
+      std::string name = entry.path().string();
+      if (name == input_ || name == output_) continue;
+      std::fprintf(stderr, "varnelle fuzzer: the run left %s behind\n", name.c_str());
+      std::abort();
     }
+  }
+
+  // The document and its output; a run removes its own intermediate and work files, and whatever
+  // else it might leave goes too, so that one input cannot influence the next.
+  void RemoveFiles() const {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
   }
 
   std::string dir_;
