@@ -13,3 +13,7 @@ constexpr InternalChar FirstArabicChar = 0x41E;
 constexpr InternalChar FirstFixedTextChar = 0x450;  // forms that never depend on options
 constexpr InternalChar FirstUserSymbol = 0x6E8;     // 256 user-defined symbols follow
 constexpr int InternalCharCount = 0x7E8;
+
+// Whether a character belongs to one of the scripts that are set in a font of their own (Hebrew,
+// Cyrillic, Georgian, Arabic).
+constexpr bool IsScriptChar(InternalChar code) { return code >= FirstHebrewChar && code < FirstFixedTextChar; }

@@ -67,7 +67,9 @@ void LineNumbering(DocumentReader& reader, u8 flag) {
     PackageFlags[PackageLineno] = 1;
     AttrPush(reader.Attributes, AttrLineNumbering);
   }
-  reader.Describe("%sLine Num:%s", PackageFlags[PackageLineno] < 0 ? "!" : "", (flag & 1) ? "On" : "Off");
+  // Readers pass the bit of their format unchanged (5.x: 0x80), so the log tests the flag as the
+  // switch above does.
+  reader.Describe("%sLine Num:%s", PackageFlags[PackageLineno] < 0 ? "!" : "", flag != 0 ? "On" : "Off");
 }
 
 DynString FontFlagsToLatex(u16 flags) {

@@ -5,9 +5,21 @@
 namespace {
 constexpr AttributeEntry Text(const char* on, const char* off) { return {on, off, nullptr, nullptr}; }
 
-// The dialects differ only in italic, bold and small caps.
+// The underlining attributes. ulem's commands break across lines; without the package LaTeX's own
+// \underline (which keeps its text on one line) and the style package's \StrikeOut stand in.
+struct Underlines {
+  AttributeEntry doubleUnderline;
+  AttributeEntry strikeout;
+  AttributeEntry underline;
+};
+constexpr Underlines UlemUnderlines{Text("\\uuline{", "}"), Text("\\sout{", "}"), Text("\\uline{", "}")};
+constexpr Underlines PlainUnderlines{Text("\\underline{\\underline{", "}}"), Text("\\StrikeOut{", "}"),
+                                     Text("\\underline{", "}")};
+
+// The dialects differ only in italic, bold and small caps; the refusal of ulem changes the underlines.
 constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntry italic, AttributeEntry bold,
-                                                                   AttributeEntry smallCaps) {
+                                                                   AttributeEntry smallCaps,
+                                                                   const Underlines& underlines) {
   return {{
       Text("{\\LARGE ", "}"),
       Text("{\\Large ", "}"),
@@ -20,10 +32,10 @@ constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntr
       italic,
       Text("", ""),
       Text("\\textcolor{red}{", "}"),
-      Text("\\uuline{", "}"),
+      underlines.doubleUnderline,
       bold,
-      Text("\\sout{", "}"),
-      Text("\\uline{", "}"),
+      underlines.strikeout,
+      underlines.underline,
       smallCaps,
       Text("{\\tt ", "}"),
       Text("\\part{", "}"),
@@ -43,17 +55,32 @@ constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntr
       Text("\\begin{RLtext}", "\\end{RLtext}"),
   }};
 }
+
+constexpr AttributeEntry Italic209{"{\\it ", "\\/}", "}", "{\\rm "};
+constexpr AttributeEntry Bold209 = Text("{\\bf ", "}");
+constexpr AttributeEntry SmallCaps209 = Text("{\\sc ", "}");
+constexpr AttributeEntry Italic2e{"{\\itshape ", "\\/}", "}", "{\\rm "};
+constexpr AttributeEntry Bold2e{"{\\bfseries ", "}", "\\mathbf{", "}"};
+constexpr AttributeEntry SmallCaps2e = Text("{\\scshape ", "}");
+
+constexpr std::array<AttributeEntry, AttributeCodeCount> AttributeTable209NoUlem =
+    MakeTable(Italic209, Bold209, SmallCaps209, PlainUnderlines);
+constexpr std::array<AttributeEntry, AttributeCodeCount> AttributeTable2eNoUlem =
+    MakeTable(Italic2e, Bold2e, SmallCaps2e, PlainUnderlines);
 }  // namespace
 
 const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209 =
-    MakeTable({"{\\it ", "\\/}", "}", "{\\rm "}, Text("{\\bf ", "}"), Text("{\\sc ", "}"));
-const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e = MakeTable(
-    {"{\\itshape ", "\\/}", "}", "{\\rm "}, {"{\\bfseries ", "}", "\\mathbf{", "}"}, Text("{\\scshape ", "}"));
+    MakeTable(Italic209, Bold209, SmallCaps209, UlemUnderlines);
+const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e =
+    MakeTable(Italic2e, Bold2e, SmallCaps2e, UlemUnderlines);
 
 const AttributeEntry* AttributeTablePtr = AttributeTable209.data();
 
 void SelectAttributeTable() {
-  AttributeTablePtr = IsLatex209(LatexVersion) ? AttributeTable209.data() : AttributeTable2e.data();
+  // The option that refuses ulem is read before pass 1 and stays for the whole run.
+  bool ulem = PackageFlags[PackageUlem] >= 0;
+  if (IsLatex209(LatexVersion)) AttributeTablePtr = (ulem ? AttributeTable209 : AttributeTable209NoUlem).data();
+  else AttributeTablePtr = (ulem ? AttributeTable2e : AttributeTable2eNoUlem).data();
 }
 
 namespace {

@@ -180,6 +180,9 @@ void WriteStatistics() {
                static_cast<long>(UnconvertedCharCount), static_cast<long>(IgnoredObjectCount));
   if (CorruptedObjectCount > 0)
     std::fprintf(LogFile, "%%  There were %ld corrupted objects.\n", static_cast<long>(CorruptedObjectCount));
+  if (UnsetUserSymbols.characters > 0)
+    std::fprintf(LogFile, "%%  There were %ld characters of user symbols without a font set (-CurrentFontSet).\n",
+                 static_cast<long>(UnsetUserSymbols.characters));
   if (std::fclose(LogFile) != 0) std::fputs(_("\nError: Log file is not completely written."), MessageStream);
   LogFile = nullptr;
 }
@@ -272,6 +275,7 @@ void ResetRunState() {
   UnconvertedCharCount = 0;
   IgnoredObjectCount = 0;
   CorruptedObjectCount = 0;
+  UnsetUserSymbols = {};
   FormulaNumber = 0;
   std::snprintf(EmbeddedImageName, sizeof EmbeddedImageName, "00_img.wpg");
   DetectedFormat = FormatInfo{};

@@ -15,16 +15,12 @@
 #include "Settings.h"
 #include "TableFile.h"
 
-int ParNumLabel = 0;
 DynString LastUnimplemented;
 
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
                                                     "subsubsection", "paragraph", "subparagraph", ""};
 
-void ResetFeatureState() {
-  ParNumLabel = 0;
-  LastUnimplemented.Erase();
-}
+void ResetFeatureState() { LastUnimplemented.Erase(); }
 
 namespace {
 constexpr int FormatMac3 = 3;
@@ -374,6 +370,10 @@ void SetPageNumber(DocumentReader& reader, int format) {
 }
 
 namespace {
+// The document counts from 1, LaTeX's counter holds the number of the last note; a document
+// number of 0 is taken as 1 rather than wrapping around.
+unsigned LastNoteBefore(unsigned next) { return next > 0 ? next - 1 : 0; }
+
 // The new number of a note counter; false for a format that has none.
 bool ReadNoteNumber(DocumentReader& reader, int format, unsigned& number) {
   switch (format) {
@@ -386,16 +386,14 @@ bool ReadNoteNumber(DocumentReader& reader, int format, unsigned& number) {
       number = ReadWordBE(reader);
       return true;
     case FormatWp5:
+      // Like 6.x, 5.x names the number of the next note.
       ReadWordLE(reader);
-      number = ReadWordLE(reader);
+      number = LastNoteBefore(ReadWordLE(reader));
       return true;
     case FormatWp6: {
       int count = (ReadByte(reader) & 0x80) ? ReadByte(reader) : 0;
       Skip(reader, 2L * count + 4);
-      unsigned value = ReadWordLE(reader);
-      // The document counts from 1, LaTeX's counter holds the number of the last note; a document
-      // number of 0 is taken as 1 rather than wrapping around.
-      number = value > 0 ? value - 1 : 0;
+      number = LastNoteBefore(ReadWordLE(reader));
       return true;
     }
     default:
@@ -435,10 +433,6 @@ void PlaceEndnotes(DocumentReader& reader) {
 }
 
 // ---------------------------------------------------------------- languages
-
-namespace {
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-}  // namespace
 
 void SetLanguage(DocumentReader& reader, int formatOrCode) {
   char code[3] = "";
@@ -484,10 +478,6 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
     code[1] = static_cast<char>(second);
   }
   reader.Describe("Lang:%s", code);
-  // The code lands in the output as a control sequence when no babel name replaces it, so only
-  // letters are taken; that also leaves out the "??" of an unknown language.
-  if (!IsAsciiLetter(first) || !IsAsciiLetter(second)) return;
-
   if (formatOrCode != FormatMac3) {
     for (LanguageEntry& candidate : LanguageTable) {
       if (candidate.code[0] == code[0] && candidate.code[1] == code[1]) {
@@ -496,15 +486,14 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
       }
     }
   }
-  const char* name = code;
-  if (entry != nullptr && entry->use >= 0) {
-    entry->use = 1;
-    name = entry->babel;
-  }
+  // Only a language that the preamble loads has a name LaTeX knows: an unknown or excluded one
+  // leaves the language as it is, in either dialect.
+  if (entry == nullptr || entry->use < 0) return;
+  entry->use = 1;
   if (IsLatex209(LatexVersion))
-    std::fprintf(reader.TextStream, "\\language=\\%s ", name);
-  else if (SafeStrLen(name) > 2)
-    std::fprintf(reader.TextStream, "\\selectlanguage{%s}", name);
+    std::fprintf(reader.TextStream, "\\language=\\%s ", entry->babel);
+  else
+    std::fprintf(reader.TextStream, "\\selectlanguage{%s}", entry->babel);
 }
 
 // ---------------------------------------------------------------- notes to the user

@@ -15,8 +15,6 @@
 
 class DocumentReader;
 
-// The label number of the next automatic paragraph number; LetterLabel spells it.
-extern int ParNumLabel;
 // The feature of the last unimplemented-feature note, so that the same one is not reported twice
 // in a row.
 extern DynString LastUnimplemented;
@@ -25,7 +23,7 @@ extern DynString LastUnimplemented;
 constexpr int SectionNameCount = 8;
 extern const char* const SectionNames[SectionNameCount];
 
-// Puts ParNumLabel and LastUnimplemented back to their start values.
+// Puts LastUnimplemented back to its start value.
 void ResetFeatureState();
 
 // A colour given by value rather than read from the input; only the low byte of each is used.
@@ -57,6 +55,8 @@ void PlaceEndnotes(DocumentReader& reader);
 // of the level byte in the input.
 void StartTocMark(DocumentReader& reader, int levelOrFormat);
 void EndTocMark(DocumentReader& reader, int levelOrFormat);
+// An automatic number takes the level of the tab stop it stands at and prints, through the style
+// package's \ParNum, the next number of that level; an explicit one shows a sectioning counter.
 void ParagraphNumber(DocumentReader& reader);
 void DefinitionMark(DocumentReader& reader, int format);
 void PrintIndex(DocumentReader& reader);

@@ -68,6 +68,16 @@ const char* LabelSpelling(char c) {
       return "_opb";
     case '}':
       return "_clb";
+    // Each of these stops LaTeX inside \label ("#" as a parameter, "&" as an alignment tab) or turns
+    // into something else in \ref.
+    case '#':
+      return "_hsh";
+    case '&':
+      return "_amp";
+    case '^':
+      return "_hat";
+    case '~':
+      return "_tld";
     default:
       return nullptr;
   }

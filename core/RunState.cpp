@@ -21,6 +21,7 @@ u8 IndexUsed = 0;
 i32 UnconvertedCharCount = 0;
 i32 IgnoredObjectCount = 0;
 i32 CorruptedObjectCount = 0;
+UnsetUserSymbolTally UnsetUserSymbols;
 int FormulaNumber = 0;
 char EmbeddedImageName[16] = "00_img.wpg";
 

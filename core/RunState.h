@@ -1,5 +1,6 @@
 #pragma once
 // The streams, names and counters of the one conversion that a run performs.
+#include <bitset>
 #include <cstdio>
 
 #include "DynString.h"
@@ -33,6 +34,15 @@ extern u8 IndexUsed;  // the document holds index entries
 extern i32 UnconvertedCharCount;
 extern i32 IgnoredObjectCount;
 extern i32 CorruptedObjectCount;
+
+// The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
+// document set in such a font holds one for nearly every character: each symbol is warned about
+// once, and the characters are counted for the log.
+struct UnsetUserSymbolTally {
+  std::bitset<256> warned;
+  i32 characters = 0;
+};
+extern UnsetUserSymbolTally UnsetUserSymbols;
 
 // The last name generated for a picture that has none of its own ("00_img.wpg" before the first).
 extern char EmbeddedImageName[16];

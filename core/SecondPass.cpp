@@ -222,6 +222,7 @@ void DropCurrentLine(SecondPassState& state) {
     ++same;
   next.Attributes.opened = std::min(next.Attributes.opened, std::min(dropped.Attributes.opened, same));
   state.Prev().Columns = dropped.Columns;
+  if (next.Spacing == 0) next.Spacing = dropped.Spacing;
 
   i16 freed = state.ring[1];
   state.ring[1] = state.ring[2];
@@ -249,18 +250,39 @@ void ConvertTabs(SecondPassState& state) {
     Complain(state, "%s", _("\nWarning: Incorrect line with TABs at the end - fixed."));
 }
 
+// The braces that a line opens and does not close (negative: closes more than it opens).
+int BraceBalance(const DynString& text) {
+  int depth = 0;
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '{') ++depth;
+    else if (text[i] == '}') --depth;
+  }
+  return depth;
+}
+
 void CleanHeadings(SecondPassState& state) {
   static const char* const headings[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
                                          "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
   PassTwoLine& cur = state.Cur();
+  // A title that runs over several lines is one paragraph: none of its lines, nor the one that
+  // closes it, ends with a line break.
+  bool insideTitle = state.HeadingDepth > 0;
+  if (insideTitle) {
+    cur.ParBreakDone = 1;
+    if (cur.Envelope == 'T') cur.Envelope = ' ';
+  }
+  bool titled = false;
   for (const char* heading : headings) {
     int at = FindCommand(cur.Text, heading);
     if (at < 0) continue;
     // A title is a paragraph of its own: no tabbing around it, no break after it.
     if (cur.Envelope == 'T') cur.Envelope = ' ';
     cur.ParBreakDone = 1;
+    titled = true;
     CleanHeading(cur.Text, at + SafeStrLen(heading));
   }
+  if (insideTitle || titled) state.HeadingDepth = std::max(0, state.HeadingDepth + BraceBalance(cur.Text));
 }
 
 // A paragraph does not begin with an italic correction.
@@ -306,10 +328,14 @@ void HoistClosings(SecondPassState& state) {
   if (cut > 0) next.Text = next.Text.Text() + cut;
 }
 
-// A "[" at the start of NEXT would be read as an optional argument of what ends CUR.
+// A "[" or "*" at the start of NEXT would be read as an optional argument or the star form of the
+// line break that ends CUR (blanks before them do not stop LaTeX from looking): "* item" would lose
+// its star.
 void ProtectNextBracket(SecondPassState& state) {
   PassTwoLine& next = state.Next();
-  if (next.Text.Text()[0] == '[') next.Text = "{}" + next.Text;
+  const char* text = next.Text.Text();
+  while (*text == ' ') ++text;
+  if (*text == '[' || *text == '*') next.Text = "{}" + next.Text;
 }
 
 bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
@@ -332,13 +358,15 @@ void EndHardReturnLine(SecondPassState& state) {
   if (HasParagraphBoundAttribute(next.Attributes) && next.Attributes.opened > 0 && !HasPending(cur.Attributes))
     CloseNextAttributes(state, false);
   if (EnvironmentEnds(state)) {
-    WriteOutput(state, state.NoEnvOpen ? "\\nwln\n" : "\n");
+    // The groups close before the paragraph ends: an italic correction cannot stand in vertical mode.
     CloseNextAttributes(state, false);
+    WriteOutput(state, state.NoEnvOpen ? "\\nwln\n" : "\n");
     EndEnvironment(state);
   } else if (next.Envelope == '^') {
     WriteOutput(state, "\n");
   } else if (cur.Text.IsEmpty() && prev.Text.IsEmpty()) {
-    WriteOutput(state, "\\bigskip\n");
+    // Empty lines before any text add no space above the first line of the document.
+    if (state.TextWritten) WriteOutput(state, "\\bigskip\n");
   } else if (next.NoText > 0) {
     next.ParBreakDone = 1;
     WriteOutput(state, "\n");
@@ -445,7 +473,10 @@ bool WriteLineText(SecondPassState& state) {
   if (cur.Envelope == 'B' && FindCommand(cur.Text, "\\penalty-10001") >= 0 && ShortStackCells(cur.Text) != 0 &&
       next.Envelope == '!' && SafeStrCmp(next.Text.Text(), "%") == 0)
     cur.Text += "\\\\";
-  if (!cur.Text.IsEmpty()) WriteOutput(state, cur.Text.Text());
+  if (!cur.Text.IsEmpty()) {
+    WriteOutput(state, cur.Text.Text());
+    state.TextWritten = true;
+  }
   return true;
 }
 
@@ -464,6 +495,8 @@ void ProcessLine(SecondPassState& state) {
     if (SameCodes(next.Attributes, cur.Attributes)) next.Attributes.opened = cur.Attributes.opened;
     else AttrEmitOpensStr(cur.Attributes, cur.Text);
   }
+  // A spacing of n lines is n times the font's own: LaTeX's line for the size is one line.
+  if (cur.Spacing != 0) WriteFormatted(state, "\\LineSpacing{%.2f}", cur.Spacing / 128.0);
   if ((!cur.Text.IsEmpty() || next.Envelope == '!') && !WriteLineText(state)) {
     TurnRing(state);
     return;

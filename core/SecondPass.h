@@ -29,6 +29,8 @@ struct SecondPassState {
   u8 NoEnvOpen = 1;                    // 1: no environment of the envelope kinds is open
   i32 TabCount = 0;                    // valid entries of TabStops
   u8 ColumnBreaks = 1;                 // columns begun on the current page of multi-column text
+  bool TextWritten = false;            // a line of the body has been written
+  int HeadingDepth = 0;                // braces of a sectioning title still open after the line written
   i16 ring[4] = {0, 1, 2, 3};          // which of the lines is PREV, CUR, NEXT and NEXT2
   FILE* text;
   FILE* log;

@@ -182,6 +182,16 @@ struct CellBuilder {
   }
 };
 
+// Index after the group whose "{" stands just before k: after its matching "}", or the end.
+std::size_t SkipGroup(std::string_view s, std::size_t k) {
+  int depth = 1;
+  for (; k < s.size(); k += Step(s, k)) {
+    if (s[k] == '{') ++depth;
+    if (s[k] == '}' && --depth == 0) return k + 1;
+  }
+  return s.size();
+}
+
 // Index after a command that prints nothing, None when no such command starts at i.
 std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   auto skip = [&](std::size_t k, auto accept) {
@@ -215,6 +225,25 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   for (std::string_view command :
        {"\\vspace{", "\\color{", "\\foottext", "\\headtext", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
     if (At(s, i, command)) return afterBrace(i + command.size());
+  // Rules, index entries, contents lines, running heads and font changes print nothing where they
+  // stand (a rule sets a line of its own); their arguments may hold groups.
+  for (auto [command, groups] : {std::pair<std::string_view, int>{"\\Xvadjust{", 1}, {"\\index{", 1},
+                                 {"\\addcontentsline{", 3}, {"\\fontsize{", 2}}) {
+    if (!At(s, i, command)) continue;
+    std::size_t k = SkipGroup(s, i + command.size());
+    for (int g = 1; g < groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
+    return k;
+  }
+  if (At(s, i, "\\selectfont")) return i + 11;
+  for (std::string_view command : {"\\fancyhead", "\\fancyfoot"}) {
+    if (!At(s, i, command)) continue;
+    std::size_t k = i + command.size();
+    if (k < s.size() && s[k] == '[') {
+      std::size_t close = s.find(']', k);
+      k = close == None ? s.size() : close + 1;
+    }
+    return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
+  }
   if (At(s, i, "\\setcounter{")) {
     std::size_t k = afterBrace(i + 12);
     return k == s.size() ? k : afterBrace(k);
@@ -227,14 +256,15 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   return None;
 }
 
-// Index after the group whose "{" stands just before k: after its matching "}", or the end.
-std::size_t SkipGroup(std::string_view s, std::size_t k) {
-  int depth = 1;
-  for (; k < s.size(); k += Step(s, k)) {
-    if (s[k] == '{') ++depth;
-    if (s[k] == '}' && --depth == 0) return k + 1;
-  }
-  return s.size();
+// Whether what follows an accent command at k is the letter it accents: a letter, or a group of a
+// letter or a dotless i or j. The "\'" that ends a right-aligned tab is followed by "{}" or by an
+// attribute's group, "{\bfseries ...", neither of which an accent takes.
+bool IsAccentArgument(std::string_view s, std::size_t k) {
+  if (k < s.size() && IsAlpha(static_cast<unsigned char>(s[k]))) return true;
+  if (k >= s.size() || s[k] != '{') return false;
+  for (std::string_view argument : {"{\\i}", "{\\j}", "{\\i }", "{\\j }"})
+    if (At(s, k, argument)) return true;
+  return k + 2 < s.size() && IsAlpha(static_cast<unsigned char>(s[k + 1])) && s[k + 2] == '}';
 }
 
 bool IsTabMacroAt(std::string_view s, std::size_t i) {
@@ -291,8 +321,30 @@ void TrimLineEnd(DynString& text) {
 }
 
 void MarkTabbingAccents(DynString& text) {
-  ReplaceCommand(text, "\\'{", "\\a'{");
-  ReplaceCommand(text, "\\`{", "\\a`{");
+  std::string_view s = View(text);
+  std::string out;
+  bool changed = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const char* replacement = nullptr;
+    std::size_t length = 2;
+    if (i + 2 < s.size() && s[i] == '\\' && (s[i + 1] == '\'' || s[i + 1] == '`' || s[i + 1] == '=') &&
+        IsAccentArgument(s, i + 2)) {
+      // The accent commands set and use tab stops in tabbing; \a gives the accent.
+      replacement = s[i + 1] == '\'' ? "\\a'" : s[i + 1] == '`' ? "\\a`" : "\\a=";
+    } else if (IsCommandAt(s, i, "\\-")) {
+      // So does a soft hyphen, which moves the left margin back there.
+      replacement = "\\discretionary{-}{}{}";
+    }
+    if (replacement == nullptr) {
+      CopyStep(s, i, out);
+      continue;
+    }
+    if (!changed) out.reserve(s.size() + 32);
+    out.append(replacement);
+    i += length;
+    changed = true;
+  }
+  if (changed) Store(text, out);
 }
 
 void TieSpaceRuns(DynString& text) {
@@ -412,8 +464,10 @@ int ShortStackCells(DynString& text) {
       i += 2;
     } else if (IsCommandAt(s, i, CellBreak)) {
       std::size_t after = i + CellBreak.size();
-      bool last = after < s.size() && s[after] == ' ' &&
-                  (after + 1 == s.size() || s[after + 1] == '&' || At(s, after + 1, "\\\\"));
+      std::size_t k = after;
+      while (k < s.size() && s[k] == ' ') ++k;
+      // The cell separator " & " brings a blank of its own.
+      bool last = k > after && (k == s.size() || s[k] == '&' || At(s, k, "\\\\"));
       // A break just before the end of a cell would only add an empty line.
       if (!last) {
         row.stacked = true;

@@ -21,7 +21,9 @@ void CutSelectLanguages(DynString& text);
 // Drops trailing white space and "\>" pairs, which mean nothing before a paragraph end. The first
 // character always stays.
 void TrimLineEnd(DynString& text);
-// Inside tabbing "\'" and "\`" are tab commands; the accents are spelled "\a'" and "\a`".
+// Inside tabbing "\'", "\`", "\=" and "\-" are tab commands: the accents on a letter are spelled
+// "\a'", "\a`" and "\a=", and a soft hyphen becomes a plain discretionary. A "\'" that is not
+// followed by a letter stays: it is the tab command that ends a right-aligned field.
 void MarkTabbingAccents(DynString& text);
 // Of two blanks in a row (after the first character) the second becomes "~", so that LaTeX keeps
 // the spacing the document had.

@@ -107,11 +107,13 @@ TextList CounterNames;
 TextList UserListNames;
 
 void ResetSettings() {
+  // makeidx waits for a document with an index, whose \printindex needs it; only -no-makeidx
+  // refuses it.
   static const i8 startFlags[PackageCount] = {
       // accents amsmath amssymb arabtex arevmath cyrillic cjhebrew color textcomp endnotes
       0, -1, -1, 0, -1, 0, 0, 0, 0, 0,
       // fancyhdr pifont makeidx wasy latexsym bbm tipa fontenc-T1 rsfs ulem
-      -1, 0, -1, -1, 0, -1, -1, -1, -1, 0,
+      -1, 0, 0, -1, 0, -1, -1, -1, -1, 0,
       // rus-yo longtable rotate scalerel mxedruli newunicodechar lineno
       0, -1, 0, 0, 0, 0, 0};
   std::copy(std::begin(startFlags), std::end(startFlags), PackageFlags);

@@ -18,6 +18,12 @@ int ValidTabCount(const DocumentReader& reader) { return std::clamp(reader.TabCo
 }  // namespace
 
 void CenterLine(DocumentReader& reader) {
+  // The envelope belongs to the line of the main text: a note or a box cannot centre one of its own
+  // lines through it, and would end up inside a centring environment of the main text.
+  if (reader.NestingMode != 0) {
+    reader.Describe("!Center");
+    return;
+  }
   if (reader.LineState == LineAfterNested) {
     // The line that closed a nested text goes on without a paragraph break.
     PutText(reader, "%\n");
@@ -149,6 +155,15 @@ void SetJustification(DocumentReader& reader, int format) {
 
 void TabChar(DocumentReader& reader, int format) {
   char envelope = reader.LineEnvelope;
+  // A note or a box cannot hold tabbing, and the envelope is that of the main text's line: the tab
+  // becomes a space of its own inside the nested text.
+  if (reader.NestingMode != 0) {
+    reader.PendingTabKind = 0;
+    PutText(reader, "\\quad ");
+    reader.LineState = LineHasText;
+    reader.Describe("!Tab");
+    return;
+  }
   // Indented blocks, table rows and multi-column text have no tabbing; a flush right part takes the
   // rest of the line. The column count in force decides: ColumnsFlag only records that columns
   // occurred somewhere, and would drop every tab after the first column section.
@@ -204,10 +219,11 @@ void TabChar(DocumentReader& reader, int format) {
   // LastTabIndex never exceeds the stop count, but the loops below stay bounded whatever it holds.
   int skipped = static_cast<int>(std::min<i64>(i64{index} - reader.LastTabIndex, TabStopCapacity));
 
-  if (AnyAttributePushed(reader.Attributes, AttrTypewriter, AttrSectionTitle)) {
+  if (AnyAttributePushed(reader.Attributes, AttrTypewriter, AttrGroup)) {
     // Tabbing commands do not work inside a title's argument or typewriter text: move right.
     std::fprintf(reader.TextStream, "\\hspace*{%2.2fcm} ", position / WpUnitsPerCm);
     reader.LineState = LineHasText;
+    skipped = 0;
   } else {
     if (!LineHoldsText(reader) && envelope != 'T') {
       // Tabs before any text do not start a tab line: pass 2 makes them tabbing commands or
@@ -224,6 +240,9 @@ void TabChar(DocumentReader& reader, int format) {
       if (reader.PendingTabKind == 2) PutText(reader, "\\ctab{");
     }
   }
+  // Without a tabbing stop there is nothing to align against, and the closer that the reader writes
+  // at the end of the alignment would stand alone.
+  if (skipped <= 0) reader.PendingTabKind = 0;
   reader.LastTabIndex = index;
   reader.Describe("Tab%s", kind);
 }

@@ -114,10 +114,12 @@ void ReadAttributes(TableReadState& state, PassTwoLine& line) {
   line.Attributes.opened = line.Attributes.count;
 }
 
-void ReadSpacing(TableReadState& state) {
+// The change stays with its line: records are read ahead of the line that is written, and the
+// spacing must begin where the document changed it.
+void ReadSpacing(TableReadState& state, PassTwoLine& line) {
   u16 value = 0;
-  if (loadstruct(state.table, SpacingFields, &value) != 2 || value == state.spacing) return;
-  if (state.output != nullptr) std::fprintf(state.output, "\\baselineskip=%2.2fex ", value * 0.0078125);
+  if (loadstruct(state.table, SpacingFields, &value) != 2 || value == 0 || value == state.spacing) return;
+  line.Spacing = value;
   state.spacing = value;
 }
 }  // namespace
@@ -126,6 +128,7 @@ void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
   line.Envelope = ' ';
   line.CommentEnd = 0;
   line.TabsSet = 0;
+  line.Spacing = 0;
   AttrStackInit(line.Attributes);
   for (int c = std::fgetc(state.table); c != EOF && c != TagLineEnd; c = std::fgetc(state.table)) {
     switch (c) {
@@ -171,7 +174,7 @@ void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
         ReadTabStops(state, line);
         break;
       case TagSpacing:
-        ReadSpacing(state);
+        ReadSpacing(state, line);
         break;
       case TagAttributes:
         ReadAttributes(state, line);

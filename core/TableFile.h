@@ -41,6 +41,7 @@ struct PassTwoLine {
   i32 Indent = 0;
   u8 IndentNesting = 0;
   u16 TabStops[40] = {};
+  u16 Spacing = 0;  // the line spacing, in 1/128 of a line, that begins with this line; 0: unchanged
 };
 
 void WriteAttrRecord(DocumentReader& reader);
@@ -54,7 +55,8 @@ void NewLine(DocumentReader& reader);
 // Ends the current line ("\n" only with the flag) and adds n - 1 further line ends.
 void NewLines(DocumentReader& reader, int n, bool newline);
 
-// What ReadLineRecord needs beyond the line: where the spacing changes go, and the last spacing.
+// What ReadLineRecord needs beyond the line: the streams, and the spacing in force, so that a record
+// that repeats it changes nothing.
 struct TableReadState {
   FILE* table;
   FILE* output;

@@ -1,6 +1,7 @@
 // The handlers of the document's own structure: table-of-contents marks, which become sectioning
 // commands, paragraph numbers, and the definition marks that place the table of contents, the index
 // and user lists.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -18,6 +19,8 @@
 namespace {
 constexpr int FormatWp4 = 4;
 constexpr int FormatWp6 = 6;
+// The outline levels of paragraph numbers, as many as the style package counts.
+constexpr int ParNumLevels = 8;
 
 int ReadByte(DocumentReader& reader) {
   int c = std::fgetc(reader.InputStream);
@@ -71,7 +74,9 @@ void StartTocMark(DocumentReader& reader, int levelOrFormat) {
   if (reader.LineEnvelope != 'B') NewLine(reader);
   AttributeStack& stack = reader.Attributes;
   if (TocEntryOnly(reader)) {
-    std::fprintf(reader.TextStream, "\\addcontentsline{toc}{%s}", SectionNames[code - AttrPartTitle]);
+    // The text stays where it stands (in its table cell, or as a plain paragraph) and also enters
+    // the contents: \addcontentsline alone would take it out of the document.
+    std::fprintf(reader.TextStream, "\\TocEntry{%s}", SectionNames[code - AttrPartTitle]);
     AttrPush(stack, AttrTocGroup);
     return;
   }
@@ -103,10 +108,9 @@ void ParagraphNumber(DocumentReader& reader) {
   if (FindSectioning(reader.Attributes) >= 0) return;
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   if (automatic) {
-    // Letters only: a label of digits or TeX specials would not survive \ref.
-    DynString label = LetterLabel(ParNumLabel, 'A');
-    std::fprintf(reader.TextStream, "\\label{ParNum_%s}\\ref{ParNum_%s}", label.Text(), label.Text());
-    if (ParNumLabel < INT_MAX) ++ParNumLabel;
+    // WordPerfect gives an automatic number the level of its place: one more than the tab stops
+    // before it. \ParNum counts each level itself, the deeper ones starting again under a new number.
+    std::fprintf(reader.TextStream, "\\ParNum{%d}", std::clamp(reader.LastTabIndex, 0, ParNumLevels - 1) + 1);
   } else {
     long long index = level;
     if (level != 0) index -= reader.TocLevelOffset;
@@ -123,7 +127,10 @@ void PrintIndex(DocumentReader& reader) {
   reader.LineEndCode = 's';
   if (reader.LineState != LineEmpty) NewLine(reader);
   UsePackage(PackageMakeidx);
-  std::fprintf(reader.TextStream, "\\printindex\t%%here should be placed index");
+  // \printindex is makeidx's own: refused, the place stays marked in a comment, where the user can
+  // take it up with the package of his choice.
+  std::fprintf(reader.TextStream, "%s\\printindex\t%%here should be placed index",
+               PackageFlags[PackageMakeidx] > 0 ? "" : "%");
   NewLine(reader);
   reader.Describe("Def Mark:Index");
 }

@@ -76,11 +76,14 @@ int UseGraphicsPackage(int style) {
 
 u16 UserSymbolToInternal(int n, DocumentReader* reader) {
   if (UserFontSetTable != nullptr) return UserFontSetTable->ConvertCode(static_cast<u16>(n));
-  if (reader != nullptr && reader->MessageOut != nullptr) {
+  const u8 symbol = static_cast<u8>(n);
+  if (!UnsetUserSymbols.warned[symbol] && reader != nullptr && reader->MessageOut != nullptr) {
+    UnsetUserSymbols.warned[symbol] = true;
     reader->progress.ProgressEnd();
     std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
-                 static_cast<unsigned>(n));
+                 static_cast<unsigned>(symbol));
   }
+  ++UnsetUserSymbols.characters;
   ++UnconvertedCharCount;
   return NoUserSymbolCode;
 }

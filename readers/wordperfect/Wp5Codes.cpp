@@ -7,6 +7,8 @@
 #include "AttributeHandlers.h"
 #include "AttributeStack.h"
 #include "CharToLatex.h"
+#include "CharsetConverter.h"
+#include "InternalChar.h"
 #include "FeatureHandlers.h"
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
@@ -53,10 +55,11 @@ void JustifyFull(Wp5Reader& r, WpObject&) { SetJustification(r, 0x81); }
 void JustifyLeft(Wp5Reader& r, WpObject&) { SetJustification(r, 0x80); }
 
 // The end of a centred, right-aligned or decimal-aligned tab: its group closes around the open
-// attributes, which are opened again after it.
+// attributes, which are opened again after it. The empty group keeps a letter that follows from
+// being read as the argument of an acute accent.
 void Wp5EndAlign(Wp5Reader& r, WpObject&) {
   const char* closing = r.PendingTabKind == 2                              ? "}"
-                        : (r.PendingTabKind == 3 || r.PendingTabKind == 4) ? "\\'"
+                        : (r.PendingTabKind == 3 || r.PendingTabKind == 4) ? "\\'{}"
                                                                            : nullptr;
   if (closing == nullptr) return;
   AttrCloseTo(r.Attributes, r.TextStream, 0);
@@ -103,6 +106,10 @@ void SoftHyphenCode(Wp5Reader& r, WpObject&) { SoftHyphen(r); }
 void Wp5ExtChar(Wp5Reader& r, WpObject&) {
   u16 value = InputLE16(r);
   r.Describe("%u,%u", static_cast<unsigned>(value >> 8), static_cast<unsigned>(value & 0xFF));
+  // An extended character belongs to a script of its own or to Latin text: a Latin one after Hebrew
+  // letters must leave the Hebrew environment, as a plain character does.
+  InternalChar internal = r.InputCharset != nullptr ? r.InputCharset->ConvertCode(value) : value;
+  if (!IsScriptChar(internal)) r.WantedScript = ScriptLatin;
   CharacterStr(r, CharToLatex(value, &r, r.InputCharset));
 }
 

@@ -8,6 +8,7 @@
 #include "CharToLatex.h"
 #include "FeatureHandlers.h"
 #include "FileUtils.h"
+#include "Labels.h"
 #include "Messages.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -58,10 +59,11 @@ void Wp5LineSpacing(Wp5Reader& r, WpObject& object) {
   GroupData data = DataOf(r, object);
   if (!Holds(r, data, 0, 4)) return;
   InputLE16(r);  // the spacing before the change
+  // In 1/256 of a line: single spacing is 256, one and a half 384 (as the real documents show).
   u16 spacing = InputLE16(r);
   std::fputc(TagSpacing, r.TableStream);
-  savestruct(r.TableStream, SpacingFields, spacing);
-  r.Describe("Line Spacing %2.2f", spacing / 128.0);
+  savestruct(r.TableStream, SpacingFields, static_cast<u16>(spacing / 2));
+  r.Describe("Line Spacing %2.2f", spacing / 256.0);
 }
 
 void Wp5TabSet(Wp5Reader& r, WpObject& object) {
@@ -254,7 +256,8 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
     FormatString(name, sizeof name, "%s%d", _("List "), number);
     int index = UserListNames.AppendUnique(name);
     if (index >= 0) {
-      std::fprintf(r.TextStream, "\\UserList{l%c}{", 'a' + index);
+      // The same letters as the preamble's declaration, also past "z".
+      std::fprintf(r.TextStream, "\\UserList{l%s}{", LetterLabel(index, 'a').Text());
       // The entry is the run of characters that follows the mark.
       i64 at = object.end;
       ++r.NestingDepth;

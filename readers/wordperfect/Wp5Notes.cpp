@@ -182,7 +182,11 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   --reader.NestingDepth;
   reader.Attributes = savedStack;
   reader.NestingMode = savedMode;
-  reader.LineState = (savedState == LineHasText || savedState == -1) ? -1 : LineEmpty;
+  const bool inText = savedState == LineHasText || savedState == -1;
+  // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
+  // the blank that followed the comment in the document.
+  if (inText) PutText(reader, "{}");
+  reader.LineState = inText ? -1 : LineEmpty;
   reader.Describe("Comment");
 }
 

@@ -88,6 +88,66 @@ TEST_F(AttributeStackTest, DialectsDifferInItalicBoldAndSmallCaps) {
   }
 }
 
+TEST_F(AttributeStackTest, UnderlinesWithoutUlemNeedNoPackage) {
+  struct Case {
+    u32 version;
+    i8 ulem;
+    const char* opens;
+    const char* closes;
+  } cases[] = {
+      {Latex2e, 0, "{\\itshape \\uuline{\\sout{\\uline{", "}}}\\/}"},
+      {Latex2e, -1, "{\\itshape \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
+      {Latex209, -1, "{\\it \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
+      {Latex209, 1, "{\\it \\uuline{\\sout{\\uline{", "}}}\\/}"},
+  };
+  for (const Case& c : cases) {
+    LatexVersion = c.version;
+    PackageFlags[PackageUlem] = c.ulem;
+    SelectAttributeTable();
+    AttrStackInit(stack);
+    for (int code : {AttrItalic, AttrDoubleUnderline, AttrStrikeout, AttrUnderline}) AttrPush(stack, code);
+    EXPECT_EQ(Opens(), c.opens) << c.version << " ulem " << int{c.ulem};
+    EXPECT_EQ(CloseAll(), c.closes) << c.version << " ulem " << int{c.ulem};
+  }
+}
+
+TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
+  struct Case {
+    i8 ulem;
+    i8 after;
+  } cases[] = {{0, 1}, {1, 1}, {-1, -1}};
+  for (int code : {AttrDoubleUnderline, AttrStrikeout, AttrUnderline}) {
+    for (const Case& c : cases) {
+      PackageFlags[PackageUlem] = c.ulem;
+      BoundReader bound;
+      AttributeOn(bound.reader, code);
+      EXPECT_EQ(PackageFlags[PackageUlem], c.after) << code << " from " << int{c.ulem};
+      EXPECT_NE(AttrFind(bound.reader.Attributes, code), -1) << "pushed either way";
+    }
+  }
+}
+
+TEST_F(AttributeStackTest, LineNumberingLogsWhatItDid) {
+  struct Case {
+    u8 flag;
+    i8 lineno;
+    const char* description;
+    bool pushed;
+  } cases[] = {
+      {0x80, 0, "Line Num:On", true},  // the bit 5.x keeps the switch in
+      {1, 0, "Line Num:On", true},
+      {0, 0, "Line Num:Off", false},
+      {0x80, -1, "!Line Num:On", false},
+  };
+  for (const Case& c : cases) {
+    PackageFlags[PackageLineno] = c.lineno;
+    BoundReader bound;
+    LineNumbering(bound.reader, c.flag);
+    EXPECT_EQ(bound.Description(), c.description) << int{c.flag};
+    EXPECT_EQ(AttrFind(bound.reader.Attributes, AttrLineNumbering) >= 0, c.pushed) << int{c.flag};
+  }
+}
+
 TEST_F(AttributeStackTest, CyrillicFollowsBoldAndItalic) {
   PackageFlags[PackageCyrillic] = -1;
   AttrPush(stack, AttrBold);

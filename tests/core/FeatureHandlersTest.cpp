@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -307,7 +306,8 @@ TEST_F(FeatureHandlersTest, FootnoteNumbers) {
       {3, "\x00\x01\x00\x03"s, "\\setcounter{footnote}{3}"},
       {4, "\x00\x01\x01\x00"s, "\\setcounter{footnote}{256}"},
       {0xFC, "\x00\x09"s, "\\setcounter{footnote}{9}"},
-      {5, "\x01\x00\x07\x00"s, "\\setcounter{footnote}{7}"},
+      {5, "\x01\x00\x07\x00"s, "\\setcounter{footnote}{6}"},  // the next note is number 7
+      {5, "\x01\x00\x00\x00"s, "\\setcounter{footnote}{0}"},
       {6, "\x80\x02" + std::string(8, 'x') + "\x05\x00"s, "\\setcounter{footnote}{4}"},
       {6, "\x00"s + std::string(4, 'x') + "\x05\x00"s, "\\setcounter{footnote}{4}"},
       {6, "\x00"s + std::string(4, 'x') + "\x00\x00"s, "\\setcounter{footnote}{0}"},  // never below zero
@@ -337,7 +337,7 @@ TEST_F(FeatureHandlersTest, EndnoteNumbersFollowThePackage) {
     const char* text;
     i8 flagAfter;
   } cases[] = {
-      {5, 0, "\x01\x00\x07\x00"s, "\\setcounter{endnote}{7}", 1},
+      {5, 0, "\x01\x00\x07\x00"s, "\\setcounter{endnote}{6}", 1},
       {3, 2, "\x00\x01\x00\x03"s, "\\setcounter{endnote}{3}", 2},
       {6, 1, "\x00"s + std::string(4, 'x') + "\x03\x00"s, "\\setcounter{endnote}{2}", 1},
       {5, -1, "\x01\x00\x07\x00"s, "", -1},
@@ -408,8 +408,8 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
     char envelope;
     const char* text;
   } cases[] = {
-      {0, ' ', "\n\\addcontentsline{toc}{section}{Intro}"},
-      {1, 'B', "\\addcontentsline{toc}{section}{Intro}"},
+      {0, ' ', "\n\\TocEntry{section}{Intro}"},
+      {1, 'B', "\\TocEntry{section}{Intro}"},
   };
   for (const Case& c : cases) {
     OptimizeSections = c.optimize;
@@ -501,27 +501,24 @@ TEST_F(FeatureHandlersTest, EndTocMarkWithoutAStartDoesNothing) {
 
 // ---------------------------------------------------------------- paragraph numbers
 
-TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersHaveLetterLabels) {
-  Bound bound(std::string(30, '\x00'));
-  std::set<std::string> labels;
-  std::string first, twentySeventh;
-  for (int i = 0; i < 30; ++i) {
-    long start = std::ftell(bound.text.get());
+TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop) {
+  struct Case {
+    i32 tabStop;  // the last tab stop reached on the line, 0 none
+    const char* text;
+  } cases[] = {
+      {0, "\\ParNum{1}"},
+      {1, "\\ParNum{2}"},
+      {7, "\\ParNum{8}"},
+      {12, "\\ParNum{8}"},  // WordPerfect has eight levels
+  };
+  for (const Case& c : cases) {
+    Bound bound("\x00"s);
+    bound.reader.LastTabIndex = c.tabStop;
     ParagraphNumber(bound.reader);
-    std::string all = bound.Text();
-    std::string written = all.substr(static_cast<std::size_t>(start));
-    if (i == 0) first = written;
-    if (i == 26) twentySeventh = written;
-    std::string label = written.substr(std::strlen("\\label{ParNum_"));
-    label = label.substr(0, label.find('}'));
-    for (char ch : label) EXPECT_TRUE(ch >= 'A' && ch <= 'Z') << label;
-    labels.insert(label);
+    EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
+    EXPECT_EQ(bound.Description(), "ParNum:Auto");
+    EXPECT_EQ(bound.reader.LineState, LineHasText);
   }
-  EXPECT_EQ(first, "\\label{ParNum_A}\\ref{ParNum_A}");
-  EXPECT_EQ(twentySeventh, "\\label{ParNum_AA}\\ref{ParNum_AA}");
-  EXPECT_EQ(labels.size(), 30u);
-  EXPECT_EQ(bound.Description(), "ParNum:Auto");
-  EXPECT_EQ(bound.reader.LineState, LineHasText);
 }
 
 TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
@@ -548,7 +545,6 @@ TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
   }
-  EXPECT_EQ(ParNumLabel, 0) << "explicit numbers take no label";
 }
 
 TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
@@ -557,7 +553,6 @@ TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
   ParagraphNumber(bound.reader);
   ParagraphNumber(bound.reader);
   EXPECT_EQ(bound.Text(), "") << "not even the title opens";
-  EXPECT_EQ(ParNumLabel, 0);
 }
 
 // ---------------------------------------------------------------- definition marks
@@ -618,7 +613,7 @@ TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
     i8 makeidxAfter;
   } cases[] = {
       {0, LineHasText, "\n\\printindex\t%here should be placed index\n", 1},
-      {-1, LineEmpty, "\\printindex\t%here should be placed index\n", -1},
+      {-1, LineEmpty, "%\\printindex\t%here should be placed index\n", -1},  // refused: only a comment
       {0, LineAfterCentring, "\n\\printindex\t%here should be placed index\n", 1},
   };
   for (const Case& c : cases) {
@@ -650,7 +645,7 @@ TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
       {Latex2e, Code("US"), "", "\\selectlanguage{USenglish}", "Lang:US", 28},
       {Latex209, Code("US"), "", "\\language=\\USenglish ", "Lang:US", 28},
       {Latex2e, Code("XY"), "", "", "Lang:XY", -1},
-      {Latex209, Code("XY"), "", "\\language=\\XY ", "Lang:XY", -1},
+      {Latex209, Code("XY"), "", "", "Lang:XY", -1},  // no name LaTeX knows
       {Latex2e, Code("??"), "", "", "Lang:??", -1},
       {Latex209, Code("??"), "", "", "Lang:??", -1},
       {Latex2e, 0x1F41, "", "", "Lang:", -1},
@@ -683,7 +678,7 @@ TEST_F(FeatureHandlersTest, ExcludedLanguagesStayUnused) {
   EXPECT_EQ(LanguageTable[8].use, -1);
   LatexVersion = Latex209;
   SetLanguage(bound.reader, Code("FR"));
-  EXPECT_EQ(bound.Text(), "\\language=\\FR ");
+  EXPECT_EQ(bound.Text(), "") << "LaTeX 2.09 has no name for a language that is not loaded";
 }
 
 // ---------------------------------------------------------------- notes

@@ -379,6 +379,7 @@ TEST(FileUtilsTest, EscapeLabel) {
   } cases[] = {
       {"a_b{c}", "a_undb_opbc_clb"},
       {"$%\\_{}", "_dol_prc_bsl_und_opb_clb"},
+      {"a#b&c^d~e", "a_hshb_ampc_hatd_tlde"},
       {"Fig. 1: intro", "Fig. 1: intro"},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
       {"", ""},

@@ -84,6 +84,8 @@ TEST(OptionsTest, SettingsFromArguments) {
        [] { return ImageStyle == ImageStyleGraphics && PackageFlags[PackageWasy] == 0 && PackageFlags[PackageTipa] == 0; },
        nullptr},
       {{"-no-safemode"}, [] { return SafeMode == 0; }, nullptr},
+      {{}, [] { return PackageFlags[PackageMakeidx] == 0; }, nullptr},  // waits for an index, not refused
+      {{"-no-makeidx"}, [] { return PackageFlags[PackageMakeidx] == -1; }, nullptr},
       {{"-no-textcomp"}, [] { return PackageFlags[PackageTextComp] == -1; }, nullptr},
       {{"-textcomp"}, [] { return PackageFlags[PackageTextComp] == 1; }, nullptr},
       {{"-no-extract-WPG"}, [] { return ExtractImages == -1; }, "\n-no-extract-WPG is deprecated, use -no-extract-images instead."},

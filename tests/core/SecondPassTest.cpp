@@ -224,6 +224,16 @@ TEST_F(SecondPassTest, LineEnds) {
       {"after text, a line without printable text has the paragraph break already",
        {{"A", "", 'h'}, {"\\vspace{1cm}", "", 'h'}, {"B"}}, "A\n\\vspace{1cm}\nB\n"},
       {"a title needs no break after it", {{"\\section{T}", "", 'h'}, {"B"}}, "\\section{T}\nB\n"},
+      {"nor does a title of two lines", {{"\\section{line one", "", 'h'}, {"line two}", "", 'h'}, {"B"}},
+       "\\section{line one\nline two}\nB\n"},
+      {"a star after a hard return", {{"A", "", 'h'}, {" * item"}}, "A\\\\\n{} * item\n"},
+      {"empty lines before any text", {{"", "", 'h'}, {"", "", 'h'}, {"A"}}, "A\n"},
+      {"italic closes before the paragraph ends", {{"{\\itshape A", "", 'h'}, {"B", "C", 's', "\x08"}},
+       R"({\itshape A\/}\nwln
+\begin{center}
+{\it B
+\end{center}
+)"},
       {"a hard return before an environment", {{"A", "", 'h'}, {"B", "C"}}, R"(A\nwln
 \begin{center}
 B
@@ -283,6 +293,14 @@ c\>d
 \a'{e}\a`{a}\>x
 \end{tabbing}
 )"},
+      // Written before the line's first tab, in the forms outside tabbing; the "\'" that ends a
+      // right-aligned field is no accent.
+      {"accents, macrons and soft hyphens before the first tab",
+       {{"\\'e\\={a}\\'{\\i}x\\-y\\>1.5\\'{}z\\>2\\'{\\bf E}", stops + "T"}}, R"(\begin{tabbing}
+\hspace{1.27cm}\=\hspace{1.27cm}\=\kill
+\a'e\a={a}\a'{\i}x\discretionary{-}{}{}y\>1.5\'{}z\>2\'{\bf E}
+\end{tabbing}
+)"},
       {"tabs at the end of a hard-return line are cut", {{"x \\TAB \\TAB ", stops, 'h'}, {"B"}}, "x \\\\\nB\n"},
       {"tabs at the end of a soft line stay", {{"x \\TAB ", stops}}, "x \\hspace*{1.28cm}\n"},
   });
@@ -301,6 +319,8 @@ TEST_F(SecondPassTest, TableRows) {
        "\\begin{tabular}\na &\\shortstack{ b\\\\ c}\n\\end{tabular}\n"},
       {"a break at the end of a cell is dropped", {{"a\\penalty-10001 & b", "B"}},
        "\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"a break before the blank of the cell separator is dropped", {{"x \\penalty-10001  & y", "B"}},
+       "\\begin{tabular}\nx   & y\n\\end{tabular}\n"},
       {"an empty last part gets a strut", {{"a & b\\penalty-10001", "B"}},
        "\\begin{tabular}\na &\\shortstack{ b\\\\ \\strut}\n\\end{tabular}\n"},
       {"a bracket after the break", {{"a\\penalty-10001[x]", "B"}},
@@ -461,9 +481,11 @@ TEST_F(SecondPassTest, LineRewrites) {
   });
 }
 
-TEST_F(SecondPassTest, LineSpacingIsWrittenAhead) {
-  EXPECT_EQ(Body({{"A"}, {"B", "l\x80\x00"s}}), "\\baselineskip=1.00ex A\nB\n")
-      << "records are read two lines ahead of the line written";
+// Records are read two lines ahead of the line written; the change begins with its own line, as a
+// multiple of the font's line, and a repeated spacing is not written again.
+TEST_F(SecondPassTest, LineSpacingBeginsWithItsLine) {
+  EXPECT_EQ(Body({{"A"}, {"B", "l\x80\x00"s}, {"C", "l\x80\x00"s}, {"D", "l\xC0\x00"s}}),
+            "A\n\\LineSpacing{1.00}B\nC\n\\LineSpacing{1.50}D\n");
 }
 
 // Damaged intermediate files give defined output, never a crash or a read out of range.
@@ -581,6 +603,12 @@ TEST(SecondPassLineTest, EmptyLatexLines) {
       {"\\setcounter{a}{2}", 1},
       {"\\thispagestyle{empty}", 1},
       {"\\language=\\german", 1},
+      // Rules, index entries, contents lines, running heads and font sizes, with nested groups.
+      {"\\Xvadjust{\\rule{\\textwidth}{0.03cm}}", 1},
+      {"\\index{a{\\bf b}}\\addcontentsline{toc}{section}{A {\\it B}}", 1},
+      {"\\fancyhead[L]{\\bfseries A}\\fancyfoot{B}", 1},
+      {"\\fontsize{12}{14}\\selectfont", 1},
+      {"\\index{a}x", 0},
       {"\\vspace{1cm", 1},
       {"x", 0},
       {"\\bfseries", 0},

@@ -144,13 +144,16 @@ TEST(TableFileTest, DamagedRecordsAreReportedAndBounded) {
   }
 }
 
-TEST(TableFileTest, SpacingIsWrittenWhenItChanges) {
-  TempFile table("l\x80\x00\xFFl\x80\x00\xFFl\xC0\x00\xFF"s);
+TEST(TableFileTest, SpacingIsKeptWithItsLineWhenItChanges) {
+  TempFile table("l\x80\x00\xFFl\x80\x00\xFFl\xC0\x00\xFF\xFF"s);
   TempFile output;
   TableReadState state{table.get(), output.get(), nullptr};
   PassTwoLine line;
-  for (int i = 0; i < 3; ++i) ReadLineRecord(state, line);
-  EXPECT_EQ(output.Contents(), "\\baselineskip=1.00ex \\baselineskip=1.50ex ");
+  for (u16 expected : {0x80, 0, 0xC0, 0}) {
+    ReadLineRecord(state, line);
+    EXPECT_EQ(line.Spacing, expected);
+  }
+  EXPECT_EQ(output.Contents(), "");
 }
 
 }  // namespace

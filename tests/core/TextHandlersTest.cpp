@@ -367,6 +367,19 @@ TEST(CenterLineTest, CentresPlainLines) {
   }
 }
 
+// The envelope is the main text's: a note centring one of its lines would put the whole main line,
+// with the note inside, into a centring environment.
+TEST(CenterLineTest, LeavesTheMainLineAloneInANote) {
+  Bound b;
+  b.reader.NestingMode = 1;
+  b.reader.LineState = LineHasText;
+  CenterLine(b.reader);
+  EXPECT_EQ(b.Text(), "");
+  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  EXPECT_EQ(b.reader.LineState, LineHasText);
+  EXPECT_EQ(b.Description(), "!Center");
+}
+
 TEST(FlushRightTest, FillsOrSwitchesTheTabLine) {
   struct Case {
     char envelope;
@@ -659,9 +672,38 @@ TEST(TabCharTest, KindsByFormat) {
     SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
     Bound b(c.input);
     b.reader.ObjectSubcode = c.subcode;
+    b.reader.LineState = LineHasText;  // after text: the tab opens a tab line to align in
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.reader.PendingTabKind, c.kind);
     EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+// Where no tabbing field opens, the alignment is dropped: the closer at its end would stand alone
+// ("\'" an accent, "}" unopened). A note or a box keeps the main line's envelope as it is.
+TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
+  struct Case {
+    const char* name;
+    i8 lineState;
+    u8 nesting;
+    const char* written;
+    char envelopeAfter;
+  } cases[] = {
+      {"at the start of a line", LineEmpty, 0, "\\TAB \\TAB \\TAB ", ' '},
+      {"in a note", LineHasText, 1, "\\quad ", ' '},
+      {"at the start of a note", LineEmpty, 1, "\\quad ", ' '},
+      {"after text", LineHasText, 0, "\\> \\> \\> ", 'T'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(Tab5(3000));
+    b.reader.ObjectSubcode = 0x48;
+    b.reader.LineState = c.lineState;
+    b.reader.NestingMode = c.nesting;
+    TabChar(b.reader, 5);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(b.reader.PendingTabKind, c.envelopeAfter == 'T' ? 3 : 0);
   }
 }
 
@@ -751,7 +793,10 @@ TEST(TabCharTest, TitlesAndTypewriterTextGetASpace) {
       {AttrTypewriter, "\\hspace*{3.83cm} "},
       {AttrPartTitle, "\\hspace*{3.83cm} "},
       {AttrSectionTitle, "\\hspace*{3.83cm} "},
-      {AttrSectionTitle + 1, "\\> \\> \\> "},
+      // The lower titles down to the group too: a tab line would close the title's group.
+      {AttrSectionTitle + 1, "\\hspace*{3.83cm} "},
+      {AttrGroup, "\\hspace*{3.83cm} "},
+      {AttrTocGroup, "\\> \\> \\> "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pushed);

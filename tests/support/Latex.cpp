@@ -1,6 +1,8 @@
 #include "Latex.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "RunProgram.h"
 
@@ -20,8 +22,13 @@ bool LatexMissingAllowed() {
 std::string CompileLatex(const std::string& latex) {
   ScratchDir dir;
   dir.Write("doc.tex", latex);
-  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(),
-                                 {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"});
+  // TeX makes fonts on demand (Cyrillic ones, say) and keeps them under the user's home: without
+  // HOME and TeX's own variables it would not find them, where the user's latex does.
+  std::vector<std::string> env = {std::string("TEXINPUTS=") + VARNELLE_TEX_DIR + "//:"};
+  for (const char* name : {"HOME", "TEXMFHOME", "TEXMFVAR", "TEXMFCONFIG", "TEXMFCACHE", "TEXMFOUTPUT"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir.Path(), env);
   if (run.status == 0) return "";
   return run.out + dir.Read("doc.log");
 }

@@ -36,6 +36,7 @@ class CharToLatexTest : public ::testing::Test {
     RegisterCodePageTables();
     reader.MessageOut = messages.get();
     countAtStart = UnconvertedCharCount;
+    UnsetUserSymbols = {};
   }
   void TearDown() override { ResetSettings(); }
 
@@ -97,16 +98,25 @@ TEST_F(CharToLatexTest, InputConverterComesFirst) {
   }
 }
 
-TEST_F(CharToLatexTest, UserSymbolWithoutFontSetWarnsOnceAndCountsOnce) {
-  EXPECT_EQ(Convert(FirstUserSymbol + 5), Unconverted);
-  EXPECT_EQ(Counted(), 1);
-  EXPECT_EQ(Messages(), "\nWarning: Please define /CurrentFontSet for user symbol 5!");
+// A document set in a font of user symbols holds one for nearly every character.
+TEST_F(CharToLatexTest, UserSymbolWithoutFontSetWarnsOncePerSymbolAndCountsEveryCharacter) {
+  for (int symbol : {5, 5, 200, 5, 200}) EXPECT_EQ(Convert(FirstUserSymbol + symbol), Unconverted);
+  EXPECT_EQ(Counted(), 5);
+  EXPECT_EQ(UnsetUserSymbols.characters, 5);
+  EXPECT_EQ(Messages(),
+            "\nWarning: Please define /CurrentFontSet for user symbol 5!"
+            "\nWarning: Please define /CurrentFontSet for user symbol 200!");
 }
 
 TEST_F(CharToLatexTest, UserSymbolWithoutMessageStreamIsStillCounted) {
   reader.MessageOut = nullptr;
   EXPECT_EQ(Convert(FirstUserSymbol + 255), Unconverted);
   EXPECT_EQ(Counted(), 1);
+  EXPECT_EQ(UnsetUserSymbols.characters, 1);
+  reader.MessageOut = messages.get();
+  Convert(FirstUserSymbol + 255);
+  EXPECT_EQ(Messages(), "\nWarning: Please define /CurrentFontSet for user symbol 255!")
+      << "the warning waits for a stream that shows it";
 }
 
 TEST_F(CharToLatexTest, UserSymbolsThroughFontSet) {

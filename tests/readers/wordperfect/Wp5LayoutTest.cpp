@@ -1,15 +1,19 @@
 // The 5.x layout and mark groups on tiny documents: margins, spacing, tab sets, fonts, columns,
 // advances, non-editable display, marks, index entries, labels and references, down to the LaTeX,
-// the table file records and the reader's state, and groups too short for their fields.
+// the table file records and the reader's state, and groups too short for their fields; the layouts
+// that once stopped LaTeX are compiled.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CaseName.h"
 #include "InOrder.h"
+#include "Languages.h"
+#include "Latex.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
 #include "RunState.h"
@@ -73,6 +77,24 @@ std::string AdvanceData(int kind, int amount) {
   return std::string(1, static_cast<char>(kind)) + Zeros(2) + Le16(amount & 0xFFFF) + Zeros(2);
 }
 
+// A left tab to a position in WordPerfect units.
+std::string TabTo(int position) {
+  return Doc().Fixed(0xC1, {0, 0, 0, position & 0xFF, position >> 8, 0, 0}).Bytes().substr(16);
+}
+
+// Two automatic paragraph numbers, the second one tab stop further right.
+std::string ParagraphNumbers() {
+  return Doc()
+      .Group(0xD8, 1, Zeros(1))
+      .Text("First")
+      .Code(0x0A)
+      .Raw(TabTo(1800))
+      .Group(0xD8, 1, Zeros(1))
+      .Text("Second")
+      .Code(0x0A)
+      .Bytes();
+}
+
 struct Case {
   const char* name;
   std::string document;
@@ -85,11 +107,12 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
+      // 5.x counts in 1/256 of a line (single 256, one and a half 384); the table in 1/128.
       {"line spacing writes its record",
-       Doc().Text("a").Group(0xD0, 2, Le16(128) + Le16(256)).Text("b").Code(0x0A).Bytes(),
+       Doc().Text("a").Group(0xD0, 2, Le16(256) + Le16(384)).Text("b").Code(0x0A).Bytes(),
        {"ab"},
-       {std::string("l") + Le16(256)},
-       {"[Line Spacing 2.00]"}},
+       {std::string("l") + Le16(192)},
+       {"[Line Spacing 1.50]"}},
       {"absolute tab set",
        Doc().Group(0xD0, 4, TabSetData({1200, 1500, 0xFFFF, 2000}, 0xFFFF)).Text("x").Code(0x0A).Bytes(),
        {"x"},
@@ -197,6 +220,15 @@ std::vector<Case> Cases() {
        {"\\UserList{la}{Entry}"},
        {},
        {"[Start MarkToL:3]"}},
+      {"the 27th user list is named past z", [] {
+         Wp5Fixture doc;
+         for (int list = 0; list < 27; ++list)
+           doc.Group(0xD7, 0, std::string(1, static_cast<char>(0x20 + list)) + Zeros(2)).Text("E").Code(0x0A);
+         return doc.Bytes();
+       }(),
+       {"\\UserList{lz}{E}", "\\UserList{laa}{E}"},
+       {},
+       {}},
       {"non-editable display converts its codes",
        Doc().Text("a").Group(0xD4, 4, Zeros(2) + "inner").Text("b").Code(0x0A).Bytes(),
        {"ainnerb"},
@@ -218,6 +250,21 @@ std::vector<Case> Cases() {
        {"Title"},
        {},
        {"[Start MarkToC 1]", "[End MarkToC 1]"}},
+      {"new footnote number names the next note",
+       Doc().Group(0xD3, 2, Le16(1) + Le16(7)).Text("x").Code(0x0A).Bytes(),
+       {"\\setcounter{footnote}{6}x"},
+       {},
+       {"[Footnote Num:6]"}},
+      {"line numbering switched on",
+       Doc().Group(0xD3, 5, Zeros(5) + "\x80").Text("x").Code(0x0A).Bytes(),
+       {"\\begin{linenumbers}x"},
+       {},
+       {"[Line Num:On]"}},
+      {"automatic paragraph numbers take the level of their tab stop",
+       ParagraphNumbers(),
+       {"\\ParNum{1}First", "\\ParNum{2}Second"},
+       {},
+       {"[ParNum:Auto]"}},
       {"five columns without multicolumn support open two",
        Doc().Group(0xD2, 1, ColumnData(5)).Code(0x87).Text("x").Code(0x0A).Bytes(),
        {"x"},
@@ -305,5 +352,81 @@ TEST(Wp5LayoutState, TruncatedExtendedCharacterInALabelIsReported) {
   EXPECT_EQ(out.corrupted, 1) << out.messages;
   EXPECT_NE(out.text.find("x \\label{ab}"), std::string::npos) << out.text;
 }
+
+// Layouts that once stopped LaTeX or lost their text, each under the switches that showed it:
+// converted to the end and compiled.
+struct CompileCase {
+  const char* name;
+  std::string document;
+  std::function<void()> setup;
+  std::vector<std::string> inLatex;  // in order
+  std::vector<std::string> notInLatex = {};
+};
+
+std::string On(int attribute) { return Doc().Fixed(0xC3, {attribute}).Bytes().substr(16); }
+std::string Off(int attribute) { return Doc().Fixed(0xC4, {attribute}).Bytes().substr(16); }
+std::string Underlined() {
+  return On(14) + "under" + Off(14) + " " + On(11) + "double" + Off(11) + " " + On(13) + "struck" + Off(13);
+}
+std::string Language(const char* code) { return Doc().Group(0xD3, 0x11, Zeros(2) + code + Zeros(2)).Bytes().substr(16); }
+std::string WithIndex() {
+  return Doc().Text("Apples").Group(0xD7, 3, std::string("apple\0", 6)).Code(0x0A).Group(0xD7, 2, "\x10").Bytes();
+}
+void Latex209Chosen() {
+  LatexVersion = Latex209;
+  PackageFlags[PackageAmsSymb] = -1;
+  ColumnsFlag = 0;
+}
+
+std::vector<CompileCase> CompileCases() {
+  return {
+      {"index with the default switches", WithIndex(), [] {},
+       {"\\usepackage{makeidx}", "\\makeindex", "Apples", "\n\\printindex"}},
+      {"index with makeidx refused", WithIndex(), [] { PackageFlags[PackageMakeidx] = -1; },
+       {"Apples", "%\\printindex"},
+       {"makeidx", "\n\\printindex"}},
+      {"underlines with ulem", Doc().Raw(Underlined()).Code(0x0A).Bytes(), [] {},
+       {"\\usepackage{ulem}", "\\uline{under}", "\\uuline{double}", "\\sout{struck}"}},
+      {"underlines with ulem refused", Doc().Raw(Underlined()).Code(0x0A).Bytes(),
+       [] { PackageFlags[PackageUlem] = -1; },
+       {"\\underline{under}", "\\underline{\\underline{double}}", "\\StrikeOut{struck}"},
+       {"ulem", "\\uline", "\\sout"}},
+      {"underlines with ulem refused in LaTeX 2.09", Doc().Raw(Underlined()).Code(0x0A).Bytes(),
+       [] {
+         Latex209Chosen();
+         PackageFlags[PackageUlem] = -1;
+       },
+       {"\\documentstyle", "\\underline{under}", "\\StrikeOut{struck}"},
+       {"ulem", "\\uline"}},
+      {"unknown and excluded languages in LaTeX 2.09",
+       Doc().Raw(Language("XY")).Text("one ").Raw(Language("FR")).Text("two").Code(0x0A).Bytes(),
+       [] {
+         Latex209Chosen();
+         ExcludeLanguage("french");
+       },
+       {"\\documentstyle", "one two"},
+       {"\\language", "french"}},
+      {"automatic paragraph numbers",
+       ParagraphNumbers(),
+       [] {},
+       {"\\ParNum{1}First", "\\ParNum{2}Second"}},
+  };
+}
+
+class Wp5LayoutCompileTest : public ::testing::TestWithParam<CompileCase> {};
+
+TEST_P(Wp5LayoutCompileTest, CompilesAndKeepsTheText) {
+  SKIP_WITHOUT_LATEX();
+  const CompileCase& c = GetParam();
+  Wp5Options options;
+  options.setup = c.setup;
+  Wp5Converted out = ConvertWp5(c.document, options);
+  EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex)) << out.latex;
+  for (const std::string& fragment : c.notInLatex)
+    EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\n" << out.latex;
+  EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Wp5LayoutCompileTest, ::testing::ValuesIn(CompileCases()), CaseName());
 
 }  // namespace

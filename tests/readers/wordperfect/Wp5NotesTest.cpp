@@ -133,7 +133,13 @@ std::vector<Case> Cases() {
        {"[Comment]"}},
       {"comment after text on the line",
        Doc().Text("Text ").Group(0xD9, 2, CommentData("note")).Text("Next").Code(0x0A).Bytes(),
-       {"Text %note\nNext"},
+       {"Text %note\n{}Next"},
+       {},
+       {}},
+      // TeX drops the blanks at the start of the line after the comment.
+      {"comment before a blank",
+       Doc().Text("a comment").Group(0xD9, 2, CommentData("note")).Text(" and text after").Code(0x0A).Bytes(),
+       {"a comment%note\n{} and text after"},
        {},
        {}},
       {"comment too short is corrupted",
@@ -282,6 +288,31 @@ TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
                              .Code(0x0A)
                              .Bytes();
   Converted out = Convert(document, true, nullptr);
+  EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+}
+
+// A cell marked for the contents keeps its text; a line break at the very end of a cell adds no
+// empty line to it.
+TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {
+  SKIP_WITHOUT_LATEX();
+  std::string document = Doc()
+                             .Text("Before")
+                             .Code(0x0A)
+                             .Group(0xD2, 0x0B, TableData({0, 3}))
+                             .Group(0xDC, 0, "")
+                             .Group(0xD7, 0, std::string(1, '\x01'))
+                             .Text("Marked")
+                             .Group(0xD7, 1, std::string(1, '\x01'))
+                             .Group(0xDC, 0, "")
+                             .Text("x")
+                             .Code(0x0A)
+                             .Group(0xDC, 2, "")
+                             .Text("After")
+                             .Code(0x0A)
+                             .Bytes();
+  Converted out = Convert(document, true, nullptr);
+  EXPECT_NE(out.latex.find("\\TocEntry{section}{Marked}"), std::string::npos) << out.latex;
+  EXPECT_EQ(out.latex.find("\\strut}"), std::string::npos) << out.latex;
   EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
 }
 

@@ -61,6 +61,12 @@ std::vector<Case> Cases() {
        {"a\\ss{}b \\`{o}"},
        {},
        {"a [ExtChr 1,23] b  [ExtChr 1,65] "}},
+      // A Latin extended character after Hebrew ones leaves the Hebrew environment.
+      {"extended characters set their own script",
+       Doc().ExtChar(9, 0).ExtChar(9, 1).ExtChar(1, 23).Text("b").Code(0x0A).Bytes(),
+       {"\\begin{cjhebrew}", "\\end{cjhebrew}\\rm \\ss{}b"},
+       {},
+       {}},
       {"characters are copied to the log",
        Doc().Text("Hi").Code(0x0A).Bytes(),
        {"Hi"},
