@@ -113,10 +113,12 @@ void WriteDocumentStyle(SecondPassState& state) {
 void WriteInputEncoding(SecondPassState& state) {
   switch (OutputCodePage) {
     case 0: break;
-    case 1: WriteOutput(state, "\\usepackage[latin1]{inputenc}\n"); break;
-    case 2: WriteOutput(state, "\\usepackage[latin2]{inputenc}\n"); break;
+    // Some letters of the Latin pages (eth, thorn) exist in the T1 fonts only.
+    case 1: WriteOutput(state, "\\usepackage[latin1]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
+    case 2: WriteOutput(state, "\\usepackage[latin2]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
     case 8: WriteOutput(state, "\\usepackage[koi8-r]{inputenc}\n"); break;
-    case OutputUtf8: WriteOutput(state, "\\usepackage[utf8x]{inputenc}\n\\usepackage[T1,T2A]{fontenc}\n"); break;
+    // The characters written as UTF-8 are those that this pair of encodings sets (Utf8Settable).
+    case OutputUtf8: WriteOutput(state, "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
     default: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n", OutputCodePage); break;
   }
 }

@@ -30,5 +30,8 @@ inline bool NeedPackage(Package package) {
 // KOI8-R), taken from the code-page tables; 0 when the page has no byte for it or no such page
 // is chosen.
 u8 OutputCodePageByte(u16 code);
+// Whether the preamble of UTF-8 output (utf8 input encoding, T1 fonts) sets this Unicode character;
+// every other character is written in its LaTeX form.
+bool Utf8Settable(u16 value);
 // The byte as text, or null when there is none: the rules' "letter in the output code page".
 const char* OutputCodePageText(u16 code);

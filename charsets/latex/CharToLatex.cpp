@@ -115,7 +115,7 @@ const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* conv
       if (value >= 0x80 && value <= 0xFF) return SingleByteText(static_cast<u8>(value));
     } else if (OutputCodePage == OutputUtf8) {
       const u16 value = OutputCharset->ConvertCode(code);
-      if (Utf8Writable(value)) return Utf8Text(value);
+      if (Utf8Writable(value) && Utf8Settable(value)) return Utf8Text(value);
     }
   }
 

@@ -17,7 +17,7 @@ struct LatinOwnByte {
   u16 code;
   const char* text;
 };
-constexpr int LatinOwnByteCount = 4;
+constexpr int LatinOwnByteCount = 3;
 extern const LatinOwnByte LatinOwnBytes[LatinOwnByteCount];
 
 // The accents and letters 0x7F-0xFE.

@@ -71,8 +71,8 @@ TEST_F(PreambleTest, Utf8WithCodePageStyles) {
   OutputCodePage = OutputUtf8;
   CodePageStyles = 1;
   EXPECT_EQ(Preamble(), "\xEF\xBB\xBF" + Comment() +
-                            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[utf8x]{inputenc}\n"
-                            "\\usepackage[T1,T2A]{fontenc}\n\n\n\\begin{document}\n");
+                            "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[utf8]{inputenc}\n"
+                            "\\usepackage[T1]{fontenc}\n\n\n\\begin{document}\n");
 }
 
 TEST_F(PreambleTest, InputEncodings) {
@@ -81,8 +81,8 @@ TEST_F(PreambleTest, InputEncodings) {
     const char* encoding;
   } cases[] = {
       {0, ""},
-      {1, "\\usepackage[latin1]{inputenc}\n"},
-      {2, "\\usepackage[latin2]{inputenc}\n"},
+      {1, "\\usepackage[latin1]{inputenc}\n\\usepackage[T1]{fontenc}\n"},
+      {2, "\\usepackage[latin2]{inputenc}\n\\usepackage[T1]{fontenc}\n"},
       {8, "\\usepackage[koi8-r]{inputenc}\n"},
       {852, "\\usepackage[cp852]{inputenc}\n"},
   };

@@ -16,6 +16,7 @@
 #include "FeatureHandlers.h"
 #include "Languages.h"
 #include "RunState.h"
+#include "Options.h"
 #include "Settings.h"
 
 namespace {
@@ -82,12 +83,27 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
 }
 
 // Every character of the internal code, in the forms that the packages of a plain TeX Live
-// installation allow, gives a document that compiles, in both dialects.
-class EveryCharacterTest : public ::testing::TestWithParam<u32> {};
+// installation allow, gives a document that compiles, in both dialects and in every output code page
+// whose bytes TeX Live reads with the README's packages ("" is no -cp switch).
+struct CodePageRun {
+  u32 dialect;
+  const char* codePage;
+};
+
+void PrintTo(const CodePageRun& run, std::ostream* os) {
+  *os << (IsLatex209(run.dialect) ? "LaTeX 2.09" : "LaTeX 2e") << " -cp-" << run.codePage;
+}
+
+class EveryCharacterTest : public ::testing::TestWithParam<CodePageRun> {};
 
 TEST_P(EveryCharacterTest, Compiles) {
   FreshRun();
-  LatexVersion = GetParam();
+  LatexVersion = GetParam().dialect;
+  if (*GetParam().codePage != '\0') {
+    std::string option = std::string("-cp-") + GetParam().codePage;
+    const char* argv[] = {"varnelle", option.c_str()};
+    ParseOptions(2, argv);
+  }
   if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;  // as the program does for 2.09
   // Scripts and fonts that come with TeX Live packages beyond the base installation.
   for (Package package : {PackageCjHebrew, PackageMxedruli, PackageArabTex, PackagePifont})
@@ -112,7 +128,10 @@ TEST_P(EveryCharacterTest, Compiles) {
   EXPECT_EQ(CompileLatex(latex), "") << latex;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest, ::testing::Values(Latex2e, Latex209));
+INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest,
+                         ::testing::Values(CodePageRun{Latex2e, ""}, CodePageRun{Latex209, ""}, CodePageRun{Latex2e, "UTF8"},
+                                           CodePageRun{Latex2e, "852"}, CodePageRun{Latex2e, "1250"},
+                                           CodePageRun{Latex2e, "ISO8859-1"}, CodePageRun{Latex2e, "ISO8859-2"}));
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PipelineTest, ::testing::ValuesIn(Cases), CaseName());
 

@@ -156,7 +156,8 @@ TEST_F(CharToLatexTest, Utf8OutputWritesNonAsciiAsUtf8AndEscapesTexCharacters) {
   } cases[] = {
       {0x8F, "\xC3\xA4"},        // a diaeresis
       {0x8A, "\xC3\x81"},        // A acute
-      {0x4F6, "\xE2\x80\xA6"},  // ellipsis, a fixed-text code
+      {0x4F8, "\xE2\x80\x9E"},  // low double quote, a fixed-text code
+      {0x4F6, "$\\ldots$"},     // the ellipsis: the T1 fonts of the preamble have no such character
       {0x23, "\\#"},             // ASCII goes on to the LaTeX forms
       {0x4EB, "--{}"},           // no Unicode value: keeps its LaTeX form
       {0x7E8, Unconverted},
@@ -186,7 +187,7 @@ TEST_F(CharToLatexTest, Utf8OutputNeverCarriesPrivateUseOrSurrogates) {
   EXPECT_EQ(Convert(0x451), "--");
   EXPECT_EQ(Convert(0x452), "/");
   EXPECT_EQ(Convert(0x453), "'");
-  EXPECT_EQ(Convert(0x454), "\xEF\xA4\x80") << "U+F900 is past the private-use area";
+  EXPECT_EQ(Convert(0x454), "'") << "U+F900 is past the private-use area, but no encoding of the preamble sets it";
 }
 
 TEST_F(CharToLatexTest, RawBytesOnlyFromARealOutputTableOf852Or1250) {

@@ -111,7 +111,8 @@ TEST(LatinFormsTest, OutputCodePageBytesComeFirstForTheCodesEachPageServes) {
       {.code = 0xBD, .codePage = 1, .text = "\xD0"},  // Đ đ take the bytes of Ð ð
       {.code = 0xBE, .codePage = 1, .text = "\xF0"},
       {.code = 0xC5, .codePage = 1, .text = "\\Dh ", .marked = {PackageWasy}},
-      {.code = 0x1F2, .codePage = 1, .text = "\xAC"},
+      // latin1 reads the not sign's byte as the math command \lnot, which stops LaTeX in text.
+      {.code = 0x1F2, .codePage = 1, .text = "\\raisebox{-.5ex}{$\\leftarrow$}\\kern-.2ex\\rule{.15ex}{.9ex}"},
       {.code = 0x1F2, .text = "\\raisebox{-.5ex}{$\\leftarrow$}\\kern-.2ex\\rule{.15ex}{.9ex}"},
       {.code = 0x8A, .codePage = OutputUtf8, .text = "\\'{A}"},
       {.code = 0x8A, .codePage = 866, .text = "\\'{A}"},
@@ -122,7 +123,7 @@ TEST(LatinFormsTest, EachOutputCodePageServesItsNumberOfCodes) {
   struct Page {
     u16 page;
     int count;
-  } pages[] = {{1, 64}, {2, 19}, {852, 24}, {895, 32}, {1250, 18}, {866, 0}, {OutputUtf8, 0}};
+  } pages[] = {{1, 63}, {2, 19}, {852, 24}, {895, 32}, {1250, 18}, {866, 0}, {OutputUtf8, 0}};
   TestReader reader;
   for (const Page& page : pages) {
     SCOPED_TRACE(page.page);
