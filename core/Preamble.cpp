@@ -116,7 +116,12 @@ void WriteInputEncoding(SecondPassState& state) {
     // Some letters of the Latin pages (eth, thorn) exist in the T1 fonts only.
     case 1: WriteOutput(state, "\\usepackage[latin1]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
     case 2: WriteOutput(state, "\\usepackage[latin2]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
-    case 8: WriteOutput(state, "\\usepackage[koi8-r]{inputenc}\n"); break;
+    // The Cyrillic letters of these pages are set in the T2A fonts.
+    case 8: WriteOutput(state, "\\usepackage[koi8-r]{inputenc}\n\\usepackage[T2A]{fontenc}\n"); break;
+    case 866:
+    case 1251: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n\\usepackage[T2A]{fontenc}\n", OutputCodePage); break;
+    // Kamenický has no input encoding in LaTeX; its letters are written in their LaTeX forms.
+    case 895: break;
     // The characters written as UTF-8 are those that this pair of encodings sets (Utf8Settable).
     case OutputUtf8: WriteOutput(state, "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
     default: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n", OutputCodePage); break;
@@ -143,7 +148,7 @@ void WriteDocumentClass(SecondPassState& state) {
   });
   if (state.LanguageCount > 0) WriteOutput(state, "]{babel}\n");
   if (InUse(PackageFontencT1))
-    WriteOutput(state, OutputCodePage == 8 || OutputCodePage == 866 ? "\\usepackage[T2A]{fontenc}\n"
+    WriteOutput(state, OutputCodePage == 8 || OutputCodePage == 866 || OutputCodePage == 1251 ? "\\usepackage[T2A]{fontenc}\n"
                                                                      : "\\usepackage[T1]{fontenc}\n");
   WriteOutput(state, "\n");
 }

@@ -54,15 +54,17 @@ const int PackageTableSize = static_cast<int>(std::size(PackageTable));
 
 const OutputCodePageEntry OutputCodePageTable[] = {
     {"852", "internalTOcp852", 852, 1},
-    {"866", nullptr, 866, 0},
+    // The Cyrillic pages write their letters as raw bytes, which LaTeX reads only when told the
+    // encoding: they declare it as the pages with a converter do.
+    {"866", nullptr, 866, 1},
     {"895", nullptr, 895, 0},
     {"1250", "internalTOcp1250", 1250, 1},
-    {"1251", nullptr, 1251, 0},
+    {"1251", nullptr, 1251, 1},
     {"ISO8859-1", "internalTOiso_8859_1", 1, 1},
     {"ISO-8859-1", "internalTOiso_8859_1", 1, 1},
     {"ISO8859-2", "internalTOiso_8859_2", 2, 1},
     {"ISO-8859-2", "internalTOiso_8859_2", 2, 1},
-    {"KOI8R", nullptr, 8, 0},
+    {"KOI8R", nullptr, 8, 1},
     {"UTF8", "internalTOunicode", OutputUtf8, 1},
     {"UTF-8", "internalTOunicode", OutputUtf8, 1},
     {"none", nullptr, 0, 0},

@@ -7,7 +7,7 @@
 
 // The output code pages whose bytes some Latin letters and signs are written as; bit n of
 // LatinBytePages[code] is set when LatinByteCodePages[n] has the code's byte.
-constexpr int LatinByteCodePageCount = 5;
+constexpr int LatinByteCodePageCount = 4;
 extern const u16 LatinByteCodePages[LatinByteCodePageCount];
 constexpr u16 LatinByteLastCode = 0x1F2;
 extern const u8 LatinBytePages[LatinByteLastCode + 1];

@@ -22,12 +22,13 @@ constexpr CodePageTable Page(u16 page, const u16 (&table)[N]) {
 }
 
 // 866 is an output code page only: its table is generated for this inverse and read by no converter.
+// Kamenický (895) has no bytes: LaTeX has no input encoding that reads them.
 // KOI8-R is written through a table of its own, because the one that reads it takes its Cyrillic Ё ё
 // for the Latin Ë ë, and text written in KOI8-R must hold the Cyrillic letters at those bytes.
 const CodePageTable CodePageTables[] = {
     Page(1, iso_8859_1TOinternalTable), Page(2, iso_8859_2TOinternalTable), Page(8, koi8_r_writtenTOinternalTable),
-    Page(852, cp852TOinternalTable),    Page(866, cp866TOinternalTable),    Page(895, kamTOinternalTable),
-    Page(1250, cp1250TOinternalTable),  Page(1251, cp1251TOinternalTable),
+    Page(852, cp852TOinternalTable), Page(866, cp866TOinternalTable), Page(1250, cp1250TOinternalTable),
+    Page(1251, cp1251TOinternalTable),
 };
 constexpr int CodePageCount = static_cast<int>(std::size(CodePageTables));
 

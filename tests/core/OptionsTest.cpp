@@ -53,7 +53,8 @@ TEST(OptionsTest, SettingsFromArguments) {
       {{"-cpUTF-8"}, [] { return OutputCodePage == OutputUtf8 && CodePageStyles == 1; }, nullptr},
       {{"-cp", "UTF8"}, [] { return OutputCodePage == OutputUtf8; }, nullptr},
       {{"-cp-1250"}, [] { return OutputCodePage == 1250 && OutputCharset == IdentityConverter(); }, nullptr},
-      {{"-cp-KOI8R"}, [] { return OutputCodePage == 8 && OutputCharset == nullptr && CodePageStyles == 0; }, nullptr},
+      // Its raw bytes need their encoding declared.
+      {{"-cp-KOI8R"}, [] { return OutputCodePage == 8 && OutputCharset == nullptr && CodePageStyles == 1; }, nullptr},
       {{"-cp-styles"}, [] { return CodePageStyles == 1 && OutputCodePage == 0; }, nullptr},
       {{"-force-WP5.x"}, [] { return SafeStrCmp(FallbackReaderName.Text(), "WP5.x") == 0; }, nullptr},
       {{"-forceWP5.x"}, [] { return SafeStrCmp(FallbackReaderName.Text(), "WP5.x") == 0; }, nullptr},

@@ -83,7 +83,9 @@ TEST_F(PreambleTest, InputEncodings) {
       {0, ""},
       {1, "\\usepackage[latin1]{inputenc}\n\\usepackage[T1]{fontenc}\n"},
       {2, "\\usepackage[latin2]{inputenc}\n\\usepackage[T1]{fontenc}\n"},
-      {8, "\\usepackage[koi8-r]{inputenc}\n"},
+      {8, "\\usepackage[koi8-r]{inputenc}\n\\usepackage[T2A]{fontenc}\n"},
+      {1251, "\\usepackage[cp1251]{inputenc}\n\\usepackage[T2A]{fontenc}\n"},
+      {895, ""},  // LaTeX has no input encoding for Kamenicky: its letters keep their LaTeX forms
       {852, "\\usepackage[cp852]{inputenc}\n"},
   };
   for (const Case& c : cases) {

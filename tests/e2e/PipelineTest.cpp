@@ -88,6 +88,7 @@ TEST_P(PipelineTest, ConvertsAndCompiles) {
 struct CodePageRun {
   u32 dialect;
   const char* codePage;
+  const char* needs = nullptr;  // a TeX file beyond the README's packages that the page's fonts need
 };
 
 void PrintTo(const CodePageRun& run, std::ostream* os) {
@@ -115,6 +116,8 @@ TEST_P(EveryCharacterTest, Compiles) {
     script += line;
     if (code % 16 == 0) script += "hrt\n";
   }
+  if (GetParam().needs != nullptr && HaveLatex() && !TexFileAvailable(GetParam().needs))
+    GTEST_SKIP() << GetParam().needs << " is not installed (texlive-lang-cyrillic)";
   std::string unknown;
   // The user-defined symbols warn that no font set is given; the warnings are not the point here.
   FILE* quiet = std::fopen("/dev/null", "w");
@@ -131,7 +134,10 @@ TEST_P(EveryCharacterTest, Compiles) {
 INSTANTIATE_TEST_SUITE_P(Dialects, EveryCharacterTest,
                          ::testing::Values(CodePageRun{Latex2e, ""}, CodePageRun{Latex209, ""}, CodePageRun{Latex2e, "UTF8"},
                                            CodePageRun{Latex2e, "852"}, CodePageRun{Latex2e, "1250"},
-                                           CodePageRun{Latex2e, "ISO8859-1"}, CodePageRun{Latex2e, "ISO8859-2"}));
+                                           CodePageRun{Latex2e, "ISO8859-1"}, CodePageRun{Latex2e, "ISO8859-2"},
+                                           CodePageRun{Latex2e, "895"}, CodePageRun{Latex2e, "866", "t2aenc.def"},
+                                           CodePageRun{Latex2e, "1251", "t2aenc.def"},
+                                           CodePageRun{Latex2e, "KOI8R", "t2aenc.def"}));
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PipelineTest, ::testing::ValuesIn(Cases), CaseName());
 

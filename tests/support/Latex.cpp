@@ -14,6 +14,11 @@ bool HaveLatex() {
   return have;
 }
 
+bool TexFileAvailable(const std::string& name) {
+  ScratchDir dir;
+  return RunProgram("kpsewhich", {name}, dir.Path()).status == 0;
+}
+
 bool LatexMissingAllowed() {
   const char* ci = std::getenv("CI");
   return ci == nullptr || std::string(ci) != "true";

@@ -7,6 +7,8 @@ bool HaveLatex();
 // True when latex is missing and the test should skip; on CI (CI=true) a missing latex is a
 // failure instead, reported through the returned text. Use through SKIP_WITHOUT_LATEX().
 bool LatexMissingAllowed();
+// Whether TeX finds the file (a package, an encoding definition) on this machine.
+bool TexFileAvailable(const std::string& name);
 // Compiles the document in a scratch directory; "" when it compiled, the output and the log otherwise.
 std::string CompileLatex(const std::string& latex);
 

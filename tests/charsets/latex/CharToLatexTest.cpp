@@ -379,8 +379,7 @@ TEST_F(OutputCodePageTest, KnownBytes) {
       {852, 0x8A, 0xB5, "A acute"},
       {852, 0xCD, 0xAC, "C caron"},
       {852, 0x4C2, 0xFF, "no-break space, an exception of the table"},
-      {895, 0xCD, 0x80, "C caron in Kamenicky"},
-      {895, 0x8A, 0x8F, "A acute in Kamenicky"},
+      {895, 0xCD, 0, "Kamenicky has no bytes: LaTeX cannot read them"},
       {1250, 0xCD, 0xC8, "C caron"},
       {1251, 0x365, 0xC0, "Cyrillic A"},
       {1251, 0x371, 0xA8, "Cyrillic Yo"},
@@ -421,7 +420,6 @@ TEST_F(OutputCodePageTest, BytesReadBackAsTheirCodes) {
       {8, koi8_r_writtenTOinternalTable, static_cast<int>(std::size(koi8_r_writtenTOinternalTable))},
       {852, cp852TOinternalTable, static_cast<int>(std::size(cp852TOinternalTable))},
       {866, cp866TOinternalTable, static_cast<int>(std::size(cp866TOinternalTable))},
-      {895, kamTOinternalTable, static_cast<int>(std::size(kamTOinternalTable))},
       {1250, cp1250TOinternalTable, static_cast<int>(std::size(cp1250TOinternalTable))},
       {1251, cp1251TOinternalTable, static_cast<int>(std::size(cp1251TOinternalTable))},
   };

@@ -93,7 +93,7 @@ void Check(const std::vector<Case>& cases) {
 TEST(LatinFormsTest, OutputCodePageBytesComeFirstForTheCodesEachPageServes) {
   Check({
       {.code = 0x8A, .codePage = 852, .text = "\xB5"},
-      {.code = 0x8A, .codePage = 895, .text = "\x8F"},
+      {.code = 0x8A, .codePage = 895, .text = "\\'{A}"},  // LaTeX has no input encoding for Kamenicky
       {.code = 0x8F, .codePage = 852, .text = "\\\"{a}"},  // ä has no cp852 byte rule
       {.code = 0x8F, .codePage = 1, .text = "\xE4"},
       {.code = 0x8A, .codePage = 1, .text = "\\'{A}"},  // ISO 8859-1 leaves the acute letters alone
@@ -123,7 +123,7 @@ TEST(LatinFormsTest, EachOutputCodePageServesItsNumberOfCodes) {
   struct Page {
     u16 page;
     int count;
-  } pages[] = {{1, 63}, {2, 19}, {852, 24}, {895, 32}, {1250, 18}, {866, 0}, {OutputUtf8, 0}};
+  } pages[] = {{1, 63}, {2, 19}, {852, 24}, {895, 0}, {1250, 18}, {866, 0}, {OutputUtf8, 0}};
   TestReader reader;
   for (const Page& page : pages) {
     SCOPED_TRACE(page.page);
