@@ -40,19 +40,28 @@ constexpr int SummaryComment = 1;
 constexpr int SummaryAbstract = 2;
 constexpr int SummaryTitle = 4;
 constexpr int SummaryMaketitle = 8;
+constexpr int SummaryDate = 16;
 
 // The first summary field (the date) has 26 bytes and the second ends at byte 94; the others are
 // separated by 0 bytes.
 constexpr u32 SummaryDateEnd = 26;
 constexpr u32 SummaryNameEnd = 94;
 
-bool TitleOpenWithoutMaketitle(int flags) { return flags >= 4 && flags <= 7; }
+bool TitleOpenWithoutMaketitle(int flags) { return (flags & SummaryTitle) != 0 && (flags & SummaryMaketitle) == 0; }
 
-void WriteMaketitle(DocumentReader& reader) {
+// Without a date of its own the title would show the day of the conversion.
+void WriteMaketitle(DocumentReader& reader, int flags) {
   NewLine(reader);
+  if ((flags & SummaryDate) == 0) {
+    std::fputs("\\date{}", reader.TextStream);
+    NewLine(reader);
+  }
   std::fputs("\\maketitle", reader.TextStream);
   NewLine(reader);
 }
+
+// The fields that go into the output as comment lines.
+bool IsCommentField(int field) { return field == 2 || field == 3 || field == 5 || field == 7 || field == 8; }
 
 void CloseSummaryField(DocumentReader& reader, int field) {
   switch (field) {
@@ -76,7 +85,7 @@ void OpenSummaryField(DocumentReader& reader, int field, int& flags) {
   switch (field) {
     case 0:
       std::fputs("\\date{", text);
-      flags |= SummaryTitle;
+      flags |= SummaryTitle | SummaryDate;
       break;
     case 1:
       std::fputs("\\title{", text);
@@ -100,7 +109,7 @@ void OpenSummaryField(DocumentReader& reader, int field, int& flags) {
       break;
     case 6:
       if (TitleOpenWithoutMaketitle(flags)) {
-        WriteMaketitle(reader);
+        WriteMaketitle(reader, flags);
         flags |= SummaryMaketitle;
       }
       std::fputs("\\begin{abstract}", text);
@@ -281,13 +290,16 @@ void Wp5Reader::Wp5DocumentSummary(u32 length) {
       continue;
     }
     for (; blanks > 0; --blanks) std::fputc(' ', TextStream);
+    const bool lineBreak = ObjectCode == 0x0D;
     HandleWp5Object();
+    // A comment field goes on in the next line: that line is a comment too, not text of the body.
+    if (lineBreak && characters > 0 && IsCommentField(field)) std::fputc('%', TextStream);
     // A group that claims to end before it began cannot move the walk backwards.
     if (static_cast<i64>(ObjectPosition) <= at) ObjectPosition = static_cast<u32>(at + 1);
   }
 
   if (characters > 0) CloseSummaryField(*this, field);
-  if (TitleOpenWithoutMaketitle(flags)) WriteMaketitle(*this);
+  if (TitleOpenWithoutMaketitle(flags)) WriteMaketitle(*this, flags);
   if (flags != 0) NewLine(*this);
   NestingMode = savedMode;
 }

@@ -182,6 +182,18 @@ std::vector<Case> Cases() {
        {"\\title{My title}", "\\author{Jane Doe}", "\\maketitle", "Body."},
        {},
        {}},
+      // A line break keeps the rest of a comment field in the comment; without a date of its own the
+      // title shows none.
+      {"summary fields over two lines, no date",
+       Doc()
+           .PrefixBlock({{1, std::string(26, ' ') + "My title" + std::string(60, ' ') +
+                                 std::string("\0Subject one\x0Asubject two\0\xFF", 27)}})
+           .Text("Body.")
+           .Code(0x0A)
+           .Bytes(),
+       {"\\title{My title}", "%Subject: Subject one\n%subject two", "\\date{}\n\\maketitle", "Body."},
+       {},
+       {}},
       {"summary field drops leading punctuation",
        Doc()
            .PrefixBlock({{1, std::string(26, ' ') + "--Topic" + std::string("\0\xFF", 2)}})
