@@ -1,5 +1,6 @@
 #include "FormulaPlacement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +69,32 @@ void DotlessLetters(std::string& text) {
   }
 }
 
+// Whether a formula aligns columns at its top level, with "&" outside groups, environments and
+// \left ... \right pairs. Displayed, its lines are those of an eqnarray, which has three columns;
+// inline, the array of its lines needs them too.
+bool AlignsColumns(std::string_view text) {
+  auto commandIs = [&](std::size_t at, std::string_view word) {
+    return text.substr(at).starts_with(word) &&
+           (at + word.size() >= text.size() || !IsAlpha(static_cast<unsigned char>(text[at + word.size()])));
+  };
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      if (commandIs(i + 1, "begin") || commandIs(i + 1, "left")) ++depth;
+      if (commandIs(i + 1, "end") || commandIs(i + 1, "right")) --depth;
+      ++i;  // the character after a backslash is no mark
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if (c == '&' && depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Writes part of a formula; a line feed in it ends a line of the text file, which needs its record.
 void PutFormulaText(DocumentReader& reader, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), reader.TextStream);
@@ -131,7 +158,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     // An empty formula would leave "$$", which opens a display.
     if (text.empty()) text = "{}";
     PutText(reader, inMath ? "}{" : " $");
-    if (multiLine) PutText(reader, "\\begin{array}{c}");
+    if (multiLine) PutText(reader, AlignsColumns(text) ? "\\begin{array}{rcl}" : "\\begin{array}{c}");
     PutFormulaText(reader, text);
     if (multiLine) PutText(reader, "\\end{array}");
     PutText(reader, inMath ? "}{\\rm " : "$ ");
@@ -163,8 +190,12 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     text.remove_prefix(lineEnd + 2);
     while (!text.empty() && IsSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   }
-  PutFormulaText(reader, text);
-  NewLine(reader);
+  // A formula that ends with a line break has no last line: an empty one would end the paragraph
+  // inside the environment.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return !IsSpace(static_cast<unsigned char>(c)); })) {
+    PutFormulaText(reader, text);
+    NewLine(reader);
+  }
 
   BoxDescriptor labelled = box;
   reader.Dispatch(DispatchFindLabel, &labelled);

@@ -15,6 +15,7 @@
 #include "DocumentReader.h"
 #include "EquationKeywords.h"
 #include "FileUtils.h"
+#include "FormulaLayout.h"
 #include "FormulaOperands.h"
 #include "FormulaScan.h"
 #include "Messages.h"
@@ -41,19 +42,6 @@ void TrimString(std::string& text) {
   } else {
     text = text.substr(begin, end - begin);
   }
-}
-
-void ReplaceAllIn(std::string& text, std::string_view pattern, std::string_view replacement) {
-  if (text.find(pattern) == npos) return;
-  std::string replaced;
-  std::size_t from = 0;
-  for (std::size_t at = text.find(pattern); at != npos; at = text.find(pattern, from)) {
-    replaced.append(text, from, at - from);
-    replaced += replacement;
-    from = at + pattern.size();
-  }
-  replaced.append(text, from);
-  text = std::move(replaced);
 }
 
 // A number written in a formula, read without the locale; 0 when it is none.
@@ -103,10 +91,12 @@ std::string ColumnLetters(std::string_view body) {
   }
   int widest = 0;
   int separators = 0;
-  for (char c : body) {
-    if (c == '&') {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\\') {
+      ++i;  // an escaped sign separates nothing
+    } else if (body[i] == '&') {
       if (++separators > widest) widest = separators;
-    } else if (c == '#') {
+    } else if (body[i] == '#') {
       separators = 0;
     }
   }
@@ -134,6 +124,72 @@ bool TakesOperands(const char* formulaTemplate) {
   for (char c : std::string_view("01234789"))
     if (TemplateUses(formulaTemplate, c)) return true;
   return false;
+}
+
+// Whether the character at the end of text is escaped by a backslash, the program's or the document's.
+bool EscapedAtEnd(const std::string& text) {
+  return text.size() >= 2 && (text[text.size() - 2] == '\\' || text[text.size() - 2] == '\x01');
+}
+
+// Marks of lines and columns at the end of a formula mark nothing: a line break there would leave
+// an empty last row, which stops TeX inside an eqnarray.
+void DropTrailingMarks(std::string& text) {
+  TrimString(text);
+  while (!text.empty() && !EscapedAtEnd(text)) {
+    if (text.back() != '#' && !(text.size() > 2 && text.back() == '&')) return;
+    text.pop_back();
+    std::size_t last = text.find_last_not_of(" \t\n\r\f\v");
+    if (last != npos && text[last] != '#' && text[last] != '&') return;
+    text.resize(last == npos ? 0 : last + 1);
+  }
+}
+
+// The document's backslash before a brace, a column or a line mark makes it a character, which
+// TeX is given escaped. A doubled backslash is a printed one and escapes nothing.
+std::string EscapeDocumentSigns(const std::string& text) {
+  std::string escaped;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\x01' && next == '\x01') {
+      escaped += "\x01\x01";
+      ++i;
+    } else if (c == '\x01' && next != '\0' && std::string_view("{}&#").find(next) != npos) {
+      escaped += '\\';
+      escaped += next;
+      ++i;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The delimiter of LEFT and RIGHT is the one character after them: a brace there is a brace to
+// draw, not a group to count.
+std::string EscapeBraceDelimiters(std::string text) {
+  for (std::string_view keyword : {"LEFT", "RIGHT"}) {
+    std::string_view view = text;
+    std::string escaped;
+    std::size_t from = 0;
+    for (std::size_t at = FindKeyword(view, keyword); at != npos; at = FindKeyword(view.substr(from), keyword)) {
+      std::size_t end = from + at + keyword.size();
+      std::size_t brace = end;
+      while (brace < view.size() && IsBlank(view[brace])) ++brace;
+      if (brace < view.size() && (view[brace] == '{' || view[brace] == '}')) {
+        escaped.append(view.substr(from, brace - from));
+        escaped += '\\';
+        escaped += view[brace];
+        from = brace + 1;
+      } else {
+        escaped.append(view.substr(from, end - from));
+        from = end;
+      }
+    }
+    escaped.append(view.substr(from));
+    text = std::move(escaped);
+  }
+  return text;
 }
 
 // Every "#" outside braces ends a line of a multi-line formula; the lines are not numbered.
@@ -276,11 +332,13 @@ std::string CompleteLeftRight(const std::string& text, const LeftRightScan& scan
   return completed;
 }
 
-// Completes unbalanced \left and \right: "\left . " at the start of the group of every \right
-// without its \left, and for every \left without its \right the delimiter and the text it encloses,
-// followed by "\right . ".
-void RepairLeftRight(std::string& text, ScanBudget& budget) {
+// Completes the \left and \right that do not pair up within their groups: "\left . " at the start
+// of the group of every \right without its \left, and for every \left without its \right the
+// delimiter and the text it encloses, followed by "\right . ". Their counts can balance while the
+// pairs do not ('{LEFT ( a} RIGHT )'). False when every one has its partner.
+bool RepairLeftRight(std::string& text, ScanBudget& budget) {
   LeftRightScan scan = ScanLeftRight(text);
+  if (scan.groupStarts.empty() && scan.unmatchedLefts.empty()) return false;
   std::vector<std::pair<std::size_t, bool>> events;  // position, and whether a \left stands there
   for (std::size_t start : scan.groupStarts) events.emplace_back(start, false);
   for (std::size_t left : scan.unmatchedLefts) events.emplace_back(left, true);
@@ -314,6 +372,7 @@ void RepairLeftRight(std::string& text, ScanBudget& budget) {
   if (!remaining.groupStarts.empty() || !remaining.unmatchedLefts.empty())
     repaired = CompleteLeftRight(repaired, remaining);
   text = std::move(repaired);
+  return true;
 }
 
 }  // namespace
@@ -487,15 +546,14 @@ void ExpandTemplate(DocumentReader& reader, DynString& head, DynString& rest, co
 
 bool ConvertWpFormula(DocumentReader& reader, DynString& formula) {
   std::string text(formula.Text());
-  TrimString(text);
-  if (text.size() > 2 && text.back() == '&' && text[text.size() - 2] != '\\') text.pop_back();
+  DropTrailingMarks(text);
   if (text.empty()) {
     formula = "";
     return false;
   }
-  // Braces that the document wrote as characters.
-  ReplaceAllIn(text, "\x01}", "\\}");
-  ReplaceAllIn(text, "\x01{", "\\{");
+  text = EscapeDocumentSigns(text);
+  std::vector<std::string> quoted = HideQuotedText(text);
+  text = EscapeBraceDelimiters(std::move(text));
   DynString braced(text.c_str());
   int balance = 0;
   int lowest = 0;
@@ -512,11 +570,12 @@ bool ConvertWpFormula(DocumentReader& reader, DynString& formula) {
   }
   text = head + std::string(rest.View());
 
-  if (CountLeftRight(text.c_str(), balance, lowest)) {
+  // The counts are shown even when they balance and only the groups keep the pairs apart.
+  CountLeftRight(text.c_str(), balance, lowest);
+  if (RepairLeftRight(text, budget)) {
     repaired = true;
     FormulaWarning(reader, _("\nWarning: Formula #%d is syntactically wrong, No. of '\\left' - '\\right' is %d, %d!"),
                    FormulaNumber, balance, lowest);
-    RepairLeftRight(text, budget);
   }
 
   std::string grouped;
@@ -525,8 +584,10 @@ bool ConvertWpFormula(DocumentReader& reader, DynString& formula) {
   ConvertPrimes(grouped, budget);
 
   // The document's own backslashes: a doubled one is a printed backslash, a single one hid a word.
+  // The mark of an accent keyword that was not converted (its package is refused) goes too.
   std::string finished;
   for (std::size_t i = 0; i < grouped.size(); ++i) {
+    if (grouped[i] == '\x02') continue;
     if (grouped[i] != '\x01') {
       finished += grouped[i];
     } else if (i + 1 < grouped.size() && grouped[i + 1] == '\x01') {
@@ -540,8 +601,13 @@ bool ConvertWpFormula(DocumentReader& reader, DynString& formula) {
   // Operands that a number replaces can take braces with them in formulas that were garbled to
   // begin with; the braces of the result must balance all the same, or the rest of the document
   // would end up in the formula's group.
+  DynString braces(finished.c_str());
+  if (FixFormulaBraces(reader, braces, balance, lowest)) repaired = true;
+  finished = braces.Text();
+  // The formula has its lines when PutFormula sets it in an eqnarray.
+  if (FitAlignment(finished, finished.find(" \\nonumber ") != npos)) repaired = true;
+  ShowQuotedText(finished, quoted);
   DynString result(finished.c_str());
-  if (FixFormulaBraces(reader, result, balance, lowest)) repaired = true;
   if (repaired) {
     // TRANSLATORS: a comment line of the LaTeX output: keep the "% " in front and the line end.
     // xgettext:no-c-format

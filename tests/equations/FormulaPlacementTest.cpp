@@ -8,6 +8,7 @@
 
 #include "DocumentReader.h"
 #include "Floats.h"
+#include "FormulaDocument.h"
 #include "FormulaPlacement.h"
 #include "Latex.h"
 #include "Settings.h"
@@ -155,6 +156,12 @@ const PlacementCase PlacementCases[] = {
     {"InlineBox", "x", BoxInline, " $x$ "},
     {"InTableRow", "x", Floating, " $x$ ", BoxOther, 0, 'B'},
     {"InlineMultiLine", TwoLines, BoxInline, " $\\begin{array}{c}a  \\nonumber  \\\\  b\\end{array}$ "},
+    // Columns of the formula's lines take those of an eqnarray; columns of an inner array do not.
+    {"InlineMultiLineAligned", "a & b \\nonumber \\\\ c", BoxInline,
+     " $\\begin{array}{rcl}a & b \\nonumber \\\\ c\\end{array}$ "},
+    {"InlineMultiLineWithInnerColumns", "\\left ( \\begin{array}{cc}a & b\\end{array} \\right ) \\nonumber \\\\ c",
+     BoxInline,
+     " $\\begin{array}{c}\\left ( \\begin{array}{cc}a & b\\end{array} \\right ) \\nonumber \\\\ c\\end{array}$ "},
     {"InsideMathAttributes", "x", BoxInline, "}{x}{\\rm ", BoxOther, 0, ' ', LineEmpty, 's', true},
     {"InlineRepaired", Repaired, BoxInline, " $% Formula error fixed by Varnelle!\n\\left (a\\right . $ "},
     {"InlineEmpty", "", BoxInline, " ${}$ "},
@@ -168,6 +175,9 @@ const PlacementCase PlacementCases[] = {
     {"DisplayedRepaired", Repaired, Floating,
      "\\begin{displaymath}\n% Formula error fixed by Varnelle!\n\\left (a\\right . "
      "\n\\label{box0}\\end{displaymath}\n"},
+    // An empty last line would end the paragraph inside the environment.
+    {"DisplayedEndingWithLineBreak", "a \\nonumber \\\\ ", Floating,
+     "\\begin{eqnarray*}\na \\nonumber \\\\\n\\label{box0}\\end{eqnarray*}\n"},
     {"BlanksAfterLineBreakSkipped", "a \\\\ \n b", Floating,
      "\\begin{displaymath}\na \\\\\nb\n\\label{box0}\\end{displaymath}\n"},
     {"Captioned", "x", Floating, "\\begin{equation}\nx\n\\label{box5}\\end{equation}\n", BoxOther, 5},
@@ -200,15 +210,13 @@ TEST(PutFormulaTest, DisplayResetsTheLineLayout) {
 // Every placement, with the packages the formulas need, compiles.
 TEST(PutFormulaTest, PlacementsCompile) {
   SKIP_WITHOUT_LATEX();
-  std::string body;
+  std::vector<NamedLatex> pieces;
   for (const PlacementCase& c : PlacementCases) {
     if (c.inMathAttributes) continue;  // it closes and reopens a group of its surroundings
     PlacedReader placed;
-    body += "Text " + Place(placed, c) + "\ntext.\n\n";
+    pieces.push_back({c.name, "Text " + Place(placed, c) + "\ntext."});
   }
-  std::string document =
-      "\\documentclass{article}\n\\usepackage{varnelle}\n\\begin{document}\n" + body + "\\end{document}\n";
-  EXPECT_EQ(CompileLatex(document), "");
+  EXPECT_EQ(CompilePieces(MarkedPackages().Preamble(), pieces), "");
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "BoundReader.h"
 #include "EquationKeywords.h"
+#include "FormulaDocument.h"
 #include "Latex.h"
 #include "Settings.h"
 #include "WpFormula.h"
@@ -29,40 +29,10 @@ std::string FormulaUsing(const EquationKeyword& entry) {
   return "a " + keyword + " b c";
 }
 
-// The packages that a conversion marked, as the preamble would load them.
-std::string Preamble() {
-  std::string preamble = "\\documentclass{article}\n\\usepackage{varnelle}\n";
-  const std::pair<Package, const char*> packages[] = {{PackageAmsMath, "amsmath"},
-                                                      {PackageAmsSymb, "amssymb"},
-                                                      {PackageLatexsym, "latexsym"},
-                                                      {PackageAccents, "accents"},
-                                                      {PackageScalerel, "scalerel"}};
-  for (auto [package, name] : packages)
-    if (PackageFlags[package] > 0) preamble += std::string("\\usepackage{") + name + "}\n";
-  return preamble;
-}
-
 // The formula in math mode, multi-line ones in an array as PutFormula writes them inline.
 std::string InMath(const std::string& formula) {
   if (formula.find(" \\nonumber ") != std::string::npos) return "$\\begin{array}{c}" + formula + "\\end{array}$";
   return "$" + formula + "$";
-}
-
-std::string Document(const std::vector<std::string>& formulas) {
-  std::string body;
-  for (const std::string& formula : formulas) body += InMath(formula) + "\n\n";
-  return Preamble() + "\\begin{document}\n" + body + "\\end{document}\n";
-}
-
-// The error lines of a LaTeX log, each with the line after it, which shows where.
-std::string Errors(const std::string& log) {
-  std::string errors;
-  for (std::size_t at = log.find("\n!"); at != std::string::npos; at = log.find("\n!", at + 1)) {
-    std::size_t end = log.find('\n', at + 1);
-    if (end != std::string::npos) end = log.find('\n', end + 1);
-    errors += log.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
-  return errors;
 }
 
 std::string Convert(const std::string& text) {
@@ -83,22 +53,17 @@ TEST_F(KeywordCompileTest, EveryKeywordCompiles) {
   // Every package allowed, so that each keyword shows the form that needs it.
   PackageFlags[PackageAmsSymb] = 0;
   PackageFlags[PackageAmsMath] = 0;
-  std::vector<std::string> formulas;
-  for (const EquationKeyword& entry : EquationKeywordTable) formulas.push_back(Convert(FormulaUsing(entry)));
+  std::vector<NamedLatex> pieces;
+  for (const EquationKeyword& entry : EquationKeywordTable)
+    pieces.push_back({std::string("keyword ") + entry.keyword, InMath(Convert(FormulaUsing(entry)))});
   // Operands that end at the group around them, and repaired formulas.
   for (const char* text : {"{a^2} OVER b", "SQRT {x^2 + y^2} OVER 2", "x{", "a}b{", "LEFT ( a", "a RIGHT )",
                            "LEFT [ a+b RIGHT ) LEFT (", "x^ RIGHT )", "LEFT ( x^ RIGHT )", "SQRT RIGHT )",
                            "{HORZ LEFT x} y", "SQRT {a RIGHT )} b", "LEFT ( {a LEFT [ b} c"})
-    formulas.push_back(Convert(text));
-  std::string log = CompileLatex(Document(formulas));
-  if (log.empty()) return;
-  ADD_FAILURE() << "the formulas do not compile" << Errors(log);
-  // Name the formulas that fail, each compiled alone.
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
-    std::string alone = CompileLatex(Document({formulas[i]}));
-    const char* what = i < EquationKeywordTable.size() ? EquationKeywordTable[i].keyword : "extra formula";
-    EXPECT_TRUE(alone.empty()) << what << " gives " << formulas[i] << Errors(alone);
-  }
+    pieces.push_back({text, InMath(Convert(text))});
+  MarkedPackages packages;
+  packages.Add();
+  EXPECT_EQ(CompilePieces(packages.Preamble(), pieces), "");
 }
 
 }  // namespace

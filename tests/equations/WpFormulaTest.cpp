@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "BoundReader.h"
+#include "FormulaDocument.h"
+#include "Latex.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "WpFormula.h"
@@ -121,9 +123,32 @@ const FormulaCase FormulaCases[] = {
     {"MissingPercentage", "SCALESYM", R"(\scaleobj{1}{} )", MissingNumber},
     // Lines.
     {"Lines", "a # b", R"(a  \nonumber  \\  b)"},
-    {"LineInsideBracesNotNumbered", "{a # b} # c", R"({a  \\  b}  \nonumber  \\  c)"},
+    // Line breaks at the end would leave an empty last row, which stops TeX in an eqnarray.
+    {"TrailingLineBreaksDropped", "a # b # #", R"(a  \nonumber  \\  b)"},
+    {"OnlyLineBreaks", "# #", ""},
+    {"LeadingAndDoubledLineBreaksKept", "# a ## b", R"( \nonumber  \\  a  \nonumber  \\  \nonumber  \\  b)"},
+    {"DocumentLineMark", "a \x01# b", R"(a \# b)"},
+    // A group or a delimited pair that holds a line break is a stack of its lines.
+    {"LineInsideBracesNotNumbered", "{a # b} # c", R"({\begin{array}{c}a  \\  b\end{array}}  \nonumber  \\  c)"},
+    {"LineInsideDelimiters", "LEFT ( a # b RIGHT )",
+     R"(\left (\begin{array}{c} a  \nonumber  \\  b \end{array}\right ))"},
+    // Columns: "&" only where an alignment has a column for it.
     {"TrailingColumnSeparatorDropped", "x &", "x "},
     {"HiddenColumnSeparatorKept", "x \\&", R"(x \&)"},
+    {"DocumentColumnMark", "x \x01& y", R"(x \& y)"},
+    {"ColumnMarkOfOneLineFormulaDropped", "a & b", "a   b"},
+    {"ColumnMarkInGroupDropped", "{a & b} # c", R"({a   b}  \nonumber  \\  c)"},
+    {"ColumnsBeyondEqnarrayDropped", "a & b & c & d # e", R"(a & b & c   d  \nonumber  \\  e)"},
+    {"ColumnsBeyondArrayDropped", "STACK {a & b}", R"(\begin{array}{c}a   b\end{array} )"},
+    // Text in quotes.
+    {"QuotedText", "x \"if\" y", R"(x \mbox{if} y)"},
+    {"QuotedTextIn209", "x \"if\" y", R"(x \mbox{if} y)", "", Setup::Latex209},
+    {"QuotedTextHasNoKeywordsOrSigns", "\"alpha OVER # {x}^2 <&>\" x", R"(\mbox{alpha OVER \# \{x\}\^{}2 $<$\&$>$} x)"},
+    {"QuotedTextAsOperand", "SQRT \"abc\"", R"(\sqrt{\mbox{abc}} )"},
+    // What the character conversion wrote in quotes is math.
+    {"QuotedAccentedLetter", "\"caf{\002acute {e}}\"", R"(\mbox{caf}{{\acute{e}}})"},
+    {"QuotedMathSymbol", "\"\\alpha b\"", R"(\alpha \mbox{b})"},
+    {"UnpairedQuoteStays", "x \"y", "x \"y"},
     // Primes.
     {"TwoPrimes", "x''", R"({x^{\prime\prime}} )"},
     {"OnePrime", "x'", "{x'} "},
@@ -155,6 +180,16 @@ const FormulaCase FormulaCases[] = {
     // The \left that lacks its \right is the last one, not the first.
     {"MissingRightOfLaterLeft", "LEFT [ a+b RIGHT ) LEFT (", Fixed + R"(\left [ a+b \right ) \left (\right . )"s,
      "\nWarning: Formula #7 is syntactically wrong, No. of '\\left' - '\\right' is 1, 0!"},
+    // A brace after LEFT or RIGHT is the delimiter.
+    {"BraceDelimiters", "LEFT { a RIGHT }", R"(\left \{ a \right \})"},
+    {"BraceDelimiterWithoutRight", "LEFT {", Fixed + R"(\left \{\right . )"s,
+     "\nWarning: Formula #7 is syntactically wrong, No. of '\\left' - '\\right' is 1, 0!"},
+    // TeX pairs \left and \right within a group only, whatever their counts.
+    {"PairApartInGroups", "{LEFT ( a} RIGHT )", Fixed + R"(\left . {\left (a\right . } \right ))"s,
+     "\nWarning: Formula #7 is syntactically wrong, No. of '\\left' - '\\right' is 0, 0!"},
+    {"MissingDelimiters", "LEFT x RIGHT y", Fixed + R"(\left . x \right . y)"s},
+    {"NoDelimiterAtTheEnd", "LEFT", Fixed + R"(\left . \right . )"s,
+     "\nWarning: Formula #7 is syntactically wrong, No. of '\\left' - '\\right' is 1, 0!"},
     {"RightBeforeLeft", "RIGHT ) LEFT (", Fixed + R"(\left . \right ) \left (\right . )"s,
      "\nWarning: Formula #7 is syntactically wrong, No. of '\\left' - '\\right' is 0, -1!"},
     // A \left . for a \right in braces goes into those braces.
@@ -181,7 +216,8 @@ const FormulaCase FormulaCases[] = {
     {"LatexSymRefused", "a SQSUBSET b", "a SQSUBSET b", "", Setup::NoLatexSym, {{PackageLatexsym, -1}}},
     {"LatexSymRefusedStill209", "a SQSUBSET b", R"(a \sqsubset b)", "", Setup::NoLatexSym209, {{PackageLatexsym, -1}}},
     {"AccentsUsed", "\002mathring {A}", R"({\mathring{A}} )", "", Setup::Defaults, {{PackageAccents, 1}}},
-    {"AccentsRefused", "\002mathring {A}", "\002mathring {A}", "", Setup::NoAccents, {{PackageAccents, -1}}},
+    // The keyword stays, without the mark that TeX cannot read.
+    {"AccentsRefused", "\002mathring {A}", "mathring {A}", "", Setup::NoAccents, {{PackageAccents, -1}}},
     {"ScaleRelRefusedLeavesEveryOccurrence",
      "SCALESYM 150 x + scalesym 2 y",
      "SCALESYM 150 x + scalesym 2 y",
@@ -200,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(Formulas, ConvertWpFormulaTest, testing::ValuesIn(Formu
                          [](const testing::TestParamInfo<FormulaCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// Every formula of the table compiles, displayed and inline, with the packages its conversion
+// marked: in one document for LaTeX 2e and one for LaTeX 2.09, each with the cases converted for it.
+class FormulaCompileTest : public testing::Test {
+ protected:
+  void TearDown() override { ResetSettings(); }
+};
+
+TEST_F(FormulaCompileTest, EveryFormulaCompiles) {
+  SKIP_WITHOUT_LATEX();
+  for (bool latex209 : {false, true}) {
+    MarkedPackages packages;
+    std::vector<NamedLatex> pieces;
+    for (const FormulaCase& c : FormulaCases) {
+      Apply(c.setup);
+      if (IsLatex209(LatexVersion) != latex209) continue;
+      BoundReader bound;
+      DynString formula(c.input.c_str());
+      bool repaired = ConvertWpFormula(bound.reader, formula);
+      packages.Add();
+      pieces.push_back({c.name, DisplayedAndInline(formula.Text(), repaired)});
+    }
+    EXPECT_EQ(CompilePieces(packages.Preamble(latex209), pieces), "") << (latex209 ? "LaTeX 2.09" : "LaTeX 2e");
+  }
+}
 
 // ExpandTemplate on its own: what each template character writes, and what it hands back to rest.
 struct TemplateCase {
@@ -306,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(Keywords, SplitAtKeywordTest, testing::ValuesIn(SplitCa
 // Formulas built to make the operand scans nest without end: they convert, within a bounded time
 // (no timing is asserted), and the result still has balanced braces.
 TEST(ConvertWpFormulaHostileTest, LongNestingFormulasConvert) {
-  for (const char* unit : {"x^", "SQRT ", "{", "LEFT (", "x OVER ", "BINOM ", "{a}^{b}_", "x'^", "} OVER {"}) {
+  for (const char* unit : {"x^", "SQRT ", "{", "LEFT (", "x OVER ", "BINOM ", "{a}^{b}_", "x'^", "} OVER {", "{a # ",
+                           "LEFT {", "\"{x\" ", "\"{", "MATRIX {a & b} "}) {
     std::string text;
     while (text.size() < 65536) text += unit;
     ResetSettings();
