@@ -38,12 +38,29 @@ u16 ReadLE16At(Wp5Reader& r, i64 offset) {
   return InputLE16(r);
 }
 
-// Converts the object at ObjectPosition and makes sure the walk moves on.
 // The longest font name taken from the name pool.
 constexpr int FontNameLimit = 255;
 // Bytes of one font descriptor, and where its name offset lies in it.
 constexpr i64 FontDescriptorSize = 86;
 constexpr i64 FontNameOffsetField = 18;
+
+// A font change, as the 5.0 and 5.1 copies of the same document show it: a byte, the size in 1/50
+// point, the font's metrics copied from its descriptor, at byte 25 the number of that descriptor,
+// and two bytes. WordPerfect 5.0 ends there; 5.1 and 5.2 repeat the size and add a byte. (The word
+// at byte 19 is part of the copied metrics, not a font number: it counts up from one change to the
+// next in a document that has no descriptors at all.)
+constexpr i64 FontSizeField = 1;
+constexpr i64 FontNumberField = 25;
+constexpr i64 Font50Size = 28;
+
+// A tab set: the old stops and their kinds (100 bytes), then the new: 40 stops in WordPerfect
+// units and 20 bytes of kinds. That is all of 5.0's group, whose stops count from the paper's edge;
+// 5.1 adds the left margin of the old and of the new stops, 0xFFFF for stops that are absolute.
+constexpr i64 TabStopsField = 100;
+constexpr i64 TabSet50Size = 200;
+constexpr i64 TabKindField = 202;
+constexpr i64 TabSet51Size = 204;
+constexpr u16 AbsoluteTabs = 0xFFFF;
 
 }  // namespace
 
@@ -67,19 +84,16 @@ void Wp5LineSpacing(Wp5Reader& r, WpObject& object) {
 }
 
 void Wp5TabSet(Wp5Reader& r, WpObject& object) {
-  constexpr i64 StopsAt = 100;
-  constexpr i64 KindAt = 202;
   GroupData data = DataOf(r, object);
-  // WordPerfect 5.0 writes a shorter tab set than the 5.1 layout read here; the frame has found the
-  // group sound, so it is only not converted.
-  if (data.start + KindAt + 2 > data.end) {
-    r.Describe("!TabSet");
+  const i64 size = data.end - data.start;
+  if (size < TabSet50Size) {
+    ReportCorruptedGroup(r, data.start);
     return;
   }
-  u16 kind = ReadLE16At(r, data.start + KindAt);
-  bool absolute = kind == 0xFFFF;
+  const u16 kind = size >= TabSet51Size ? ReadLE16At(r, data.start + TabKindField) : AbsoluteTabs;
+  const bool absolute = kind == AbsoluteTabs;
   i32 base = absolute ? r.LeftEdge : kind + r.LeftEdge - r.LeftMargin;
-  WpSeek(r, data.start + StopsAt);
+  WpSeek(r, data.start + TabStopsField);
   int count = 0;
   for (int i = 0; i < TabStopCapacity; ++i) {
     u16 stop = InputLE16(r);
@@ -95,16 +109,16 @@ void Wp5TabSet(Wp5Reader& r, WpObject& object) {
 
 void Wp5Font(Wp5Reader& r, WpObject& object) {
   GroupData data = DataOf(r, object);
-  // WordPerfect 5.0 writes a shorter font group than the 5.1 layout read here; the frame has found
-  // the group sound, so it is only not converted.
-  if (data.start + 30 > data.end) {
-    r.Describe("!Font");
+  GroupFields fields(r, data.end);
+  u16 size = 0;
+  u8 font = 0;
+  if (!fields.Skip(FontSizeField) || !fields.Word(size) || !fields.Skip(FontNumberField - FontSizeField - 2) ||
+      !fields.Byte(font) || !fields.Skip(Font50Size - FontNumberField - 1)) {
+    ReportCorruptedGroup(r, data.start);
     return;
   }
-  SkipInput(r, 25);
-  u8 font = InputByte(r);
-  SkipInput(r, 2);
-  u16 size = InputLE16(r);
+  // The size that 5.1 and 5.2 repeat behind the 5.0 layout.
+  if (fields.Fits(2)) fields.Word(size);
 
   std::string name;
   if (r.FontDescriptorOffset != 0 && r.FontNamePoolOffset != 0) {

@@ -21,7 +21,13 @@ constexpr u16 IndexBlockType = 0xFFFB;
 constexpr int IndexBlockHeaderSize = 10;
 constexpr int PacketDescriptorSize = 10;
 
-enum Wp5PacketType : u16 { PacketSummary = 1, PacketFontNames = 7, PacketGraphics = 8, PacketFontDescriptors = 15 };
+enum Wp5PacketType : u16 {
+  PacketSummary = 1,
+  PacketFontDescriptors50 = 2,
+  PacketFontNames = 7,
+  PacketGraphics = 8,
+  PacketFontDescriptors = 15
+};
 
 const int MainTextCodes[] = {0x00, INT_MIN, 0xFF};
 // Notes, boxes and captions keep no page breaks, indents or page-level settings (0xD3).
@@ -224,6 +230,9 @@ void Wp5Reader::ReadWp5Prefix() {
             GraphicsPacketCopy[1] = length;
             GraphicsPacketCopy[2] = offset;
             break;
+          // WordPerfect 5.0 keeps the same 86-byte descriptors, with the name's offset at byte 18,
+          // in packet 2.
+          case PacketFontDescriptors50:
           case PacketFontDescriptors:
             FontDescriptorOffset = offset;
             break;

@@ -1,12 +1,15 @@
 // The 5.x layout and mark groups on tiny documents: margins, spacing, tab sets, fonts, columns,
 // advances, non-editable display, marks, index entries, labels and references, down to the LaTeX,
-// the table file records and the reader's state, and groups too short for their fields; the layouts
-// that once stopped LaTeX are compiled.
+// the table file records and the reader's state, and groups too short for their fields; the font
+// changes and tab sets of the real 5.0 documents; the layouts that once stopped LaTeX are compiled.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,17 +54,30 @@ Wp5Fixture Doc() { return {}; }
 std::string Le16(int v) { return Wp5Fixture::Le16(v); }
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
-// The data of a tab set: 100 bytes, 40 stops, padding, the kind word at 202 and a trailing byte.
-std::string TabSetData(std::vector<int> stops, int kind) {
-  std::string data = Zeros(100);
+// The layouts of WordPerfect 5.0 and of 5.1 (which 5.2 keeps).
+enum class Wp { V50, V51 };
+
+// 40 tab stops and their 20 bytes of kinds, unused stops 0xFFFF.
+std::string Stops(std::vector<int> stops) {
+  std::string data;
   for (std::size_t i = 0; i < 40; ++i) data += Le16(i < stops.size() ? stops[i] : 0xFFFF);
-  data += Zeros(22) + Le16(kind) + Zeros(1);
-  return data;
+  return data + Zeros(20);
 }
 
-// A font group: 25 bytes, the font number, 2 bytes, the size in 1/50 point.
-std::string FontData(int font, int size) {
-  return Zeros(25) + std::string(1, static_cast<char>(font)) + Zeros(2) + Le16(size);
+// The data of a tab set: the old stops (here 600 and 1200, which the new ones replace), the new
+// stops; 5.1 adds the left margin of the old stops and the kind word, 0xFFFF or the new margin.
+std::string TabSetData(Wp wp, std::vector<int> stops, int kind = 0xFFFF) {
+  std::string data = Stops({600, 1200}) + Stops(stops);
+  return wp == Wp::V50 ? data : data + Le16(1200) + Le16(kind);
+}
+
+// A font change as the real files hold it: a byte, the size in 1/50 point, the metrics copied from
+// the font's descriptor (with the word at byte 19 that counts the changes up in a real document),
+// the font number at byte 25 and two bytes; 5.1 repeats the size and adds a byte.
+std::string FontData(Wp wp, int font, int size, int counter = 1) {
+  std::string data = Zeros(1) + Le16(size) + Le16(size / 5) + Zeros(14) + Le16(counter) + "\x01\x11\x01\x10" +
+                     std::string(1, static_cast<char>(font)) + Zeros(2);
+  return wp == Wp::V50 ? data : data + Le16(size) + "\x50";
 }
 
 // The font packets: descriptor 1 points at "Times Roman" in the name pool.
@@ -114,14 +130,14 @@ std::vector<Case> Cases() {
        {std::string("l") + Le16(192)},
        {"[Line Spacing 1.50]"}},
       {"absolute tab set",
-       Doc().Group(0xD0, 4, TabSetData({1200, 1500, 0xFFFF, 2000}, 0xFFFF)).Text("x").Code(0x0A).Bytes(),
+       Doc().Group(0xD0, 4, TabSetData(Wp::V51, {1200, 1500, 0xFFFF, 2000})).Text("x").Code(0x0A).Bytes(),
        {"x"},
        {std::string("S\x02", 2) + Le16(300) + Le16(800)},
        {"[TabSet:Abs]"}},
       {"relative tab set after the margins",
        Doc()
            .Group(0xD0, 1, Zeros(4) + Le16(1500) + Le16(1300))
-           .Group(0xD0, 4, TabSetData({1300, 1700}, 400))
+           .Group(0xD0, 4, TabSetData(Wp::V51, {1300, 1700}, 400))
            .Text("x")
            .Code(0x0A)
            .Bytes(),
@@ -129,6 +145,17 @@ std::vector<Case> Cases() {
        // base 400 + 1200 - 1500 = 100
        {std::string("S\x02", 2) + Le16(1200) + Le16(1600)},
        {"[L/R Mar]", "[TabSet:Rel]"}},
+      // 5.0 has no kind word: its stops count from the paper's edge whatever the margins.
+      {"5.0 tab set after the margins",
+       Doc()
+           .Group(0xD0, 1, Zeros(4) + Le16(1500) + Le16(1300))
+           .Group(0xD0, 4, TabSetData(Wp::V50, {1500, 2100, 0xFFFF, 2700}))
+           .Text("x")
+           .Code(0x0A)
+           .Bytes(),
+       {"x"},
+       {std::string("S\x03", 2) + Le16(300) + Le16(900) + Le16(1500)},
+       {"[L/R Mar]", "[TabSet:Abs]"}},
       {"colour given by value",
        Doc().Group(0xD1, 0, Zeros(3) + "\xFF\x00\x00" + Zeros(2)).Text("x").Code(0x0A).Bytes(),
        {"\\color{red}x"},
@@ -153,15 +180,41 @@ std::vector<Case> Cases() {
        {"[!Palette Color]"},
        {"\\color"}},
       {"font without font packets",
-       Doc().Group(0xD1, 1, FontData(1, 600)).Text("x").Code(0x0A).Bytes(),
+       Doc().Group(0xD1, 1, FontData(Wp::V51, 1, 600)).Text("x").Code(0x0A).Bytes(),
        {"x"},
        {},
        {"[!Font 12.00]"}},
       {"font name from the packets",
-       WithFontPackets().Group(0xD1, 1, FontData(1, 600)).Text("x").Code(0x0A).Bytes(),
+       WithFontPackets().Group(0xD1, 1, FontData(Wp::V51, 1, 600)).Text("x").Code(0x0A).Bytes(),
        {"\\fontsize{12.0}{13.0}", "\\selectfont x"},
        {},
        {"[Font 12.00Times Roman]"},
+       {},
+       true},
+      {"5.0 font without font packets",
+       Doc().Group(0xD1, 1, FontData(Wp::V50, 1, 550)).Text("x").Code(0x0A).Bytes(),
+       {"x"},
+       {},
+       {"[!Font 11.00]"}},
+      // In both layouts the counting word at byte 19 names no font: the number at byte 25 does.
+      {"5.0 font name from the packets",
+       WithFontPackets().Group(0xD1, 1, FontData(Wp::V50, 1, 550, 0)).Text("x").Code(0x0A).Bytes(),
+       {"\\fontsize{11.0}{12.0}", "\\selectfont x"},
+       {},
+       {"[Font 11.00Times Roman]"},
+       {},
+       true},
+      {"5.1 font numbered at byte 25",
+       WithFontPackets()
+           .Group(0xD1, 1, FontData(Wp::V51, 0, 500, 1))
+           .Text("x")
+           .Group(0xD1, 1, FontData(Wp::V51, 1, 600, 0))
+           .Text("y")
+           .Code(0x0A)
+           .Bytes(),
+       {"\\fontsize{10.0}{11.0}", "x", "\\fontsize{12.0}{13.0}", "y"},
+       {},
+       {"[Font 10.00Courier]", "[Font 12.00Times Roman]"},
        {},
        true},
       {"advance down",
@@ -326,26 +379,90 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortCase{"spacing", 0xD0, 2, Le16(128)},
                       ShortCase{"columns", 0xD2, 1, Zeros(50)},
                       ShortCase{"advance", 0xD3, 6, Zeros(3)},
-                      ShortCase{"linenumbering", 0xD3, 5, Zeros(2)}),
+                      ShortCase{"linenumbering", 0xD3, 5, Zeros(2)},
+                      // One byte short of the shorter of the two layouts, that of 5.0.
+                      ShortCase{"font", 0xD1, 1, FontData(Wp::V50, 1, 600).substr(0, 27)},
+                      ShortCase{"tabset", 0xD0, 4, TabSetData(Wp::V50, {1500}).substr(0, 199)}),
     [](const ::testing::TestParamInfo<ShortCase>& param) { return std::string(param.param.name); });
-
-// A font group shorter than the layout read here (WordPerfect 5.0 writes one) is sound but not
-// converted.
-TEST(Wp5LayoutState, ShortFontAndTabGroupsAreNotConverted) {
-  Converted font = Convert(Doc().Group(0xD1, 1, Zeros(20)).Text("x").Code(0x0A).Bytes());
-  EXPECT_EQ(font.corrupted, 0) << font.messages;
-  EXPECT_NE(font.log.find("[!Font]"), std::string::npos) << font.log;
-  Converted tabs = Convert(Doc().Group(0xD0, 4, Zeros(150)).Text("x").Code(0x0A).Bytes());
-  EXPECT_EQ(tabs.corrupted, 0) << tabs.messages;
-  EXPECT_NE(tabs.log.find("[!TabSet]"), std::string::npos) << tabs.log;
-}
 
 // The font group is sound; only the name cannot be found.
 TEST(Wp5LayoutState, FontDescriptorOutsideTheFileGivesNoName) {
-  Converted out = Convert(WithFontPackets().Group(0xD1, 1, FontData(200, 600)).Text("x").Code(0x0A).Bytes());
+  Converted out = Convert(WithFontPackets().Group(0xD1, 1, FontData(Wp::V51, 200, 600)).Text("x").Code(0x0A).Bytes());
   EXPECT_EQ(out.corrupted, 0) << out.messages;
   EXPECT_NE(out.log.find("[!Font 12.00]"), std::string::npos) << out.log;
 }
+
+// The real 5.0 documents convert their font changes and tab sets as 5.1 does. The fc pair is one
+// document saved by 5.0 and by 5.1; the two tika files are different documents.
+struct RealCase {
+  const char* name;
+  const char* file;
+  const char* twin;                  // the same document saved by 5.1, or null
+  std::vector<std::string> inLog;    // in order
+  std::vector<std::string> inTable;  // in order
+};
+
+#ifdef VARNELLE_CORPUS
+const char* const CorpusDir = VARNELLE_CORPUS "/wp5/";
+#else
+const char* const CorpusDir = nullptr;
+#endif
+
+std::string ReadCorpusFile(const char* name) {
+  std::ifstream in(std::string(CorpusDir) + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The log's font entries, in order.
+std::vector<std::string> FontEntries(const std::string& log) {
+  std::vector<std::string> entries;
+  for (std::size_t at = log.find('['); at != std::string::npos; at = log.find('[', at + 1)) {
+    std::size_t close = log.find(']', at);
+    if (close == std::string::npos) break;
+    std::string entry = log.substr(at, close + 1 - at);
+    if (entry.starts_with("[Font ") || entry.starts_with("[!Font")) entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::string StopRecord(std::vector<int> stops) {
+  std::string record = std::string("S") + static_cast<char>(stops.size());
+  for (int stop : stops) record += Le16(stop);
+  return record;
+}
+
+std::vector<RealCase> RealCases() {
+  return {
+      {"fc 5.0 font changes", "fc-testWordPerfect_50.doc", "fc-testWordPerfect_51_52.doc",
+       std::vector<std::string>(18, "[Font 12.00]"), {}},
+      {"tika 5.0 tab set and font change", "tika-testWordPerfect_5_0.wp", nullptr,
+       {"[TabSet:Abs]", "[Font 11.00Arial  (TT)]"},
+       // from 1500 every 600 up to 8700, counted from the paper's edge
+       {StopRecord({300, 900, 1500, 2100, 2700, 3300, 3900, 4500, 5100, 5700, 6300, 6900, 7500})}},
+  };
+}
+
+class Wp5LayoutRealFileTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(Wp5LayoutRealFileTest, ConvertsFontsAndTabSets) {
+  const RealCase& c = GetParam();
+  if (CorpusDir == nullptr || !std::filesystem::exists(std::string(CorpusDir) + c.file))
+    GTEST_SKIP() << "no corpus file " << c.file;
+  Converted out = Convert(ReadCorpusFile(c.file), true);
+  EXPECT_EQ(out.corrupted, 0) << out.messages;
+  EXPECT_EQ(out.log.find("[!Font"), std::string::npos) << out.log;
+  EXPECT_EQ(out.log.find("[!TabSet"), std::string::npos) << out.log;
+  EXPECT_TRUE(ContainsInOrder(out.log, c.inLog)) << out.log;
+  EXPECT_TRUE(ContainsInOrder(out.table, c.inTable));
+  if (c.twin == nullptr) return;
+  Converted twin = Convert(ReadCorpusFile(c.twin), true);
+  EXPECT_EQ(FontEntries(out.log), FontEntries(twin.log));
+  EXPECT_EQ(out.latex, twin.latex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Wp5LayoutRealFileTest, ::testing::ValuesIn(RealCases()), CaseName());
 
 TEST(Wp5LayoutState, TruncatedExtendedCharacterInALabelIsReported) {
   Converted out = Convert(Doc().Text("x").Group(0xD7, 8, std::string("ab\xC0\x17", 4)).Code(0x0A).Bytes());
