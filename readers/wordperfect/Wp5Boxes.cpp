@@ -102,6 +102,93 @@ bool IsEquationCharacter(u8 code) {
   }
 }
 
+// Whether the box's caption is written as the caption of a float (Dispatch request 5), which then
+// also carries the label: pictures and text in figure and table boxes, and equations in table boxes.
+// A displayed equation in any other box has no float; request 4 asks for its caption instead.
+bool HasFloatCaption(const BoxDescriptor& box) {
+  return box.ContentKind != BoxHoldsEquation || box.BoxKind == BoxTable;
+}
+
+// Whether BeginFloatBox opens a float for the box, which then asks for the caption itself.
+bool Floats(const BoxDescriptor& box) {
+  return (box.BoxKind == BoxFigure || box.BoxKind == BoxTable) && box.Placement != BoxInline;
+}
+
+// Converts the caption text at position, length bytes, between opening and closing, and ends the
+// line; labels inside are skipped, for WriteCaptionLabel to write behind the caption.
+void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
+  const i64 end = position + length;
+  const u8 savedMode = r.NestingMode;
+  const char savedEnvelope = r.LineEnvelope;
+  const AttributeStack savedStack = r.Attributes;
+  ++r.NestingDepth;
+  AttrStackInit(r.Attributes);
+  r.NestingMode = 1;
+  PutText(r, opening);
+  int words = 0;
+  WalkText(r, position, end, [&r, &words](u8 code) {
+    // Line ends before the first word would leave an empty line in the caption.
+    if (words == 0 && (code == 0x0A || code == 0x0D)) code = ' ';
+    if (code == 0x0A) code = 0x0D;
+    r.ObjectCode = code;
+    if (IsLabel(r, code)) {
+      r.NestingMode = 3;
+      r.HandleWp5Object();
+      r.NestingMode = 1;
+      return true;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
+    r.HandleWp5Object();
+    return true;
+  });
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  PutText(r, closing);
+  PutText(r, "\n");
+  r.LineEndCode = 's';
+  WriteLineRecord(r);
+  --r.NestingDepth;
+  r.NestingMode = savedMode;
+  r.LineEnvelope = savedEnvelope;
+  r.Attributes = savedStack;
+  r.LineState = LineEmpty;
+  ++r.LineCount;
+  WriteAttrRecord(r);
+  r.LastTabIndex = 0;
+}
+
+// Writes the first label that the caption at position holds, on a line of its own; nothing when
+// it holds none.
+void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
+  const i64 end = position + length;
+  const u8 savedMode = r.NestingMode;
+  const AttributeStack savedStack = r.Attributes;
+  ++r.NestingDepth;
+  r.NestingMode = 3;
+  AttrStackInit(r.Attributes);
+  WalkText(r, position, end, [&r](u8 code) {
+    if (IsLabel(r, code)) {
+      r.NestingMode = 1;
+      r.HandleWp5Object();
+      r.NestingMode = 3;
+      NewLine(r);
+      return false;
+    }
+    r.HandleWp5Object();
+    return true;
+  });
+  --r.NestingDepth;
+  r.NestingMode = savedMode;
+  r.Attributes = savedStack;
+}
+
+// The caption of a box that stands in the text without a float: a paragraph of its own under the
+// box, its label behind it. A box placed in a line keeps the line whole and shows no caption.
+void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box) {
+  if (box.CaptionLength == 0 || box.Placement == BoxInline) return;
+  WriteCaption(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
+  WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
+}
+
 void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, const AttributeStack& saved,
                      char savedEnvelope) {
   box.ContentKind = BoxHoldsEquation;
@@ -155,6 +242,8 @@ void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
   if (wantsCaption != 0) {
     WpSeek(r, box.CaptionPosition);
     Wp5Caption(r, box.CaptionLength);
+  } else {
+    WriteCaptionParagraph(r, box);
   }
   EndFloatBox(r, box);
   r.LineEnvelope = '^';
@@ -178,6 +267,7 @@ void ConvertPicture(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, u8 
   box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
   box.CaptionLength = CaptionLengthIn(r, data);
   IncludeImage(r, name.IsEmpty() ? nullptr : name.Text(), box);
+  if (!Floats(box)) WriteCaptionParagraph(r, box);
 }
 
 }  // namespace
@@ -300,65 +390,16 @@ void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
 
 void Wp5Caption(Wp5Reader& r, u16 length) {
   if (length == 0) return;
-  r.ObjectPosition = static_cast<u32>(WpInputPosition(r));
-  const i64 end = static_cast<i64>(r.ObjectPosition) + length;
-  const u8 savedMode = r.NestingMode;
-  const char savedEnvelope = r.LineEnvelope;
-  const AttributeStack savedStack = r.Attributes;
-  ++r.NestingDepth;
-  AttrStackInit(r.Attributes);
-  r.NestingMode = 1;
-  PutText(r, "\\caption{");
-  int words = 0;
-  WalkText(r, r.ObjectPosition, end, [&r, &words](u8 code) {
-    // Line ends before the first word would leave an empty line in the caption.
-    if (words == 0 && (code == 0x0A || code == 0x0D)) code = ' ';
-    if (code == 0x0A) code = 0x0D;
-    r.ObjectCode = code;
-    if (IsLabel(r, code)) {
-      // A label belongs behind the float, where Wp5CaptionLabel writes it.
-      r.NestingMode = 3;
-      r.HandleWp5Object();
-      r.NestingMode = 1;
-      return true;
-    }
-    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
-    r.HandleWp5Object();
-    return true;
-  });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, "}\n");
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  --r.NestingDepth;
-  r.NestingMode = savedMode;
-  r.LineEnvelope = savedEnvelope;
-  r.Attributes = savedStack;
-  r.LineState = LineEmpty;
-  ++r.LineCount;
-  WriteAttrRecord(r);
-  r.LastTabIndex = 0;
+  const i64 position = WpInputPosition(r);
+  WriteCaption(r, position, length, "\\caption{", "}");
+  // Behind the caption the label takes the float's number.
+  WriteCaptionLabel(r, position, length);
 }
 
 void Wp5CaptionLabel(Wp5Reader& r, const BoxDescriptor* box) {
-  if (box == nullptr || box->CaptionLength == 0) return;
-  WpSeek(r, box->CaptionPosition);
-  const i64 end = static_cast<i64>(box->CaptionPosition) + box->CaptionLength;
-  const u8 savedMode = r.NestingMode;
-  ++r.NestingDepth;
-  r.NestingMode = 3;
-  AttrStackInit(r.Attributes);
-  WalkText(r, box->CaptionPosition, end, [&r](u8 code) {
-    if (IsLabel(r, code)) {
-      r.NestingMode = 1;
-      r.HandleWp5Object();
-      r.NestingMode = 3;
-      NewLine(r);
-      return false;
-    }
-    r.HandleWp5Object();
-    return true;
-  });
-  --r.NestingDepth;
-  r.NestingMode = savedMode;
+  if (box == nullptr || box->CaptionLength == 0 || HasFloatCaption(*box)) return;
+  // A displayed equation outside a table box: the caption's text stands beside the formula, and the
+  // label inside the environment takes the equation's number.
+  WriteCaption(r, box->CaptionPosition, box->CaptionLength, "\\qquad\\mbox{", "}");
+  WriteCaptionLabel(r, box->CaptionPosition, box->CaptionLength);
 }

@@ -93,6 +93,17 @@ void EndCommentLine(Wp5Reader& reader) {
 
 bool IsOverstrikeCharacter(u8 code) { return (code >= 0x20 && code <= 0x7F) || code == 0xA9 || code == 0xC0; }
 
+// A table definition holds two definitions of the same form, the one the last edit replaced and the
+// one in force, each a head of 24 bytes (the placement byte first, the u16 column count at 2) and 5
+// bytes a column: the columns' widths (u16), attribute words (u16) and alignment bytes, in turn.
+constexpr i64 TableHeadSize = 24;
+constexpr i64 TableColumnSize = 5;
+constexpr int MaxTableColumns = 100;
+
+bool ReadTableHead(GroupFields& fields, u8& placement, u16& columns) {
+  return fields.Byte(placement) && fields.Skip(1) && fields.Word(columns) && fields.Skip(TableHeadSize - 4);
+}
+
 }  // namespace
 
 void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
@@ -302,22 +313,20 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   if (reader.LogStream != nullptr)
     std::fprintf(reader.LogStream, "\n%*sStart Table", 2 * static_cast<i8>(reader.NestingDepth), "");
   const i64 position = reader.ObjectPosition;
-  const i64 n = object.logLength;
-  // The definition's fields run up to the group's end; only texts stop before its trailer.
-  GroupFields fields(reader, object.end == WpObject::NoEnd ? 0 : object.end);
-  u8 k = 0, placement = 0;
-  if (!fields.Skip(2) || !fields.Byte(k) || !fields.Skip(5 * static_cast<i64>(k) + 21) || !fields.Byte(placement) ||
-      !fields.Skip(23)) {
+  GroupFields fields(reader, TextEnd(reader, object));
+  u8 oldPlacement = 0, placement = 0;
+  u16 oldColumns = 0, columns = 0;
+  if (!ReadTableHead(fields, oldPlacement, oldColumns) || !fields.Skip(TableColumnSize * oldColumns) ||
+      !ReadTableHead(fields, placement, columns)) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  const i64 rest = n - (5 * static_cast<i64>(k) + 49 + ((k & 1) != 0 ? 5 : 0));
-  const i64 columns = rest / 5;
-  if (rest <= 0 || rest % 5 != 0 || columns < 1 || columns > 100) {
+  if (columns < 1 || columns > MaxTableColumns) {
     reader.Describe("!Table Start");
     return;
   }
-  if (!fields.Fits(5 * columns)) {
+  // Bytes after the columns are left alone: the count, not the group's length, says what there is.
+  if (!fields.Fits(TableColumnSize * columns)) {
     ReportCorruptedGroup(reader, position);
     return;
   }
@@ -325,11 +334,11 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Table Start");
     return;
   }
-  u16 attributes[100] = {};
-  u8 alignments[100] = {};
-  fields.Skip(2 * columns);  // the column widths: LaTeX sets the columns to their contents
-  for (i64 i = 0; i < columns; ++i) fields.Word(attributes[i]);
-  for (i64 i = 0; i < columns; ++i) fields.Byte(alignments[i]);
+  u16 attributes[MaxTableColumns] = {};
+  u8 alignments[MaxTableColumns] = {};
+  fields.Skip(2 * static_cast<i64>(columns));  // the column widths: LaTeX sets the columns to their contents
+  for (int i = 0; i < columns; ++i) fields.Word(attributes[i]);
+  for (int i = 0; i < columns; ++i) fields.Byte(alignments[i]);
 
   reader.LineEndCode = 's';
   const u8 savedMode = reader.NestingMode;
@@ -355,7 +364,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   NewLine(reader);
   reader.LineEnvelope = 'B';
   PutText(reader, "{|");
-  for (i64 i = 0; i < columns; ++i) {
+  for (int i = 0; i < columns; ++i) {
     DynString font = FontFlagsToLatex(attributes[i]);
     if (!font.IsEmpty()) std::fprintf(reader.TextStream, "@{%s}", font.Text());
     const int alignment = alignments[i] & 0x0F;

@@ -20,6 +20,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object);
 void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object);
 // 0xD8/2 "Overstrike": every character after the first is printed over the one before it.
 void Wp5Overstrike(Wp5Reader& reader, WpObject& object);
-// 0xD2/0x0B "Table Start", or "!Table Start" for a definition that does not fit its columns. Converts
-// the rows and cells that follow, up to the end of the table, and moves the object end behind them.
+// 0xD2/0x0B "Table Start", or "!Table Start" for a definition of no columns or more than 100; one
+// whose columns run past the group is corrupted. Converts the rows and cells that follow, up to the
+// end of the table, and moves the object end behind them.
 void Wp5Table(Wp5Reader& reader, WpObject& object);

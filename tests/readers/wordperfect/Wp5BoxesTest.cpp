@@ -20,7 +20,7 @@ std::string Le16(int v) { return Wp5Fixture::Le16(v); }
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
 enum Content { Empty = 0, PictureFile = 2, Equation = 8, Text = 0x10, PacketPicture = 0x80 };
-enum Kind { Figure = 0, TableBox = 1, TextBox = 2, EquationBox = 4 };
+enum Kind { Figure = 0, TableBox = 1, TextBox = 2, UserBox = 3, EquationBox = 4 };
 
 // The data of a box group: placement, size mode and width (WordPerfect units), the content type, a
 // file name, the caption and what follows it (the text of a text box; see EquationTail).
@@ -102,7 +102,11 @@ std::vector<Case> Cases() {
   BoxData narrow = textBox;
   narrow.width = 37;
   BoxData tableText = textBox;
-  tableText.caption = "Numbers";
+  tableText.caption = "Numbers" + LabelGroup("numbers");
+  BoxData captionedText = textBox;
+  captionedText.caption = "Note" + LabelGroup("note");
+  BoxData userPicture = boat;
+  userPicture.name = "boat.wpg";
   BoxData unknown;
   unknown.content = 0x44;
   return {
@@ -141,11 +145,21 @@ std::vector<Case> Cases() {
        {},
        {"[Text Box]"},
        {"Warning: The width of the Box is 0.787234, are you sure?"}},
-      {"text in a table box: a table float with its caption",
+      {"text in a table box: a table float with its caption, the label behind the caption",
        Doc().Group(0xDA, TableBox, tableText.Bytes()).Text("b").Code(0x0A).Bytes(),
-       {"\\begin{table}[htbp]", "Inside", "\\caption{Numbers}", "\\end{table}"},
+       {"\\begin{table}[htbp]", "Inside", "\\caption{Numbers}", "\\label{numbers}", "\\end{table}"},
        {},
        {"[Table Box]"}},
+      {"text box: the caption a paragraph under the text inside the box, the label behind it",
+       Doc().Text("a").Group(0xDA, TextBox, captionedText.Bytes()).Text("b").Code(0x0A).Bytes(),
+       {"\\begin{minipage}{5.00cm}", "Inside", "\\par{Note}\\par", "\\label{note}", "\\end{minipage}", "b"},
+       {},
+       {"[Text Box]"}},
+      {"picture in a user box: the caption a paragraph under the picture, the label behind it",
+       Doc().Text("a").Code(0x0A).Group(0xDA, UserBox, userPicture.Bytes()).Text("b").Code(0x0A).Bytes(),
+       {"% Picture boat.wpg not converted", "\\par{A boat}\\par", "\\label{boat}", "b"},
+       {"figure"},
+       {"[Usr Box]"}},
       {"inline equation",
        Doc().Text("Let").Group(0xDA, EquationBox, EquationData(2, "x OVER y").Bytes()).Text("be.").Code(0x0A).Bytes(),
        {"Let ${\\frac{x}{y}} $ be."},
@@ -156,19 +170,23 @@ std::vector<Case> Cases() {
        {"\\begin{displaymath}", "\\sqrt{x+1}", "\\end{displaymath}", "b"},
        {"\\caption"},
        {"[Equation]"}},
-      {"numbered equation: the caption's label inside, the caption text not written",
+      {"numbered equation: the caption's text beside the formula, the label behind it",
        Doc()
            .Group(0xDA, EquationBox, EquationData(0, "a # b", "Sum" + LabelGroup("eq")).Bytes())
            .Text("b")
            .Code(0x0A)
            .Bytes(),
-       {"\\begin{eqnarray}", "a", "\\nonumber", "\\\\\nb\n\\label{eq}", "\\end{eqnarray}"},
-       {"Sum"},
+       {"\\begin{eqnarray}", "a", "\\nonumber", "\\\\\nb\n\\qquad\\mbox{Sum}\n\\label{eq}", "\\end{eqnarray}"},
+       {},
        {"[Equation]"}},
-      {"equation in a table box: displaymath in a table float, the caption after it",
-       Doc().Group(0xDA, TableBox, EquationData(0, "x^2", "Square").Bytes()).Text("b").Code(0x0A).Bytes(),
+      {"equation in a table box: displaymath in a table float, the caption and its label after it",
+       Doc()
+           .Group(0xDA, TableBox, EquationData(0, "x^2", "Square" + LabelGroup("square")).Bytes())
+           .Text("b")
+           .Code(0x0A)
+           .Bytes(),
        {"\\begin{table}[htbp]", "\\begin{displaymath}", "x^{2}", "\\end{displaymath}", "\\caption{Square}",
-        "\\end{table}"},
+        "\\label{square}", "\\end{table}"},
        {},
        {"[Table Box]"}},
       {"a backslash of the document is no command; dollars and percents are escaped",
@@ -226,6 +244,11 @@ TEST_P(Wp5BoxesTest, ConvertsTheBox) {
   for (const std::string& fragment : c.inMessages)
     EXPECT_NE(out.messages.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.messages;
   EXPECT_EQ(CorruptedObjectCount > 0, c.corrupted);
+  // A label written twice would name two numbers; the order above tells which one it must name.
+  for (std::size_t at = out.latex.find("\\label{"); at != std::string::npos; at = out.latex.find("\\label{", at + 1)) {
+    const std::string label = out.latex.substr(at, out.latex.find('}', at) - at + 1);
+    EXPECT_EQ(out.latex.find(label, at + 1), std::string::npos) << label << " twice in:\n" << out.latex;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, Wp5BoxesTest, ::testing::ValuesIn(Cases()), CaseName());

@@ -1,5 +1,6 @@
 // The 5.x groups that hold a text of their own (footnotes, endnotes, comments, headers and footers,
-// overstrike) and tables, on tiny documents, down to the LaTeX; a footnote and a header also compile.
+// overstrike) and tables, on tiny documents, down to the LaTeX; a footnote, a header and tables of
+// several widths also compile.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -45,20 +46,49 @@ std::string HeaderData(int occurrence, const std::string& text) {
 }
 std::string OverstrikeData(const std::string& text) { return Zeros(2) + text; }
 
-// A table definition with k = 1 of the given alignments (0 left, 3 right, 1 centred); its length
-// fits the column count as the word processor writes it.
-std::string TableData(const std::vector<int>& alignments, int placement = 0) {
-  const int k = 1;
-  std::string data = Zeros(2) + std::string(1, static_cast<char>(k)) + Zeros(5 * k + 21) +
-                     std::string(1, static_cast<char>(placement)) + Zeros(23);
-  for (std::size_t i = 0; i < alignments.size(); ++i) data += Le16(1000);
-  for (std::size_t i = 0; i < alignments.size(); ++i) data += Le16(0);
-  for (int a : alignments) data += static_cast<char>(a);
-  // n - (5k + 49 + 5) must be 5c: pad the group to that length (n counts the trailer of 4 bytes).
-  const std::size_t n = 5 * k + 49 + 5 + 5 * alignments.size();
-  data += Zeros(static_cast<int>(n - 4 - data.size()));
-  return data;
+// A table definition as the word processor writes it: the definition the last edit replaced and the
+// one in force, each a 24-byte head (placement byte, a byte, the u16 column count, 20 bytes) and then
+// the columns' widths, attribute words and alignment bytes (0 left, 3 right, 2 centred).
+struct TableDef {
+  std::vector<int> alignments;
+  int placement = 0;
+  int oldColumns = 1;
+  std::vector<int> attributes = {};  // the attribute word of each column; none given: 0
+
+  static std::string Head(int placement, int columns) {
+    return std::string(1, static_cast<char>(placement)) + Zeros(1) + Le16(columns) + Zeros(20);
+  }
+  std::string Bytes() const {
+    std::string data = Head(0, oldColumns);
+    for (int i = 0; i < oldColumns; ++i) data += Le16(800);
+    data += Zeros(3 * oldColumns);
+    data += Head(placement, static_cast<int>(alignments.size()));
+    for (std::size_t i = 0; i < alignments.size(); ++i) data += Le16(1000);
+    for (std::size_t i = 0; i < alignments.size(); ++i) data += Le16(i < attributes.size() ? attributes[i] : 0);
+    for (int a : alignments) data += static_cast<char>(a);
+    return data;
+  }
+};
+
+// The codes that follow a definition: each row opens with a row code, each cell with a cell code
+// (flags, the cell's column, the columns and rows it spans, then bytes not read); a table-off code
+// ends the table. The conversion reads none of their data.
+std::string CellData(int column) { return std::string{0, static_cast<char>(column), 1, 1} + Zeros(8); }
+std::string RowData() { return Zeros(12); }
+
+Wp5Fixture Table(Wp5Fixture doc, const TableDef& def, const std::vector<std::vector<std::string>>& rows,
+                 bool ended = true) {
+  doc.Group(0xD2, 0x0B, def.Bytes());
+  for (const auto& row : rows) {
+    doc.Group(0xDC, 1, RowData());
+    for (std::size_t column = 0; column < row.size(); ++column)
+      doc.Group(0xDC, 0, CellData(static_cast<int>(column))).Text(row[column]);
+  }
+  if (ended) doc.Group(0xDC, 2, RowData());
+  return doc;
 }
+
+std::string Chopped(std::string bytes, std::size_t count) { return bytes.substr(0, bytes.size() - count); }
 
 Wp5Fixture Doc() { return {}; }
 
@@ -175,65 +205,73 @@ std::vector<Case> Cases() {
        {},
        {"[Overstrike]"}},
       {"table",
-       Doc()
-           .Text("Before")
-           .Code(0x0A)
-           .Group(0xD2, 0x0B, TableData({0, 3}))
-           .Group(0xDC, 0, "")
-           .Text("A")
-           .Group(0xDC, 0, "")
-           .Text("B")
-           .Group(0xDC, 1, "")
-           .Group(0xDC, 0, "")
-           .Text("C")
-           .Group(0xDC, 0, "")
-           .Text("D")
-           .Group(0xDC, 2, "")
+       Table(Doc().Text("Before").Code(0x0A), {.alignments = {0, 3}}, {{"A", "B"}, {"C", "D"}})
            .Text("After")
            .Code(0x0A)
            .Bytes(),
-       {"Before", "{|l|r|}", "A & B", "C & D", "After"},
+       {"Before", "{|l|r|}", "\\hline", "A & B \\\\ \\hline", "C & D \\\\ \\hline", "After"},
        {},
-       {"Start Table", "[Table Start]", "[Cell]", "[Row]", "[End Table]"}},
+       {"Start Table", "[Table Start]", "[Row]", "[Cell]", "[End Table]"}},
       {"centred table",
-       Doc()
-           .Group(0xD2, 0x0B, TableData({1}, 2))
-           .Group(0xDC, 0, "")
-           .Text("A")
-           .Group(0xDC, 2, "")
-           .Text("After")
-           .Code(0x0A)
-           .Bytes(),
+       Table(Doc(), {.alignments = {2}, .placement = 2}, {{"A"}}).Text("After").Code(0x0A).Bytes(),
        {"\\begin{center}", "{|c|}", "A", "\\end{center}", "After"},
        {},
        {"[Table Start]"}},
+      {"table flushed right after a replaced definition of two columns",
+       Table(Doc(), {.alignments = {0, 0, 0}, .placement = 1, .oldColumns = 2}, {{"A", "B", "C"}}).Bytes(),
+       {"\\begin{flushright}", "{|l|l|l|}", "A & B & C", "\\end{flushright}"},
+       {},
+       {"[Table Start]"}},
+      {"column attributes come from the definition in force",
+       Table(Doc(), {.alignments = {0, 3}, .oldColumns = 3, .attributes = {0x1000, 0x0100}}, {{"A", "B"}}).Bytes(),
+       {"{|@{\\bf}l|@{\\it}r|}"},
+       {},
+       {"[Table Start]"}},
       {"table of 100 columns is accepted",
-       Doc().Group(0xD2, 0x0B, TableData(std::vector<int>(100, 0))).Group(0xDC, 2, "").Code(0x0A).Bytes(),
+       Table(Doc(), {.alignments = std::vector<int>(100, 0)}, {}).Code(0x0A).Bytes(),
        {"{|l|l|"},
        {},
        {"[Table Start]"}},
       {"table of 101 columns is rejected",
-       Doc().Group(0xD2, 0x0B, TableData(std::vector<int>(101, 0))).Group(0xDC, 2, "").Text("X").Code(0x0A).Bytes(),
+       Table(Doc(), {.alignments = std::vector<int>(101, 0)}, {}).Text("X").Code(0x0A).Bytes(),
        {"X"},
        {"{|l|"},
        {"[!Table Start]", "[!End Table]"}},
-      {"table whose length does not fit its columns is rejected",
-       Doc().Group(0xD2, 0x0B, TableData({0}) + Zeros(1)).Text("X").Code(0x0A).Bytes(),
+      {"table definition whose columns run past the group is corrupted",
+       Doc()
+           .Group(0xD2, 0x0B, Chopped(TableDef{.alignments = {0, 0}}.Bytes(), 1))
+           .Group(0xDC, 0, CellData(0))
+           .Text("X")
+           .Code(0x0A)
+           .Bytes(),
        {"X"},
        {"{|l|"},
-       {"[!Table Start]"}},
+       {"[Corrupted!!]", "[!Cell]"},
+       true},
+      // The replaced definition claims 257 columns.
+      {"table definition whose replaced columns run past the group is corrupted",
+       Doc()
+           .Group(0xD2, 0x0B, TableDef{.alignments = {0}}.Bytes().replace(3, 1, "\x01"))
+           .Text("X")
+           .Code(0x0A)
+           .Bytes(),
+       {"X"},
+       {"{|l|"},
+       {"[Corrupted!!]"},
+       true},
       {"table without its end stops at the end of the file",
-       Doc().Group(0xD2, 0x0B, TableData({0})).Group(0xDC, 0, "").Text("A").Bytes(),
+       Table(Doc(), {.alignments = {0}}, {{"A"}}, false).Bytes(),
        {"{|l|}", "A"},
        {},
        {"[Table Start]"}},
       {"footnote in a table cell",
        Doc()
-           .Group(0xD2, 0x0B, TableData({0}))
-           .Group(0xDC, 0, "")
+           .Group(0xD2, 0x0B, TableDef{.alignments = {0}}.Bytes())
+           .Group(0xDC, 1, RowData())
+           .Group(0xDC, 0, CellData(0))
            .Text("A")
            .Group(0xD6, 0, FootnoteData("N"))
-           .Group(0xDC, 2, "")
+           .Group(0xDC, 2, RowData())
            .Bytes(),
        {"A", "\\footnote{N}"},
        {},
@@ -278,12 +316,13 @@ TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
                              .Code(0x0A)
                              .Group(0xD8, 2, OverstrikeData("a/"))
                              .Code(0x0A)
-                             .Group(0xD2, 0x0B, TableData({0, 3}))
-                             .Group(0xDC, 0, "")
+                             .Group(0xD2, 0x0B, TableDef{.alignments = {0, 3}}.Bytes())
+                             .Group(0xDC, 1, RowData())
+                             .Group(0xDC, 0, CellData(0))
                              .Text("A")
-                             .Group(0xDC, 0, "")
+                             .Group(0xDC, 0, CellData(1))
                              .Text("B")
-                             .Group(0xDC, 2, "")
+                             .Group(0xDC, 2, RowData())
                              .Text("After")
                              .Code(0x0A)
                              .Bytes();
@@ -298,15 +337,16 @@ TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {
   std::string document = Doc()
                              .Text("Before")
                              .Code(0x0A)
-                             .Group(0xD2, 0x0B, TableData({0, 3}))
-                             .Group(0xDC, 0, "")
+                             .Group(0xD2, 0x0B, TableDef{.alignments = {0, 3}}.Bytes())
+                             .Group(0xDC, 1, RowData())
+                             .Group(0xDC, 0, CellData(0))
                              .Group(0xD7, 0, std::string(1, '\x01'))
                              .Text("Marked")
                              .Group(0xD7, 1, std::string(1, '\x01'))
-                             .Group(0xDC, 0, "")
+                             .Group(0xDC, 0, CellData(1))
                              .Text("x")
                              .Code(0x0A)
-                             .Group(0xDC, 2, "")
+                             .Group(0xDC, 2, RowData())
                              .Text("After")
                              .Code(0x0A)
                              .Bytes();
@@ -314,6 +354,36 @@ TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {
   EXPECT_NE(out.latex.find("\\TocEntry{section}{Marked}"), std::string::npos) << out.latex;
   EXPECT_EQ(out.latex.find("\\strut}"), std::string::npos) << out.latex;
   EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+}
+
+// Tables of several widths, each after a replaced definition of another width, as editing leaves
+// them: every column of the definition in force is set, and every table compiles.
+TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
+  SKIP_WITHOUT_LATEX();
+  for (int columns : {1, 2, 3, 7}) {
+    SCOPED_TRACE(columns);
+    std::vector<int> alignments;
+    std::string spec = "{|";
+    std::vector<std::string> row;
+    for (int i = 0; i < columns; ++i) {
+      const int alignment = std::vector<int>{0, 3, 2}[i % 3];
+      alignments.push_back(alignment);
+      spec += alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|";
+      row.push_back(std::string(1, static_cast<char>('a' + i)));
+    }
+    spec += "}";
+    std::string document = Table(Doc().Text("Before").Code(0x0A),
+                                 {.alignments = alignments, .oldColumns = columns % 2 == 0 ? columns + 1 : columns - 1},
+                                 {row, row})
+                               .Text("After")
+                               .Code(0x0A)
+                               .Bytes();
+    Converted out = Convert(document, true, nullptr);
+    std::string cells = row[0];
+    for (int i = 1; i < columns; ++i) cells += " & " + row[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(ContainsInOrder(out.latex, {"\\begin{tabular}", spec, cells, cells, "\\end{tabular}", "After"}));
+    EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+  }
 }
 
 }  // namespace
