@@ -187,6 +187,11 @@ void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
 }
 
 void Wp5LabelText(Wp5Reader& r, i64 end) {
+  // Index entries, labels and references may hold groups of their kind: a crafted file nests
+  // thousands, and TeX stops long before (an argument inside an argument, each a group level). The
+  // text of one nested too deep is left out.
+  if (TooDeep(r)) return;
+  ++r.NestingDepth;
   end = std::min(end, r.InputEnd());
   const u16 savedCodePage = OutputCodePage;
   OutputCodePage = 0;
@@ -215,6 +220,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
     }
   }
   OutputCodePage = savedCodePage;
+  --r.NestingDepth;
 }
 
 void Wp5Index(Wp5Reader& r, WpObject& object) {

@@ -470,6 +470,20 @@ TEST(Wp5LayoutState, TruncatedExtendedCharacterInALabelIsReported) {
   EXPECT_NE(out.text.find("x \\label{ab}"), std::string::npos) << out.text;
 }
 
+// Index groups nested inside each other as deep as a group's length allows would give TeX thousands
+// of nested arguments: the text stops at the nesting limit and the document compiles.
+TEST(Wp5LayoutState, DeeplyNestedIndexGroupsStopAtTheLimit) {
+  std::string inner = "x";
+  for (int level = 0; level < 200; ++level) inner = Doc().Group(0xD7, 3, inner).Bytes().substr(16);
+  Converted out = Convert(Doc().Text("Text").Raw(inner).Code(0x0A).Bytes());
+  std::size_t entries = 0;
+  for (std::size_t at = out.latex.find("\\index{"); at != std::string::npos; at = out.latex.find("\\index{", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 25u);
+  SKIP_WITHOUT_LATEX();
+  EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+}
+
 // Layouts that once stopped LaTeX or lost their text, each under the switches that showed it:
 // converted to the end and compiled.
 struct CompileCase {
