@@ -18,7 +18,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATE = ROOT / "po" / "varnelle.pot"
-SOURCE_DIRS = ["utils", "charsets", "core", "readers", "equations", "images", "pictures"]
+SOURCE_DIRS = ["utils", "charsets", "core", "readers", "equations", "images", "pictures", "app"]
 SOURCE_SUFFIXES = {".cpp", ".h"}
 XGETTEXT_OPTIONS = [
     "--language=C++",
