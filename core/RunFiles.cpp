@@ -22,6 +22,8 @@ namespace {
 // file replaces the file a link points to and the link itself stays.
 DynString OutputTarget;
 
+constexpr int IntermediateBaseLimit = 64;
+
 DynString ResolvedName(const DynString& name) {
   char* real = realpath(name.Text(), nullptr);
   if (real == nullptr) return name;
@@ -110,8 +112,11 @@ void OpenOutput() {
 }
 
 void CreateIntermediateFiles() {
-  DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) +
-                     BaseNameOf(InputName.Text()) + "-";
+  // The base name only makes the files recognisable; cut short, a long one still leaves room in a
+  // file name for the unique part and the extension.
+  DynString base = BaseNameOf(InputName.Text());
+  if (base.Length() > IntermediateBaseLimit) base = SubString(base, 0, IntermediateBaseLimit);
+  DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) + base + "-";
   StrFile = CreateIntermediateFile(prefix, ".STR", "w", StrName, RunFileText);
   TblFile = CreateIntermediateFile(prefix, ".TBL", "w+b", TblName, RunFileTable);
 }

@@ -40,6 +40,9 @@ const std::string Doc = "plain text that no reader takes";
 const std::string Wp51 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\0\x01\0\0\0\0", 16) + "Hello";
 const std::string Wp61 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01\0\0\0\0", 16) + "Hello";
 
+// As long as a file name may be with its extension: the intermediate files' names must still fit.
+const std::string LongName(240, 'n');
+
 std::string Repeated(const std::string& bytes, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += bytes;
@@ -165,6 +168,8 @@ const Case Cases[] = {
     {.name = "temporary files that cannot be created", .args = {"doc.wp", "-"}, .env = {"TMPDIR=/nonexistent-dir"},
      .files = {{"doc.wp", Wp51}}, .status = 6,
      .err = {"Error: Temporary file /nonexistent-dir/doc-XXXXXX.STR cannot be created: No such file or directory!"}},
+    {.name = "input with a very long name", .args = {LongName + ".wp", "out.tex", "-S"},
+     .files = {{LongName + ".wp", Wp51}}, .names = {LongName + ".wp", "out.tex"}},
     {.name = "input in another folder leaves nothing there", .args = {"in/doc.wp", "doc.tex", "-S"},
      .files = {{"in/", ""}, {"in/doc.wp", Wp51}}, .names = {"doc.tex", "in"}},
     // Readers named by the user.
