@@ -22,7 +22,9 @@ namespace {
 // file replaces the file a link points to and the link itself stays.
 DynString OutputTarget;
 
-constexpr int IntermediateBaseLimit = 64;
+// The names of the run's own files begin with the name they belong to, which only makes them
+// recognisable: cut short, a long one still leaves room in a file name for the unique part.
+constexpr int OwnNameLimit = 64;
 
 DynString ResolvedName(const DynString& name) {
   char* real = realpath(name.Text(), nullptr);
@@ -36,6 +38,13 @@ DynString ResolvedName(const DynString& name) {
 DynString DirectoryOf(const DynString& path) {
   const char* slash = std::strrchr(path.Text(), '/');
   return slash != nullptr ? SubString(path, 0, static_cast<int>(slash - path.Text()) + 1) : DynString();
+}
+
+// The last part of a path, at most OwnNameLimit characters of it.
+DynString ShortName(const DynString& path) {
+  const char* slash = std::strrchr(path.Text(), '/');
+  DynString name(slash != nullptr ? slash + 1 : path.Text());
+  return name.Length() > OwnNameLimit ? SubString(name, 0, OwnNameLimit) : name;
 }
 
 DynString TemporaryDirectory() {
@@ -103,7 +112,8 @@ void OpenOutput() {
     }
   }
   SignalsHeld held;
-  OutputFile = CreateUniqueFile((OutputTarget + ".").Text(), nullptr, "w", OutputWorkName);
+  OutputFile = CreateUniqueFile((DirectoryOf(OutputTarget) + ShortName(OutputTarget) + ".").Text(), nullptr, "w",
+                                OutputWorkName);
   if (OutputFile == nullptr) {
     int error = errno;
     ExitProgram(ExitCannotCreate, name, nullptr, error);
@@ -112,11 +122,8 @@ void OpenOutput() {
 }
 
 void CreateIntermediateFiles() {
-  // The base name only makes the files recognisable; cut short, a long one still leaves room in a
-  // file name for the unique part and the extension.
-  DynString base = BaseNameOf(InputName.Text());
-  if (base.Length() > IntermediateBaseLimit) base = SubString(base, 0, IntermediateBaseLimit);
-  DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) + base + "-";
+  DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) +
+                     ShortName(BaseNameOf(InputName.Text())) + "-";
   StrFile = CreateIntermediateFile(prefix, ".STR", "w", StrName, RunFileText);
   TblFile = CreateIntermediateFile(prefix, ".TBL", "w+b", TblName, RunFileTable);
 }

@@ -168,8 +168,8 @@ const Case Cases[] = {
     {.name = "temporary files that cannot be created", .args = {"doc.wp", "-"}, .env = {"TMPDIR=/nonexistent-dir"},
      .files = {{"doc.wp", Wp51}}, .status = 6,
      .err = {"Error: Temporary file /nonexistent-dir/doc-XXXXXX.STR cannot be created: No such file or directory!"}},
-    {.name = "input with a very long name", .args = {LongName + ".wp", "out.tex", "-S"},
-     .files = {{LongName + ".wp", Wp51}}, .names = {LongName + ".wp", "out.tex"}},
+    {.name = "input and output with very long names", .args = {LongName + ".wp", LongName + ".tex", "-S"},
+     .files = {{LongName + ".wp", Wp51}}, .names = {LongName + ".tex", LongName + ".wp"}},
     {.name = "input in another folder leaves nothing there", .args = {"in/doc.wp", "doc.tex", "-S"},
      .files = {{"in/", ""}, {"in/doc.wp", Wp51}}, .names = {"doc.tex", "in"}},
     // Readers named by the user.
