@@ -118,11 +118,7 @@ bool Floats(const BoxDescriptor& box) {
 // line; labels inside are skipped, for WriteCaptionLabel to write behind the caption.
 void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
   const i64 end = position + length;
-  const u8 savedMode = r.NestingMode;
-  const char savedEnvelope = r.LineEnvelope;
-  const AttributeStack savedStack = r.Attributes;
-  ++r.NestingDepth;
-  AttrStackInit(r.Attributes);
+  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
   r.NestingMode = 1;
   PutText(r, opening);
   int words = 0;
@@ -146,10 +142,7 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
   PutText(r, "\n");
   r.LineEndCode = 's';
   WriteLineRecord(r);
-  --r.NestingDepth;
-  r.NestingMode = savedMode;
-  r.LineEnvelope = savedEnvelope;
-  r.Attributes = savedStack;
+  caption.Leave();
   r.LineState = LineEmpty;
   ++r.LineCount;
   WriteAttrRecord(r);
@@ -160,11 +153,8 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
 // it holds none.
 void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
   const i64 end = position + length;
-  const u8 savedMode = r.NestingMode;
-  const AttributeStack savedStack = r.Attributes;
-  ++r.NestingDepth;
+  NestedText scan(r, NestedText::EmptyAttributes);
   r.NestingMode = 3;
-  AttrStackInit(r.Attributes);
   WalkText(r, position, end, [&r](u8 code) {
     if (IsLabel(r, code)) {
       r.NestingMode = 1;
@@ -176,9 +166,6 @@ void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
     r.HandleWp5Object();
     return true;
   });
-  --r.NestingDepth;
-  r.NestingMode = savedMode;
-  r.Attributes = savedStack;
 }
 
 // The caption of a box that stands in the text without a float: a paragraph of its own under the
@@ -189,8 +176,7 @@ void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box) {
   WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
 }
 
-void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, const AttributeStack& saved,
-                     char savedEnvelope) {
+void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, const NestedText& boxText) {
   box.ContentKind = BoxHoldsEquation;
   box.CaptionLength = CaptionLengthIn(r, data);
   box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
@@ -206,9 +192,9 @@ void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, co
   if (formula.IsEmpty()) return;
   // The repair note is a comment line: an inline formula must go on after it on a line of its own.
   if (repaired && box.Placement == BoxInline) formula += '\n';
-  r.Attributes = saved;
+  r.Attributes = boxText.OuterAttributes();
   PutFormula(r, formula.Text(), box);
-  if (savedEnvelope == 'B' && r.LineState == LineEmpty) r.LineState = -1;
+  if (boxText.OuterEnvelope() == 'B' && r.LineState == LineEmpty) r.LineState = -1;
 }
 
 void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
@@ -286,7 +272,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     ReportCorruptedGroup(r, position);
     return;
   }
-  if (TooDeep(r)) {
+  if (!NestingAllowed(r)) {
     r.Describe("!%s", kind);
     return;
   }
@@ -299,15 +285,12 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
   AttrRemoveAndWrite(r, AttrUnderline);
   AttrRemoveAndWrite(r, AttrDoubleUnderline);
   for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(r, code);
-  const char savedEnvelope = r.LineEnvelope;
-  const u8 savedMode = r.NestingMode;
-  const AttributeStack savedStack = r.Attributes;
-  ++r.NestingDepth;
+  NestedText boxText(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
 
   if (content == ContentEmpty) {
     r.Describe("%s:Empty", kind);
   } else if (content == ContentEquation) {
-    ConvertEquation(r, data, box, savedStack, savedEnvelope);
+    ConvertEquation(r, data, box, boxText);
     r.Describe("%s", kind);
   } else if (content == ContentText) {
     ConvertTextBox(r, data, box);
@@ -319,11 +302,8 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
   }
 
-  --r.NestingDepth;
   if (r.LineEnvelope == '^') r.LineState = LineAfterNested;
-  r.NestingMode = savedMode;
-  r.LineEnvelope = savedEnvelope;
-  r.Attributes = savedStack;
+  boxText.Leave();
 }
 
 u32 SeekWp5GraphicsObject(Wp5Reader& r, int n) {

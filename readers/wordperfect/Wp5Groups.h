@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "NestedText.h"
 #include "TextHandlerSupport.h"
 #include "Wp5Reader.h"
 #include "WpFrame.h"
-
-// Nested texts inside nested texts are converted up to this depth; deeper ones are skipped, so that
-// a hostile file cannot exhaust the stack.
-constexpr int MaxNestedDepth = 24;
 
 // The trailer of a variable-length group: the copy of its length, the subcode and the code.
 constexpr i64 GroupTrailerSize = 4;
@@ -30,8 +27,6 @@ GroupData DataOf(Wp5Reader& reader, const WpObject& object);
 // Reports the group at the given position as the frame reports an object whose closing bytes do
 // not match ("Corrupted!!").
 void ReportCorruptedGroup(Wp5Reader& reader, i64 position);
-
-inline bool TooDeep(const Wp5Reader& reader) { return reader.NestingDepth >= MaxNestedDepth; }
 
 // Converts the object whose code has been read at ObjectPosition and makes sure the walk moves on.
 void ConvertNestedObject(Wp5Reader& reader, u8 code);

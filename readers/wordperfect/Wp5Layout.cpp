@@ -177,21 +177,19 @@ void Wp5Advance(Wp5Reader& r, WpObject& object) {
 void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
   GroupData data = DataOf(r, object);
   if (!Holds(r, data, 0, 2)) return;
+  if (!NestingAllowed(r)) {
+    r.Describe("!Non editable disp");
+    return;
+  }
+  NestedText display(r, 0);
   r.ObjectPosition = static_cast<u32>(data.start + 2);
-  ++r.NestingDepth;
   while (static_cast<i64>(r.ObjectPosition) < data.end) {
     WpSeek(r, r.ObjectPosition);
     ConvertNestedObject(r, 0);
   }
-  --r.NestingDepth;
 }
 
 void Wp5LabelText(Wp5Reader& r, i64 end) {
-  // Index entries, labels and references may hold groups of their kind: a crafted file nests
-  // thousands, and TeX stops long before (an argument inside an argument, each a group level). The
-  // text of one nested too deep is left out.
-  if (TooDeep(r)) return;
-  ++r.NestingDepth;
   end = std::min(end, r.InputEnd());
   const u16 savedCodePage = OutputCodePage;
   OutputCodePage = 0;
@@ -220,45 +218,50 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
     }
   }
   OutputCodePage = savedCodePage;
-  --r.NestingDepth;
 }
 
+// Index entries, labels and references may hold groups of their kind: a crafted file nests
+// thousands, and TeX stops long before (an argument inside an argument, each a group level). One
+// nested too deep is left out.
 void Wp5Index(Wp5Reader& r, WpObject& object) {
+  if (!NestingAllowed(r)) return;
   GroupData data = DataOf(r, object);
-  const u8 savedMode = r.NestingMode;
+  NestedText entry(r, 0);
   r.NestingMode = 1;
   r.ObjectPosition = static_cast<u32>(data.start);
   PutText(r, "\\index{");
   Wp5LabelText(r, data.end);
   PutText(r, "}");
   IndexUsed = 1;
-  r.NestingMode = savedMode;
+  entry.Leave();
   r.LineState = LineHasText;
 }
 
 void Wp5Label(Wp5Reader& r, WpObject& object) {
+  if (!NestingAllowed(r)) return;
   GroupData data = DataOf(r, object);
-  const u8 savedMode = r.NestingMode;
+  NestedText label(r, 0);
   r.NestingMode = 2;
   r.ObjectPosition = static_cast<u32>(data.start);
   PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
   Wp5LabelText(r, data.end);
   PutText(r, "}");
-  r.NestingMode = savedMode;
+  label.Leave();
   if (r.LineState == LineEmpty) r.LineState = -1;
 }
 
 void Wp5Reference(Wp5Reader& r, WpObject& object) {
+  if (!NestingAllowed(r)) return;
   GroupData data = DataOf(r, object);
   if (!Holds(r, data, 0, 1)) return;
-  const u8 savedMode = r.NestingMode;
+  NestedText reference(r, 0);
   r.NestingMode = 1;
   u8 kind = InputByte(r);
   r.ObjectPosition = static_cast<u32>(data.start + 1);
   PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
   Wp5LabelText(r, data.end);
   PutText(r, "}");
-  r.NestingMode = savedMode;
+  reference.Leave();
   r.LineState = LineHasText;
 }
 
@@ -280,8 +283,8 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
       std::fprintf(r.TextStream, "\\UserList{l%s}{", LetterLabel(index, 'a').Text());
       // The entry is the run of characters that follows the mark.
       i64 at = object.end;
-      ++r.NestingDepth;
-      while (at < r.InputEnd()) {
+      NestedText entry(r, 0);
+      while (NestingAllowed(r) && at < r.InputEnd()) {
         WpSeek(r, at);
         int c = std::fgetc(r.InputStream);
         if (c == EOF || !r.CodeFilters.Acts(2, c)) break;
@@ -289,7 +292,7 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
         ConvertNestedObject(r, static_cast<u8>(c));
         at = r.ObjectPosition;
       }
-      --r.NestingDepth;
+      entry.Leave();
       object.end = at;
       PutText(r, "}");
     }

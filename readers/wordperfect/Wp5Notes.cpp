@@ -45,26 +45,16 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
 }
 
 // The state a note's text runs in: the surrounding attributes closed, an empty attribute stack,
-// nesting mode 1, one level deeper. Leave puts the stack, the mode and the depth back.
-class NoteText {
+// nesting mode 1, one level deeper.
+class NoteText : public NestedText {
  public:
-  explicit NoteText(Wp5Reader& reader) : reader_(reader), savedMode_(reader.NestingMode) {
-    reader.NestingMode = 1;
-    ++reader.NestingDepth;
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    savedStack_ = reader.Attributes;
-    AttrStackInit(reader.Attributes);
-  }
-  void Leave() {
-    reader_.Attributes = savedStack_;
-    reader_.NestingMode = savedMode_;
-    --reader_.NestingDepth;
-  }
+  explicit NoteText(Wp5Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) { reader.NestingMode = 1; }
 
  private:
-  Wp5Reader& reader_;
-  u8 savedMode_;
-  AttributeStack savedStack_;
+  static Wp5Reader& CloseAttributes(Wp5Reader& reader) {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    return reader;
+  }
 };
 
 // The note command, the note's text with its attributes closed, and the closing brace, each on a
@@ -116,7 +106,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!Footnote");
     return;
   }
@@ -146,7 +136,7 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!Endnote");
     return;
   }
@@ -169,16 +159,13 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!Comment");
     return;
   }
-  const u8 savedMode = reader.NestingMode;
-  const AttributeStack savedStack = reader.Attributes;
   const i8 savedState = reader.LineState;
+  NestedText comment(reader, NestedText::EmptyAttributes);
   reader.NestingMode = 2;
-  ++reader.NestingDepth;
-  AttrStackInit(reader.Attributes);
   PutText(reader, "%");
   WalkText(reader, fields.At(), textEnd, [&reader](u8 code) {
     if (code == 0x0A || code == 0x0D) {
@@ -190,9 +177,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
     return true;
   });
   EndCommentLine(reader);
-  --reader.NestingDepth;
-  reader.Attributes = savedStack;
-  reader.NestingMode = savedMode;
+  comment.Leave();
   const bool inText = savedState == LineHasText || savedState == -1;
   // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
   // the blank that followed the comment in the document.
@@ -216,14 +201,10 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!%s", name);
     return;
   }
-  const u8 savedMode = reader.NestingMode;
-  const u8 savedScript = reader.CurrentScript;
-  const char savedEnvelope = reader.LineEnvelope;
-  ++reader.NestingDepth;
   reader.LineEndCode = 's';
   if (reader.LineState == LineAfterCentring) {
     PutBoth(reader, "%");
@@ -232,7 +213,8 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     NewLine(reader);
   }
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  const AttributeStack savedStack = reader.Attributes;
+  // The sectioning attributes are removed for the header's text, and come back with the rest.
+  NestedText header(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
   if (reader.CurrentScript >= ScriptCyrillic && reader.CurrentScript <= ScriptArabic) reader.CurrentScript = ScriptLatin;
   DynString closing;
   for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
@@ -257,12 +239,8 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   reader.LineEndCode = 's';
   reader.LineEnvelope = '^';
   NewLine(reader);
-  reader.Attributes = savedStack;
-  reader.NestingMode = savedMode;
-  reader.LineEnvelope = savedEnvelope;
-  reader.CurrentScript = savedScript;
+  header.Leave();
   reader.LineState = LineAfterNested;
-  --reader.NestingDepth;
   reader.Describe("%s", name);
 }
 
@@ -274,13 +252,14 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!Overstrike");
     return;
   }
-  const u8 savedMode = reader.NestingMode;
+  // The attributes switch back to what they were, closing what the characters opened.
+  NestedText overstrike(reader, 0);
+  const u8 savedMode = overstrike.OuterMode();
   reader.NestingMode = 2;
-  ++reader.NestingDepth;
   const AttributeStack before = reader.Attributes;
   int characters = 0;
   WalkText(reader, fields.At(), textEnd, [&](u8 code) {
@@ -303,8 +282,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   DynString closing;
   AttrSwitchTo(reader.Attributes, before, closing);
   PutText(reader, closing.Text());
-  --reader.NestingDepth;
-  reader.NestingMode = savedMode;
+  overstrike.Leave();
   reader.LineState = LineHasText;
   reader.Describe("Overstrike");
 }
@@ -330,7 +308,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     ReportCorruptedGroup(reader, position);
     return;
   }
-  if (TooDeep(reader)) {
+  if (!NestingAllowed(reader)) {
     reader.Describe("!Table Start");
     return;
   }
@@ -341,9 +319,8 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   for (int i = 0; i < columns; ++i) fields.Byte(alignments[i]);
 
   reader.LineEndCode = 's';
-  const u8 savedMode = reader.NestingMode;
-  const char savedEnvelope = reader.LineEnvelope;
-  ++reader.NestingDepth;
+  // The rows start with an empty attribute stack once the table's environment has begun.
+  NestedText table(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope);
   if (reader.LineState == LineAfterCentring) {
     PutBoth(reader, "%");
     NewLine(reader);
@@ -357,7 +334,6 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     std::fprintf(reader.TextStream, "\\begin{%s}", environment);
     NewLine(reader);
   }
-  const AttributeStack savedStack = reader.Attributes;
   AttrStackInit(reader.Attributes);
   reader.LineEnvelope = '!';
   PutBoth(reader, "%");
@@ -409,9 +385,6 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   std::fputc('%', reader.TableStream);
   NewLine(reader);
   reader.LineState = LineAfterNested;
-  --reader.NestingDepth;
-  reader.NestingMode = savedMode;
-  reader.LineEnvelope = savedEnvelope;
-  reader.Attributes = savedStack;
+  table.Leave();
   reader.Describe("Table Start");
 }

@@ -16,6 +16,7 @@
 #include "CaseName.h"
 #include "InOrder.h"
 #include "Languages.h"
+#include "NestedText.h"
 #include "Latex.h"
 #include "AttributeStack.h"
 #include "CharsetConverter.h"
@@ -479,7 +480,7 @@ TEST(Wp5LayoutState, DeeplyNestedIndexGroupsStopAtTheLimit) {
   std::size_t entries = 0;
   for (std::size_t at = out.latex.find("\\index{"); at != std::string::npos; at = out.latex.find("\\index{", at + 1))
     ++entries;
-  EXPECT_EQ(entries, 25u);
+  EXPECT_EQ(entries, static_cast<std::size_t>(MaxNestedDepth));
   SKIP_WITHOUT_LATEX();
   EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
 }

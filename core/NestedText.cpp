@@ -1,0 +1,22 @@
+#include "NestedText.h"
+
+NestedText::NestedText(DocumentReader& reader, unsigned keeps)
+    : reader_(reader),
+      keeps_(keeps),
+      mode_(reader.NestingMode),
+      attributes_(reader.Attributes),
+      envelope_(reader.LineEnvelope),
+      script_(reader.CurrentScript) {
+  ++reader.NestingDepth;
+  if ((keeps & EmptyAttributes) == EmptyAttributes) AttrStackInit(reader.Attributes);
+}
+
+void NestedText::Leave() {
+  if (left_) return;
+  left_ = true;
+  --reader_.NestingDepth;
+  reader_.NestingMode = mode_;
+  if (keeps_ & KeepAttributes) reader_.Attributes = attributes_;
+  if (keeps_ & KeepEnvelope) reader_.LineEnvelope = envelope_;
+  if (keeps_ & KeepScript) reader_.CurrentScript = script_;
+}

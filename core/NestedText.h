@@ -1,0 +1,51 @@
+#pragma once
+// A nested text - a note, a comment, a header or footer, a caption, the text of a box, an index
+// entry, a label - is converted in the middle of the text around it, in a mode of its own and one
+// nesting level deeper. The scope saves what the nested text changes and puts it back when the text
+// ends (at Leave, or whatever way the scope is left), and it is the one place that enforces the
+// depth limit: a crafted file nests groups inside groups as deep as their lengths allow.
+#include "AttributeStack.h"
+#include "DocumentReader.h"
+
+// Nested texts inside nested texts are converted up to this depth; deeper ones are left out.
+constexpr int MaxNestedDepth = 24;
+
+// Whether a nested text may begin here.
+inline bool NestingAllowed(const DocumentReader& reader) { return reader.NestingDepth < MaxNestedDepth; }
+
+class NestedText {
+ public:
+  // What the scope keeps besides the nesting mode and depth. The order in which a nested text
+  // touches these differs from one kind to the next; a caller that must close or remove attributes
+  // into the text first does so before entering.
+  enum Keeps : unsigned {
+    KeepAttributes = 1,   // the attribute stack comes back as it was on entry
+    EmptyAttributes = 3,  // ... and the nested text starts with an empty one
+    KeepEnvelope = 4,     // the line envelope comes back
+    KeepScript = 8,       // the script in force comes back
+  };
+
+  // One level deeper; the nesting mode stays until the caller sets the text's own. Callers check
+  // NestingAllowed first.
+  NestedText(DocumentReader& reader, unsigned keeps);
+  ~NestedText() { Leave(); }
+  NestedText(const NestedText&) = delete;
+  NestedText& operator=(const NestedText&) = delete;
+
+  // Puts back what the scope keeps and the level; later calls do nothing.
+  void Leave();
+
+  // What stood on entry, for texts that write in the surrounding text's terms.
+  const AttributeStack& OuterAttributes() const { return attributes_; }
+  char OuterEnvelope() const { return envelope_; }
+  u8 OuterMode() const { return mode_; }
+
+ private:
+  DocumentReader& reader_;
+  unsigned keeps_;
+  bool left_ = false;
+  u8 mode_;
+  AttributeStack attributes_;
+  char envelope_;
+  u8 script_;
+};
