@@ -177,10 +177,7 @@ void Wp5Advance(Wp5Reader& r, WpObject& object) {
 void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
   GroupData data = DataOf(r, object);
   if (!Holds(r, data, 0, 2)) return;
-  if (!NestingAllowed(r)) {
-    r.Describe("!Non editable disp");
-    return;
-  }
+  if (!NestingAllowed(r)) return;
   NestedText display(r, 0);
   r.ObjectPosition = static_cast<u32>(data.start + 2);
   while (static_cast<i64>(r.ObjectPosition) < data.end) {

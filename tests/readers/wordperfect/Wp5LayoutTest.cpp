@@ -471,18 +471,32 @@ TEST(Wp5LayoutState, TruncatedExtendedCharacterInALabelIsReported) {
   EXPECT_NE(out.text.find("x \\label{ab}"), std::string::npos) << out.text;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& fragment) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+  return count;
+}
+
 // Index groups nested inside each other as deep as a group's length allows would give TeX thousands
 // of nested arguments: the text stops at the nesting limit and the document compiles.
 TEST(Wp5LayoutState, DeeplyNestedIndexGroupsStopAtTheLimit) {
   std::string inner = "x";
   for (int level = 0; level < 200; ++level) inner = Doc().Group(0xD7, 3, inner).Bytes().substr(16);
   Converted out = Convert(Doc().Text("Text").Raw(inner).Code(0x0A).Bytes());
-  std::size_t entries = 0;
-  for (std::size_t at = out.latex.find("\\index{"); at != std::string::npos; at = out.latex.find("\\index{", at + 1))
-    ++entries;
-  EXPECT_EQ(entries, static_cast<std::size_t>(MaxNestedDepth));
+  EXPECT_EQ(Occurrences(out.latex, "\\index{"), static_cast<std::size_t>(MaxNestedDepth));
   SKIP_WITHOUT_LATEX();
   EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+}
+
+// Non-editable displays inside each other stop at the same limit instead of recursing as deep as the
+// file goes.
+TEST(Wp5LayoutState, DeeplyNestedDisplaysStopAtTheLimit) {
+  std::string inner = "x";
+  for (int level = 0; level < 200; ++level) inner = Doc().Group(0xD4, 4, Zeros(2) + inner).Bytes().substr(16);
+  Converted out = Convert(Doc().Text("Text").Raw(inner).Code(0x0A).Bytes());
+  EXPECT_EQ(Occurrences(out.log, "Non editable disp"), static_cast<std::size_t>(MaxNestedDepth) + 1)
+      << "the last one is only logged";
+  EXPECT_NE(out.latex.find("Text"), std::string::npos);
 }
 
 // Layouts that once stopped LaTeX or lost their text, each under the switches that showed it:
