@@ -84,8 +84,8 @@ void CheckColorStyle() {
 
 // A reader the user named with -FORCE (overriding detection) or -force (after it); a name that no
 // reader has ends the run.
-DocumentReader* CreateNamedReader(const DynString& name, bool overridesDetection) {
-  DocumentReader* reader = CreateReader(name.Text());
+std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool overridesDetection) {
+  std::unique_ptr<DocumentReader> reader = CreateReader(name.Text());
   if (reader == nullptr) {
     std::fprintf(MessageStream,
                  overridesDetection ? _("\nError: FORCED conversion module \"%s\" was not found!")
@@ -112,17 +112,17 @@ void SeekForcedDocumentStart(const DynString& name) {
     std::fseek(InputFile, static_cast<long>(header.documentStart), SEEK_SET);
 }
 
-DocumentReader* ChooseReader() {
+std::unique_ptr<DocumentReader> ChooseReader() {
   if (!ForcedReaderName.IsEmpty()) {
-    DocumentReader* reader = CreateNamedReader(ForcedReaderName, true);
+    std::unique_ptr<DocumentReader> reader = CreateNamedReader(ForcedReaderName, true);
     SeekForcedDocumentStart(ForcedReaderName);
     return reader;
   }
   // A misspelt -force name is reported whether or not detection would have needed it.
-  if (!FallbackReaderName.IsEmpty() && std::unique_ptr<DocumentReader>(CreateReader(FallbackReaderName.Text())) == nullptr)
+  if (!FallbackReaderName.IsEmpty() && CreateReader(FallbackReaderName.Text()) == nullptr)
     CreateNamedReader(FallbackReaderName, false);
   DetectFormat(InputFile, &DetectedFormat);
-  DocumentReader* reader = CreateReader(DetectedFormat.readerName);
+  std::unique_ptr<DocumentReader> reader = CreateReader(DetectedFormat.readerName);
   if (reader == nullptr && !FallbackReaderName.IsEmpty()) {
     reader = CreateNamedReader(FallbackReaderName, false);
     SafeMode = 1;
@@ -235,7 +235,7 @@ int RunConversion(int argc, const char* const* argv) {
     int error = errno;
     ExitProgram(ExitFileNotFound, InputName.Text(), nullptr, error);
   }
-  std::unique_ptr<DocumentReader> reader(ChooseReader());
+  std::unique_ptr<DocumentReader> reader = ChooseReader();
 
   OpenOutput();
   CreateIntermediateFiles();

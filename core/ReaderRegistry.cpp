@@ -1,5 +1,6 @@
 #include "ReaderRegistry.h"
 
+#include "DocumentReader.h"
 #include "DynString.h"
 
 ReaderRegistration* ReaderRegistrationList = nullptr;
@@ -16,7 +17,7 @@ ReaderRegistration::~ReaderRegistration() {
   if (prev_ != nullptr) prev_->next_ = next_;
 }
 
-DocumentReader* CreateReader(const char* name) {
+std::unique_ptr<DocumentReader> CreateReader(const char* name) {
   if (name == nullptr) return nullptr;
   for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next()) {
     if (SafeStrCmp(node->Name(), name) == 0) return node->Factory() != nullptr ? node->Factory()() : nullptr;

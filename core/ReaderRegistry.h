@@ -1,9 +1,11 @@
 #pragma once
 // The readers the program knows, by name. Each reader module registers one node at start-up; the
 // list holds them newest first.
+#include <memory>
+
 class DocumentReader;
 
-using ReaderFactory = DocumentReader* (*)();
+using ReaderFactory = std::unique_ptr<DocumentReader> (*)();
 
 class ReaderRegistration {
  public:
@@ -28,5 +30,5 @@ class ReaderRegistration {
 extern ReaderRegistration* ReaderRegistrationList;
 
 // A new reader of exactly that name (case-sensitive); null for no name, an unknown name or a node
-// without factory. The caller owns the reader.
-DocumentReader* CreateReader(const char* name);
+// without factory.
+std::unique_ptr<DocumentReader> CreateReader(const char* name);

@@ -390,8 +390,8 @@ int Wp5Reader::Dispatch(int request, void* argument) {
   return -1;
 }
 
-DocumentReader* CreateWp5Reader() { return new Wp5Reader(); }
-DocumentReader* CreateWp5FarEastReader() { return new Wp5FarEastReader(); }
+std::unique_ptr<DocumentReader> CreateWp5Reader() { return std::make_unique<Wp5Reader>(); }
+std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_unique<Wp5FarEastReader>(); }
 
 void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5("WP5.x", CreateWp5Reader);

@@ -3,6 +3,8 @@
 // ("WP5.FarEast"). A document is the file header, the prefix area (index blocks pointing to the
 // summary, font and graphics packets) and the document area, a stream of characters and function
 // codes that the object frame walks one object at a time.
+#include <memory>
+
 #include "DocumentReader.h"
 #include "WpFrame.h"
 #include "typedfs.h"
@@ -70,8 +72,8 @@ struct Wp5CodeRow {
 // The row that converts code and subcode, or null when the table does not name them.
 const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode);
 
-DocumentReader* CreateWp5Reader();
-DocumentReader* CreateWp5FarEastReader();
+std::unique_ptr<DocumentReader> CreateWp5Reader();
+std::unique_ptr<DocumentReader> CreateWp5FarEastReader();
 
 // Enters "WP5.x" and then "WP5.FarEast" in the reader registry; they leave it at exit.
 void RegisterWordPerfectReaders();

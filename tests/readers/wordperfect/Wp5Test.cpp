@@ -343,12 +343,10 @@ TEST(Wp5CodeTableTest, RowsFollowTheCodes) {
 
 TEST(Wp5RegistrationTest, BothReadersAreRegistered) {
   RegisterWordPerfectReaders();
-  DocumentReader* plain = CreateReader("WP5.x");
-  DocumentReader* eastern = CreateReader("WP5.FarEast");
-  EXPECT_NE(dynamic_cast<Wp5Reader*>(plain), nullptr);
-  EXPECT_NE(dynamic_cast<Wp5FarEastReader*>(eastern), nullptr);
-  delete plain;
-  delete eastern;
+  std::unique_ptr<DocumentReader> plain = CreateReader("WP5.x");
+  std::unique_ptr<DocumentReader> eastern = CreateReader("WP5.FarEast");
+  EXPECT_NE(dynamic_cast<Wp5Reader*>(plain.get()), nullptr);
+  EXPECT_NE(dynamic_cast<Wp5FarEastReader*>(eastern.get()), nullptr);
 }
 
 }  // namespace
