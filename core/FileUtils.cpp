@@ -17,6 +17,7 @@
 #include "Streams.h"
 #include "Messages.h"
 #include "Settings.h"
+#include "WpUnits.h"
 
 namespace {
 
@@ -259,8 +260,7 @@ int WpuToCm(DynString& s) {
   std::from_chars_result parsed = std::from_chars(text, text + std::strlen(text), units);
   // LaTeX cannot use "infcm"; a text that is no usable number measures nothing.
   if (parsed.ec != std::errc() || !std::isfinite(units)) units = 0.0;
-  // The program counts 470 units to the centimetre (not 472.44); documents were laid out that way.
-  return s.Printf("%2.2fcm", units / 470.0);
+  return s.Printf("%2.2fcm", units / WpUnitsPerCm);
 }
 
 void EscapeLabel(const char* text, FILE* stream) {

@@ -10,6 +10,7 @@
 #include "SecondPassText.h"
 #include "Settings.h"
 #include "TextScan.h"
+#include "WpUnits.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}
@@ -87,7 +88,7 @@ void EndEnvironment(SecondPassState& state) {
 void WriteTabbingStops(SecondPassState& state) {
   double previous = 0;
   for (int i = 0; i < state.TabCount; ++i) {
-    double position = state.TabStops[i] / 1200.0 * 2.54;
+    double position = WpUnitsToCmByInch(state.TabStops[i]);
     WriteFormatted(state, "\\hspace{%3.2fcm}\\=", position - previous);
     previous = position;
     if (i % 4 == 3) WriteOutput(state, "%\n");
@@ -143,7 +144,7 @@ bool BeginEnvironment(SecondPassState& state) {
       if (cur.Text.IsEmpty()) return true;
       if (cur.IndentNesting < 2 || !IsIndentEnvelope(prev.Envelope))
         WriteOutput(state, prev.Text.IsEmpty() ? "\\zerotestlastline\n" : "\\testlastline\n\n");
-      WriteFormatted(state, "\\begin{indenting}{%3.2fcm}\n", cur.Indent / 1200.0 * 2.54);
+      WriteFormatted(state, "\\begin{indenting}{%3.2fcm}\n", WpUnitsToCmByInch(cur.Indent));
       break;
     case 'T':
       WriteOutput(state, "\\begin{tabbing}\n");

@@ -10,6 +10,7 @@
 
 #include "CharClass.h"
 #include "SecondPass.h"
+#include "WpUnits.h"
 
 namespace {
 
@@ -515,7 +516,7 @@ bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16
       // A run longer than the stops reaches the last one; without stops it stays where it is.
       double position = stopCount > 0 && stops != nullptr ? stops[std::min(count, stopCount) - 1] : 0;
       char space[48];
-      std::snprintf(space, sizeof space, "\\hspace*{%2.2fcm}", position / 470);
+      std::snprintf(space, sizeof space, "\\hspace*{%2.2fcm}", position / WpUnitsPerCm);
       out += space;
     }
     i = end;

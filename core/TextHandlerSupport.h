@@ -10,6 +10,7 @@
 #include "DocumentReader.h"
 #include "Settings.h"
 #include "TableFile.h"
+#include "WpUnits.h"
 #include "typedfs.h"
 
 // Document families of the handlers' format argument.
@@ -18,8 +19,6 @@ constexpr int FormatWp4 = 4;
 constexpr int FormatWp5 = 5;
 constexpr int FormatWp6 = 6;
 
-// 470 WordPerfect units make one centimetre.
-constexpr double WpUnitsPerCm = 470.0;
 
 inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text, reader.TextStream); }
 

@@ -38,7 +38,6 @@ constexpr i64 CaptionField = 117;
 constexpr i64 EquationGap = 10;
 
 // WordPerfect units per millimetre of a box width.
-constexpr float WpUnitsPerMm = 47.0f;
 
 enum BoxContent : u8 { ContentEmpty = 0, ContentPictureFile = 2, ContentEquation = 8, ContentText = 0x10 };
 
@@ -278,7 +277,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
   }
   box.Placement = ByteAt(r, data.start + PlacementField) & 3;
   box.SizeMode = ByteAt(r, data.start + SizeModeField) & 3;
-  box.Width = static_cast<float>(WordAt(r, data.start + WidthField)) / WpUnitsPerMm;
+  box.Width = static_cast<float>(WordAt(r, data.start + WidthField)) / static_cast<float>(WpUnitsPerMm);
   const u8 content = ByteAt(r, data.start + ContentTypeField);
   const DynString name = FileNameAt(r, data.start + FileNameField, data.end);
 
