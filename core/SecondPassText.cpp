@@ -279,8 +279,10 @@ int FindCommand(const DynString& text, const char* command, int from) {
   std::string_view s = View(text);
   std::string_view c = command != nullptr ? command : "";
   if (c.empty()) return -1;
-  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < s.size(); i += Step(s, i))
-    if (IsCommandAt(s, i, c)) return static_cast<int>(i);
+  // Only a backslash starts a command; a backslash right after one is part of the pair: "\\x" is
+  // no command x.
+  for (std::size_t i = s.find('\\', static_cast<std::size_t>(std::max(from, 0))); i != None; i = s.find('\\', i + 2))
+    if (At(s, i, c)) return static_cast<int>(i);
   return -1;
 }
 
