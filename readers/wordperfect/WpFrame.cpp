@@ -20,10 +20,15 @@ bool ReadWpFileHeader(FILE* stream, WpFileHeader* header) {
 void WpCodeFilters::Build(int mode, const int* codes, int count) {
   if (mode < 0 || mode >= ModeCount) return;
   sets_[mode] = count > 0 ? IntSet(codes, count) : IntSet();
+  bits_[mode].reset();
+  for (int code = 0; code < CodeCount; ++code) bits_[mode][static_cast<std::size_t>(code)] = sets_[mode].Contains(code);
 }
 
 void WpCodeFilters::Erase() {
-  for (int mode = ModeCount - 1; mode >= 0; --mode) sets_[mode].Erase();
+  for (int mode = ModeCount - 1; mode >= 0; --mode) {
+    sets_[mode].Erase();
+    bits_[mode].reset();
+  }
 }
 
 i64 WpInputPosition(const DocumentReader& reader) {

@@ -3,6 +3,8 @@
 // sets of codes a reader acts on per nesting mode, and the object frame — reading the code, checking
 // a sized object, writing its log line and moving to its end. A reader supplies its sizing rule and
 // its code table; the steps around them are here, so that all readers log and recover alike.
+#include <bitset>
+#include <cstddef>
 #include <cstdio>
 
 #include "DocumentReader.h"
@@ -35,10 +37,16 @@ class WpCodeFilters {
   // Each list uses INT_MIN between two codes for the whole range between them.
   void Build(int mode, const int* codes, int count);
   void Erase();
-  bool Acts(int mode, int code) const { return mode >= 0 && mode < ModeCount && sets_[mode].Contains(code); }
+  bool Acts(int mode, int code) const {
+    if (mode < 0 || mode >= ModeCount) return false;
+    // Asked for every object: the byte codes are answered from a bit each.
+    return code >= 0 && code < CodeCount ? bits_[mode][static_cast<std::size_t>(code)] : sets_[mode].Contains(code);
+  }
 
  private:
+  static constexpr int CodeCount = 256;
   IntSet sets_[ModeCount];
+  std::bitset<CodeCount> bits_[ModeCount];
 };
 
 // One object as the frame sees it. The code and subcode are kept as sizing found them, for the log
