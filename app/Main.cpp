@@ -1,6 +1,5 @@
 // The program's entry point: the start-up that every run needs once (catalogue, signal handlers,
 // character tables, self-tests), then the one conversion of the command line.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "Conversion.h"
 #include "DynString.h"
 #include "Messages.h"
+#include "RunFiles.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "Signals.h"
@@ -52,22 +52,6 @@ void SelfTestPrintf() {
     std::fprintf(MessageStream, _("\nFatal: Printing to string does not work, obtained '%s' expected '%s'!"), text.Text(),
                  "2345.678");
     ContinueAnyway();
-  }
-}
-
-// A program started with a standard stream closed would hand that descriptor to the first file it
-// opens, and the document meant for standard output would land in an intermediate file. Each
-// closed one gets a placeholder; a closed standard output is remembered, so that writing the
-// document there fails as it should.
-void GuardStandardStreams() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) != -1) continue;
-    if (fd == STDOUT_FILENO) StandardOutputClosed = true;
-    int placeholder = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (placeholder >= 0 && placeholder != fd) {
-      dup2(placeholder, fd);
-      close(placeholder);
-    }
   }
 }
 

@@ -142,30 +142,12 @@ void OpenLog() {
                VersionText, BuildDate);
 }
 
-// Flushes and closes an intermediate file after pass 1; anything lost means the device is full.
-void CloseIntermediate(FILE*& stream) {
-  bool failed = std::ferror(stream) != 0 || std::fflush(stream) != 0;
-  failed = std::fclose(stream) != 0 || failed;
-  stream = nullptr;
-  if (failed) ExitProgram(ExitDeviceFull);
-}
-
-FILE* Reopen(const DynString& name, const char* mode) {
-  FILE* stream = std::fopen(name.Text(), mode);
-  if (stream == nullptr) ExitProgram(ExitFileNotFound, name.Text());
-  UnlockedStream(stream);
-  return stream;
-}
-
 void RunSecondPass() {
   if (Verbosity > 0) std::fputc('\n', ConsoleStream);
   std::fclose(InputFile);
   InputFile = nullptr;
-  CloseIntermediate(StrFile);
-  CloseIntermediate(TblFile);
+  RewindIntermediateFiles();
   if (LogFile != nullptr) std::fputs("\n% pass1 finished going to pass2\n\n", LogFile);
-  StrFile = Reopen(StrName, "r");
-  TblFile = Reopen(TblName, "r+b");
   if (Verbosity > 0) std::fputc('\n', ConsoleStream);
   SecondPass(StrFile, TblFile, OutputFile, LogFile, MessageStream);
   if (Verbosity > 0) std::fputc('\n', ConsoleStream);

@@ -18,6 +18,7 @@
 #include "Languages.h"
 #include "Messages.h"
 #include "ReaderRegistry.h"
+#include "RunFiles.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "TextScan.h"
@@ -121,7 +122,7 @@ class OptionParser {
         Plain(argument);
       }
     }
-    if (SafeStrCmp(OutputName.Text(), "-") == 0) Verbosity = 0;
+    if (WritesToStandardOutput()) Verbosity = 0;
     if (PackageFlags[PackageAmsSymb] >= 0 && IsLatex209(LatexVersion))
       std::fputs(_("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"), MessageStream);
   }
@@ -421,7 +422,7 @@ void PrepareFigureDir() {
     InputDir = SubString(InputName, 0, separator + 1);
     ImageSearchPath.AppendUnique(InputDir.Text());
   }
-  if (SafeStrCmp(OutputName.Text(), "-") == 0) return;
+  if (WritesToStandardOutput()) return;
   separator = LastSeparatorPos(OutputName.Text());
   if (separator > 0) OutputDir = SubString(OutputName, 0, separator + 1);
   if (SafeStrCmp(FigureDir.Text(), ".") == 0) return;

@@ -1,12 +1,12 @@
 #include "RunFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "ExitProgram.h"
@@ -15,12 +15,18 @@
 #include "RunState.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "Streams.h"
 
 namespace {
 
 // Where the output goes in the end: its name with every symbolic link resolved, so that the work
 // file replaces the file a link points to and the link itself stays.
 DynString OutputTarget;
+// The private file the output is written to until it is complete and takes the output's place;
+// empty when the output goes straight to its stream (standard output, a device) or is not open.
+DynString OutputWorkName;
+// Standard output was closed when the program started; a placeholder holds its descriptor since.
+bool StandardOutputClosed = false;
 
 // The names of the run's own files begin with the name they belong to, which only makes them
 // recognisable: cut short, a long one still leaves room in a file name for the unique part.
@@ -34,17 +40,31 @@ DynString ResolvedName(const DynString& name) {
   return resolved;
 }
 
-// The directory part of a path with its "/", or the empty text for the current directory.
+// The directory part of a path with its separator, or the empty text for the current directory.
 DynString DirectoryOf(const DynString& path) {
-  const char* slash = std::strrchr(path.Text(), '/');
-  return slash != nullptr ? SubString(path, 0, static_cast<int>(slash - path.Text()) + 1) : DynString();
+  return SubString(path, 0, static_cast<int>(FileNamePart(path.Text()) - path.Text()));
 }
 
-// The last part of a path, at most OwnNameLimit characters of it.
+// The name of a path without its directory, at most OwnNameLimit characters of it.
 DynString ShortName(const DynString& path) {
-  const char* slash = std::strrchr(path.Text(), '/');
-  DynString name(slash != nullptr ? slash + 1 : path.Text());
+  DynString name(FileNamePart(path.Text()));
   return name.Length() > OwnNameLimit ? SubString(name, 0, OwnNameLimit) : name;
+}
+
+// Flushes and closes a stream the run wrote; false when anything written was lost. A write that
+// failed on the way leaves its mark in the error flag even when the final flush succeeds.
+bool CloseWritten(FILE*& stream) {
+  bool lost = std::ferror(stream) != 0 || std::fflush(stream) != 0;
+  lost = std::fclose(stream) != 0 || lost;
+  stream = nullptr;
+  return !lost;
+}
+
+FILE* Reopen(const DynString& name, const char* mode) {
+  FILE* stream = std::fopen(name.Text(), mode);
+  if (stream == nullptr) ExitProgram(ExitFileNotFound, name.Text());
+  UnlockedStream(stream);
+  return stream;
 }
 
 DynString TemporaryDirectory() {
@@ -121,6 +141,26 @@ void OpenOutput() {
   NoteRunFile(RunFileOutput, OutputWorkName.Text());
 }
 
+void GuardStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == STDOUT_FILENO) StandardOutputClosed = true;
+    int placeholder = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+  }
+}
+
+void RewindIntermediateFiles() {
+  bool written = CloseWritten(StrFile);
+  written = CloseWritten(TblFile) && written;
+  if (!written) ExitProgram(ExitDeviceFull);
+  StrFile = Reopen(StrName, "r");
+  TblFile = Reopen(TblName, "r+b");
+}
+
 void CreateIntermediateFiles() {
   DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) +
                      ShortName(BaseNameOf(InputName.Text())) + "-";
@@ -132,21 +172,20 @@ void CompleteOutput() {
   FILE* output = OutputFile;
   OutputFile = nullptr;
   if (output == nullptr) return;
-  // A write that failed on the way leaves its mark in the stream's error flag even when the final
-  // flush succeeds.
-  bool lost = std::ferror(output) != 0 || std::fflush(output) != 0;
   if (output == stdout) {
-    if (lost) ExitProgram(ExitDeviceFull);
+    // Standard output is flushed, never closed.
+    if (std::ferror(output) != 0 || std::fflush(output) != 0) ExitProgram(ExitDeviceFull);
     return;
   }
-  if (!lost && !OutputWorkName.IsEmpty()) {
+  bool written = true;
+  if (!OutputWorkName.IsEmpty()) {
     // A file system without access modes refuses fchmod; the document is complete all the same.
-    if (fchmod(fileno(output), OutputMode()) != 0) errno = 0;
+    static_cast<void>(fchmod(fileno(output), OutputMode()));
     // The old output is replaced only by a document that has reached the disk.
-    lost = fsync(fileno(output)) != 0;
+    written = std::fflush(output) == 0 && fsync(fileno(output)) == 0;
   }
-  lost = std::fclose(output) != 0 || lost;
-  if (lost) ExitProgram(ExitDeviceFull);
+  written = CloseWritten(output) && written;
+  if (!written) ExitProgram(ExitDeviceFull);
   if (OutputWorkName.IsEmpty()) return;
   if (std::rename(OutputWorkName.Text(), OutputTarget.Text()) != 0) {
     int error = errno;

@@ -6,8 +6,13 @@
 // True when the output name is "-": the document goes to standard output.
 bool WritesToStandardOutput();
 
+// Run once at start-up: a standard stream that is closed gets a placeholder, so that no file of the
+// run takes its descriptor (the document meant for a closed standard output would land in an
+// intermediate file). Writing the document to a standard output that was closed then fails (32).
+void GuardStandardStreams();
+
 // Opens OutputFile: standard output for "-"; the named file itself when it is a device or a pipe;
-// otherwise a new work file (OutputWorkName) in the directory of the output, behind any symbolic
+// otherwise a new private work file in the directory of the output, behind any symbolic
 // link. An existing output stays as it is until CompleteOutput. Ends the run with 4 when the output
 // cannot be created or may not be overwritten, with 32 when standard output is closed.
 void OpenOutput();
@@ -16,6 +21,10 @@ void OpenOutput();
 // name: beside the output, or in $TMPDIR (/tmp when unset) when the output is standard output.
 // Ends the run with 6 when they cannot be created.
 void CreateIntermediateFiles();
+
+// After pass 1: flushes and closes the intermediate files and opens them again for reading. Ends the
+// run with 32 when anything written was lost, with 2 when they cannot be opened again.
+void RewindIntermediateFiles();
 
 // Flushes and closes the output; the work file then takes the output's place, with the access
 // mode of the file it replaces. Ends the run with 32 when anything written was lost (the old output

@@ -4,7 +4,6 @@
 
 DynString StrName;
 DynString TblName;
-DynString OutputWorkName;
 
 FILE* InputFile = nullptr;
 FILE* StrFile = nullptr;
@@ -13,7 +12,6 @@ FILE* LogFile = nullptr;
 FILE* OutputFile = nullptr;
 FILE* MessageStream = stderr;
 FILE* ConsoleStream = stdout;
-bool StandardOutputClosed = false;
 
 u8 TwoSided = 0;
 u8 IndexUsed = 0;

@@ -10,9 +10,6 @@
 // ".STR" and ".TBL"; empty until the run has created them.
 extern DynString StrName;
 extern DynString TblName;
-// The private file the output is written to until it is complete and takes the output's place;
-// empty when the output goes straight to its stream (standard output, a device) or is not open.
-extern DynString OutputWorkName;
 
 extern FILE* InputFile;
 extern FILE* StrFile;
@@ -23,9 +20,6 @@ extern FILE* MessageStream;  // warnings and errors of the conversion; standard 
 // Banner, prompts and progress: standard output, or standard error when the document itself goes
 // to standard output, which must then hold nothing else.
 extern FILE* ConsoleStream;
-// Standard output was closed when the program started (a placeholder now holds its descriptor, so
-// that no file of the run takes it); a document for standard output cannot be written.
-extern bool StandardOutputClosed;
 
 // What pass 1 found that the preamble must declare.
 extern u8 TwoSided;   // headers, footers or page numbers differ between odd and even pages

@@ -363,15 +363,15 @@ TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
   for (int columns : {1, 2, 3, 7}) {
     SCOPED_TRACE(columns);
     std::vector<int> alignments;
-    std::string spec = "{|";
+    std::string format = "{|";
     std::vector<std::string> row;
     for (int i = 0; i < columns; ++i) {
       const int alignment = std::vector<int>{0, 3, 2}[i % 3];
       alignments.push_back(alignment);
-      spec += alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|";
+      format += alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|";
       row.push_back(std::string(1, static_cast<char>('a' + i)));
     }
-    spec += "}";
+    format += "}";
     std::string document = Table(Doc().Text("Before").Code(0x0A),
                                  {.alignments = alignments, .oldColumns = columns % 2 == 0 ? columns + 1 : columns - 1},
                                  {row, row})
@@ -381,7 +381,7 @@ TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
     Converted out = Convert(document, true, nullptr);
     std::string cells = row[0];
     for (int i = 1; i < columns; ++i) cells += " & " + row[static_cast<std::size_t>(i)];
-    EXPECT_TRUE(ContainsInOrder(out.latex, {"\\begin{tabular}", spec, cells, cells, "\\end{tabular}", "After"}));
+    EXPECT_TRUE(ContainsInOrder(out.latex, {"\\begin{tabular}", format, cells, cells, "\\end{tabular}", "After"}));
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
   }
 }
