@@ -85,4 +85,32 @@ TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
   }
 }
 
+// The same documents under the switches that change what the output is written with: each converts
+// and compiles.
+class Wp5CorpusSwitchTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Wp5CorpusSwitchTest, ConvertsAndCompiles) {
+  std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
+  SKIP_WITHOUT_LATEX();
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write("doc.wp", ReadFile(CorpusDir + "/" + name));
+    ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.wp", "doc.tex", "-S", GetParam()}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(CompileLatex(dir.Read("doc.tex")), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, Wp5CorpusSwitchTest,
+                         ::testing::Values("-fancyhdr", "-NFSS", "-no-ulem", "-no-optimize-section", "-cp-UTF8",
+                                           "-cp-ISO8859-1", "-LaTeX2"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           std::string name;
+                           for (const char* p = param.param; *p != '\0'; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
 }  // namespace
