@@ -21,15 +21,15 @@ namespace {
 
 // Aborts unless the user asks to go on; used when the start-up self-tests fail.
 void ContinueAnyway() {
-  if (Interactive && isatty(STDIN_FILENO)) {
-    std::fputs(_("\nContinue anyway? y/N "), MessageStream);
+  if (Setting().Interactive && isatty(STDIN_FILENO)) {
+    std::fputs(_("\nContinue anyway? y/N "), ThisRun().MessageStream);
     int c = std::getchar();
     if (c == 'y' || c == 'Y') {
       std::getchar();
       return;
     }
   } else {
-    std::fputs(_("\nFatal: Preventing to run defective code."), MessageStream);
+    std::fputs(_("\nFatal: Preventing to run defective code."), ThisRun().MessageStream);
   }
   std::abort();
 }
@@ -40,8 +40,8 @@ void SelfTestPrintf() {
   std::snprintf(buffer, sizeof buffer, "%4.3f", 1234.567);
   if (std::strcmp(buffer, "1234.567") != 0) {
     PrintBanner();
-    std::fprintf(MessageStream, _("\nFatal: Problem inside locale conversion of doubles '%s' expected '%s'!"), buffer,
-                 "1234.567");
+    std::fprintf(ThisRun().MessageStream, _("\nFatal: Problem inside locale conversion of doubles '%s' expected '%s'!"),
+                 buffer, "1234.567");
     ContinueAnyway();
     return;
   }
@@ -49,8 +49,8 @@ void SelfTestPrintf() {
   text.Printf("%4.3f", 2345.678);
   if (SafeStrCmp(text.Text(), "2345.678") != 0) {
     PrintBanner();
-    std::fprintf(MessageStream, _("\nFatal: Printing to string does not work, obtained '%s' expected '%s'!"), text.Text(),
-                 "2345.678");
+    std::fprintf(ThisRun().MessageStream, _("\nFatal: Printing to string does not work, obtained '%s' expected '%s'!"),
+                 text.Text(), "2345.678");
     ContinueAnyway();
   }
 }

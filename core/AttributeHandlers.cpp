@@ -6,6 +6,7 @@
 #include "DocumentReader.h"
 #include "MessageLimit.h"
 #include "Messages.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -15,7 +16,7 @@ int ActualCode(DocumentReader& reader, int code) {
 }
 
 // LaTeX 2.09 knows no outline font.
-bool HasOutline() { return (LatexVersion & 0xFF00) > 0x2FF; }
+bool HasOutline() { return (Setting().LatexVersion & 0xFF00) > 0x2FF; }
 }  // namespace
 
 void AttrRemoveAndWrite(DocumentReader& reader, int code) {
@@ -36,14 +37,15 @@ void AttributeOn(DocumentReader& reader, int code) {
     return;
   }
   if (code == AttrRedline) {
-    if (PackageFlags[PackageColor] < 0) {
+    if (PackageRefused(PackageColor)) {
       reader.Describe("!Attr Red On");
       return;
     }
-    PackageFlags[PackageColor] = 1;
+    ThisRun().PackageFlags[PackageColor] = PackageState::Used;
   }
-  if ((code == AttrDoubleUnderline || code == AttrStrikeout || code == AttrUnderline) && PackageFlags[PackageUlem] == 0)
-    PackageFlags[PackageUlem] = 1;
+  if ((code == AttrDoubleUnderline || code == AttrStrikeout || code == AttrUnderline) &&
+      ThisRun().PackageFlags[PackageUlem] == PackageState::WhenNeeded)
+    ThisRun().PackageFlags[PackageUlem] = PackageState::Used;
   if (code <= AttrSmallCaps) {
     AttrPush(reader.Attributes, code);
   } else if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {
@@ -55,7 +57,7 @@ void AttributeOn(DocumentReader& reader, int code) {
 
 void AttributeOff(DocumentReader& reader, int code) {
   code = ActualCode(reader, code);
-  bool unconverted = (code == AttrRedline && PackageFlags[PackageColor] <= 0) || (code == AttrOutline && !HasOutline());
+  bool unconverted = (code == AttrRedline && !PackageInUse(PackageColor)) || (code == AttrOutline && !HasOutline());
   if (code <= AttrSmallCaps && !unconverted) AttrRemoveAndWrite(reader, code);
   reader.Describe("Attr %d Off", code);
 }
@@ -63,13 +65,13 @@ void AttributeOff(DocumentReader& reader, int code) {
 void LineNumbering(DocumentReader& reader, u8 flag) {
   if (flag == 0) {
     AttrRemoveAndWrite(reader, AttrLineNumbering);
-  } else if (PackageFlags[PackageLineno] >= 0) {
-    PackageFlags[PackageLineno] = 1;
+  } else if (!PackageRefused(PackageLineno)) {
+    ThisRun().PackageFlags[PackageLineno] = PackageState::Used;
     AttrPush(reader.Attributes, AttrLineNumbering);
   }
   // Readers pass the bit of their format unchanged (5.x: 0x80), so the log tests the flag as the
   // switch above does.
-  reader.Describe("%sLine Num:%s", PackageFlags[PackageLineno] < 0 ? "!" : "", flag != 0 ? "On" : "Off");
+  reader.Describe("%sLine Num:%s", PackageRefused(PackageLineno) ? "!" : "", flag != 0 ? "On" : "Off");
 }
 
 DynString FontFlagsToLatex(u16 flags) {
@@ -85,9 +87,9 @@ DynString FontFlagsToLatex(u16 flags) {
     }
   }
   if (flags & 0x100) out += "\\it";
-  if ((flags & 0x400) && (LatexVersion & 0xFF00) >= 0x300 && PackageFlags[PackageColor] >= 0) {
+  if ((flags & 0x400) && (Setting().LatexVersion & 0xFF00) >= 0x300 && !PackageRefused(PackageColor)) {
     out += "\\color{red}";
-    PackageFlags[PackageColor] = 1;
+    ThisRun().PackageFlags[PackageColor] = PackageState::Used;
   }
   if (flags & 0x1000) out += "\\bf";
   if (flags & 0x8000) out += "\\sc";

@@ -1,5 +1,6 @@
 #include "AttributeStack.h"
 
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -74,13 +75,13 @@ const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209 =
 const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e =
     MakeTable(Italic2e, Bold2e, SmallCaps2e, UlemUnderlines);
 
-const AttributeEntry* AttributeTablePtr = AttributeTable209.data();
-
 void SelectAttributeTable() {
   // The option that refuses ulem is read before pass 1 and stays for the whole run.
-  bool ulem = PackageFlags[PackageUlem] >= 0;
-  if (IsLatex209(LatexVersion)) AttributeTablePtr = (ulem ? AttributeTable209 : AttributeTable209NoUlem).data();
-  else AttributeTablePtr = (ulem ? AttributeTable2e : AttributeTable2eNoUlem).data();
+  bool ulem = !PackageRefused(PackageUlem);
+  if (IsLatex209(Setting().LatexVersion))
+    ThisRun().AttributeTablePtr = (ulem ? AttributeTable209 : AttributeTable209NoUlem).data();
+  else
+    ThisRun().AttributeTablePtr = (ulem ? AttributeTable2e : AttributeTable2eNoUlem).data();
 }
 
 namespace {
@@ -96,7 +97,7 @@ struct Sink {
 
 void EmitOpens(AttributeStack& stack, const Sink& sink) {
   while (stack.opened < stack.count) {
-    const AttributeEntry& entry = AttributeTablePtr[stack.codes[stack.opened++]];
+    const AttributeEntry& entry = ThisRun().AttributeTablePtr[stack.codes[stack.opened++]];
     sink.Put(stack.mathStart != 0 && entry.mathOn != nullptr ? entry.mathOn : entry.on);
     if (stack.mathStart == 0 && entry.on[0] == '$') stack.mathStart = stack.opened;
   }
@@ -106,7 +107,7 @@ void CloseTo(AttributeStack& stack, const Sink& sink, int level) {
   if (level < 0) level = 0;
   while (stack.opened > level) {
     --stack.opened;
-    const AttributeEntry& entry = AttributeTablePtr[stack.codes[stack.opened]];
+    const AttributeEntry& entry = ThisRun().AttributeTablePtr[stack.codes[stack.opened]];
     // Closing the attribute that entered math mode leaves it, so its text form is chosen.
     if (stack.opened < stack.mathStart) stack.mathStart = 0;
     sink.Put(stack.mathStart != 0 && entry.mathOff != nullptr ? entry.mathOff : entry.off);
@@ -126,12 +127,12 @@ void AttrPush(AttributeStack& stack, int code) {
     case AttrBold:
       // Cyrillic text keeps its script inside italic and bold groups, while Cyrillic is in use; a
       // refused package must not come back through them.
-      if (PackageFlags[PackageCyrillic] > 0 && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
+      if (PackageInUse(PackageCyrillic) && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
       break;
-    case AttrCyrillic: PackageFlags[PackageCyrillic] = 1; break;
-    case AttrHebrew: PackageFlags[PackageCjHebrew] = 1; break;
-    case AttrGeorgian: PackageFlags[PackageMxedruli] = 1; break;
-    case AttrRightToLeft: PackageFlags[PackageArabTex] = 1; break;
+    case AttrCyrillic: ThisRun().PackageFlags[PackageCyrillic] = PackageState::Used; break;
+    case AttrHebrew: ThisRun().PackageFlags[PackageCjHebrew] = PackageState::Used; break;
+    case AttrGeorgian: ThisRun().PackageFlags[PackageMxedruli] = PackageState::Used; break;
+    case AttrRightToLeft: ThisRun().PackageFlags[PackageArabTex] = PackageState::Used; break;
     default: break;
   }
 }
@@ -177,7 +178,7 @@ void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString
   for (int k = i; k < target.count; ++k) AttrPush(stack, target.codes[k]);
   stack.mathStart = 0;
   for (int k = 0; k < stack.count; ++k) {
-    if (AttributeTablePtr[stack.codes[k]].on[0] == '$') {
+    if (ThisRun().AttributeTablePtr[stack.codes[k]].on[0] == '$') {
       stack.mathStart = k + 1;
       break;
     }

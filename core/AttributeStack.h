@@ -60,9 +60,8 @@ struct AttributeEntry {
 
 extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable209;
 extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e;
-// The table of the target dialect, chosen before pass 1 by SelectAttributeTable; with ulem refused,
-// its variant whose underlines need no package.
-extern const AttributeEntry* AttributeTablePtr;
+// Chooses the run's attribute table for the target dialect before pass 1; with ulem refused, its
+// variant whose underlines need no package.
 void SelectAttributeTable();
 
 void AttrStackInit(AttributeStack& stack);

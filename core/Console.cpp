@@ -10,7 +10,7 @@
 
 bool ReadConsoleLine(DynString& line) {
   line.Erase();
-  std::fflush(ConsoleStream);
+  std::fflush(ThisRun().ConsoleStream);
   int c;
   while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
   return c != EOF || !line.IsEmpty();
@@ -18,20 +18,20 @@ bool ReadConsoleLine(DynString& line) {
 
 void AskLogName(DynString& name) {
   PrintBanner();
-  std::fprintf(ConsoleStream, _("\nLog file name [%s]: "), name.Text());
+  std::fprintf(ThisRun().ConsoleStream, _("\nLog file name [%s]: "), name.Text());
   DynString answer;
   ReadConsoleLine(answer);
   if (!answer.IsEmpty()) name = answer;
 }
 
 void AskPassword(DynString& password) {
-  std::fputs(_("\nEnter Password: "), ConsoleStream);
+  std::fputs(_("\nEnter Password: "), ThisRun().ConsoleStream);
   ReadConsoleLine(password);
 }
 
 char AskYesNo(const char* question) {
-  std::fputs(question, ConsoleStream);
-  std::fflush(ConsoleStream);
+  std::fputs(question, ThisRun().ConsoleStream);
+  std::fflush(ThisRun().ConsoleStream);
   for (;;) {
     int c = std::getchar();
     switch (c) {
@@ -50,7 +50,7 @@ char AskYesNo(const char* question) {
       case 'I':
       case 'i':
         std::getchar();
-        SafeMode = 1;
+        ThisRun().SafeMode = 1;
         return 'I';
       case ' ':
       case '\t':

@@ -7,42 +7,41 @@
 #include "Settings.h"
 
 namespace {
-bool BannerShown = false;
-
 // The mark of a picture style: the selected one shows '*' ('+' once a picture used it).
 char ImageStyleMark(u8 style) {
-  return PackageFlagMark((ImageStyle & ~1u) == style ? static_cast<i8>(ImageStyle & 1u) : -1);
+  if ((Setting().ImageStyle & ~1u) != style) return PackageFlagMark(PackageState::Refused);
+  return PackageFlagMark((Setting().ImageStyle & 1u) != 0 ? PackageState::Used : PackageState::WhenNeeded);
 }
 
 const char* Star(bool set) { return set ? "*" : ""; }
 }  // namespace
 
-char PackageFlagMark(i8 value) { return value < 0 ? '-' : value > 0 ? '+' : '*'; }
-
-void PrintBanner() {
-  if (BannerShown) return;
-  BannerShown = true;
-  if (Verbosity <= 0) return;
-  std::fprintf(ConsoleStream, _("\n>>>Varnelle<<< Conversion program: From Wordperfect to LaTeX Version %s \n"),
-               VersionText);
-  std::fputs(_("      Made by the varnelle developers, 2026\n"), ConsoleStream);
+char PackageFlagMark(PackageState state) {
+  return state < PackageState::WhenNeeded ? '-' : state > PackageState::WhenNeeded ? '+' : '*';
 }
 
-void ResetBanner() { BannerShown = false; }
+void PrintBanner() {
+  if (ThisRun().BannerShown) return;
+  ThisRun().BannerShown = true;
+  if (Setting().Verbosity <= 0) return;
+  std::fprintf(ThisRun().ConsoleStream,
+               _("\n>>>Varnelle<<< Conversion program: From Wordperfect to LaTeX Version %s \n"), VersionText);
+  std::fputs(_("      Made by the varnelle developers, 2026\n"), ThisRun().ConsoleStream);
+}
 
 void PrintPackageList() {
   std::printf("%s", _("\nAdditional package list: (-disabled, +always, *used when necessary)"));
   for (int i = 0; i < PackageTableSize; ++i) {
     const PackageOption& entry = PackageTable[i];
     if (entry.help != nullptr)
-      std::printf("\n   -%s \t%c%s", entry.name, PackageFlagMark(PackageFlags[entry.package]), _(entry.help));
+      std::printf("\n   -%s \t%c%s", entry.name, PackageFlagMark(Setting().PackageFlags[entry.package]), _(entry.help));
   }
 }
 
 void PrintUsage() {
   std::printf("%s\n", _("Please report problems and send suggestions to the varnelle developers."));
   std::printf("%s\n", _("\nPackage signalling: '-' disabled, '+' enable on demand, '*' enabled always."));
-  u32 dialect = LatexVersion & 0xFF00;
+  u32 dialect = Setting().LatexVersion & 0xFF00;
   std::printf(_("\nParameters: VARNELLE [switches] [input_file [output_file]] [switches]\n"
                 "   -?  -h  --help   Display this help page.\n"
                 "   --           End of switches: every later argument is a file name.\n"
@@ -89,10 +88,11 @@ void PrintUsage() {
                 "   -use-all     Use all character styles available (some graphic styles\n"
                 "                are mutually exclusive).\n"
                 "   -v  --version  Get info about version.\n"),
-              ImageStyleMark(ImageStyleEpsfig), Star(ExtractImages > 0), ImageStyleMark(ImageStyleGraphics),
-              ImageStyleMark(ImageStyleGraphicx), Star(WpCharsetChoice == 1), Star(WpCharsetChoice == 2),
-              Star(KeepTabs == 0), ImageStyleMark(ImageStylePostScript), Star(dialect == 0x200), Star(dialect == 0x300),
-              Star(dialect == 0x400), "", Star(SafeMode == 1), Star(Verbosity <= 0), Star(TexCharsMode != 0));
+              ImageStyleMark(ImageStyleEpsfig), Star(Setting().ExtractImages > 0), ImageStyleMark(ImageStyleGraphics),
+              ImageStyleMark(ImageStyleGraphicx), Star(Setting().WpCharsetChoice == 1),
+              Star(Setting().WpCharsetChoice == 2), Star(Setting().KeepTabs == 0), ImageStyleMark(ImageStylePostScript),
+              Star(dialect == 0x200), Star(dialect == 0x300), Star(dialect == 0x400), "", Star(Setting().SafeMode == 1),
+              Star(Setting().Verbosity <= 0), Star(Setting().TexCharsMode != 0));
   PrintPackageList();
   std::printf("%s\n", _("\nPlease send me a postcard. Run \"varnelle -copyright\" for more details."));
 }

@@ -40,45 +40,48 @@ DynString WithoutExtension(const DynString& name) {
 // Names are asked for only at a terminal, and only when the run has no input name: a script's
 // standard input belongs to the script, and a missing output name has its default.
 void AskFileNames() {
+  Settings& settings = EditSettings();
   PrintBanner();
-  if (InputName.IsEmpty() && Interactive && isatty(STDIN_FILENO)) {
+  if (settings.InputName.IsEmpty() && settings.Interactive && isatty(STDIN_FILENO)) {
     DynString answer;
-    std::fprintf(ConsoleStream, _("\nWordPerfect-filename [%s]: "), InputName.Text());
+    std::fprintf(ThisRun().ConsoleStream, _("\nWordPerfect-filename [%s]: "), settings.InputName.Text());
     ReadConsoleLine(answer);
-    if (!answer.IsEmpty()) InputName = answer;
-    if (!InputName.IsEmpty() && OutputName.IsEmpty()) {
-      OutputName = WithoutExtension(InputName) + ".tex";
-      std::fprintf(ConsoleStream, _("LaTeX-filename [%s]: "), OutputName.Text());
+    if (!answer.IsEmpty()) settings.InputName = answer;
+    if (!settings.InputName.IsEmpty() && settings.OutputName.IsEmpty()) {
+      settings.OutputName = WithoutExtension(settings.InputName) + ".tex";
+      std::fprintf(ThisRun().ConsoleStream, _("LaTeX-filename [%s]: "), settings.OutputName.Text());
       ReadConsoleLine(answer);
-      if (!answer.IsEmpty()) OutputName = answer;
+      if (!answer.IsEmpty()) settings.OutputName = answer;
     }
   }
-  if (InputName.IsEmpty()) ExitProgram(ExitNoFileName);
-  if (OutputName.IsEmpty()) OutputName = WithoutExtension(InputName) + ".tex";
+  if (settings.InputName.IsEmpty()) ExitProgram(ExitNoFileName);
+  if (settings.OutputName.IsEmpty()) settings.OutputName = WithoutExtension(settings.InputName) + ".tex";
 }
 
 // No file the run writes may be the document or another file of the run: the document would be
 // destroyed before it is read, or the log and the document would be mixed into one file.
 void RefuseCollidingNames() {
-  if (!WritesToStandardOutput() && IsSameFile(OutputName.Text(), InputName.Text())) {
-    std::fprintf(MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
-                 OutputName.Text());
-    ExitProgram(ExitCannotCreate, OutputName.Text());
+  if (!WritesToStandardOutput() && IsSameFile(Setting().OutputName.Text(), Setting().InputName.Text())) {
+    std::fprintf(ThisRun().MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
+                 Setting().OutputName.Text());
+    ExitProgram(ExitCannotCreate, Setting().OutputName.Text());
   }
-  if (LogName.IsEmpty()) return;
-  if (SafeStrCmp(LogName.Text(), InputName.Text()) == 0 || IsSameFile(LogName.Text(), InputName.Text())) {
-    std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"), MessageStream);
-    ExitProgram(ExitCannotCreate, LogName.Text());
+  if (Setting().LogName.IsEmpty()) return;
+  if (SafeStrCmp(Setting().LogName.Text(), Setting().InputName.Text()) == 0 ||
+      IsSameFile(Setting().LogName.Text(), Setting().InputName.Text())) {
+    std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"),
+               ThisRun().MessageStream);
+    ExitProgram(ExitCannotCreate, Setting().LogName.Text());
   }
-  if (!WritesToStandardOutput() && IsSameFile(LogName.Text(), OutputName.Text())) {
+  if (!WritesToStandardOutput() && IsSameFile(Setting().LogName.Text(), Setting().OutputName.Text())) {
     std::fputs(_("\nError: Log filename equals output filename. The log would be mixed into the document!"),
-               MessageStream);
-    ExitProgram(ExitCannotCreate, LogName.Text());
+               ThisRun().MessageStream);
+    ExitProgram(ExitCannotCreate, Setting().LogName.Text());
   }
 }
 
 void CheckColorStyle() {
-  if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;
+  if (IsLatex209(Setting().LatexVersion)) ThisRun().PackageFlags[PackageColor] = PackageState::Refused;
 }
 
 
@@ -87,14 +90,14 @@ void CheckColorStyle() {
 std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool overridesDetection) {
   std::unique_ptr<DocumentReader> reader = CreateReader(name.Text());
   if (reader == nullptr) {
-    std::fprintf(MessageStream,
+    std::fprintf(ThisRun().MessageStream,
                  overridesDetection ? _("\nError: FORCED conversion module \"%s\" was not found!")
                                     : _("\nError: forced conversion module \"%s\" was not found!"),
                  name.Text());
-    std::fputs(_("\nType \"varnelle -v\" to see a list of available modules."), MessageStream);
+    std::fputs(_("\nType \"varnelle -v\" to see a list of available modules."), ThisRun().MessageStream);
     ExitProgram(ExitUnknownModule);
   }
-  std::fprintf(MessageStream,
+  std::fprintf(ThisRun().MessageStream,
                overridesDetection
                    ? _("\nWarning: Conversion module %s is FORCED. No autodetection is possible. ERRORS may occur!!!")
                    : _("\nWarning: Conversion module %s is forced. No autodetection is possible. ERRORS may occur!!!"),
@@ -108,65 +111,70 @@ std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool ov
 void SeekForcedDocumentStart(const DynString& name) {
   if (std::strncmp(name.Text(), "WP", 2) != 0) return;
   FormatInfo header;
-  if (CheckWpPrefix(InputFile, &header) > 0 && header.documentStart > 0)
-    std::fseek(InputFile, static_cast<long>(header.documentStart), SEEK_SET);
+  if (CheckWpPrefix(ThisRun().InputFile, &header) > 0 && header.documentStart > 0)
+    std::fseek(ThisRun().InputFile, static_cast<long>(header.documentStart), SEEK_SET);
 }
 
 std::unique_ptr<DocumentReader> ChooseReader() {
-  if (!ForcedReaderName.IsEmpty()) {
-    std::unique_ptr<DocumentReader> reader = CreateNamedReader(ForcedReaderName, true);
-    SeekForcedDocumentStart(ForcedReaderName);
+  if (!Setting().ForcedReaderName.IsEmpty()) {
+    std::unique_ptr<DocumentReader> reader = CreateNamedReader(Setting().ForcedReaderName, true);
+    SeekForcedDocumentStart(Setting().ForcedReaderName);
     return reader;
   }
   // A misspelt -force name is reported whether or not detection would have needed it.
-  if (!FallbackReaderName.IsEmpty() && CreateReader(FallbackReaderName.Text()) == nullptr)
-    CreateNamedReader(FallbackReaderName, false);
-  DetectFormat(InputFile, &DetectedFormat);
-  std::unique_ptr<DocumentReader> reader = CreateReader(DetectedFormat.readerName);
-  if (reader == nullptr && !FallbackReaderName.IsEmpty()) {
-    reader = CreateNamedReader(FallbackReaderName, false);
-    SafeMode = 1;
+  if (!Setting().FallbackReaderName.IsEmpty() && CreateReader(Setting().FallbackReaderName.Text()) == nullptr)
+    CreateNamedReader(Setting().FallbackReaderName, false);
+  DetectFormat(ThisRun().InputFile, &ThisRun().DetectedFormat);
+  std::unique_ptr<DocumentReader> reader = CreateReader(ThisRun().DetectedFormat.readerName);
+  if (reader == nullptr && !Setting().FallbackReaderName.IsEmpty()) {
+    reader = CreateNamedReader(Setting().FallbackReaderName, false);
+    ThisRun().SafeMode = 1;
   }
   return reader;
 }
 
 void OpenLog() {
-  if (LogName.IsEmpty()) return;
-  LogFile = OpenForWrite(LogName.Text(), "w", MessageStream);
-  if (LogFile == nullptr) {
-    std::fprintf(MessageStream, _("\nWarning: Cannot open log file %s ..."), LogName.Text());
+  if (Setting().LogName.IsEmpty()) return;
+  ThisRun().LogFile = OpenForWrite(Setting().LogName.Text(), "w", ThisRun().MessageStream);
+  if (ThisRun().LogFile == nullptr) {
+    std::fprintf(ThisRun().MessageStream, _("\nWarning: Cannot open log file %s ..."), Setting().LogName.Text());
     return;
   }
-  std::fprintf(LogFile, "%% log file for converted file %s, %s ver %u.%u\n%% conversion program Varnelle v. %s from %s.\n",
-               InputName.Text(), DetectedFormat.longName, DetectedFormat.version >> 8, DetectedFormat.version & 0xFFu,
-               VersionText, BuildDate);
+  std::fprintf(ThisRun().LogFile,
+               "%% log file for converted file %s, %s ver %u.%u\n%% conversion program Varnelle v. %s from %s.\n",
+               Setting().InputName.Text(), ThisRun().DetectedFormat.longName, ThisRun().DetectedFormat.version >> 8,
+               ThisRun().DetectedFormat.version & 0xFFu, VersionText, BuildDate);
 }
 
 void RunSecondPass() {
-  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
-  std::fclose(InputFile);
-  InputFile = nullptr;
+  if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
+  std::fclose(ThisRun().InputFile);
+  ThisRun().InputFile = nullptr;
   RewindIntermediateFiles();
-  if (LogFile != nullptr) std::fputs("\n% pass1 finished going to pass2\n\n", LogFile);
-  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
-  SecondPass(StrFile, TblFile, OutputFile, LogFile, MessageStream);
-  if (Verbosity > 0) std::fputc('\n', ConsoleStream);
+  if (ThisRun().LogFile != nullptr) std::fputs("\n% pass1 finished going to pass2\n\n", ThisRun().LogFile);
+  if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
+  SecondPass(ThisRun().StrFile, ThisRun().TblFile, ThisRun().OutputFile, ThisRun().LogFile, ThisRun().MessageStream);
+  if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
   CompleteOutput();
 }
 
 void WriteStatistics() {
-  if (LogFile == nullptr) return;
-  std::fprintf(LogFile,
-               "\n%% pass2 finished\n%%  There were %ld unconverted characters.\n%%  There were %ld unrecognized/ignored "
-               "objects.\n",
-               static_cast<long>(UnconvertedCharCount), static_cast<long>(IgnoredObjectCount));
-  if (CorruptedObjectCount > 0)
-    std::fprintf(LogFile, "%%  There were %ld corrupted objects.\n", static_cast<long>(CorruptedObjectCount));
-  if (UnsetUserSymbols.characters > 0)
-    std::fprintf(LogFile, "%%  There were %ld characters of user symbols without a font set (-CurrentFontSet).\n",
-                 static_cast<long>(UnsetUserSymbols.characters));
-  if (std::fclose(LogFile) != 0) std::fputs(_("\nError: Log file is not completely written."), MessageStream);
-  LogFile = nullptr;
+  if (ThisRun().LogFile == nullptr) return;
+  std::fprintf(
+      ThisRun().LogFile,
+      "\n%% pass2 finished\n%%  There were %ld unconverted characters.\n%%  There were %ld unrecognized/ignored "
+      "objects.\n",
+      static_cast<long>(ThisRun().UnconvertedCharCount), static_cast<long>(ThisRun().IgnoredObjectCount));
+  if (ThisRun().CorruptedObjectCount > 0)
+    std::fprintf(ThisRun().LogFile, "%%  There were %ld corrupted objects.\n",
+                 static_cast<long>(ThisRun().CorruptedObjectCount));
+  if (ThisRun().UnsetUserSymbols.characters > 0)
+    std::fprintf(ThisRun().LogFile,
+                 "%%  There were %ld characters of user symbols without a font set (-CurrentFontSet).\n",
+                 static_cast<long>(ThisRun().UnsetUserSymbols.characters));
+  if (std::fclose(ThisRun().LogFile) != 0)
+    std::fputs(_("\nError: Log file is not completely written."), ThisRun().MessageStream);
+  ThisRun().LogFile = nullptr;
 }
 
 // Carries the status of an early end from ExitProgram back to RunConversionInProcess, which is the
@@ -201,37 +209,40 @@ void CloseRunStream(FILE*& stream) {
 int RunConversion(int argc, const char* const* argv) {
   // With the document on standard output, nothing else may go there, not even what the options
   // print before the one that names standard output is reached.
-  if (ArgumentsNameStandardOutput(argc, argv)) ConsoleStream = stderr;
+  if (ArgumentsNameStandardOutput(argc, argv)) ThisRun().ConsoleStream = stderr;
   ReadEnvironmentOptions();
   ParseOptions(argc, argv);
-  ConsoleStream = WritesToStandardOutput() ? stderr : stdout;
+  ThisRun().ConsoleStream = WritesToStandardOutput() ? stderr : stdout;
   FallbackLocaleDir(argc > 0 ? argv[0] : nullptr, TextDomain);
   AskFileNames();
   RefuseCollidingNames();
   PrepareFigureDir();
+  AdoptSettings();
   CheckColorStyle();
   SelectAttributeTable();
 
-  InputFile = OpenInputFile(InputName.Text());
-  if (InputFile == nullptr) {
+  ThisRun().InputFile = OpenInputFile(Setting().InputName.Text());
+  if (ThisRun().InputFile == nullptr) {
     int error = errno;
-    ExitProgram(ExitFileNotFound, InputName.Text(), nullptr, error);
+    ExitProgram(ExitFileNotFound, Setting().InputName.Text(), nullptr, error);
   }
   std::unique_ptr<DocumentReader> reader = ChooseReader();
 
   OpenOutput();
   CreateIntermediateFiles();
   OpenLog();
-  if (reader == nullptr) ExitProgram(ExitUnsupportedFormat, "", &DetectedFormat);
+  if (reader == nullptr) ExitProgram(ExitUnsupportedFormat, "", &ThisRun().DetectedFormat);
 
-  if (Verbosity > 0) std::fputs(_("\nConverting ...\n"), ConsoleStream);
-  reader->BindFiles(InputFile, TblFile, StrFile, LogFile, MessageStream);
+  if (Setting().Verbosity > 0) std::fputs(_("\nConverting ...\n"), ThisRun().ConsoleStream);
+  reader->BindFiles(ThisRun().InputFile, ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
+                    ThisRun().MessageStream);
   bool converted = reader->ConvertFirstPass() > 0;
   reader.reset();
   if (converted) RunSecondPass();
-  else if (Verbosity > 0) std::fputs(_("\nInput file is empty\n"), ConsoleStream);
+  else if (Setting().Verbosity > 0)
+    std::fputs(_("\nInput file is empty\n"), ThisRun().ConsoleStream);
 
-  ReportHiddenMessages(MessageStream);
+  ReportHiddenMessages(ThisRun().MessageStream);
   CloseRunFiles();
   WriteStatistics();
   return 0;
@@ -247,25 +258,11 @@ int RunConversionInProcess(int argc, const char* const* argv) {
 }
 
 void ResetRunState() {
-  for (FILE** stream : {&InputFile, &StrFile, &TblFile, &LogFile, &OutputFile}) CloseRunStream(*stream);
+  for (FILE** stream :
+       {&ThisRun().InputFile, &ThisRun().StrFile, &ThisRun().TblFile, &ThisRun().LogFile, &ThisRun().OutputFile})
+    CloseRunStream(*stream);
   CloseRunFiles();
-  MessageStream = stderr;
-  ConsoleStream = stdout;
-  ResetSettings();
-  TwoSided = 0;
-  IndexUsed = 0;
-  UnconvertedCharCount = 0;
-  IgnoredObjectCount = 0;
-  CorruptedObjectCount = 0;
-  UnsetUserSymbols = {};
-  FormulaNumber = 0;
-  std::snprintf(EmbeddedImageName, sizeof EmbeddedImageName, "00_img.wpg");
-  DetectedFormat = FormatInfo{};
-  FirstPassLineCount = 0;
-  AttributeTablePtr = AttributeTable209.data();
-  ResetLanguageUse();
-  ResetFeatureState();
-  ResetBanner();
-  ResetLibraryErrorMemory();
   ReportHiddenMessages(nullptr);
+  StartRun();
+  ResetSettings();
 }

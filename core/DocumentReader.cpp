@@ -2,10 +2,9 @@
 
 #include <cstdarg>
 
+#include "RunState.h"
 #include "Settings.h"
 #include "TableFile.h"
-
-i32 FirstPassLineCount = 0;
 
 void FormatString(char* buffer, std::size_t size, const char* format, ...) {
   if (buffer == nullptr || size == 0) return;
@@ -65,6 +64,6 @@ void DocumentReader::FinishFirstPass() {
     std::fputs("\\vfil ", TextStream);
     PendingVfil = 0;
   }
-  FirstPassLineCount = LineCount;
-  if (Verbosity > 0) progress.ProgressSet(100);
+  ThisRun().FirstPassLineCount = LineCount;
+  if (Setting().Verbosity > 0) progress.ProgressSet(100);
 }

@@ -93,8 +93,5 @@ class DocumentReader {
   CharsetConverter* FontCharset = nullptr;
 };
 
-// The line count of the last pass 1: the range of pass 2's progress.
-extern i32 FirstPassLineCount;
-
 // sprintf into a buffer of the given size, never beyond it (a longer result is cut).
 void FormatString(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

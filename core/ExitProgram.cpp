@@ -15,10 +15,6 @@
 namespace {
 ExitHook CurrentExitHook = nullptr;
 
-// The last code the container library reported, and its object.
-unsigned LastLibraryErrorCode = 0;
-const void* LastLibraryErrorObject = nullptr;
-
 void CloseStream(FILE*& stream) {
   if (stream != nullptr) std::fclose(stream);
   stream = nullptr;
@@ -50,7 +46,7 @@ void WriteMessage(FILE* out, int code, const char* text, const FormatInfo* recor
     case ExitProgramError: std::fputs(_("Fatal: Program Error. Write full bug report.\n"), out); break;
     case ExitNoFileName: std::fputs(_("Error: No filename entered!\n"), out); break;
     case ExitNotWordPerfect:
-      std::fprintf(out, _("Error: File \"%s\" is not a WordPerfect document!\n"), InputName.Text());
+      std::fprintf(out, _("Error: File \"%s\" is not a WordPerfect document!\n"), Setting().InputName.Text());
       break;
     case ExitUnsupportedFormat:
       std::fputs(_("\nError: Unsupported format "), out);
@@ -76,23 +72,23 @@ int ExitStatusOf(int code) {
 }
 
 void ExitProgram(int code, const char* text, const FormatInfo* record, int error) {
-  std::fputc('\n', ConsoleStream);
-  FILE* messages = MessageStream != nullptr ? MessageStream : stderr;
+  std::fputc('\n', ThisRun().ConsoleStream);
+  FILE* messages = ThisRun().MessageStream != nullptr ? ThisRun().MessageStream : stderr;
   ReportHiddenMessages(messages);
   if (code == ExitHelpShown || code == ExitVersionShown) {
     code = ExitCompleted;
   } else {
     // The message starts a line of its own even where the console's line feed went elsewhere.
-    if (messages != ConsoleStream) std::fputc('\n', messages);
+    if (messages != ThisRun().ConsoleStream) std::fputc('\n', messages);
     WriteMessage(messages, code, text, record, error);
   }
-  CloseStream(InputFile);
+  CloseStream(ThisRun().InputFile);
   CloseRunFiles();
-  if (LogFile != nullptr) {
-    if (code != ExitCompleted) std::fprintf(LogFile, "\n!!!! Fatal Exit No %d!!!!\n", code);
-    CloseStream(LogFile);
+  if (ThisRun().LogFile != nullptr) {
+    if (code != ExitCompleted) std::fprintf(ThisRun().LogFile, "\n!!!! Fatal Exit No %d!!!!\n", code);
+    CloseStream(ThisRun().LogFile);
   }
-  std::fflush(ConsoleStream);
+  std::fflush(ThisRun().ConsoleStream);
   std::fflush(messages);
   int status = ExitStatusOf(code);
   if (CurrentExitHook != nullptr) CurrentExitHook(status);
@@ -106,18 +102,14 @@ ExitHook SetExitHook(ExitHook hook) {
 }
 
 void ReportLibraryError(unsigned code, const void* object) {
-  if (Verbosity < 0 || (code == LastLibraryErrorCode && object == LastLibraryErrorObject)) return;
+  if (Setting().Verbosity < 0 || (code == ThisRun().LastLibraryErrorCode && object == ThisRun().LastLibraryErrorObject))
+    return;
   static const char* const units[] = {"", " Strings", " Sets", " Lists", " Matrices", " Stacks", " Intervals", " Dezorur",
                                       " DblLists"};
   unsigned unit = (code >> 8) & 0xFF;
-  FILE* out = MessageStream != nullptr ? MessageStream : stderr;
+  FILE* out = ThisRun().MessageStream != nullptr ? ThisRun().MessageStream : stderr;
   std::fprintf(out, _("\nERROR: Internal inside ZIRCOL unit%s 0x%X object:(%p)"), unit < 9 ? units[unit] : "", code,
                object);
-  LastLibraryErrorCode = code;
-  LastLibraryErrorObject = object;
-}
-
-void ResetLibraryErrorMemory() {
-  LastLibraryErrorCode = 0;
-  LastLibraryErrorObject = nullptr;
+  ThisRun().LastLibraryErrorCode = code;
+  ThisRun().LastLibraryErrorObject = object;
 }

@@ -52,5 +52,3 @@ char AskYesNo(const char* question);  // 'Y', 'N', 'I' or '?'
 
 // Reports a consistency code of the container library once per code and object.
 void ReportLibraryError(unsigned code, const void* object);
-// Forgets the last reported code, so that the next run reports it again.
-void ResetLibraryErrorMemory();

@@ -15,12 +15,8 @@
 #include "Settings.h"
 #include "TableFile.h"
 
-DynString LastUnimplemented;
-
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
                                                     "subsubsection", "paragraph", "subparagraph", ""};
-
-void ResetFeatureState() { LastUnimplemented.Erase(); }
 
 namespace {
 constexpr int FormatMac3 = 3;
@@ -68,11 +64,11 @@ const char* ColorName(u8 red, u8 green, u8 blue) {
 }  // namespace
 
 void SetColor(DocumentReader& reader, int format, const ColorRecord* record) {
-  if (PackageFlags[PackageColor] < 0 || IsLatex209(LatexVersion)) {
+  if (PackageRefused(PackageColor) || IsLatex209(Setting().LatexVersion)) {
     reader.Describe("!Color");
     return;
   }
-  PackageFlags[PackageColor] = 1;
+  ThisRun().PackageFlags[PackageColor] = PackageState::Used;
   u8 red, green, blue;
   if (record != nullptr) {
     red = static_cast<u8>(record->red);
@@ -107,8 +103,8 @@ namespace {
 // blank, so that the pair may stand in either order on the line.
 DynString TexFontName(const char* name) {
   DynString wanted = DynString("WP:") + name;
-  for (int i = 0; i < FontList.Count(); ++i) {
-    const char* line = FontList[i];
+  for (int i = 0; i < Setting().FontList.Count(); ++i) {
+    const char* line = Setting().FontList[i];
     if (SafeStrStr(line, wanted.Text()) == nullptr) continue;
     const char* tex = SafeStrStr(line, "TeX:");
     if (tex == nullptr) continue;
@@ -126,7 +122,7 @@ void SetFont(DocumentReader& reader, int size, const char* name) {
   DynString texFont = named ? TexFontName(name) : DynString();
   reader.FontCharset = nullptr;
   bool texFontWritten = false;
-  if (UseNfss) {
+  if (Setting().UseNfss) {
     CloseAttributes(reader);
     bool written = false;
     if (size > 0) {
@@ -163,7 +159,7 @@ void SetFontSize(DocumentReader& reader, int format) {
       break;
   }
   SetFont(reader, size, nullptr);
-  reader.Describe("%sFont %2.2f", UseNfss ? "" : "!", size / 50.0);
+  reader.Describe("%sFont %2.2f", Setting().UseNfss ? "" : "!", size / 50.0);
 }
 
 // ---------------------------------------------------------------- fields in the text
@@ -195,7 +191,7 @@ bool IsFooter(int kind) { return kind == 2 || kind == 3; }
 
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
   FILE* text = reader.TextStream;
-  if (PackageFlags[PackageFancyhdr] < 0) {
+  if (PackageRefused(PackageFancyhdr)) {
     // The program's own style places the text.
     if (IsHeader(kind)) std::fputs("\\headtext", text);
     if (IsFooter(kind)) std::fputs("\\foottext", text);
@@ -208,11 +204,11 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
         break;
       case OccurrenceOdd:
         std::fputs("{\\oddpages}{", text);
-        TwoSided = 1;
+        ThisRun().TwoSided = 1;
         break;
       case OccurrenceEven:
         std::fputs("{\\evenpages}{", text);
-        TwoSided = 1;
+        ThisRun().TwoSided = 1;
         break;
       default:
         std::fputs("{}{", text);
@@ -220,7 +216,7 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
     }
     return;
   }
-  PackageFlags[PackageFancyhdr] = 1;
+  ThisRun().PackageFlags[PackageFancyhdr] = PackageState::Used;
   if (!IsHeader(kind) && !IsFooter(kind)) {
     std::fputs("{", text);
     return;
@@ -237,11 +233,11 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
       break;
     case OccurrenceOdd:
       std::fprintf(text, "[O]{} %s[LO]{", command);
-      TwoSided = 1;
+      ThisRun().TwoSided = 1;
       break;
     case OccurrenceEven:
       std::fprintf(text, "[E]{} %s[LE]{", command);
-      TwoSided = 1;
+      ThisRun().TwoSided = 1;
       break;
     default:
       std::fputs("{", text);
@@ -291,15 +287,15 @@ void PageNumberPosition(DocumentReader& reader, int format) {
   const PagePosition& chosen = position < static_cast<int>(std::size(positions)) ? positions[position] : unknown;
 
   FILE* text = reader.TextStream;
-  if (PackageFlags[PackageFancyhdr] < 0) {
+  if (PackageRefused(PackageFancyhdr)) {
     std::fprintf(text, "\\pagenumpos%s", chosen.own);
   } else {
-    PackageFlags[PackageFancyhdr] = 1;
+    ThisRun().PackageFlags[PackageFancyhdr] = PackageState::Used;
     std::fputs(chosen.fancy, text);
     if (chosen.withPage) std::fprintf(text, "%s\\thepage}", prefix.Text());
   }
   // The alternating positions differ between odd and even pages.
-  if (position == 4 || position == 8 || position == 9 || position == 10) TwoSided = 1;
+  if (position == 4 || position == 8 || position == 9 || position == 10) ThisRun().TwoSided = 1;
   reader.Describe("Pg Numbering:%s", chosen.name);
 }
 
@@ -413,15 +409,16 @@ void SetEndnoteNumber(DocumentReader& reader, int format) {
   if (format != FormatMac3 && format != FormatWp5 && format != FormatWp6) return;
   unsigned number = 0;
   ReadNoteNumber(reader, format, number);
-  if (PackageFlags[PackageEndnotes] == 0) PackageFlags[PackageEndnotes] = 1;
-  if (PackageFlags[PackageEndnotes] > 0) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
+  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::WhenNeeded)
+    ThisRun().PackageFlags[PackageEndnotes] = PackageState::Used;
+  if (PackageInUse(PackageEndnotes)) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
   reader.Describe("Endnote Num:%u", number);
 }
 
 void PlaceEndnotes(DocumentReader& reader) {
-  if (PackageFlags[PackageEndnotes] < 0) return;
+  if (PackageRefused(PackageEndnotes)) return;
   // 2: the document places its notes itself, so the document end does not.
-  PackageFlags[PackageEndnotes] = 2;
+  ThisRun().PackageFlags[PackageEndnotes] = PackageState::Placed;
   CloseAttributes(reader);
   NewLine(reader);
   for (const char* line : {"\\begingroup", "\\parindent 0pt \\parskip 1ex", "\\def\\enotesize{\\normalsize}",
@@ -436,7 +433,7 @@ void PlaceEndnotes(DocumentReader& reader) {
 
 void SetLanguage(DocumentReader& reader, int formatOrCode) {
   char code[3] = "";
-  LanguageEntry* entry = nullptr;
+  int entry = -1;
   int first = 0, second = 0;
   switch (formatOrCode) {
     case FormatMac3: {
@@ -445,15 +442,15 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
       Skip(reader, 3);
       // Read unsigned, so that neither a missing number nor 0xFF matches the table's -1 (none).
       int number = std::fgetc(reader.InputStream);
-      for (LanguageEntry& candidate : LanguageTable) {
-        if (number != EOF && candidate.macNumber == number) {
-          entry = &candidate;
+      for (int i = 0; i < LanguageCount && number != EOF; ++i) {
+        if (LanguageTable[i].macNumber == number) {
+          entry = i;
           break;
         }
       }
-      if (entry != nullptr) {
-        first = static_cast<unsigned char>(entry->code[0]);
-        second = static_cast<unsigned char>(entry->code[1]);
+      if (entry >= 0) {
+        first = static_cast<unsigned char>(LanguageTable[entry].code[0]);
+        second = static_cast<unsigned char>(LanguageTable[entry].code[1]);
       }
       break;
     }
@@ -479,29 +476,29 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
   }
   reader.Describe("Lang:%s", code);
   if (formatOrCode != FormatMac3) {
-    for (LanguageEntry& candidate : LanguageTable) {
-      if (candidate.code[0] == code[0] && candidate.code[1] == code[1]) {
-        entry = &candidate;
+    for (int i = 0; i < LanguageCount; ++i) {
+      if (LanguageTable[i].code[0] == code[0] && LanguageTable[i].code[1] == code[1]) {
+        entry = i;
         break;
       }
     }
   }
   // Only a language that the preamble loads has a name LaTeX knows: an unknown or excluded one
   // leaves the language as it is, in either dialect.
-  if (entry == nullptr || entry->use < 0) return;
-  entry->use = 1;
-  if (IsLatex209(LatexVersion))
-    std::fprintf(reader.TextStream, "\\language=\\%s ", entry->babel);
+  if (entry < 0 || Setting().ExcludedLanguages[entry]) return;
+  ThisRun().LanguagesUsed.set(entry);
+  if (IsLatex209(Setting().LatexVersion))
+    std::fprintf(reader.TextStream, "\\language=\\%s ", LanguageTable[entry].babel);
   else
-    std::fprintf(reader.TextStream, "\\selectlanguage{%s}", entry->babel);
+    std::fprintf(reader.TextStream, "\\selectlanguage{%s}", LanguageTable[entry].babel);
 }
 
 // ---------------------------------------------------------------- notes to the user
 
 int UnimplementedNote(DocumentReader& reader, const char* feature, const char* formatName) {
   if (reader.MessageOut == nullptr) return 0;
-  if (!LastUnimplemented.IsEmpty() && SafeStrCmp(feature, LastUnimplemented.Text()) == 0) return 0;
-  LastUnimplemented = feature;
+  if (!ThisRun().LastUnimplemented.IsEmpty() && SafeStrCmp(feature, ThisRun().LastUnimplemented.Text()) == 0) return 0;
+  ThisRun().LastUnimplemented = feature;
   reader.progress.ProgressEnd();
   std::fprintf(reader.MessageOut,
                _("\nNote: Please send me this %s file for Varnelle improvement, unimplemented feature \"%s\"."),

@@ -15,16 +15,9 @@
 
 class DocumentReader;
 
-// The feature of the last unimplemented-feature note, so that the same one is not reported twice
-// in a row.
-extern DynString LastUnimplemented;
-
 // Sectioning commands by attribute code - 17 (AttrPartTitle); the last, the group, has none.
 constexpr int SectionNameCount = 8;
 extern const char* const SectionNames[SectionNameCount];
-
-// Puts LastUnimplemented back to its start value.
-void ResetFeatureState();
 
 // A colour given by value rather than read from the input; only the low byte of each is used.
 struct ColorRecord {

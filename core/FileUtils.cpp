@@ -97,7 +97,7 @@ bool NameExists(const char* name) {
 FILE* OpenForWrite(const char* name, const char* mode, FILE* messages) {
   if (messages == nullptr) messages = stderr;
   const char* shownName = name != nullptr ? name : "";
-  if (NoClobber && NameExists(name)) {
+  if (Setting().NoClobber && NameExists(name)) {
     std::fprintf(messages, _("\nError: File '%s' protected against overwritting."), shownName);
     return nullptr;
   }

@@ -102,7 +102,7 @@ const WpFileType* FindWpFileType(u8 type) {
 constexpr const char* ProtectedDocumentName = "Password-protected WordPerfect Document";
 
 void WarnEncrypted() {
-  std::fputs(_("\nWarning: File seems to be encrypted. Conversion may not be possible!!"), MessageStream);
+  std::fputs(_("\nWarning: File seems to be encrypted. Conversion may not be possible!!"), ThisRun().MessageStream);
 }
 
 u16 MakeVersion(unsigned major, unsigned minor) { return static_cast<u16>((major << 8) | minor); }
@@ -150,12 +150,12 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
   if (type == TypeGraphics) {
     record->readerName = record->extension = "WPG";
     record->version = MakeVersion(major, 0);
-    if (encryption != 0 && MessageStream != nullptr) WarnEncrypted();
+    if (encryption != 0 && ThisRun().MessageStream != nullptr) WarnEncrypted();
   }
   if (type == TypeMacintosh && major >= 1 && major <= 4) {
     if (!areaInFile) return 0;
-    if (major == 1 && MessageStream != nullptr) {
-      std::fprintf(MessageStream,
+    if (major == 1 && ThisRun().MessageStream != nullptr) {
+      std::fprintf(ThisRun().MessageStream,
                    _("\nWarning: Unknown MAC WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
                    versionWord, 1U, unsigned{minor});
     }
@@ -163,7 +163,7 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
     record->documentStart = documentOffset;
     record->readerName = encryption != 0 ? "WP3.x encrypted" : "WP3.x";
     if (encryption != 0) record->longName = ProtectedDocumentName;
-    if (encryption != 0 && Verbosity > 0 && MessageStream != nullptr) WarnEncrypted();
+    if (encryption != 0 && Setting().Verbosity > 0 && ThisRun().MessageStream != nullptr) WarnEncrypted();
     return major;
   }
 
@@ -182,12 +182,12 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
       // Version 7 kept the 6.x major number and counts its minor on from 2.
       record->version = minor > 1 ? MakeVersion(7, minor - 2U) : MakeVersion(6, minor);
       record->readerName = encryption != 0 ? "WP6.x encrypted" : "WP6.x";
-      if (encryption != 0 && MessageStream != nullptr) WarnEncrypted();
+      if (encryption != 0 && ThisRun().MessageStream != nullptr) WarnEncrypted();
     } else {
       record->version = MakeVersion(major + 5U, minor);
       record->readerName = "WP6.x";
-      if (MessageStream != nullptr) {
-        std::fprintf(MessageStream,
+      if (ThisRun().MessageStream != nullptr) {
+        std::fprintf(ThisRun().MessageStream,
                      _("\nWarning: Unknown WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
                      versionWord, major + 5U, unsigned{minor});
         if (encryption != 0) WarnEncrypted();

@@ -67,8 +67,8 @@ DetectionResult RunFormatChecks(FILE* stream, FormatInfo* record) {
     }
     if (score <= 0) continue;
     if (score == best) {
-      if (MessageStream != nullptr) {
-        std::fprintf(MessageStream, _("\nWarning: two file formats hit %s and %s, please use -FORCE."),
+      if (ThisRun().MessageStream != nullptr) {
+        std::fprintf(ThisRun().MessageStream, _("\nWarning: two file formats hit %s and %s, please use -FORCE."),
                      record->readerName, candidate.readerName);
       }
     } else if (score > best) {

@@ -12,6 +12,3 @@ struct FormatInfo {
   // A WordPerfect file of a type that no reader converts and that ends the run (longName names it).
   bool endsRun = false;
 };
-
-// The record of the run's input (and, during a nested conversion, of the embedded document).
-extern FormatInfo DetectedFormat;

@@ -47,7 +47,7 @@ const PackageOption* FindPackageOption(const char* name) {
 
 void WarnUnknownArgument(const char* argument) {
   PrintBanner();
-  std::fprintf(MessageStream, _("Warning: Unknown argument \"%s\"!\n"), argument);
+  std::fprintf(ThisRun().MessageStream, _("Warning: Unknown argument \"%s\"!\n"), argument);
 }
 
 // "/" starts an option only when what follows could be one: an absolute path such as
@@ -97,7 +97,7 @@ class OptionParser {
   OptionParser(int argc, const char* const* argv, bool fromEnvironment)
       : argc_(argc), argv_(argv), fromEnvironment_(fromEnvironment) {}
 
-  void Run() {
+  void ParseAll() {
     bool switchesEnded = false;
     for (index_ = 1; index_ < argc_; ++index_) {
       const char* argument = argv_[index_];
@@ -122,9 +122,10 @@ class OptionParser {
         Plain(argument);
       }
     }
-    if (WritesToStandardOutput()) Verbosity = 0;
-    if (PackageFlags[PackageAmsSymb] >= 0 && IsLatex209(LatexVersion))
-      std::fputs(_("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"), MessageStream);
+    if (WritesToStandardOutput()) EditSettings().Verbosity = 0;
+    if (EditSettings().PackageFlags[PackageAmsSymb] >= PackageState::WhenNeeded &&
+        IsLatex209(EditSettings().LatexVersion))
+      std::fputs(_("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"), ThisRun().MessageStream);
   }
 
  private:
@@ -132,10 +133,12 @@ class OptionParser {
     if (fromEnvironment_) {
       // A name there would be converted - or overwritten - in every run that does not name its own.
       PrintBanner();
-      std::fprintf(MessageStream, _("Warning: \"%s\" in the environment variable is not a switch; it is ignored.\n"),
-                   argument);
-    } else if (InputName.IsEmpty()) InputName = argument;
-    else if (OutputName.IsEmpty()) OutputName = argument;
+      std::fprintf(ThisRun().MessageStream,
+                   _("Warning: \"%s\" in the environment variable is not a switch; it is ignored.\n"), argument);
+    } else if (EditSettings().InputName.IsEmpty())
+      EditSettings().InputName = argument;
+    else if (EditSettings().OutputName.IsEmpty())
+      EditSettings().OutputName = argument;
     else WarnUnknownArgument(argument);
   }
 
@@ -145,9 +148,10 @@ class OptionParser {
       ++index_;
       return true;
     }
-    if (MessageStream != nullptr) {
+    if (ThisRun().MessageStream != nullptr) {
       PrintBanner();
-      std::fprintf(MessageStream, _("\nMissing argument%s%s!"), option != nullptr ? " " : "", option != nullptr ? option : "");
+      std::fprintf(ThisRun().MessageStream, _("\nMissing argument%s%s!"), option != nullptr ? " " : "",
+                   option != nullptr ? option : "");
     }
     return false;
   }
@@ -164,7 +168,7 @@ class OptionParser {
   // False when no row of the option table matched.
   bool Option(const char* name) {
     if (const PackageOption* package = FindPackageOption(name)) {
-      PackageFlags[package->package] = 0;
+      EditSettings().PackageFlags[package->package] = PackageState::WhenNeeded;
       return true;
     }
     if (Is(name, {"configfile", "@"})) {
@@ -180,53 +184,55 @@ class OptionParser {
       if (const char* value = GluedValue(rest, name)) OutputCodePageOption(value);
       return true;
     }
-    if (Is(name, {"epsfig"})) return ImageStyle = ImageStyleEpsfig, true;
-    if (Is(name, {"extract-images", "extractImages", "extractimages", "Extract-Images"})) return ExtractImages = 1, true;
+    if (Is(name, {"epsfig"})) return EditSettings().ImageStyle = ImageStyleEpsfig, true;
+    if (Is(name, {"extract-images", "extractImages", "extractimages", "Extract-Images"}))
+      return EditSettings().ExtractImages = 1, true;
     if (Is(name, {"extractWPG", "extract-WPG", "extract-wpg", "Extract-WPG"})) {
-      std::fputs(_("\n-extract-WPG is deprecated, use -extract-images instead."), MessageStream);
-      return ExtractImages = 1, true;
+      std::fputs(_("\n-extract-WPG is deprecated, use -extract-images instead."), ThisRun().MessageStream);
+      return EditSettings().ExtractImages = 1, true;
     }
     if (Is(name, {"CurrentFontSet"})) {
-      if (CheckArgument(name)) UserFontSetTable = GetCharsetConverter((DynString(Value()) + "TOinternal").Text());
+      if (CheckArgument(name))
+        EditSettings().UserFontSetTable = GetCharsetConverter((DynString(Value()) + "TOinternal").Text());
       return true;
     }
     if (Is(name, {"fig-output-dir", "figoutputdir"})) {
-      if (CheckArgument(name)) FigureDir = Value();
+      if (CheckArgument(name)) EditSettings().FigureDir = Value();
       return true;
     }
-    if (Is(name, {"fix-spaces", "fixspaces", "-fix-spaces", "-fixspaces"})) return FixSpaces = 1, true;
+    if (Is(name, {"fix-spaces", "fixspaces", "-fix-spaces", "-fixspaces"})) return EditSettings().FixSpaces = 1, true;
     if (const char* rest = AfterPrefix(name, "force")) {
-      if (const char* value = GluedValue(rest, name)) FallbackReaderName = value;
+      if (const char* value = GluedValue(rest, name)) EditSettings().FallbackReaderName = value;
       return true;
     }
     if (const char* rest = AfterPrefix(name, "FORCE")) {
-      if (const char* value = GluedValue(rest, name)) ForcedReaderName = value;
+      if (const char* value = GluedValue(rest, name)) EditSettings().ForcedReaderName = value;
       return true;
     }
-    if (Is(name, {"graphics"})) return ImageStyle = ImageStyleGraphics, true;
-    if (Is(name, {"graphicx"})) return ImageStyle = ImageStyleGraphicx, true;
-    if (Is(name, {"charset1"})) return WpCharsetChoice = 1, true;
-    if (Is(name, {"charsetCZ", "charsetCS"})) return WpCharsetChoice = 2, true;
-    if (Is(name, {"ignore-tabs", "ignoretabs"})) return KeepTabs = 0, true;
+    if (Is(name, {"graphics"})) return EditSettings().ImageStyle = ImageStyleGraphics, true;
+    if (Is(name, {"graphicx"})) return EditSettings().ImageStyle = ImageStyleGraphicx, true;
+    if (Is(name, {"charset1"})) return EditSettings().WpCharsetChoice = 1, true;
+    if (Is(name, {"charsetCZ", "charsetCS"})) return EditSettings().WpCharsetChoice = 2, true;
+    if (Is(name, {"ignore-tabs", "ignoretabs"})) return EditSettings().KeepTabs = 0, true;
     if (Is(name, {"image-path", "imagepath"})) {
-      if (CheckArgument(name)) ImageSearchPath.AppendUnique(Value());
+      if (CheckArgument(name)) EditSettings().ImageSearchPath.AppendUnique(Value());
       return true;
     }
-    if (Is(name, {"input-PS", "inputPS"})) return ImageStyle = ImageStylePostScript, true;
+    if (Is(name, {"input-PS", "inputPS"})) return EditSettings().ImageStyle = ImageStylePostScript, true;
     if (Is(name, {"L"})) {
       // setenv copies; the variable stays set for the rest of the run.
       if (CheckArgument(name)) setenv("LANGUAGE", Value(), 1);
       return true;
     }
     if (Is(name, {"LaTeX2", "latex2", "latex209"})) {
-      LatexVersion = Latex209;
-      PackageFlags[PackageAmsSymb] = -1;
-      if (ColumnsFlag == 1) ColumnsFlag = 0;
+      EditSettings().LatexVersion = Latex209;
+      EditSettings().PackageFlags[PackageAmsSymb] = PackageState::Refused;
+      if (EditSettings().ColumnsFlag == 1) EditSettings().ColumnsFlag = 0;
       return true;
     }
-    if (Is(name, {"LaTeX3", "latex3"})) return LatexVersion = Latex2e, true;
-    if (Is(name, {"LuaLaTeX", "lualatex"})) return LatexVersion = LuaLatex, true;
-    if (Is(name, {"NFSS", "nfss"})) return UseNfss = 1, true;
+    if (Is(name, {"LaTeX3", "latex3"})) return EditSettings().LatexVersion = Latex2e, true;
+    if (Is(name, {"LuaLaTeX", "lualatex"})) return EditSettings().LatexVersion = LuaLatex, true;
+    if (Is(name, {"NFSS", "nfss"})) return EditSettings().UseNfss = 1, true;
     if (const char* rest = AfterPrefix(name, "no")) {
       if (NegativeOption(rest)) return true;
     }
@@ -238,67 +244,71 @@ class OptionParser {
     if (*rest == '-') {
       ++rest;
       if (const PackageOption* package = FindPackageOption(rest)) {
-        PackageFlags[package->package] = -1;
+        EditSettings().PackageFlags[package->package] = PackageState::Refused;
         return true;
       }
       if (const char* language = AfterPrefix(rest, "lang")) {
         language = WithoutOneDash(language);
-        if (!ExcludeLanguage(language) && MessageStream != nullptr)
-          std::fprintf(MessageStream, _("\nLanguage \"%s\" not present."), language);
+        if (!ExcludeLanguage(EditSettings().ExcludedLanguages, language) && ThisRun().MessageStream != nullptr)
+          std::fprintf(ThisRun().MessageStream, _("\nLanguage \"%s\" not present."), language);
         return true;
       }
-      if (Is(rest, {"interactive"})) return Interactive = 0, true;
+      if (Is(rest, {"interactive"})) return EditSettings().Interactive = 0, true;
     }
-    if (Is(rest, {"clobber"})) return NoClobber = 1, true;
-    if (Is(rest, {"erase-strip", "erasestrip"})) return EraseTemporaries = 0, true;
-    if (Is(rest, {"extract-images", "extractImages", "extractimages"})) return ExtractImages = -1, true;
+    if (Is(rest, {"clobber"})) return EditSettings().NoClobber = 1, true;
+    if (Is(rest, {"erase-strip", "erasestrip"})) return EditSettings().EraseTemporaries = 0, true;
+    if (Is(rest, {"extract-images", "extractImages", "extractimages"})) return EditSettings().ExtractImages = -1, true;
     if (Is(rest, {"extract-WPG", "extractWPG", "extractwpg"})) {
-      if (MessageStream != nullptr)
-        std::fputs(_("\n-no-extract-WPG is deprecated, use -no-extract-images instead."), MessageStream);
-      return ExtractImages = -1, true;
+      if (ThisRun().MessageStream != nullptr)
+        std::fputs(_("\n-no-extract-WPG is deprecated, use -no-extract-images instead."), ThisRun().MessageStream);
+      return EditSettings().ExtractImages = -1, true;
     }
-    if (Is(rest, {"fix-spaces", "fixspaces"})) return FixSpaces = 0, true;
-    if (Is(rest, {"columns", "Columns"})) return ColumnsFlag = -1, true;
-    if (Is(rest, {"inputPS", "InputPS"})) return ImageStyle = ImageStyleNone, true;
-    if (Is(rest, {"NFSS", "nfss"})) return UseNfss = 0, true;
-    if (Is(rest, {"optimize-section", "optimizesection", "Optimize-Section"})) return OptimizeSections = 0, true;
-    if (Is(rest, {"safemode", "safe-mode"})) return SafeMode = 0, true;
-    if (Is(rest, {"shrink-images", "shrinkimages"})) return ShrinkImages = -1, true;
-    if (Is(rest, {"texchars", "TeXchars"})) return TexCharsMode = 0, true;
-    if (Is(rest, {"textcomp"})) return PackageFlags[PackageTextComp] = -1, true;
-    if (Is(rest, {"undoredo", "UndoRedo"})) return UndoRedoFlag = 0, true;
+    if (Is(rest, {"fix-spaces", "fixspaces"})) return EditSettings().FixSpaces = 0, true;
+    if (Is(rest, {"columns", "Columns"})) return EditSettings().ColumnsFlag = -1, true;
+    if (Is(rest, {"inputPS", "InputPS"})) return EditSettings().ImageStyle = ImageStyleNone, true;
+    if (Is(rest, {"NFSS", "nfss"})) return EditSettings().UseNfss = 0, true;
+    if (Is(rest, {"optimize-section", "optimizesection", "Optimize-Section"}))
+      return EditSettings().OptimizeSections = 0, true;
+    if (Is(rest, {"safemode", "safe-mode"})) return EditSettings().SafeMode = 0, true;
+    if (Is(rest, {"shrink-images", "shrinkimages"})) return EditSettings().ShrinkImages = -1, true;
+    if (Is(rest, {"texchars", "TeXchars"})) return EditSettings().TexCharsMode = 0, true;
+    if (Is(rest, {"textcomp"})) return EditSettings().PackageFlags[PackageTextComp] = PackageState::Refused, true;
+    if (Is(rest, {"undoredo", "UndoRedo"})) return EditSettings().UndoRedoFlag = 0, true;
     return false;
   }
 
   // The rows after the negative options; false when nothing matched.
   bool LaterOption(const char* name) {
-    if (Is(name, {"optimize-section", "optimizesection"})) return OptimizeSections = 1, true;
-    if (Is(name, {"shrink-images", "shrinkimages"})) return ShrinkImages = 1, true;
+    if (Is(name, {"optimize-section", "optimizesection"})) return EditSettings().OptimizeSections = 1, true;
+    if (Is(name, {"shrink-images", "shrinkimages"})) return EditSettings().ShrinkImages = 1, true;
     if (const char* rest = AfterPrefix(name, "rus-yo")) {
       rest = WithoutOneDash(rest);
-      if (Is(rest, {"no"})) PackageFlags[PackageRusYo] = -1;
-      else if (Is(rest, {"TeX", "tex"})) PackageFlags[PackageRusYo] = 1;
-      else if (*rest == '\0') PackageFlags[PackageRusYo] = 0;
+      if (Is(rest, {"no"}))
+        EditSettings().RusYo = RussianYoForm::WithoutDiaeresis;
+      else if (Is(rest, {"TeX", "tex"}))
+        EditSettings().RusYo = RussianYoForm::TexDiaeresis;
+      else if (*rest == '\0')
+        EditSettings().RusYo = RussianYoForm::OwnByte;
       return true;
     }
-    if (Is(name, {"texchars"})) return TexCharsMode = 1, true;
-    if (Is(name, {"textcomp"})) return PackageFlags[PackageTextComp] = 1, true;
-    if (Is(name, {"safemode"})) return SafeMode = 1, true;
+    if (Is(name, {"texchars"})) return EditSettings().TexCharsMode = 1, true;
+    if (Is(name, {"textcomp"})) return EditSettings().PackageFlags[PackageTextComp] = PackageState::Used, true;
+    if (Is(name, {"safemode"})) return EditSettings().SafeMode = 1, true;
     if (Is(name, {"s"})) {
-      if (CheckArgument(name)) DocumentPassword = Value();
+      if (CheckArgument(name)) EditSettings().DocumentPassword = Value();
       return true;
     }
-    if (Is(name, {"S", "Silent", "silent"})) return Verbosity = 0, true;
-    if (Is(name, {"SS", "SSilent", "ssilent"})) return Verbosity = -1, true;
-    if (Is(name, {"V", "Verbose", "verbose"})) return Verbosity = 2, true;
-    if (Is(name, {"undoredo", "UndoRedo"})) return UndoRedoFlag = 1, true;
+    if (Is(name, {"S", "Silent", "silent"})) return EditSettings().Verbosity = 0, true;
+    if (Is(name, {"SS", "SSilent", "ssilent"})) return EditSettings().Verbosity = -1, true;
+    if (Is(name, {"V", "Verbose", "verbose"})) return EditSettings().Verbosity = 2, true;
+    if (Is(name, {"undoredo", "UndoRedo"})) return EditSettings().UndoRedoFlag = 1, true;
     if (Is(name, {"use-all", "useall"})) {
       for (Package package : {PackageAmsSymb, PackageAmsMath, PackageBbm, PackageEndnotes, PackageFontencT1, PackageTipa,
                               PackageLatexsym, PackageLineno, PackagePifont, PackageRsfs, PackageTextComp, PackageUlem,
                               PackageWasy})
-        PackageFlags[package] = 0;
-      ColumnsFlag = 1;
-      if (ImageStyle == ImageStyleNone) ImageStyle = ImageStyleGraphics;
+        EditSettings().PackageFlags[package] = PackageState::WhenNeeded;
+      EditSettings().ColumnsFlag = 1;
+      if (EditSettings().ImageStyle == ImageStyleNone) EditSettings().ImageStyle = ImageStyleGraphics;
       return true;
     }
     if (Is(name, {"v", "-version"})) {
@@ -313,25 +323,27 @@ class OptionParser {
       ExitProgram(ExitHelpShown);
     }
     if (Is(name, {"i"})) {
-      if (CheckArgument(name)) InputName = Value();
+      if (CheckArgument(name)) EditSettings().InputName = Value();
       return true;
     }
     if (Is(name, {"o"})) {
       if (CheckArgument(name)) {
-        OutputName = Value();
-        if (SafeStrCmp(Value(), "-") == 0) Verbosity = 0;
+        EditSettings().OutputName = Value();
+        if (SafeStrCmp(Value(), "-") == 0) EditSettings().Verbosity = 0;
       }
       return true;
     }
     if (Is(name, {"l"})) {
       if (index_ + 1 < argc_ && argv_[index_ + 1] != nullptr) {
-        LogName = argv_[++index_];
+        EditSettings().LogName = argv_[++index_];
       } else {
-        if (!InputName.IsEmpty()) {
-          const char* extension = FindExtension(InputName.Text());
-          LogName = SubString(InputName, 0, static_cast<int>(extension - InputName.Text())) + ".log";
+        if (!EditSettings().InputName.IsEmpty()) {
+          const char* extension = FindExtension(EditSettings().InputName.Text());
+          EditSettings().LogName =
+              SubString(EditSettings().InputName, 0, static_cast<int>(extension - EditSettings().InputName.Text())) +
+              ".log";
         }
-        if (Interactive && isatty(STDIN_FILENO)) AskLogName(LogName);
+        if (EditSettings().Interactive && isatty(STDIN_FILENO)) AskLogName(EditSettings().LogName);
       }
       return true;
     }
@@ -342,20 +354,20 @@ class OptionParser {
     for (int i = 0; i < OutputCodePageTableSize; ++i) {
       const OutputCodePageEntry& entry = OutputCodePageTable[i];
       if (std::strcmp(entry.name, value) != 0) continue;
-      OutputCodePage = entry.code;
-      if (entry.converter != nullptr) OutputCharset = GetCharsetConverter(entry.converter);
-      CodePageStyles = entry.styles;
+      EditSettings().OutputCodePage = entry.code;
+      if (entry.converter != nullptr) EditSettings().OutputCharset = GetCharsetConverter(entry.converter);
+      EditSettings().CodePageStyles = entry.styles;
       return;
     }
     if (Is(value, {"Styles", "styles"})) {
-      CodePageStyles = 1;
+      EditSettings().CodePageStyles = 1;
       return;
     }
-    OutputCodePage = 0;
-    CodePageStyles = 0;
-    OutputCharset = nullptr;
+    EditSettings().OutputCodePage = 0;
+    EditSettings().CodePageStyles = 0;
+    EditSettings().OutputCharset = nullptr;
     PrintBanner();
-    std::fprintf(MessageStream, _("Warning: Unknown output codepage \"%s\"!\n"), value);
+    std::fprintf(ThisRun().MessageStream, _("Warning: Unknown output codepage \"%s\"!\n"), value);
   }
 
   int argc_;
@@ -367,18 +379,18 @@ class OptionParser {
 }  // namespace
 
 int ParseOptions(int argc, const char* const* argv) {
-  OptionParser(argc, argv, false).Run();
+  OptionParser(argc, argv, false).ParseAll();
   return 0;
 }
 
 void ReadEnvironmentOptions() {
   const char* noclobber = std::getenv("noclobber");
-  if (noclobber != nullptr && *noclobber != '\0') NoClobber = 1;
+  if (noclobber != nullptr && *noclobber != '\0') EditSettings().NoClobber = 1;
   TextList words = EnvironmentWords();
   if (words.Count() == 0) return;
   std::vector<const char*> argv = {"varnelle"};
   for (int i = 0; i < words.Count(); ++i) argv.push_back(words[i]);
-  OptionParser(static_cast<int>(argv.size()), argv.data(), true).Run();
+  OptionParser(static_cast<int>(argv.size()), argv.data(), true).ParseAll();
 }
 
 bool ArgumentsNameStandardOutput(int argc, const char* const* argv) {
@@ -398,7 +410,8 @@ void ReadStyleFile(const char* name) {
   if (file == nullptr || fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
     int error = file == nullptr ? errno : EISDIR;
     if (file != nullptr) std::fclose(file);
-    std::fprintf(MessageStream, _("\nError: Configuration file %s can not be read: %s.\n"), name, std::strerror(error));
+    std::fprintf(ThisRun().MessageStream, _("\nError: Configuration file %s can not be read: %s.\n"), name,
+                 std::strerror(error));
     return;
   }
   bool inFonts = false;
@@ -407,29 +420,32 @@ void ReadStyleFile(const char* name) {
     ReadLine(file, line, 0);
     line.Trim();
     if (line.IsEmpty()) continue;
-    if (inFonts) FontList.Append(line.Text());
+    if (inFonts)
+      EditSettings().FontList.Append(line.Text());
     else if (SafeStrCmp(line.Text(), "[Fonts]") == 0) inFonts = true;
   }
   std::fclose(file);
 }
 
 void PrepareFigureDir() {
-  if (FigureDir.Length() > 0 && (FigureDir[FigureDir.Length() - 1] == '/' || FigureDir[FigureDir.Length() - 1] == '\\'))
-    FigureDir = SubString(FigureDir, 0, FigureDir.Length() - 1);
-  if (InputName.IsEmpty()) return;
-  int separator = LastSeparatorPos(InputName.Text());
+  if (EditSettings().FigureDir.Length() > 0 &&
+      (EditSettings().FigureDir[EditSettings().FigureDir.Length() - 1] == '/' ||
+       EditSettings().FigureDir[EditSettings().FigureDir.Length() - 1] == '\\'))
+    EditSettings().FigureDir = SubString(EditSettings().FigureDir, 0, EditSettings().FigureDir.Length() - 1);
+  if (EditSettings().InputName.IsEmpty()) return;
+  int separator = LastSeparatorPos(EditSettings().InputName.Text());
   if (separator > 0) {
-    InputDir = SubString(InputName, 0, separator + 1);
-    ImageSearchPath.AppendUnique(InputDir.Text());
+    EditSettings().InputDir = SubString(EditSettings().InputName, 0, separator + 1);
+    EditSettings().ImageSearchPath.AppendUnique(EditSettings().InputDir.Text());
   }
   if (WritesToStandardOutput()) return;
-  separator = LastSeparatorPos(OutputName.Text());
-  if (separator > 0) OutputDir = SubString(OutputName, 0, separator + 1);
-  if (SafeStrCmp(FigureDir.Text(), ".") == 0) return;
-  DynString full = MergePaths(OutputDir, FigureDir, false);
+  separator = LastSeparatorPos(EditSettings().OutputName.Text());
+  if (separator > 0) EditSettings().OutputDir = SubString(EditSettings().OutputName, 0, separator + 1);
+  if (SafeStrCmp(EditSettings().FigureDir.Text(), ".") == 0) return;
+  DynString full = MergePaths(EditSettings().OutputDir, EditSettings().FigureDir, false);
   if (full.Length() > 0 && (full[full.Length() - 1] == '/' || full[full.Length() - 1] == '\\'))
     full = SubString(full, 0, full.Length() - 1);
   mkdir(full.Text(), 0700);
 }
 
-void PrintImageFormats() { std::fputs(_("Supported image formats:\n"), MessageStream); }
+void PrintImageFormats() { std::fputs(_("Supported image formats:\n"), ThisRun().MessageStream); }

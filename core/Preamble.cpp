@@ -48,11 +48,11 @@ constexpr PackageName PackagesLast[] = {
     {PackageRsfs, "mathrsfs"}, {PackageFancyhdr, "fancyhdr"}, {PackagePifont, "pifont"},
     {PackageLongtable, "longtable"}};
 
-bool InUse(Package package) { return PackageFlags[package] > 0; }
+bool InUse(Package package) { return PackageInUse(package); }
 
 // The package that includes the pictures, by the style that a picture used.
 const char* ImagePackage() {
-  switch (ImageStyle) {
+  switch (ThisRun().ImageStyle) {
     case ImageStylePostScript | 1: return "InputPS";
     case ImageStyleGraphicx | 1: return "graphicx";
     case ImageStyleEpsfig | 1: return "epsfig";
@@ -67,10 +67,10 @@ template <typename Write>
 void ForEachLanguage(Write write) {
   for (int i = 0; i < LanguageCount; ++i) {
     const LanguageEntry& entry = LanguageTable[i];
-    if (entry.use <= 0) continue;
+    if (!ThisRun().LanguagesUsed[i]) continue;
     bool declared = false;
     for (int k = 0; k < i && !declared; ++k)
-      declared = LanguageTable[k].use > 0 && SafeStrCmp(LanguageTable[k].babel, entry.babel) == 0;
+      declared = ThisRun().LanguagesUsed[k] && SafeStrCmp(LanguageTable[k].babel, entry.babel) == 0;
     if (!declared) write(entry.babel);
   }
 }
@@ -96,9 +96,9 @@ void WriteDocumentStyle(SecondPassState& state) {
   WriteOutput(state, "\\documentstyle[11pt,");
   WriteOptions(state, OldOptionsFirst, false);
   WriteOutput(state, "varnelle");
-  if (TwoSided) WriteOutput(state, ",twoside");
-  if (ColumnsFlag == 2) WriteOutput(state, ",twocolumn");
-  if (ColumnsFlag > 2) WriteOutput(state, ",multicol");
+  if (ThisRun().TwoSided) WriteOutput(state, ",twoside");
+  if (ThisRun().ColumnsFlag == 2) WriteOutput(state, ",twocolumn");
+  if (ThisRun().ColumnsFlag > 2) WriteOutput(state, ",multicol");
   WriteOptions(state, OldOptionsOfScripts, true);
   if (const char* images = ImagePackage()) WriteFormatted(state, ",%s", images);
   WriteOptions(state, OldOptionsOfSymbols, true);
@@ -111,7 +111,7 @@ void WriteDocumentStyle(SecondPassState& state) {
 }
 
 void WriteInputEncoding(SecondPassState& state) {
-  switch (OutputCodePage) {
+  switch (ThisRun().OutputCodePage) {
     case 0: break;
     // Some letters of the Latin pages (eth, thorn) exist in the T1 fonts only.
     case 1: WriteOutput(state, "\\usepackage[latin1]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
@@ -119,26 +119,28 @@ void WriteInputEncoding(SecondPassState& state) {
     // The Cyrillic letters of these pages are set in the T2A fonts.
     case 8: WriteOutput(state, "\\usepackage[koi8-r]{inputenc}\n\\usepackage[T2A]{fontenc}\n"); break;
     case 866:
-    case 1251: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n\\usepackage[T2A]{fontenc}\n", OutputCodePage); break;
+    case 1251:
+      WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n\\usepackage[T2A]{fontenc}\n", ThisRun().OutputCodePage);
+      break;
     // Kamenický has no input encoding in LaTeX; its letters are written in their LaTeX forms.
     case 895: break;
     // The characters written as UTF-8 are those that this pair of encodings sets (Utf8Settable).
     case OutputUtf8: WriteOutput(state, "\\usepackage[utf8]{inputenc}\n\\usepackage[T1]{fontenc}\n"); break;
-    default: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n", OutputCodePage); break;
+    default: WriteFormatted(state, "\\usepackage[cp%d]{inputenc}\n", ThisRun().OutputCodePage); break;
   }
 }
 
 void WriteDocumentClass(SecondPassState& state) {
   WriteOutput(state, "\\documentclass[11pt");
-  if (TwoSided) WriteOutput(state, ",twoside");
-  if (ColumnsFlag == 2) WriteOutput(state, ",twocolumn");
+  if (ThisRun().TwoSided) WriteOutput(state, ",twoside");
+  if (ThisRun().ColumnsFlag == 2) WriteOutput(state, ",twocolumn");
   WriteOutput(state, "]{article}\n");
   WritePackages(state, PackagesFirst);
   WriteUsePackage(state, "varnelle");
-  if (CodePageStyles) WriteInputEncoding(state);
+  if (Setting().CodePageStyles) WriteInputEncoding(state);
   WritePackages(state, PackagesOfScripts);
   if (const char* images = ImagePackage()) WriteUsePackage(state, images);
-  if (ColumnsFlag > 2) WriteUsePackage(state, "multicol");
+  if (ThisRun().ColumnsFlag > 2) WriteUsePackage(state, "multicol");
   WritePackages(state, PackagesOfSymbols);
   if (InUse(PackageTipa)) WriteOutput(state, "\\usepackage[safe]{tipa}\n");
   WritePackages(state, PackagesLast);
@@ -148,30 +150,32 @@ void WriteDocumentClass(SecondPassState& state) {
   });
   if (state.LanguageCount > 0) WriteOutput(state, "]{babel}\n");
   if (InUse(PackageFontencT1))
-    WriteOutput(state, OutputCodePage == 8 || OutputCodePage == 866 || OutputCodePage == 1251 ? "\\usepackage[T2A]{fontenc}\n"
-                                                                     : "\\usepackage[T1]{fontenc}\n");
+    WriteOutput(state,
+                ThisRun().OutputCodePage == 8 || ThisRun().OutputCodePage == 866 || ThisRun().OutputCodePage == 1251
+                    ? "\\usepackage[T2A]{fontenc}\n"
+                    : "\\usepackage[T1]{fontenc}\n");
   WriteOutput(state, "\n");
 }
 
 // The picture directory as the document names it: relative to the output when it lies below it.
 void WriteFigureDir(SecondPassState& state) {
-  if ((ImageStyle & 1) == 0 || ImagePackage() == nullptr) return;
-  DynString dir = FigureDir;
-  if (IsAbsolutePath(dir.Text()) == 1 && !OutputDir.IsEmpty() &&
-      SafeStrNCmp(dir.Text(), OutputDir.Text(), OutputDir.Length()) == 0)
-    dir = "./" + DynString(dir.Text() + OutputDir.Length());
+  if ((ThisRun().ImageStyle & 1) == 0 || ImagePackage() == nullptr) return;
+  DynString dir = Setting().FigureDir;
+  if (IsAbsolutePath(dir.Text()) == 1 && !Setting().OutputDir.IsEmpty() &&
+      SafeStrNCmp(dir.Text(), Setting().OutputDir.Text(), Setting().OutputDir.Length()) == 0)
+    dir = "./" + DynString(dir.Text() + Setting().OutputDir.Length());
   // TeX reads "\" as a command: the path is written with "/" whatever system named it.
   for (int i = 0; i < dir.Length(); ++i)
     if (dir[i] == '\\') dir[i] = '/';
   WriteFormatted(state, "\\newcommand{\\FigDir}{%s}\n", dir.Text());
-  if (ImageStyle == (ImageStylePostScript | 1)) WriteOutput(state, "\\ShowDisplacementBoxes\n");
-  if (ImageStyle == (ImageStyleGraphicx | 1)) WriteFormatted(state, "\\graphicspath{{%s/}}\n", dir.Text());
+  if (ThisRun().ImageStyle == (ImageStylePostScript | 1)) WriteOutput(state, "\\ShowDisplacementBoxes\n");
+  if (ThisRun().ImageStyle == (ImageStyleGraphicx | 1)) WriteFormatted(state, "\\graphicspath{{%s/}}\n", dir.Text());
 }
 
 void WriteCounters(SecondPassState& state) {
   bool any = false;
-  for (int i = 0; i < CounterNames.Count(); ++i) {
-    const char* name = CounterNames[i];
+  for (int i = 0; i < ThisRun().CounterNames.Count(); ++i) {
+    const char* name = ThisRun().CounterNames[i];
     if (name == nullptr || *name == '\0') continue;
     WriteFormatted(state, "\\newcounter{%s}\n", name);
     any = true;
@@ -181,11 +185,11 @@ void WriteCounters(SecondPassState& state) {
 
 void WriteUserLists(SecondPassState& state) {
   // The labels are letters only, so that a 27th list is still a valid name ("laa", not "l{").
-  for (int i = 0; i < UserListNames.Count(); ++i) {
-    const char* name = UserListNames[i];
+  for (int i = 0; i < ThisRun().UserListNames.Count(); ++i) {
+    const char* name = ThisRun().UserListNames[i];
     WriteFormatted(state, "\\InitUserList{l%s}  %%%s\n", LetterLabel(i, 'a').Text(), name != nullptr ? name : "");
   }
-  if (UserListNames.Count() > 0) WriteOutput(state, "\n");
+  if (ThisRun().UserListNames.Count() > 0) WriteOutput(state, "\n");
 }
 
 }  // namespace
@@ -194,22 +198,24 @@ void WriteUsePackage(SecondPassState& state, const char* name) { WriteFormatted(
 
 void WritePreamble(SecondPassState& state) {
   state.LanguageCount = 0;
-  if (OutputCodePage == OutputUtf8) WriteOutput(state, "\xEF\xBB\xBF");
+  if (ThisRun().OutputCodePage == OutputUtf8) WriteOutput(state, "\xEF\xBB\xBF");
   WriteFormatted(state, _("%% This file has been created by the Varnelle program version: %s \n"), VersionText);
-  if (IsLatex209(LatexVersion)) WriteDocumentStyle(state);
+  if (IsLatex209(Setting().LatexVersion))
+    WriteDocumentStyle(state);
   else WriteDocumentClass(state);
   // A LaTeX 2.09 document takes it as a style option already; \usepackage would stop its compilation.
-  if (InUse(PackageNewUnicodeChar) && !IsLatex209(LatexVersion) && LatexVersion <= 0x3FF)
+  if (InUse(PackageNewUnicodeChar) && !IsLatex209(Setting().LatexVersion) && Setting().LatexVersion <= 0x3FF)
     WriteUsePackage(state, "newunicodechar");
   // Pass 2 switches to two columns where the document does.
-  if (ColumnsFlag == 2) WriteOutput(state, "\\onecolumn\n");
-  if (IndexUsed) WriteOutput(state, "\\makeindex\n");
+  if (ThisRun().ColumnsFlag == 2) WriteOutput(state, "\\onecolumn\n");
+  if (ThisRun().IndexUsed) WriteOutput(state, "\\makeindex\n");
   if (InUse(PackageFancyhdr))
     WriteOutput(state, "\\pagestyle{fancy}\\renewcommand{\\headrulewidth}{0pt}\n\\fancyfoot{}\\fancyhead{}\n");
   WriteFigureDir(state);
   WriteOutput(state, "\n");
   // Readers set -2 when the document has endnotes but the package was refused: they become footnotes.
-  if (PackageFlags[PackageEndnotes] <= -2) WriteOutput(state, "\\def\\endnote{\\footnote}\n");
+  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::RefusedButNeeded)
+    WriteOutput(state, "\\def\\endnote{\\footnote}\n");
   WriteCounters(state);
   WriteUserLists(state);
   WriteOutput(state, "\\begin{document}\n");
@@ -217,7 +223,7 @@ void WritePreamble(SecondPassState& state) {
 
 void WriteDocumentEnd(SecondPassState& state) {
   // 1: endnotes were used and no placement code put them anywhere, so they go at the end.
-  if (PackageFlags[PackageEndnotes] == 1)
+  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::Used)
     WriteOutput(state,
                 "\\begingroup\n\\parindent 0pt \\parskip 1ex\n\\def\\enotesize{\\normalsize}\n\\theendnotes\n"
                 "\\endgroup\n\n");

@@ -18,7 +18,7 @@ constexpr const char* EraseShown = "\b\b\b\b";
 
 void PercentProgress::ProgressStart(int start, int end, const char* caption) {
   if (chosen_ == nullptr) {
-    output_ = ConsoleStream;
+    output_ = ThisRun().ConsoleStream;
     percentages_ = isatty(fileno(output_)) == 1;
   }
   start_ = start;
@@ -36,7 +36,7 @@ void PercentProgress::ProgressStart(int start, int end, const char* caption) {
   // The new caption starts a new line, so nothing shown before may be backed over.
   last_ = -1;
   shown_ = false;
-  if (Verbosity > 0) {
+  if (Setting().Verbosity > 0) {
     if (caption != nullptr) std::fputs(caption, output_);
     std::fputc('\n', output_);
     std::fputs(_("Converting-percentage: "), output_);
@@ -45,7 +45,7 @@ void PercentProgress::ProgressStart(int start, int end, const char* caption) {
 }
 
 void PercentProgress::ProgressUpdate(int position) {
-  if (Verbosity <= 0) return;
+  if (Setting().Verbosity <= 0) return;
   // Positions may lie outside the range (a reader that seeks back, a file longer than it said), so
   // the arithmetic runs in 64 bits and the result is held to what "%3d" can show.
   i64 scaled = (static_cast<i64>(position) - start_) >> shift_;
@@ -57,7 +57,7 @@ void PercentProgress::ProgressUpdate(int position) {
 }
 
 void PercentProgress::ProgressSet(int percentage) {
-  if (Verbosity <= 0) return;
+  if (Setting().Verbosity <= 0) return;
   percentage = std::clamp(percentage, 0, 100);
   if (percentage == last_ && shown_) return;
   last_ = percentage;

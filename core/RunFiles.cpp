@@ -19,12 +19,6 @@
 
 namespace {
 
-// Where the output goes in the end: its name with every symbolic link resolved, so that the work
-// file replaces the file a link points to and the link itself stays.
-DynString OutputTarget;
-// The private file the output is written to until it is complete and takes the output's place;
-// empty when the output goes straight to its stream (standard output, a device) or is not open.
-DynString OutputWorkName;
 // Standard output was closed when the program started; a placeholder holds its descriptor since.
 bool StandardOutputClosed = false;
 
@@ -78,7 +72,7 @@ DynString TemporaryDirectory() {
 // would get under the user's umask.
 mode_t OutputMode() {
   struct stat info;
-  if (stat(OutputTarget.Text(), &info) == 0) return info.st_mode & 07777;
+  if (stat(ThisRun().OutputTarget.Text(), &info) == 0) return info.st_mode & 07777;
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
@@ -97,34 +91,34 @@ FILE* CreateIntermediateFile(const DynString& prefix, const char* suffix, const 
     int error = errno;
     ExitProgram(ExitTemporaryFile, (prefix + "XXXXXX" + suffix).Text(), nullptr, error);
   }
-  if (EraseTemporaries) NoteRunFile(slot, name.Text());
+  if (Setting().EraseTemporaries) NoteRunFile(slot, name.Text());
   return file;
 }
 
 }  // namespace
 
-bool WritesToStandardOutput() { return SafeStrCmp(OutputName.Text(), "-") == 0; }
+bool WritesToStandardOutput() { return SafeStrCmp(Setting().OutputName.Text(), "-") == 0; }
 
 void OpenOutput() {
   if (WritesToStandardOutput()) {
     if (StandardOutputClosed) ExitProgram(ExitDeviceFull);
-    OutputFile = stdout;
+    ThisRun().OutputFile = stdout;
     return;
   }
-  const char* name = OutputName.Text();
-  if (NoClobber && NameExists(name)) {
-    std::fprintf(MessageStream, _("\nError: File '%s' protected against overwritting."), name);
+  const char* name = Setting().OutputName.Text();
+  if (Setting().NoClobber && NameExists(name)) {
+    std::fprintf(ThisRun().MessageStream, _("\nError: File '%s' protected against overwritting."), name);
     ExitProgram(ExitCannotCreate, name);
   }
-  OutputTarget = ResolvedName(OutputName);
+  ThisRun().OutputTarget = ResolvedName(Setting().OutputName);
   struct stat info;
-  if (stat(OutputTarget.Text(), &info) == 0) {
+  if (stat(ThisRun().OutputTarget.Text(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) ExitProgram(ExitCannotCreate, name, nullptr, EISDIR);
     // A device or a pipe is written as it is: there is nothing to keep and no directory to make a
     // work file in.
     if (!S_ISREG(info.st_mode)) {
-      OutputFile = std::fopen(OutputTarget.Text(), "w");
-      if (OutputFile == nullptr) {
+      ThisRun().OutputFile = std::fopen(ThisRun().OutputTarget.Text(), "w");
+      if (ThisRun().OutputFile == nullptr) {
         int error = errno;
         ExitProgram(ExitCannotCreate, name, nullptr, error);
       }
@@ -132,13 +126,14 @@ void OpenOutput() {
     }
   }
   SignalsHeld held;
-  OutputFile = CreateUniqueFile((DirectoryOf(OutputTarget) + ShortName(OutputTarget) + ".").Text(), nullptr, "w",
-                                OutputWorkName);
-  if (OutputFile == nullptr) {
+  ThisRun().OutputFile =
+      CreateUniqueFile((DirectoryOf(ThisRun().OutputTarget) + ShortName(ThisRun().OutputTarget) + ".").Text(), nullptr,
+                       "w", ThisRun().OutputWorkName);
+  if (ThisRun().OutputFile == nullptr) {
     int error = errno;
     ExitProgram(ExitCannotCreate, name, nullptr, error);
   }
-  NoteRunFile(RunFileOutput, OutputWorkName.Text());
+  NoteRunFile(RunFileOutput, ThisRun().OutputWorkName.Text());
 }
 
 void GuardStandardStreams() {
@@ -154,23 +149,23 @@ void GuardStandardStreams() {
 }
 
 void RewindIntermediateFiles() {
-  bool written = CloseWritten(StrFile);
-  written = CloseWritten(TblFile) && written;
+  bool written = CloseWritten(ThisRun().StrFile);
+  written = CloseWritten(ThisRun().TblFile) && written;
   if (!written) ExitProgram(ExitDeviceFull);
-  StrFile = Reopen(StrName, "r");
-  TblFile = Reopen(TblName, "r+b");
+  ThisRun().StrFile = Reopen(ThisRun().StrName, "r");
+  ThisRun().TblFile = Reopen(ThisRun().TblName, "r+b");
 }
 
 void CreateIntermediateFiles() {
-  DynString prefix = (OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(OutputTarget)) +
-                     ShortName(BaseNameOf(InputName.Text())) + "-";
-  StrFile = CreateIntermediateFile(prefix, ".STR", "w", StrName, RunFileText);
-  TblFile = CreateIntermediateFile(prefix, ".TBL", "w+b", TblName, RunFileTable);
+  DynString prefix = (ThisRun().OutputWorkName.IsEmpty() ? TemporaryDirectory() : DirectoryOf(ThisRun().OutputTarget)) +
+                     ShortName(BaseNameOf(Setting().InputName.Text())) + "-";
+  ThisRun().StrFile = CreateIntermediateFile(prefix, ".STR", "w", ThisRun().StrName, RunFileText);
+  ThisRun().TblFile = CreateIntermediateFile(prefix, ".TBL", "w+b", ThisRun().TblName, RunFileTable);
 }
 
 void CompleteOutput() {
-  FILE* output = OutputFile;
-  OutputFile = nullptr;
+  FILE* output = ThisRun().OutputFile;
+  ThisRun().OutputFile = nullptr;
   if (output == nullptr) return;
   if (output == stdout) {
     // Standard output is flushed, never closed.
@@ -178,7 +173,7 @@ void CompleteOutput() {
     return;
   }
   bool written = true;
-  if (!OutputWorkName.IsEmpty()) {
+  if (!ThisRun().OutputWorkName.IsEmpty()) {
     // A file system without access modes refuses fchmod; the document is complete all the same.
     static_cast<void>(fchmod(fileno(output), OutputMode()));
     // The old output is replaced only by a document that has reached the disk.
@@ -186,31 +181,31 @@ void CompleteOutput() {
   }
   written = CloseWritten(output) && written;
   if (!written) ExitProgram(ExitDeviceFull);
-  if (OutputWorkName.IsEmpty()) return;
-  if (std::rename(OutputWorkName.Text(), OutputTarget.Text()) != 0) {
+  if (ThisRun().OutputWorkName.IsEmpty()) return;
+  if (std::rename(ThisRun().OutputWorkName.Text(), ThisRun().OutputTarget.Text()) != 0) {
     int error = errno;
-    ExitProgram(ExitCannotCreate, OutputName.Text(), nullptr, error);
+    ExitProgram(ExitCannotCreate, Setting().OutputName.Text(), nullptr, error);
   }
   NoteRunFile(RunFileOutput, nullptr);
-  OutputWorkName.Erase();
+  ThisRun().OutputWorkName.Erase();
 }
 
 void CloseRunFiles() {
-  CloseStream(StrFile);
-  CloseStream(TblFile);
-  CloseStream(OutputFile);
+  CloseStream(ThisRun().StrFile);
+  CloseStream(ThisRun().TblFile);
+  CloseStream(ThisRun().OutputFile);
   NoteRunFile(RunFileOutput, nullptr);
-  if (!OutputWorkName.IsEmpty()) unlink(OutputWorkName.Text());
-  if (EraseTemporaries) {
-    for (const DynString* name : {&StrName, &TblName})
+  if (!ThisRun().OutputWorkName.IsEmpty()) unlink(ThisRun().OutputWorkName.Text());
+  if (Setting().EraseTemporaries) {
+    for (const DynString* name : {&ThisRun().StrName, &ThisRun().TblName})
       if (!name->IsEmpty()) unlink(name->Text());
-  } else if (!StrName.IsEmpty() && MessageStream != nullptr) {
-    std::fprintf(MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"), StrName.Text(),
-                 TblName.IsEmpty() ? "" : TblName.Text());
+  } else if (!ThisRun().StrName.IsEmpty() && ThisRun().MessageStream != nullptr) {
+    std::fprintf(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"),
+                 ThisRun().StrName.Text(), ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
   }
   ForgetRunFiles();
-  OutputWorkName.Erase();
-  OutputTarget.Erase();
-  StrName.Erase();
-  TblName.Erase();
+  ThisRun().OutputWorkName.Erase();
+  ThisRun().OutputTarget.Erase();
+  ThisRun().StrName.Erase();
+  ThisRun().TblName.Erase();
 }

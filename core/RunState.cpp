@@ -1,29 +1,27 @@
 #include "RunState.h"
 
-#include "FormatInfo.h"
+#include "AttributeStack.h"
 
-DynString StrName;
-DynString TblName;
+namespace {
+RunState FreshRun() {
+  RunState run;
+  run.AttributeTablePtr = AttributeTable209.data();
+  return run;
+}
 
-FILE* InputFile = nullptr;
-FILE* StrFile = nullptr;
-FILE* TblFile = nullptr;
-FILE* LogFile = nullptr;
-FILE* OutputFile = nullptr;
-FILE* MessageStream = stderr;
-FILE* ConsoleStream = stdout;
+RunState CurrentRun = FreshRun();
+}  // namespace
 
-u8 TwoSided = 0;
-u8 IndexUsed = 0;
+RunState& ThisRun() { return CurrentRun; }
+void StartRun() { CurrentRun = FreshRun(); }
 
-i32 UnconvertedCharCount = 0;
-i32 IgnoredObjectCount = 0;
-i32 CorruptedObjectCount = 0;
-UnsetUserSymbolTally UnsetUserSymbols;
-int FormulaNumber = 0;
-char EmbeddedImageName[16] = "00_img.wpg";
-
-FormatInfo DetectedFormat;
+void AdoptSettings() {
+  CurrentRun.PackageFlags = Setting().PackageFlags;
+  CurrentRun.OutputCodePage = Setting().OutputCodePage;
+  CurrentRun.ImageStyle = Setting().ImageStyle;
+  CurrentRun.ColumnsFlag = Setting().ColumnsFlag;
+  CurrentRun.SafeMode = Setting().SafeMode;
+}
 
 const char* const VersionText = VARNELLE_VERSION;
 const char* const BuildDate = VARNELLE_BUILD_DATE;

@@ -1,33 +1,20 @@
 #pragma once
-// The streams, names and counters of the one conversion that a run performs.
+// The state of the one conversion that a run performs: its streams and file names, what pass 1 found
+// that the preamble must declare, its counters and the memories of its messages. A run starts from a
+// fresh value (StartRun), so nothing of an earlier run can be left over.
+#include <array>
 #include <bitset>
 #include <cstdio>
 
 #include "DynString.h"
+#include "FormatInfo.h"
+#include "Languages.h"
+#include "MessageLimit.h"
+#include "Settings.h"
+#include "TextList.h"
 #include "typedfs.h"
 
-// The intermediate text and table files: unique names made from the input's base name, ending in
-// ".STR" and ".TBL"; empty until the run has created them.
-extern DynString StrName;
-extern DynString TblName;
-
-extern FILE* InputFile;
-extern FILE* StrFile;
-extern FILE* TblFile;
-extern FILE* LogFile;
-extern FILE* OutputFile;
-extern FILE* MessageStream;  // warnings and errors of the conversion; standard error unless redirected
-// Banner, prompts and progress: standard output, or standard error when the document itself goes
-// to standard output, which must then hold nothing else.
-extern FILE* ConsoleStream;
-
-// What pass 1 found that the preamble must declare.
-extern u8 TwoSided;   // headers, footers or page numbers differ between odd and even pages
-extern u8 IndexUsed;  // the document holds index entries
-
-extern i32 UnconvertedCharCount;
-extern i32 IgnoredObjectCount;
-extern i32 CorruptedObjectCount;
+struct AttributeEntry;
 
 // The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
 // document set in such a font holds one for nearly every character: each symbol is warned about
@@ -36,13 +23,87 @@ struct UnsetUserSymbolTally {
   std::bitset<256> warned;
   i32 characters = 0;
 };
-extern UnsetUserSymbolTally UnsetUserSymbols;
 
-// The last name generated for a picture that has none of its own ("00_img.wpg" before the first).
-extern char EmbeddedImageName[16];
+struct RunState {
+  // The intermediate text and table files: unique names made from the input's base name, ending in
+  // ".STR" and ".TBL"; empty until the run has created them.
+  DynString StrName;
+  DynString TblName;
+  // Where the output goes in the end: its name with every symbolic link resolved, so that the work
+  // file replaces the file a link points to and the link itself stays.
+  DynString OutputTarget;
+  // The private file the output is written to until it is complete and takes the output's place;
+  // empty when the output goes straight to its stream (standard output, a device) or is not open.
+  DynString OutputWorkName;
 
-// The number of the equation being converted, counted over the whole document; formula warnings name it.
-extern int FormulaNumber;
+  FILE* InputFile = nullptr;
+  FILE* StrFile = nullptr;
+  FILE* TblFile = nullptr;
+  FILE* LogFile = nullptr;
+  FILE* OutputFile = nullptr;
+  FILE* MessageStream = stderr;  // warnings and errors of the conversion
+  // Banner, prompts and progress: standard output, or standard error when the document itself goes
+  // to standard output, which must then hold nothing else.
+  FILE* ConsoleStream = stdout;
+
+  // The record of the run's input (and, during a nested conversion, of the embedded document).
+  FormatInfo DetectedFormat;
+  // The packages as the options left them, raised as the document needs them.
+  PackageStates PackageFlags = StartPackageStates;
+  // The output code page of the options; labels are written with none, in plain ASCII.
+  u16 OutputCodePage = 0;
+  // The picture style of the options; bit 0 is set once a picture used it.
+  u8 ImageStyle = ImageStyleGraphicx;
+  // The column mode (the option's, raised by the document's columns).
+  i8 ColumnsFlag = 1;
+  // Whether objects are checked before they are converted: the option's choice, turned on when a
+  // reader is forced on a file or the user chooses to ignore a fault.
+  u8 SafeMode = 1;
+  std::bitset<LanguageCount> LanguagesUsed;
+  // The attribute table of the target dialect, chosen before pass 1 by SelectAttributeTable.
+  const AttributeEntry* AttributeTablePtr = nullptr;
+
+  // What pass 1 found that the preamble must declare.
+  u8 TwoSided = 0;   // headers, footers or page numbers differ between odd and even pages
+  u8 IndexUsed = 0;  // the document holds index entries
+
+  i32 UnconvertedCharCount = 0;
+  i32 IgnoredObjectCount = 0;
+  i32 CorruptedObjectCount = 0;
+  UnsetUserSymbolTally UnsetUserSymbols;
+  // The line count of the last pass 1: the range of pass 2's progress.
+  i32 FirstPassLineCount = 0;
+  // The counters and user lists the document defines; the preamble declares them.
+  TextList CounterNames;
+  TextList UserListNames;
+  // The last name generated for a picture that has none of its own ("00_img.wpg" before the first).
+  std::array<char, 16> EmbeddedImageName = {"00_img.wpg"};
+  // The number of the equation being converted, counted over the whole document; formula warnings
+  // name it.
+  int FormulaNumber = 0;
+  // The last feature reported as not converted, so that a run of them is reported once.
+  DynString LastUnimplemented;
+  MessageTally Messages;
+  bool BannerShown = false;
+  // The last code the container library reported, and its object: a repeat is not shown again.
+  unsigned LastLibraryErrorCode = 0;
+  const void* LastLibraryErrorObject = nullptr;
+};
+
+// The run in progress.
+RunState& ThisRun();
+// Replaces the run's state by a fresh one; the streams must have been closed.
+void StartRun();
+// Takes over what the settings decide for the run and the run may change: the packages, the output
+// code page, the picture style, the column mode and safe mode.
+void AdoptSettings();
+
+inline bool PackageRefused(Package package) { return ThisRun().PackageFlags[package] < PackageState::WhenNeeded; }
+inline bool PackageInUse(Package package) { return ThisRun().PackageFlags[package] > PackageState::WhenNeeded; }
+// Marks a package as needed by the document, unless the user refused it.
+inline void UsePackage(Package package) {
+  if (!PackageRefused(package)) ThisRun().PackageFlags[package] = PackageState::Used;
+}
 
 // The program's version text and build date, as the banner, the log and the listing show them.
 extern const char* const VersionText;

@@ -7,6 +7,7 @@
 #include "ExitProgram.h"
 #include "Messages.h"
 #include "Preamble.h"
+#include "RunState.h"
 #include "SecondPassText.h"
 #include "Settings.h"
 #include "TextScan.h"
@@ -35,7 +36,7 @@ bool IsIndentEnvelope(char envelope) { return envelope == 'I' || envelope == 'i'
 
 const char* EnvironmentName(char envelope) {
   switch (envelope) {
-    case 'B': return PackageFlags[PackageLongtable] > 0 ? "longtable" : "tabular";
+    case 'B': return PackageInUse(PackageLongtable) ? "longtable" : "tabular";
     case 'C': return "center";
     case 'I':
     case 'i': return "indenting";
@@ -118,7 +119,7 @@ void CloseNextAttributes(SecondPassState& state, bool dropItalicCorrection) {
 
 void SwitchColumns(SecondPassState& state) {
   int columns = state.Cur().Columns;
-  if (ColumnsFlag < 3) {
+  if (ThisRun().ColumnsFlag < 3) {
     if (columns < 0 || columns > 2) Complain(state, _("\nError: Bad number of columns: %d!"), columns);
     if (columns < 2) WriteOutput(state, "\\onecolumn\n");
     else if (columns == 2) WriteOutput(state, "\\twocolumn\n");
@@ -247,7 +248,8 @@ void CopyTabStops(SecondPassState& state) {
 void ConvertTabs(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   bool cutTrailing = cur.LineEnd != 's' && cur.LineEnd != 'p';
-  if (ConvertTabMacros(cur.Text, cur.Envelope == 'T', cutTrailing, state.TabStops, state.TabCount) && Verbosity > 0)
+  if (ConvertTabMacros(cur.Text, cur.Envelope == 'T', cutTrailing, state.TabStops, state.TabCount) &&
+      Setting().Verbosity > 0)
     Complain(state, "%s", _("\nWarning: Incorrect line with TABs at the end - fixed."));
 }
 
@@ -391,7 +393,7 @@ void EndPageLine(SecondPassState& state) {
   WriteOutput(state, "\n");
   EndEnvironment(state);
   int columns = cur.Columns;
-  if (columns > 1 && ColumnsFlag > 2 && state.ColumnBreaks < columns) {
+  if (columns > 1 && ThisRun().ColumnsFlag > 2 && state.ColumnBreaks < columns) {
     WriteOutput(state, "\\columnbreak\n");
     ++state.ColumnBreaks;
   } else {
@@ -424,7 +426,7 @@ void RewriteLine(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
   PassTwoLine& next2 = state.Next2();
-  if (PackageFlags[PackageTipa] > 1) ProtectNegativeSpaces(cur.Text);
+  if (ThisRun().PackageFlags[PackageTipa] > PackageState::Used) ProtectNegativeSpaces(cur.Text);
   if (state.LanguageCount <= 1) CutSelectLanguages(cur.Text);
   if (next.LineEnd == 'p' || next.LineEnd == 'h') TrimLineEnd(next.Text);
   // An empty centred or flush-left line after plain text would open an environment for nothing.
@@ -437,9 +439,9 @@ void RewriteLine(SecondPassState& state) {
     next.Envelope = ' ';
   ConvertTabs(state);
   if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
-  if (FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
+  if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
   ProtectBracket(cur.Text);
-  if (OptimizeSections) CleanHeadings(state);
+  if (Setting().OptimizeSections) CleanHeadings(state);
   // A raised box at the start of a paragraph needs a line to stand on.
   if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise"))
     cur.Text = "\\strut" + cur.Text;
@@ -513,16 +515,16 @@ void FinishDocument(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
   if (state.Cur().Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
   EndEnvironment(state);
-  if (ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
+  if (ThisRun().ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
   WriteDocumentEnd(state);
-  if (Verbosity > 0) state.progress.ProgressSet(100);
+  if (Setting().Verbosity > 0) state.progress.ProgressSet(100);
 }
 
 }  // namespace
 
 void SecondPass(SecondPassState& state) {
   if (state.Output() == nullptr) return;
-  state.progress.ProgressStart(0, FirstPassLineCount, _("Second pass:"));
+  state.progress.ProgressStart(0, ThisRun().FirstPassLineCount, _("Second pass:"));
   WritePreamble(state);
   for (int i = 1; i < 4; ++i) FillLine(state, state.lines[state.ring[i]], state.lines[state.ring[i - 1]].Columns);
   while (TextLeft(state) || RingHasText(state)) ProcessLine(state);

@@ -1,11 +1,8 @@
 #include "Settings.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "Messages.h"
-
-i8 PackageFlags[PackageCount];
 
 const PackageOption PackageTable[] = {
     {"accents", PackageAccents, N_("Use accents to support additional accents.")},
@@ -72,86 +69,10 @@ const OutputCodePageEntry OutputCodePageTable[] = {
 };
 const int OutputCodePageTableSize = static_cast<int>(std::size(OutputCodePageTable));
 
-u32 LatexVersion;
-u8 ImageStyle;
-i8 ColumnsFlag;
-i8 ExtractImages;
-i8 ShrinkImages;
-u8 Interactive;
-u8 UseNfss;
-u8 KeepTabs;
-u8 CodePageStyles;
-u8 EraseTemporaries;
-u8 UndoRedoFlag;
-u8 NoClobber;
-u16 OutputCodePage;
-CharsetConverter* OutputCharset;
-CharsetConverter* UserFontSetTable;
-i8 Verbosity;
-u8 TexCharsMode;
-u16 WpCharsetChoice;
-u8 SafeMode;
-u8 FixSpaces;
-u8 OptimizeSections;
-
-DynString DocumentPassword;
-DynString InputName;
-DynString OutputName;
-DynString LogName;
-DynString FallbackReaderName;
-DynString ForcedReaderName;
-DynString FigureDir;
-DynString InputDir;
-DynString OutputDir;
-TextList ImageSearchPath;
-TextList FontList;
-TextList CounterNames;
-TextList UserListNames;
-
-void ResetSettings() {
-  // makeidx waits for a document with an index, whose \printindex needs it; only -no-makeidx
-  // refuses it.
-  static const i8 startFlags[PackageCount] = {
-      // accents amsmath amssymb arabtex arevmath cyrillic cjhebrew color textcomp endnotes
-      0, -1, -1, 0, -1, 0, 0, 0, 0, 0,
-      // fancyhdr pifont makeidx wasy latexsym bbm tipa fontenc-T1 rsfs ulem
-      -1, 0, 0, -1, 0, -1, -1, -1, -1, 0,
-      // rus-yo longtable rotate scalerel mxedruli newunicodechar lineno
-      0, -1, 0, 0, 0, 0, 0};
-  std::copy(std::begin(startFlags), std::end(startFlags), PackageFlags);
-  LatexVersion = Latex2e;
-  ImageStyle = ImageStyleGraphicx;
-  ColumnsFlag = 1;
-  ExtractImages = -1;
-  ShrinkImages = 1;
-  Interactive = 1;
-  UseNfss = 0;
-  KeepTabs = 1;
-  CodePageStyles = 0;
-  EraseTemporaries = 1;
-  UndoRedoFlag = 1;
-  NoClobber = 0;
-  OutputCodePage = 0;
-  OutputCharset = nullptr;
-  UserFontSetTable = nullptr;
-  Verbosity = 1;
-  TexCharsMode = 0;
-  WpCharsetChoice = 1;
-  SafeMode = 1;
-  FixSpaces = 0;
-  OptimizeSections = 1;
-  for (DynString* name : {&DocumentPassword, &InputName, &OutputName, &LogName, &FallbackReaderName, &ForcedReaderName})
-    name->Erase();
-  FigureDir = ".";
-  InputDir = "./";
-  OutputDir = "./";
-  ImageSearchPath = "./";
-  FontList.Erase();
-  CounterNames.Erase();
-  UserListNames.Erase();
-}
-
 namespace {
-// The settings hold their start values before main runs, like any static data.
-[[maybe_unused]] const bool settingsReady = (ResetSettings(), true);
+Settings CurrentSettings;
 }  // namespace
+
+const Settings& Setting() { return CurrentSettings; }
+Settings& EditSettings() { return CurrentSettings; }
+void ResetSettings() { CurrentSettings = Settings{}; }

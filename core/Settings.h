@@ -1,7 +1,12 @@
 #pragma once
-// Process-wide settings: what the options, the environment and the configuration file choose, and
-// what the readers, the character conversion and pass 2 read. Each exists once.
+// The settings: what the options, the environment and the configuration file choose, and what the
+// readers, the character conversion and pass 2 read. What a run may change of them (the packages,
+// the code page, the picture style, the columns, safe mode) it copies into its own state.
+#include <array>
+#include <bitset>
+
 #include "DynString.h"
+#include "Languages.h"
 #include "TextList.h"
 #include "typedfs.h"
 
@@ -29,7 +34,6 @@ enum Package : int {
   PackageFontencT1,
   PackageRsfs,
   PackageUlem,
-  PackageRusYo,
   PackageLongtable,
   PackageRotate,
   PackageScalerel,
@@ -38,12 +42,28 @@ enum Package : int {
   PackageLineno,
   PackageCount
 };
-extern i8 PackageFlags[PackageCount];
-
-// Marks a package as needed by the document, unless the user refused it.
-inline void UsePackage(Package package) {
-  if (PackageFlags[package] >= 0) PackageFlags[package] = 1;
-}
+// What a run does with a package. Options refuse or allow a package; the readers, the character
+// conversion and pass 1's handlers raise an allowed one to Used when the document needs it, and pass 2
+// declares exactly the packages in use.
+enum class PackageState : i8 {
+  RefusedButNeeded = -2,  // refused, yet the document needed it: a substitute takes its place
+  Refused = -1,
+  WhenNeeded = 0,
+  Used = 1,
+  Placed = 2,  // in use, and the document itself says where (endnotes printed before its end)
+};
+using PackageStates = std::array<PackageState, PackageCount>;
+// The start state of every package before any option. makeidx waits for a document with an index,
+// whose \printindex needs it; only -no-makeidx refuses it.
+inline constexpr PackageStates StartPackageStates = [] {
+  constexpr PackageState R = PackageState::Refused, N = PackageState::WhenNeeded;
+  return PackageStates{// accents amsmath amssymb arabtex arevmath cyrillic cjhebrew color textcomp endnotes
+                       N, R, R, N, R, N, N, N, N, N,
+                       // fancyhdr pifont makeidx wasy latexsym bbm tipa fontenc-T1 rsfs ulem
+                       R, N, N, R, N, R, R, R, R, N,
+                       // longtable rotate scalerel mxedruli newunicodechar lineno
+                       R, N, N, N, N, N};
+}();
 
 // The option names that switch packages, with the help text of the package list (null: not listed).
 struct PackageOption {
@@ -79,41 +99,58 @@ constexpr u8 ImageStyleEpsfig = 4;
 constexpr u8 ImageStyleGraphics = 8;
 constexpr u8 ImageStyleNone = 0xFF;
 
-extern u32 LatexVersion;
-extern u8 ImageStyle;
-extern i8 ColumnsFlag;
-extern i8 ExtractImages;
-extern i8 ShrinkImages;
-extern u8 Interactive;
-extern u8 UseNfss;
-extern u8 KeepTabs;
-extern u8 CodePageStyles;
-extern u8 EraseTemporaries;
-extern u8 UndoRedoFlag;
-extern u8 NoClobber;
-extern u16 OutputCodePage;
-extern CharsetConverter* OutputCharset;
-extern CharsetConverter* UserFontSetTable;
-extern i8 Verbosity;  // -1 batch, 0 silent, 1 normal, 2 verbose
-extern u8 TexCharsMode;
-extern u16 WpCharsetChoice;
-extern u8 SafeMode;
-extern u8 FixSpaces;
-extern u8 OptimizeSections;
+// How Russian Ё and ё are written in the Cyrillic output code pages (option -rus-yo).
+enum class RussianYoForm : i8 {
+  WithoutDiaeresis = -1,  // the byte of Е or е
+  OwnByte = 0,
+  TexDiaeresis = 1,  // TeX's diaeresis before the byte of Е or е
+};
 
-extern DynString DocumentPassword;
-extern DynString InputName;
-extern DynString OutputName;  // "-" stands for standard output
-extern DynString LogName;
-extern DynString FallbackReaderName;  // -force-xxx: used when detection finds no reader
-extern DynString ForcedReaderName;    // -FORCE-xxx: detection does not run
-extern DynString FigureDir;
-extern DynString InputDir;
-extern DynString OutputDir;
-extern TextList ImageSearchPath;
-extern TextList FontList;
-extern TextList CounterNames;
-extern TextList UserListNames;
+// Everything the options, the environment and the configuration file choose. Option parsing fills
+// one value before the conversion starts; the readers, the character conversion and pass 2 only read
+// it.
+struct Settings {
+  PackageStates PackageFlags = StartPackageStates;
+  RussianYoForm RusYo = RussianYoForm::OwnByte;
+  std::bitset<LanguageCount> ExcludedLanguages;  // -no-lang-<babel name>
+  u32 LatexVersion = Latex2e;
+  u8 ImageStyle = ImageStyleGraphicx;
+  i8 ColumnsFlag = 1;
+  i8 ExtractImages = -1;
+  i8 ShrinkImages = 1;
+  u8 Interactive = 1;
+  u8 UseNfss = 0;
+  u8 KeepTabs = 1;
+  u8 CodePageStyles = 0;
+  u8 EraseTemporaries = 1;
+  u8 UndoRedoFlag = 1;
+  u8 NoClobber = 0;
+  u16 OutputCodePage = 0;
+  CharsetConverter* OutputCharset = nullptr;
+  CharsetConverter* UserFontSetTable = nullptr;
+  i8 Verbosity = 1;  // -1 batch, 0 silent, 1 normal, 2 verbose
+  u8 TexCharsMode = 0;
+  u16 WpCharsetChoice = 1;
+  u8 SafeMode = 1;
+  u8 FixSpaces = 0;
+  u8 OptimizeSections = 1;
 
+  DynString DocumentPassword;
+  DynString InputName;
+  DynString OutputName;  // "-" stands for standard output
+  DynString LogName;
+  DynString FallbackReaderName;  // -force-xxx: used when detection finds no reader
+  DynString ForcedReaderName;    // -FORCE-xxx: detection does not run
+  DynString FigureDir = ".";
+  DynString InputDir = "./";
+  DynString OutputDir = "./";
+  TextList ImageSearchPath{"./"};
+  TextList FontList;
+};
+
+// The settings of the run, read-only for everything but option parsing.
+const Settings& Setting();
+// Option parsing, and tests that set up a run, change the settings through this.
+Settings& EditSettings();
 // Puts every setting back to its start value; the tests run many parses in one process.
 void ResetSettings();

@@ -167,7 +167,7 @@ void TabChar(DocumentReader& reader, int format) {
   // Indented blocks, table rows and multi-column text have no tabbing; a flush right part takes the
   // rest of the line. The column count in force decides: ColumnsFlag only records that columns
   // occurred somewhere, and would drop every tab after the first column section.
-  if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || KeepTabs == 0 ||
+  if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || Setting().KeepTabs == 0 ||
       reader.Columns > 1 || (format != FormatMac3 && format != FormatWp5 && format != FormatWp6)) {
     PutText(reader, " ");
     reader.Describe("!Tab");

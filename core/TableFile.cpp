@@ -6,6 +6,7 @@
 #include "BinaryIO.h"
 #include "DocumentReader.h"
 #include "Messages.h"
+#include "RunState.h"
 #include "Settings.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
@@ -28,7 +29,8 @@ void WriteLineRecord(DocumentReader& reader) {
   switch (reader.LineEnvelope) {
     case 'B':
       std::fputc('B', table);
-      if (PackageFlags[PackageLongtable] == 0) PackageFlags[PackageLongtable] = 1;
+      if (ThisRun().PackageFlags[PackageLongtable] == PackageState::WhenNeeded)
+        ThisRun().PackageFlags[PackageLongtable] = PackageState::Used;
       break;
     case 'C':
     case 'c':

@@ -34,7 +34,7 @@ inline bool AnyAttributePushed(const AttributeStack& stack, int first, int last)
 
 // Layout warnings need a message stream and a console that is not silenced.
 inline bool LayoutWarningsShown(const DocumentReader& reader) {
-  return reader.MessageOut != nullptr && Verbosity > 0;
+  return reader.MessageOut != nullptr && Setting().Verbosity > 0;
 }
 
 // Warnings start on a clean line, over the percentage shown.

@@ -7,6 +7,7 @@
 #include "AttributeStack.h"
 #include "CharClass.h"
 #include "DocumentReader.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "TableFile.h"
 #include "TextHandlerSupport.h"
@@ -261,7 +262,7 @@ void EndTable(DocumentReader& reader) {
 }
 
 void SetColumns(DocumentReader& reader, i8 count) {
-  if (ColumnsFlag < 0) {
+  if (ThisRun().ColumnsFlag < 0) {
     reader.Describe("!Col");
     return;
   }
@@ -285,8 +286,8 @@ void SetColumns(DocumentReader& reader, i8 count) {
     reader.Describe("Col Off");
   }
   // Two columns alone can come from the document class option; more need the multicol package.
-  if (ColumnsFlag < reader.Columns)
-    ColumnsFlag = static_cast<i8>(ColumnsFlag == 1 && reader.Columns == 2 ? 3 : reader.Columns);
+  if (ThisRun().ColumnsFlag < reader.Columns)
+    ThisRun().ColumnsFlag = static_cast<i8>(ThisRun().ColumnsFlag == 1 && reader.Columns == 2 ? 3 : reader.Columns);
 }
 
 void HorizontalLine(DocumentReader& reader, int format) {

@@ -52,7 +52,9 @@ int TocCode(const DocumentReader& reader, int level) {
 }
 
 // Whether the mark's text becomes the title itself or only the table-of-contents entry beside it.
-bool TocEntryOnly(const DocumentReader& reader) { return OptimizeSections == 0 || reader.LineEnvelope == 'B'; }
+bool TocEntryOnly(const DocumentReader& reader) {
+  return Setting().OptimizeSections == 0 || reader.LineEnvelope == 'B';
+}
 }  // namespace
 
 void StartTocMark(DocumentReader& reader, int levelOrFormat) {
@@ -123,14 +125,14 @@ void ParagraphNumber(DocumentReader& reader) {
 }
 
 void PrintIndex(DocumentReader& reader) {
-  IndexUsed = 1;
+  ThisRun().IndexUsed = 1;
   reader.LineEndCode = 's';
   if (reader.LineState != LineEmpty) NewLine(reader);
   UsePackage(PackageMakeidx);
   // \printindex is makeidx's own: refused, the place stays marked in a comment, where the user can
   // take it up with the package of his choice.
   std::fprintf(reader.TextStream, "%s\\printindex\t%%here should be placed index",
-               PackageFlags[PackageMakeidx] > 0 ? "" : "%");
+               PackageInUse(PackageMakeidx) ? "" : "%");
   NewLine(reader);
   reader.Describe("Def Mark:Index");
 }
@@ -157,7 +159,7 @@ void DefinitionMark(DocumentReader& reader, int format) {
       DynString name(_("List "));
       name += list;
       // The preamble declares list i under the same letters.
-      int index = UserListNames.AppendUnique(name.Text());
+      int index = ThisRun().UserListNames.AppendUnique(name.Text());
       if (index < 0) {
         OutOfMemoryNote(&reader);
         reader.Describe("!Def Mark:List,%d:%d", list, level + 1);

@@ -531,8 +531,8 @@ bool CountFormulaBraces(const char* text, int& balance, int& lowest) {
 
 bool FixFormulaBraces(DocumentReader& reader, DynString& formula, int& balance, int& lowest) {
   if (!CountFormulaBraces(formula.Text(), balance, lowest)) return false;
-  FormulaWarning(reader, _("\nWarning: Formula #%d is syntactically wrong, No. of '{'-'}' is %d, %d!"), FormulaNumber,
-                 balance, lowest);
+  FormulaWarning(reader, _("\nWarning: Formula #%d is syntactically wrong, No. of '{'-'}' is %d, %d!"),
+                 ThisRun().FormulaNumber, balance, lowest);
   // The lowest balance is never above the final one: opening braces in front lift both.
   int opening = -lowest;
   int closing = balance + opening;

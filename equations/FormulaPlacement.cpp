@@ -11,6 +11,7 @@
 #include "DocumentReader.h"
 #include "Floats.h"
 #include "FormulaScan.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "TableFile.h"
 #include "TextHandlerSupport.h"
@@ -39,7 +40,7 @@ bool Replace(std::string& text, std::string_view pattern, std::string_view repla
 
 // Dashes and the sharp s are text: amsmath's \text keeps them so in math, else an \mbox.
 void DashesAndSharpS(std::string& text) {
-  if (PackageFlags[PackageAmsMath] < 0) {
+  if (PackageRefused(PackageAmsMath)) {
     Replace(text, "{\\rm ---{}}", "\\mbox{---}");
     Replace(text, "{\\rm --{}}", "\\mbox{--}");
     Replace(text, "\\rm \\ss{}", "\\mbox{\\ss}");

@@ -55,7 +55,7 @@ double FormulaNumberValue(const char* text) {
 
 void WarnMissingNumber(DocumentReader& reader) {
   FormulaWarning(reader, _("\nWarning: Formula #%d - missing numeric argument or error in formula grammar!"),
-                 FormulaNumber);
+                 ThisRun().FormulaNumber);
 }
 
 // The column letters of an array whose body is given: from a leading "MATFORM" format, or "c" for
@@ -105,11 +105,11 @@ std::string ColumnLetters(std::string_view body) {
 
 // Marks the packages that a keyword's replacement needs; false when one of them is refused.
 bool UseKeywordPackages(u32 flags) {
-  bool latexsym = (flags & NeedsLatexSym) != 0 && !IsLatex209(LatexVersion);
-  if (((flags & NeedsAmsSymb) != 0 && PackageFlags[PackageAmsSymb] < 0) ||
-      ((flags & NeedsAccents) != 0 && PackageFlags[PackageAccents] < 0) ||
-      ((flags & NeedsScaleRel) != 0 && PackageFlags[PackageScalerel] < 0) ||
-      (latexsym && PackageFlags[PackageLatexsym] < 0))
+  bool latexsym = (flags & NeedsLatexSym) != 0 && !IsLatex209(Setting().LatexVersion);
+  if (((flags & NeedsAmsSymb) != 0 && PackageRefused(PackageAmsSymb)) ||
+      ((flags & NeedsAccents) != 0 && PackageRefused(PackageAccents)) ||
+      ((flags & NeedsScaleRel) != 0 && PackageRefused(PackageScalerel)) ||
+      (latexsym && PackageRefused(PackageLatexsym)))
     return false;
   if ((flags & NeedsAmsSymb) != 0) UsePackage(PackageAmsSymb);
   if ((flags & NeedsAccents) != 0) UsePackage(PackageAccents);
@@ -575,7 +575,7 @@ bool ConvertWpFormula(DocumentReader& reader, DynString& formula) {
   if (RepairLeftRight(text, budget)) {
     repaired = true;
     FormulaWarning(reader, _("\nWarning: Formula #%d is syntactically wrong, No. of '\\left' - '\\right' is %d, %d!"),
-                   FormulaNumber, balance, lowest);
+                   ThisRun().FormulaNumber, balance, lowest);
   }
 
   std::string grouped;

@@ -51,7 +51,7 @@ class Workspace {
       std::perror("varnelle fuzzer: cannot write the document");
       std::abort();
     }
-    if (quiet_ != nullptr) MessageStream = quiet_;
+    if (quiet_ != nullptr) ThisRun().MessageStream = quiet_;
     const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str()};
     int status = RunConversionInProcess(static_cast<int>(std::size(argv)), argv);
     CheckNothingLeft();

@@ -27,9 +27,9 @@ bool Advance(char& place) {
 }  // namespace
 
 DynString NextEmbeddedImageName(const char* extension) {
-  for (int i = 0; i < CountingPlaces && Advance(EmbeddedImageName[i]); ++i) {
+  for (int i = 0; i < CountingPlaces && Advance(ThisRun().EmbeddedImageName[i]); ++i) {
   }
-  DynString name(EmbeddedImageName);
+  DynString name(ThisRun().EmbeddedImageName.data());
   const char* img = std::strstr(name.Text(), "img");
   if (img == nullptr) return name;
   DynString result = SubString(name, 0, static_cast<int>(img - name.Text()) + 3);
@@ -56,5 +56,5 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
   }
   EndFloatBox(reader, box);
   NewLine(reader);
-  ++IgnoredObjectCount;
+  ++ThisRun().IgnoredObjectCount;
 }

@@ -2,6 +2,7 @@
 // What the per-code rules of the character conversion share: the conditions they test and the
 // helpers they use. Not for code outside the conversion.
 #include "DocumentReader.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "typedfs.h"
 
@@ -17,13 +18,13 @@ constexpr int LatexCharTableSize = 920;
 extern const char* const LatexCharTable[LatexCharTableSize];
 
 // LaTeX 2e (or later) rather than 2.09.
-inline bool Latex2eForms() { return (LatexVersion & 0xFF00) > 0x2FF; }
+inline bool Latex2eForms() { return (Setting().LatexVersion & 0xFF00) > 0x2FF; }
 // The reader's line is set in a tabbing environment, where \' \` \= are tab commands.
 inline bool InTabbing(const DocumentReader& reader) { return reader.LineEnvelope == 'T'; }
 // A form that needs the package is usable unless the package is refused; using it marks it.
 inline bool NeedPackage(Package package) {
-  if (PackageFlags[package] < 0) return false;
-  PackageFlags[package] = 1;
+  if (PackageRefused(package)) return false;
+  ThisRun().PackageFlags[package] = PackageState::Used;
   return true;
 }
 // The byte of the code in the output code page (ISO 8859-1/-2, 852, 866, 895, 1250, 1251,

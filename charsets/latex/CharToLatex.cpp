@@ -40,7 +40,7 @@ bool IsRealTable(const CharsetConverter* converter) {
 bool Utf8Writable(u16 value) { return value > 0x7F && !(value >= 0xD800 && value <= 0xF8FF); }
 
 const char* Unconverted() {
-  ++UnconvertedCharCount;
+  ++ThisRun().UnconvertedCharCount;
   return UnconvertedText;
 }
 
@@ -69,22 +69,22 @@ const char* Utf8Text(u16 code) {
 }
 
 int UseGraphicsPackage(int style) {
-  if ((ImageStyle | 1) != style) return 0;
-  ImageStyle |= 1;
+  if ((ThisRun().ImageStyle | 1) != style) return 0;
+  ThisRun().ImageStyle |= 1;
   return 1;
 }
 
 u16 UserSymbolToInternal(int n, DocumentReader* reader) {
-  if (UserFontSetTable != nullptr) return UserFontSetTable->ConvertCode(static_cast<u16>(n));
+  if (Setting().UserFontSetTable != nullptr) return Setting().UserFontSetTable->ConvertCode(static_cast<u16>(n));
   const u8 symbol = static_cast<u8>(n);
-  if (!UnsetUserSymbols.warned[symbol] && reader != nullptr && reader->MessageOut != nullptr) {
-    UnsetUserSymbols.warned[symbol] = true;
+  if (!ThisRun().UnsetUserSymbols.warned[symbol] && reader != nullptr && reader->MessageOut != nullptr) {
+    ThisRun().UnsetUserSymbols.warned[symbol] = true;
     reader->progress.ProgressEnd();
     std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
                  static_cast<unsigned>(symbol));
   }
-  ++UnsetUserSymbols.characters;
-  ++UnconvertedCharCount;
+  ++ThisRun().UnsetUserSymbols.characters;
+  ++ThisRun().UnconvertedCharCount;
   return NoUserSymbolCode;
 }
 
@@ -109,12 +109,12 @@ const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* conv
 
   // A code whose output value is ASCII (or nothing) goes on to the LaTeX forms, so that the characters
   // special to TeX are escaped in every output code page.
-  if (IsRealTable(OutputCharset)) {
-    if (OutputCodePage == CodePage852 || OutputCodePage == CodePage1250) {
-      const u16 value = OutputCharset->ConvertCode(code);
+  if (IsRealTable(Setting().OutputCharset)) {
+    if (ThisRun().OutputCodePage == CodePage852 || ThisRun().OutputCodePage == CodePage1250) {
+      const u16 value = Setting().OutputCharset->ConvertCode(code);
       if (value >= 0x80 && value <= 0xFF) return SingleByteText(static_cast<u8>(value));
-    } else if (OutputCodePage == OutputUtf8) {
-      const u16 value = OutputCharset->ConvertCode(code);
+    } else if (ThisRun().OutputCodePage == OutputUtf8) {
+      const u16 value = Setting().OutputCharset->ConvertCode(code);
       if (Utf8Writable(value) && Utf8Settable(value)) return Utf8Text(value);
     }
   }

@@ -7,6 +7,8 @@
 #include "CharToLatex.h"
 #include "InternalChar.h"
 #include "LatinFormTables.h"
+#include "RunState.h"
+#include "Settings.h"
 
 namespace {
 
@@ -14,10 +16,10 @@ namespace {
 const char* OutputCodePageForm(u16 code) {
   if (code > LatinByteLastCode || LatinBytePages[code] == 0) return nullptr;
   for (int page = 0; page < LatinByteCodePageCount; ++page) {
-    if (LatinByteCodePages[page] != OutputCodePage) continue;
+    if (LatinByteCodePages[page] != ThisRun().OutputCodePage) continue;
     if ((LatinBytePages[code] >> page & 1) == 0) return nullptr;
     for (const LatinOwnByte& own : LatinOwnBytes)
-      if (own.page == OutputCodePage && own.code == code) return own.text;
+      if (own.page == ThisRun().OutputCodePage && own.code == code) return own.text;
     return OutputCodePageText(code);
   }
   return nullptr;
@@ -54,7 +56,7 @@ constexpr auto AsciiTexts = [] {
 const char* AsciiForm(u16 code, const DocumentReader& reader) {
   // The grave accent command \` sets a tab inside tabbing.
   if (code == '`') return InTabbing(reader) ? "\\a`{}" : "`";
-  if (TexCharsMode == 0)
+  if (Setting().TexCharsMode == 0)
     if (const char* escaped = EscapedTexChar(code)) return escaped;
   return &AsciiTexts[2 * code];
 }

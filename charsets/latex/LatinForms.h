@@ -4,6 +4,7 @@
 // character has no usable form.
 #include "CharForms.h"
 #include "Languages.h"
+#include "RunState.h"
 
 // 0x7F-0x110: the accents alone, the Latin letters and the phonetic diacritics.
 const char* AccentLetterForm(u16 code, const DocumentReader& reader);
@@ -25,8 +26,8 @@ inline const char* OrElse(const char* form, const char* otherwise) { return form
 // form when its package is in use, else the second when its package is, else the first when its
 // package may be used, else the second when its package may be; null when both are refused.
 inline const char* InUseFirst(Package first, const char* firstForm, Package second, const char* secondForm) {
-  if (PackageFlags[first] > 0) return firstForm;
-  if (PackageFlags[second] > 0) return secondForm;
+  if (PackageInUse(first)) return firstForm;
+  if (PackageInUse(second)) return secondForm;
   if (NeedPackage(first)) return firstForm;
   if (NeedPackage(second)) return secondForm;
   return nullptr;
@@ -42,4 +43,4 @@ inline const char* LatexSymbol(const char* form) {
 bool GraphicsStyle();
 
 // German text was written: babel's German quotes are there.
-inline bool GermanUsed() { return LanguageTable[0].use > 0; }
+inline bool GermanUsed() { return ThisRun().LanguagesUsed[0]; }

@@ -1,6 +1,7 @@
 // The mathematical symbols 0x2BF-0x316. Most come from amssymb, with a stand-in from the base
 // fonts or the program's style package (\degrees, \identical, \image, ...) where there is one.
 #include "LatinForms.h"
+#include "RunState.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char* ArrowsAndShapes(u16 code) {
     case 0x2C9: return AmsSymbol("$\\rightleftarrows$", RightOverLeft);
     case 0x2CA: return AmsSymbol("$\\leftrightarrows$", LeftOverRight);
     // Only where the document loads amssymb anyway: the rule is as good a black square.
-    case 0x2CB: return PackageFlags[PackageAmsSymb] > 0 ? "$\\blacksquare$" : "\\rule{1.5ex}{1.5ex}";
+    case 0x2CB: return PackageInUse(PackageAmsSymb) ? "$\\blacksquare$" : "\\rule{1.5ex}{1.5ex}";
     case 0x2CC: return AmsSymbol("$\\lozenge$", "$\\diamondsuit$");
     case 0x2CD: return AmsSymbol("$\\blacklozenge$", "$\\diamondsuit$");
     case 0x2CE: return AmsSymbol("$\\because$", "\\because ");

@@ -7,6 +7,8 @@
 #include "CharForms.h"
 #include "CharsetTables.h"
 #include "InternalChar.h"
+#include "RunState.h"
+#include "Settings.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ constexpr ByteTexts Texts;
 u8 OutputCodePageByte(u16 code) {
   if (code >= InternalCharCount) return 0;
   for (int index = 0; index < CodePageCount; ++index) {
-    if (CodePageTables[index].page == OutputCodePage) return InverseOf(index)[code];
+    if (CodePageTables[index].page == ThisRun().OutputCodePage) return InverseOf(index)[code];
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "CharForms.h"
 #include "InternalChar.h"
+#include "RunState.h"
 #include "ScriptFormTables.h"
 
 namespace {
@@ -20,7 +21,8 @@ constexpr InternalChar LastRussianChar = 0x3A6;  // я; the Russian alphabet sta
 constexpr InternalChar CapitalYo = 0x371;        // Ё, followed by ё; Е and е come just before them
 
 bool CyrillicOutputCodePage() {
-  return OutputCodePage == CodePage866 || OutputCodePage == CodePage1251 || OutputCodePage == CodePageKoi8R;
+  return ThisRun().OutputCodePage == CodePage866 || ThisRun().OutputCodePage == CodePage1251 ||
+         ThisRun().OutputCodePage == CodePageKoi8R;
 }
 
 // Backslash, double quote and each byte: TeX's diaeresis over the Е or е of a Cyrillic code page,
@@ -50,7 +52,7 @@ const char* Transliteration(u16 code, DocumentReader& reader) {
     package = PackageCyrillic;
     script = ScriptCyrillic;
   }
-  if (PackageFlags[package] < 0) return script == ScriptHebrew ? text : nullptr;
+  if (PackageRefused(package)) return script == ScriptHebrew ? text : nullptr;
   reader.WantedScript = script;
   return text;
 }
@@ -81,10 +83,10 @@ const char* RussianLetter(u16 code, DocumentReader& reader) {
 const char* RussianYo(u16 code, DocumentReader& reader) {
   if (CyrillicOutputCodePage()) {
     const u16 withoutDiaeresis = static_cast<u16>(code - 2);
-    const i8 rusYo = PackageFlags[PackageRusYo];
-    if (rusYo == 0) {
+    const RussianYoForm rusYo = Setting().RusYo;
+    if (rusYo == RussianYoForm::OwnByte) {
       if (const char* text = OutputCodePageText(code)) return text;
-    } else if (rusYo < 0) {
+    } else if (rusYo == RussianYoForm::WithoutDiaeresis) {
       if (const char* text = OutputCodePageText(withoutDiaeresis)) return text;
     } else if (const u8 byte = OutputCodePageByte(withoutDiaeresis)) {
       return DiaeresisBeforeByte[byte].data();

@@ -3,6 +3,7 @@
 // the program's style package supplies \Bullet, \circchar, \trademark and the like.
 #include "LatinFormTables.h"
 #include "LatinForms.h"
+#include "RunState.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const char* TypographicForm(u16 code) {
     case 0x1DD: return "\\circchar{P}";
     case 0x1DE: return "\\circchar{U}";
     case 0x1DF:  // per mille: whichever font that has it is loaded already, else wasy first
-      if (PackageFlags[PackageTextComp] > 0 || PackageFlags[PackageFontencT1] > 0) return "\\textperthousand{}";
+      if (PackageInUse(PackageTextComp) || PackageInUse(PackageFontencT1)) return "\\textperthousand{}";
       if (NeedPackage(PackageWasy)) return "\\permil ";
       if (NeedPackage(PackageTextComp) || NeedPackage(PackageFontencT1)) return "\\textperthousand{}";
       return nullptr;

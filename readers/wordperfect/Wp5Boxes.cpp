@@ -265,7 +265,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
   BoxDescriptor box;
   InitBoxDescriptor(box);
   box.BoxKind = subcode;
-  if (subcode == 4) ++FormulaNumber;
+  if (subcode == 4) ++ThisRun().FormulaNumber;
   r.ObjectPosition = static_cast<u32>(data.start);
   if (data.start + FileNameField > data.end) {
     ReportCorruptedGroup(r, position);

@@ -136,7 +136,7 @@ void Wp5Font(Wp5Reader& r, WpObject& object) {
     }
   }
   SetFont(r, size, name.c_str());
-  r.Describe("%sFont %2.2f%s", UseNfss != 0 ? "" : "!", size / 50.0, name.c_str());
+  r.Describe("%sFont %2.2f%s", Setting().UseNfss != 0 ? "" : "!", size / 50.0, name.c_str());
 }
 
 void Wp5ColumnDef(Wp5Reader& r, WpObject& object) {
@@ -188,8 +188,8 @@ void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
 
 void Wp5LabelText(Wp5Reader& r, i64 end) {
   end = std::min(end, r.InputEnd());
-  const u16 savedCodePage = OutputCodePage;
-  OutputCodePage = 0;
+  const u16 savedCodePage = ThisRun().OutputCodePage;
+  ThisRun().OutputCodePage = 0;
   while (static_cast<i64>(r.ObjectPosition) < end) {
     const i64 at = r.ObjectPosition;
     WpSeek(r, at);
@@ -214,7 +214,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       ConvertNestedObject(r, static_cast<u8>(c));
     }
   }
-  OutputCodePage = savedCodePage;
+  ThisRun().OutputCodePage = savedCodePage;
 }
 
 // Index entries, labels and references may hold groups of their kind: a crafted file nests
@@ -229,7 +229,7 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
   PutText(r, "\\index{");
   Wp5LabelText(r, data.end);
   PutText(r, "}");
-  IndexUsed = 1;
+  ThisRun().IndexUsed = 1;
   entry.Leave();
   r.LineState = LineHasText;
 }
@@ -274,7 +274,7 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
   if ((type & 0x20) != 0 && object.end != WpObject::NoEnd) {
     char name[48];
     FormatString(name, sizeof name, "%s%d", _("List "), number);
-    int index = UserListNames.AppendUnique(name);
+    int index = ThisRun().UserListNames.AppendUnique(name);
     if (index >= 0) {
       // The same letters as the preamble's declaration, also past "z".
       std::fprintf(r.TextStream, "\\UserList{l%s}{", LetterLabel(index, 'a').Text());

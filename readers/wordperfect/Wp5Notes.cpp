@@ -141,10 +141,12 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
     return;
   }
   NoteText note(reader);
-  // Refused by the user (-1): the preamble then makes the endnotes footnotes (-2).
-  i8& endnotes = PackageFlags[PackageEndnotes];
-  if (endnotes == 0) endnotes = 1;
-  else if (endnotes == -1) endnotes = -2;
+  // Refused by the user: the preamble then makes the endnotes footnotes.
+  PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
+  if (endnotes == PackageState::WhenNeeded)
+    endnotes = PackageState::Used;
+  else if (endnotes == PackageState::Refused)
+    endnotes = PackageState::RefusedButNeeded;
   WriteNote(reader, "\\endnote{", fields.At(), textEnd);
   note.Leave();
   AttrEmitOpens(reader.Attributes, reader.TextStream);

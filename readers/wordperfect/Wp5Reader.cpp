@@ -8,6 +8,7 @@
 #include "CharsetConverter.h"
 #include "Messages.h"
 #include "ReaderRegistry.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "TableFile.h"
 #include "TextHandlers.h"
@@ -152,7 +153,7 @@ void Wp5Reader::BuildCodeFilters() {
 
 int Wp5Reader::FirstPassWp5() {
   BuildCodeFilters();
-  InputCharset = GetCharsetConverter(WpCharsetChoice == 2 ? "wp5_czTOinternal" : "wp5TOinternal");
+  InputCharset = GetCharsetConverter(Setting().WpCharsetChoice == 2 ? "wp5_czTOinternal" : "wp5TOinternal");
   ColumnCount = 2;
   DocumentStart = static_cast<u32>(WpInputPosition(*this));
   MeasureInput();
@@ -165,7 +166,7 @@ int Wp5Reader::FirstPassWp5() {
 
   ObjectPosition = static_cast<u32>(WpInputPosition(*this));
   while (static_cast<i64>(ObjectPosition) < inputEnd_) {
-    if (Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
     ObjectCode = 0;
     HandleWp5Object();
   }
@@ -207,7 +208,7 @@ void Wp5Reader::ReadWp5Prefix() {
                        static_cast<i64>(offset) + static_cast<i64>(length) > inputEnd_;
         if (invalid) {
           if (packetType >= 1 && packetType <= 255 && offset != 0xFFFFFFFF && length != 0 && MessageOut != nullptr &&
-              Verbosity > 0)
+              Setting().Verbosity > 0)
             std::fprintf(MessageOut, _("\nWarning: Packet #%d inside block #%d has an invalid data pointer!"), i,
                          block);
           continue;
@@ -334,7 +335,7 @@ void Wp5Reader::HandleWp5Object() {
   WpObject object = BeginWpObject(*this);
   SizeWp5Object(object);
   bool corrupted = false;
-  if (SafeMode && object.end != WpObject::NoEnd) {
+  if (ThisRun().SafeMode && object.end != WpObject::NoEnd) {
     corrupted = !CheckObjectConsistency(*this, object.end, inputEnd_, object.code >= 0xD0);
     if (corrupted) {
       Describe("Corrupted!!");

@@ -73,7 +73,7 @@ bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool 
 }
 
 void ReportInconsistentObject(DocumentReader& reader, i64 position) {
-  ++CorruptedObjectCount;
+  ++ThisRun().CorruptedObjectCount;
   if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("consistency check failed"))) return;
   reader.progress.ProgressEnd();
   std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
@@ -97,7 +97,7 @@ void WriteWp5LogLine(DocumentReader& reader, const WpObject& object) {
       std::fprintf(log, " [%s] ", reader.ObjectDescription);
     } else {
       std::fputs("    ", log);
-      ++IgnoredObjectCount;
+      ++ThisRun().IgnoredObjectCount;
     }
     return;
   }

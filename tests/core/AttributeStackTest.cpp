@@ -5,9 +5,11 @@
 #include <string>
 
 #include "AttributeHandlers.h"
-#include "DocumentReader.h"
-#include "Settings.h"
 #include "BoundReader.h"
+#include "DocumentReader.h"
+#include "PackageStates.h"
+#include "RunState.h"
+#include "Settings.h"
 #include "TempFile.h"
 
 namespace {
@@ -16,9 +18,9 @@ class AttributeStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
-    AttributeTablePtr = AttributeTable2e.data();
+    ThisRun().AttributeTablePtr = AttributeTable2e.data();
   }
-  void TearDown() override { AttributeTablePtr = AttributeTable209.data(); }
+  void TearDown() override { ThisRun().AttributeTablePtr = AttributeTable209.data(); }
 
   std::string Opens() {
     DynString out;
@@ -78,7 +80,7 @@ TEST_F(AttributeStackTest, MathGroupsUseTheirMathTexts) {
 }
 
 TEST_F(AttributeStackTest, DialectsDifferInItalicBoldAndSmallCaps) {
-  AttributeTablePtr = AttributeTable209.data();
+  ThisRun().AttributeTablePtr = AttributeTable209.data();
   for (int code : {AttrItalic, AttrBold, AttrSmallCaps}) AttrPush(stack, code);
   EXPECT_EQ(Opens(), "{\\it {\\bf {\\sc ");
   for (int code = 0; code < AttributeCodeCount; ++code) {
@@ -91,37 +93,37 @@ TEST_F(AttributeStackTest, DialectsDifferInItalicBoldAndSmallCaps) {
 TEST_F(AttributeStackTest, UnderlinesWithoutUlemNeedNoPackage) {
   struct Case {
     u32 version;
-    i8 ulem;
+    PackageState ulem;
     const char* opens;
     const char* closes;
   } cases[] = {
-      {Latex2e, 0, "{\\itshape \\uuline{\\sout{\\uline{", "}}}\\/}"},
-      {Latex2e, -1, "{\\itshape \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
-      {Latex209, -1, "{\\it \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
-      {Latex209, 1, "{\\it \\uuline{\\sout{\\uline{", "}}}\\/}"},
+      {Latex2e, WhenNeeded, "{\\itshape \\uuline{\\sout{\\uline{", "}}}\\/}"},
+      {Latex2e, Refused, "{\\itshape \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
+      {Latex209, Refused, "{\\it \\underline{\\underline{\\StrikeOut{\\underline{", "}}}}\\/}"},
+      {Latex209, Used, "{\\it \\uuline{\\sout{\\uline{", "}}}\\/}"},
   };
   for (const Case& c : cases) {
-    LatexVersion = c.version;
-    PackageFlags[PackageUlem] = c.ulem;
+    EditSettings().LatexVersion = c.version;
+    ThisRun().PackageFlags[PackageUlem] = c.ulem;
     SelectAttributeTable();
     AttrStackInit(stack);
     for (int code : {AttrItalic, AttrDoubleUnderline, AttrStrikeout, AttrUnderline}) AttrPush(stack, code);
-    EXPECT_EQ(Opens(), c.opens) << c.version << " ulem " << int{c.ulem};
-    EXPECT_EQ(CloseAll(), c.closes) << c.version << " ulem " << int{c.ulem};
+    EXPECT_EQ(Opens(), c.opens) << c.version << " ulem " << static_cast<int>(c.ulem);
+    EXPECT_EQ(CloseAll(), c.closes) << c.version << " ulem " << static_cast<int>(c.ulem);
   }
 }
 
 TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
   struct Case {
-    i8 ulem;
-    i8 after;
-  } cases[] = {{0, 1}, {1, 1}, {-1, -1}};
+    PackageState ulem;
+    PackageState after;
+  } cases[] = {{WhenNeeded, Used}, {Used, Used}, {Refused, Refused}};
   for (int code : {AttrDoubleUnderline, AttrStrikeout, AttrUnderline}) {
     for (const Case& c : cases) {
-      PackageFlags[PackageUlem] = c.ulem;
+      ThisRun().PackageFlags[PackageUlem] = c.ulem;
       BoundReader bound;
       AttributeOn(bound.reader, code);
-      EXPECT_EQ(PackageFlags[PackageUlem], c.after) << code << " from " << int{c.ulem};
+      EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " from " << static_cast<int>(c.ulem);
       EXPECT_NE(AttrFind(bound.reader.Attributes, code), -1) << "pushed either way";
     }
   }
@@ -130,17 +132,17 @@ TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
 TEST_F(AttributeStackTest, LineNumberingLogsWhatItDid) {
   struct Case {
     u8 flag;
-    i8 lineno;
+    PackageState lineno;
     const char* description;
     bool pushed;
   } cases[] = {
-      {0x80, 0, "Line Num:On", true},  // the bit 5.x keeps the switch in
-      {1, 0, "Line Num:On", true},
-      {0, 0, "Line Num:Off", false},
-      {0x80, -1, "!Line Num:On", false},
+      {0x80, WhenNeeded, "Line Num:On", true},  // the bit 5.x keeps the switch in
+      {1, WhenNeeded, "Line Num:On", true},
+      {0, WhenNeeded, "Line Num:Off", false},
+      {0x80, Refused, "!Line Num:On", false},
   };
   for (const Case& c : cases) {
-    PackageFlags[PackageLineno] = c.lineno;
+    ThisRun().PackageFlags[PackageLineno] = c.lineno;
     BoundReader bound;
     LineNumbering(bound.reader, c.flag);
     EXPECT_EQ(bound.Description(), c.description) << int{c.flag};
@@ -149,16 +151,16 @@ TEST_F(AttributeStackTest, LineNumberingLogsWhatItDid) {
 }
 
 TEST_F(AttributeStackTest, CyrillicFollowsBoldAndItalic) {
-  PackageFlags[PackageCyrillic] = -1;
+  ThisRun().PackageFlags[PackageCyrillic] = Refused;
   AttrPush(stack, AttrBold);
   EXPECT_EQ(stack.count, 1) << "the package is refused";
   AttrStackInit(stack);
-  PackageFlags[PackageCyrillic] = 0;
+  ThisRun().PackageFlags[PackageCyrillic] = WhenNeeded;
   AttrPush(stack, AttrBold);
   EXPECT_EQ(stack.count, 1) << "no Cyrillic text yet";
-  EXPECT_EQ(PackageFlags[PackageCyrillic], 0);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageCyrillic], WhenNeeded);
   AttrStackInit(stack);
-  PackageFlags[PackageCyrillic] = 1;
+  ThisRun().PackageFlags[PackageCyrillic] = Used;
   AttrPush(stack, AttrBold);
   AttrPush(stack, AttrItalic);
   ASSERT_EQ(stack.count, 4);
@@ -172,9 +174,9 @@ TEST_F(AttributeStackTest, ScriptAttributesMarkTheirPackages) {
   AttrPush(stack, AttrHebrew);
   AttrPush(stack, AttrGeorgian);
   AttrPush(stack, AttrRightToLeft);
-  EXPECT_EQ(PackageFlags[PackageCjHebrew], 1);
-  EXPECT_EQ(PackageFlags[PackageMxedruli], 1);
-  EXPECT_EQ(PackageFlags[PackageArabTex], 1);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageCjHebrew], Used);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageMxedruli], Used);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageArabTex], Used);
 }
 
 TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
@@ -211,8 +213,8 @@ TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
   EXPECT_EQ(reader.Attributes.count, 2);
   EXPECT_EQ(messages.Contents(), "\nWarning: Strange attribute 48!");
   AttributeOn(reader, AttrRedline);
-  EXPECT_EQ(PackageFlags[PackageColor], 1);
-  PackageFlags[PackageColor] = -1;
+  EXPECT_EQ(ThisRun().PackageFlags[PackageColor], Used);
+  ThisRun().PackageFlags[PackageColor] = Refused;
   AttributeOn(reader, AttrRedline + 0);
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   AttributeOff(reader, AttrSuperscript);
@@ -227,7 +229,7 @@ TEST(FontFlagsTest, SwitchesForSizeAndAppearance) {
   } cases[] = {{0x0, ""}, {0x1 | 0x4, "\\LARGE"}, {0x8 | 0x100, "\\small\\it"}, {0x1000 | 0x8000, "\\bf\\sc"},
                {0x400, "\\color{red}"}};
   for (const Case& c : cases) EXPECT_STREQ(FontFlagsToLatex(c.flags).Text(), c.latex) << c.flags;
-  LatexVersion = Latex209;
+  EditSettings().LatexVersion = Latex209;
   EXPECT_STREQ(FontFlagsToLatex(0x400).Text(), "") << "no colour in LaTeX 2.09";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ExitProgram.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -46,10 +47,10 @@ TEST(ConsoleTest, YesNoAnswers) {
 }
 
 TEST(ConsoleTest, IgnoreAnswerTurnsOnSafeMode) {
-  SafeMode = 0;
+  ThisRun().SafeMode = 0;
   StandardInput input("i\n");
   EXPECT_EQ(AskYesNo(""), 'I');
-  EXPECT_EQ(SafeMode, 1);
+  EXPECT_EQ(ThisRun().SafeMode, 1);
 }
 
 TEST(ConsoleTest, LinesEndWithTheInput) {

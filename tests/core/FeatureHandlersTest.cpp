@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "AttributeStack.h"
+#include "BoundReader.h"
 #include "CharsetConverter.h"
 #include "DocumentReader.h"
 #include "Languages.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "Settings.h"
-#include "BoundReader.h"
 
 using namespace std::string_literals;
 
@@ -31,21 +32,14 @@ class FeatureHandlersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
-    ResetFeatureState();
-    TwoSided = 0;
-    IndexUsed = 0;
-    std::memcpy(savedLanguages_.data(), LanguageTable, sizeof LanguageTable);
-    AttributeTablePtr = AttributeTable2e.data();
+    ThisRun().TwoSided = 0;
+    ThisRun().IndexUsed = 0;
+    ThisRun().AttributeTablePtr = AttributeTable2e.data();
   }
   void TearDown() override {
-    std::memcpy(LanguageTable, savedLanguages_.data(), sizeof LanguageTable);
-    AttributeTablePtr = AttributeTable209.data();
+    ThisRun().AttributeTablePtr = AttributeTable209.data();
     ResetSettings();
-    ResetFeatureState();
   }
-
- private:
-  std::array<LanguageEntry, LanguageCount> savedLanguages_;
 };
 
 // ---------------------------------------------------------------- colours and fonts
@@ -68,28 +62,28 @@ TEST_F(FeatureHandlersTest, ColorsByNameOrByComponents) {
       {5, "", false, {}, "\\color{black}", "Color:black"},
   };
   for (const Case& c : cases) {
-    PackageFlags[PackageColor] = 0;
+    ThisRun().PackageFlags[PackageColor] = WhenNeeded;
     Bound bound(c.bytes);
     SetColor(bound.reader, c.format, c.useRecord ? &c.record : nullptr);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
-    EXPECT_EQ(PackageFlags[PackageColor], 1);
+    EXPECT_EQ(ThisRun().PackageFlags[PackageColor], Used);
   }
 }
 
 TEST_F(FeatureHandlersTest, ColorRefusedLeavesNoTrace) {
   struct Case {
     u32 version;
-    i8 flag;
-  } cases[] = {{Latex209, 0}, {0x2FF, 0}, {Latex2e, -1}};
+    PackageState flag;
+  } cases[] = {{Latex209, WhenNeeded}, {0x2FF, WhenNeeded}, {Latex2e, Refused}};
   for (const Case& c : cases) {
-    LatexVersion = c.version;
-    PackageFlags[PackageColor] = c.flag;
+    EditSettings().LatexVersion = c.version;
+    ThisRun().PackageFlags[PackageColor] = c.flag;
     Bound bound("abc\x80\x00\x00"s);
     SetColor(bound.reader, 5);
     EXPECT_EQ(bound.Text(), "");
     EXPECT_EQ(bound.Description(), "!Color");
-    EXPECT_EQ(PackageFlags[PackageColor], c.flag);
+    EXPECT_EQ(ThisRun().PackageFlags[PackageColor], c.flag);
     EXPECT_EQ(std::ftell(bound.input.get()), 0) << "nothing read";
   }
 }
@@ -127,9 +121,9 @@ TEST_F(FeatureHandlersTest, FontsFromTheConfiguration) {
       {0, {"WP:Wingdings TeX:pzd"}, 0, "Wingdings", "", true},  // mapped, but not written
   };
   for (const Case& c : cases) {
-    UseNfss = c.nfss;
-    FontList.Erase();
-    for (const char* line : c.fonts) FontList.Append(line);
+    EditSettings().UseNfss = c.nfss;
+    EditSettings().FontList.Erase();
+    for (const char* line : c.fonts) EditSettings().FontList.Append(line);
     Bound bound;
     bound.reader.FontCharset = wingdings;
     SetFont(bound.reader, c.size, c.name);
@@ -154,7 +148,7 @@ TEST_F(FeatureHandlersTest, FontSizeByFormat) {
       {9, "\x2C\x01", 1, "", "Font 0.00"},
   };
   for (const Case& c : cases) {
-    UseNfss = c.nfss;
+    EditSettings().UseNfss = c.nfss;
     Bound bound(c.bytes);
     SetFontSize(bound.reader, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.format;
@@ -177,33 +171,33 @@ TEST_F(FeatureHandlersTest, FieldsOpenPendingAttributesOnlyForThePageNumber) {
 
 TEST_F(FeatureHandlersTest, HeadersAndFootersWithAndWithoutFancyhdr) {
   struct Case {
-    i8 fancy;
+    PackageState fancy;
     int kind;
     int occurrence;
     const char* text;
     u8 twoSided;
   } cases[] = {
-      {-1, 0, 1, "\\headtext{\\allpages}{", 0},
-      {-1, 3, 0, "\\foottext{\\neverpages}{", 0},
-      {-1, 1, 2, "\\headtext{\\oddpages}{", 1},
-      {-1, 2, 4, "\\foottext{\\evenpages}{", 1},
-      {-1, 7, 3, "{}{", 0},
-      {0, 0, 0, "\\fancyhead{} {", 0},
-      {0, 1, 1, "\\fancyhead{} \\fancyhead[L]{", 0},
-      {0, 2, 2, "\\fancyfoot[O]{} \\fancyfoot[LO]{", 1},
-      {1, 3, 4, "\\fancyfoot[E]{} \\fancyfoot[LE]{", 1},
-      {0, 0, 9, "\\fancyhead{", 0},
-      {0, -1, 1, "{", 0},
-      {0, 4, 2, "{", 0},
+      {Refused, 0, 1, "\\headtext{\\allpages}{", 0},
+      {Refused, 3, 0, "\\foottext{\\neverpages}{", 0},
+      {Refused, 1, 2, "\\headtext{\\oddpages}{", 1},
+      {Refused, 2, 4, "\\foottext{\\evenpages}{", 1},
+      {Refused, 7, 3, "{}{", 0},
+      {WhenNeeded, 0, 0, "\\fancyhead{} {", 0},
+      {WhenNeeded, 1, 1, "\\fancyhead{} \\fancyhead[L]{", 0},
+      {WhenNeeded, 2, 2, "\\fancyfoot[O]{} \\fancyfoot[LO]{", 1},
+      {Used, 3, 4, "\\fancyfoot[E]{} \\fancyfoot[LE]{", 1},
+      {WhenNeeded, 0, 9, "\\fancyhead{", 0},
+      {WhenNeeded, -1, 1, "{", 0},
+      {WhenNeeded, 4, 2, "{", 0},
   };
   for (const Case& c : cases) {
-    PackageFlags[PackageFancyhdr] = c.fancy;
-    TwoSided = 0;
+    ThisRun().PackageFlags[PackageFancyhdr] = c.fancy;
+    ThisRun().TwoSided = 0;
     Bound bound;
     HeaderFooter(bound.reader, c.kind, c.occurrence);
     EXPECT_EQ(bound.Text(), c.text) << c.kind << "/" << c.occurrence;
-    EXPECT_EQ(TwoSided, c.twoSided) << c.text;
-    EXPECT_EQ(PackageFlags[PackageFancyhdr], c.fancy < 0 ? -1 : 1) << c.text;
+    EXPECT_EQ(ThisRun().TwoSided, c.twoSided) << c.text;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageFancyhdr], c.fancy < WhenNeeded ? Refused : Used) << c.text;
   }
 }
 
@@ -218,35 +212,36 @@ TEST_F(FeatureHandlersTest, PageNumberPositions) {
   struct Case {
     int format;
     std::string bytes;
-    i8 fancy;
+    PackageState fancy;
     const char* text;
     const char* description;
     u8 twoSided;
   } cases[] = {
-      {4, "x\x07", -1, "\\pagenumpos{\\pnbr}", "Pg Numbering:BotRight", 0},
-      {3, "x\x04", -1, "\\pagenumpos{\\pnat}", "Pg Numbering:TopAlt", 1},
-      {5, "xyz\x09", -1, "\\pagenumpos{\\pnno}", "Pg Numbering:No", 0},  // above 8 counts as none
-      {6, Wp6PagePosition(9, 0), -1, "\\pagenumpos{\\pnit}", "Pg Numbering:TopAltInside", 1},
-      {6, Wp6PagePosition(10, 0), -1, "\\pagenumpos{\\pnib}", "Pg Numbering:BotAltInside", 1},
-      {6, Wp6PagePosition(11, 0), -1, "\\pagenumpos{\\pnno}", "Pg Numbering:?", 0},
-      {5, "xyz\x02", 0, "\\fancyhead{}\\fancyhead[C]{\\thepage}", "Pg Numbering:TopCenter", 0},
-      {5, "xyz\x00"s, 0, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
-      {4, "x\x08", 0, "\\fancyfoot{}\\fancyfoot[RO,LE]{\\thepage}", "Pg Numbering:BottomAlt", 1},
-      {6, Wp6PagePosition(4, 0x1000), 0, "\\fancyhead{}\\fancyhead[RO,LE]{\\bf\\thepage}", "Pg Numbering:TopAlt", 1},
-      {6, Wp6PagePosition(7, 0x0108), 0, "\\fancyfoot{}\\fancyfoot[R]{\\small\\it\\thepage}", "Pg Numbering:BotRight",
-       0},
-      {6, Wp6PagePosition(200, 0), 0, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:?", 0},
-      {5, "", 0, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
+      {4, "x\x07", Refused, "\\pagenumpos{\\pnbr}", "Pg Numbering:BotRight", 0},
+      {3, "x\x04", Refused, "\\pagenumpos{\\pnat}", "Pg Numbering:TopAlt", 1},
+      {5, "xyz\x09", Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:No", 0},  // above 8 counts as none
+      {6, Wp6PagePosition(9, 0), Refused, "\\pagenumpos{\\pnit}", "Pg Numbering:TopAltInside", 1},
+      {6, Wp6PagePosition(10, 0), Refused, "\\pagenumpos{\\pnib}", "Pg Numbering:BotAltInside", 1},
+      {6, Wp6PagePosition(11, 0), Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:?", 0},
+      {5, "xyz\x02", WhenNeeded, "\\fancyhead{}\\fancyhead[C]{\\thepage}", "Pg Numbering:TopCenter", 0},
+      {5, "xyz\x00"s, WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
+      {4, "x\x08", WhenNeeded, "\\fancyfoot{}\\fancyfoot[RO,LE]{\\thepage}", "Pg Numbering:BottomAlt", 1},
+      {6, Wp6PagePosition(4, 0x1000), WhenNeeded, "\\fancyhead{}\\fancyhead[RO,LE]{\\bf\\thepage}",
+       "Pg Numbering:TopAlt", 1},
+      {6, Wp6PagePosition(7, 0x0108), WhenNeeded, "\\fancyfoot{}\\fancyfoot[R]{\\small\\it\\thepage}",
+       "Pg Numbering:BotRight", 0},
+      {6, Wp6PagePosition(200, 0), WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:?", 0},
+      {5, "", WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
   };
   for (const Case& c : cases) {
-    PackageFlags[PackageFancyhdr] = c.fancy;
-    TwoSided = 0;
+    ThisRun().PackageFlags[PackageFancyhdr] = c.fancy;
+    ThisRun().TwoSided = 0;
     Bound bound(c.bytes);
     PageNumberPosition(bound.reader, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
-    EXPECT_EQ(TwoSided, c.twoSided) << c.description;
-    EXPECT_EQ(PackageFlags[PackageFancyhdr], c.fancy < 0 ? -1 : 1);
+    EXPECT_EQ(ThisRun().TwoSided, c.twoSided) << c.description;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageFancyhdr], c.fancy < WhenNeeded ? Refused : Used);
   }
 }
 
@@ -332,33 +327,33 @@ TEST_F(FeatureHandlersTest, FootnoteNumbers) {
 TEST_F(FeatureHandlersTest, EndnoteNumbersFollowThePackage) {
   struct Case {
     int format;
-    i8 flag;
+    PackageState flag;
     std::string bytes;
     const char* text;
-    i8 flagAfter;
+    PackageState flagAfter;
   } cases[] = {
-      {5, 0, "\x01\x00\x07\x00"s, "\\setcounter{endnote}{6}", 1},
-      {3, 2, "\x00\x01\x00\x03"s, "\\setcounter{endnote}{3}", 2},
-      {6, 1, "\x00"s + std::string(4, 'x') + "\x03\x00"s, "\\setcounter{endnote}{2}", 1},
-      {5, -1, "\x01\x00\x07\x00"s, "", -1},
+      {5, WhenNeeded, "\x01\x00\x07\x00"s, "\\setcounter{endnote}{6}", Used},
+      {3, Placed, "\x00\x01\x00\x03"s, "\\setcounter{endnote}{3}", Placed},
+      {6, Used, "\x00"s + std::string(4, 'x') + "\x03\x00"s, "\\setcounter{endnote}{2}", Used},
+      {5, Refused, "\x01\x00\x07\x00"s, "", Refused},
   };
   for (const Case& c : cases) {
-    PackageFlags[PackageEndnotes] = c.flag;
+    ThisRun().PackageFlags[PackageEndnotes] = c.flag;
     Bound bound(c.bytes);
     SetEndnoteNumber(bound.reader, c.format);
     EXPECT_EQ(bound.Text(), c.text);
-    EXPECT_EQ(PackageFlags[PackageEndnotes], c.flagAfter) << c.text;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], c.flagAfter) << c.text;
     EXPECT_EQ(bound.Description().substr(0, 12), "Endnote Num:");
   }
-  PackageFlags[PackageEndnotes] = 0;
+  ThisRun().PackageFlags[PackageEndnotes] = WhenNeeded;
   Bound wp4("\x00\x01\x00\x03"s);
   SetEndnoteNumber(wp4.reader, 4);
   EXPECT_EQ(wp4.Text(), "");
-  EXPECT_EQ(PackageFlags[PackageEndnotes], 0) << "WordPerfect 4.x has no endnote counter code";
+  EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], WhenNeeded) << "WordPerfect 4.x has no endnote counter code";
 }
 
 TEST_F(FeatureHandlersTest, PlacingEndnotes) {
-  PackageFlags[PackageEndnotes] = -1;
+  ThisRun().PackageFlags[PackageEndnotes] = Refused;
   Bound refused;
   refused.reader.Describe("before");
   std::string table = refused.table.Contents();
@@ -367,7 +362,7 @@ TEST_F(FeatureHandlersTest, PlacingEndnotes) {
   EXPECT_EQ(refused.table.Contents(), table);
   EXPECT_EQ(refused.Description(), "before") << "not even the description";
 
-  PackageFlags[PackageEndnotes] = 0;
+  ThisRun().PackageFlags[PackageEndnotes] = WhenNeeded;
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
@@ -376,7 +371,7 @@ TEST_F(FeatureHandlersTest, PlacingEndnotes) {
             "{\\bfseries }\n\\begingroup\n\\parindent 0pt \\parskip 1ex\n\\def\\enotesize{\\normalsize}\n"
             "\\theendnotes\n\\endgroup\n");
   EXPECT_EQ(bound.reader.LineCount, 6);
-  EXPECT_EQ(PackageFlags[PackageEndnotes], 2);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], Placed);
   EXPECT_EQ(bound.Description(), "Place Endnotes");
   EXPECT_EQ(bound.reader.Attributes.count, 1) << "the bold group reopens after the notes";
 }
@@ -412,7 +407,7 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
       {1, 'B', "\\TocEntry{section}{Intro}"},
   };
   for (const Case& c : cases) {
-    OptimizeSections = c.optimize;
+    EditSettings().OptimizeSections = c.optimize;
     Bound bound;
     bound.reader.LineEnvelope = c.envelope;
     StartTocMark(bound.reader, -1);
@@ -483,7 +478,7 @@ TEST_F(FeatureHandlersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
       EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.argument;
     }
   }
-  OptimizeSections = 0;
+  EditSettings().OptimizeSections = 0;
   Bound unoptimised("\xF0"s);
   unoptimised.reader.TocLevelOffset = 0;
   StartTocMark(unoptimised.reader, 5);
@@ -576,7 +571,7 @@ TEST_F(FeatureHandlersTest, DefinitionMarks) {
       {5, "\xF0"s, "", "Def Mark:?Unknown"},
   };
   for (const Case& c : cases) {
-    UserListNames.Erase();
+    ThisRun().UserListNames.Erase();
     Bound bound(c.bytes);
     DefinitionMark(bound.reader, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
@@ -585,12 +580,12 @@ TEST_F(FeatureHandlersTest, DefinitionMarks) {
 }
 
 TEST_F(FeatureHandlersTest, UserListsShareTheNamesThePreambleDeclares) {
-  for (int i = 0; i < 26; ++i) UserListNames.Append(("Other " + std::to_string(i)).c_str());
+  for (int i = 0; i < 26; ++i) ThisRun().UserListNames.Append(("Other " + std::to_string(i)).c_str());
   Bound bound("\x21\x00\x21\x00\x20\x00"s);
   for (int i = 0; i < 3; ++i) DefinitionMark(bound.reader, 5);
   EXPECT_EQ(bound.Text(), "\\ShowUserList{laa}{List 2}\n\\ShowUserList{laa}{List 2}\n\\ShowUserList{lab}{List 1}\n");
-  EXPECT_EQ(UserListNames.Count(), 28);
-  EXPECT_STREQ(UserListNames[26], "List 2");
+  EXPECT_EQ(ThisRun().UserListNames.Count(), 28);
+  EXPECT_STREQ(ThisRun().UserListNames[26], "List 2");
 }
 
 TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
@@ -607,24 +602,24 @@ TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
 
 TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
   struct Case {
-    i8 makeidx;
+    PackageState makeidx;
     i8 lineState;
     std::string text;
-    i8 makeidxAfter;
+    PackageState makeidxAfter;
   } cases[] = {
-      {0, LineHasText, "\n\\printindex\t%here should be placed index\n", 1},
-      {-1, LineEmpty, "%\\printindex\t%here should be placed index\n", -1},  // refused: only a comment
-      {0, LineAfterCentring, "\n\\printindex\t%here should be placed index\n", 1},
+      {WhenNeeded, LineHasText, "\n\\printindex\t%here should be placed index\n", Used},
+      {Refused, LineEmpty, "%\\printindex\t%here should be placed index\n", Refused},  // refused: only a comment
+      {WhenNeeded, LineAfterCentring, "\n\\printindex\t%here should be placed index\n", Used},
   };
   for (const Case& c : cases) {
-    IndexUsed = 0;
-    PackageFlags[PackageMakeidx] = c.makeidx;
+    ThisRun().IndexUsed = 0;
+    ThisRun().PackageFlags[PackageMakeidx] = c.makeidx;
     Bound bound;
     bound.reader.LineState = c.lineState;
     PrintIndex(bound.reader);
     EXPECT_EQ(bound.Text(), c.text);
-    EXPECT_EQ(IndexUsed, 1);
-    EXPECT_EQ(PackageFlags[PackageMakeidx], c.makeidxAfter);
+    EXPECT_EQ(ThisRun().IndexUsed, 1);
+    EXPECT_EQ(ThisRun().PackageFlags[PackageMakeidx], c.makeidxAfter);
     EXPECT_EQ(bound.reader.LineState, LineEmpty);
   }
 }
@@ -660,23 +655,23 @@ TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
       {Latex2e, 4, "", "", "Lang:", -1},
   };
   for (const Case& c : cases) {
-    LatexVersion = c.version;
-    for (LanguageEntry& entry : LanguageTable) entry.use = 0;
+    EditSettings().LatexVersion = c.version;
+    ThisRun().LanguagesUsed.reset();
     Bound bound(c.bytes);
     SetLanguage(bound.reader, c.argument);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
-    for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(LanguageTable[i].use, i == c.usedEntry ? 1 : 0) << c.description;
+    for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(ThisRun().LanguagesUsed[i], i == c.usedEntry) << c.description;
   }
 }
 
 TEST_F(FeatureHandlersTest, ExcludedLanguagesStayUnused) {
-  ExcludeLanguage("french");
+  ExcludeLanguage(EditSettings().ExcludedLanguages, "french");
   Bound bound;
   SetLanguage(bound.reader, Code("FR"));
   EXPECT_EQ(bound.Text(), "");
-  EXPECT_EQ(LanguageTable[8].use, -1);
-  LatexVersion = Latex209;
+  EXPECT_FALSE(ThisRun().LanguagesUsed[8]);
+  EditSettings().LatexVersion = Latex209;
   SetLanguage(bound.reader, Code("FR"));
   EXPECT_EQ(bound.Text(), "") << "LaTeX 2.09 has no name for a language that is not loaded";
 }
@@ -700,7 +695,7 @@ TEST_F(FeatureHandlersTest, UnimplementedFeaturesAreReportedOnceInARow) {
 
   bound.reader.MessageOut = nullptr;
   EXPECT_EQ(UnimplementedNote(bound.reader, "PatBlt", "WMF"), 0);
-  EXPECT_STREQ(LastUnimplemented.Text(), "Polyspline") << "a silenced note is not remembered";
+  EXPECT_STREQ(ThisRun().LastUnimplemented.Text(), "Polyspline") << "a silenced note is not remembered";
 }
 
 TEST_F(FeatureHandlersTest, OutOfMemoryGoesToTheMessageStream) {
@@ -738,8 +733,8 @@ TEST_F(FeatureHandlersTest, DamagedParametersStayInBounds) {
     for (int j = 0; j < 40; ++j) bytes += static_cast<char>(random() & 0xFF);
     inputs.push_back(bytes);
   }
-  UseNfss = 1;
-  PackageFlags[PackageFancyhdr] = 0;
+  EditSettings().UseNfss = 1;
+  ThisRun().PackageFlags[PackageFancyhdr] = WhenNeeded;
   for (const std::string& bytes : inputs) {
     for (int format : {0, 1, 3, 4, 5, 6, 0xFC, 255, -3, -300}) {
       for (Handler handler : handlers) {

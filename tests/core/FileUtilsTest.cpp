@@ -28,10 +28,10 @@ class FileUtilsFileTest : public ::testing::Test {
     char pattern[] = "/tmp/varnelle-fileutils-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    savedNoClobber_ = NoClobber;
+    savedNoClobber_ = EditSettings().NoClobber;
   }
   void TearDown() override {
-    NoClobber = savedNoClobber_;
+    EditSettings().NoClobber = savedNoClobber_;
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -62,7 +62,7 @@ class FileUtilsFileTest : public ::testing::Test {
 };
 
 TEST_F(FileUtilsFileTest, OpenForWriteRefusesExistingNamesUnderNoClobber) {
-  NoClobber = 1;
+  EditSettings().NoClobber = 1;
   std::string kept = Path("kept.tex");
   Write(kept, "old contents");
   std::string unreadable = Path("unreadable.tex");
@@ -85,13 +85,13 @@ TEST_F(FileUtilsFileTest, OpenForWriteRefusesExistingNamesUnderNoClobber) {
 TEST_F(FileUtilsFileTest, OpenForWriteCreatesAndOverwritesWhenAllowed) {
   std::string name = Path("out.tex");
   TempFile messages;
-  NoClobber = 1;
+  EditSettings().NoClobber = 1;
   FILE* fresh = OpenForWrite(name.c_str(), "wb", messages.get());
   ASSERT_NE(fresh, nullptr) << "a new name is no overwrite";
   std::fputs("first", fresh);
   std::fclose(fresh);
 
-  NoClobber = 0;
+  EditSettings().NoClobber = 0;
   FILE* again = OpenForWrite(name.c_str(), "wb", messages.get());
   ASSERT_NE(again, nullptr);
   std::fputs("second", again);

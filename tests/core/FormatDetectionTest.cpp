@@ -74,16 +74,16 @@ struct Detection {
 class FormatDetectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMessages_ = MessageStream;
-    savedVerbosity_ = Verbosity;
+    savedMessages_ = ThisRun().MessageStream;
+    savedVerbosity_ = EditSettings().Verbosity;
     messages_ = std::tmpfile();
     ASSERT_NE(messages_, nullptr);
-    MessageStream = messages_;
-    Verbosity = 1;
+    ThisRun().MessageStream = messages_;
+    EditSettings().Verbosity = 1;
   }
   void TearDown() override {
-    MessageStream = savedMessages_;
-    Verbosity = savedVerbosity_;
+    ThisRun().MessageStream = savedMessages_;
+    EditSettings().Verbosity = savedVerbosity_;
     std::fclose(messages_);
   }
 
@@ -326,7 +326,7 @@ TEST_F(FormatDetectionTest, TieKeepsTheEarlierCheckAndWarns) {
   EXPECT_STREQ(d.record.readerName, "WP4.x");
   EXPECT_EQ(d.messages, "\nWarning: two file formats hit WP4.x and WP1.x, please use -FORCE.");
 
-  MessageStream = nullptr;  // a tie without a message stream is silent and decided the same way
+  ThisRun().MessageStream = nullptr;  // a tie without a message stream is silent and decided the same way
   TempFile file("Text" + CommonGroups);
   FormatInfo record;
   EXPECT_EQ(RunFormatChecks(file.get(), &record), DetectionResult::Detected);
@@ -360,7 +360,7 @@ TEST_F(FormatDetectionTest, WordPerfectWarnings) {
 
   EXPECT_EQ(Detect(WpFile(1, 44, 3, 0, 5)).messages,
             "\nWarning: File seems to be encrypted. Conversion may not be possible!!");
-  Verbosity = 0;
+  EditSettings().Verbosity = 0;
   EXPECT_EQ(Detect(WpFile(1, 44, 3, 0, 5)).messages, "");
 }
 
@@ -438,7 +438,7 @@ using FormatDetectionDeathTest = FormatDetectionTest;
 TEST_F(FormatDetectionDeathTest, DetectFormatEndsTheRunForAStoppingType) {
   TempFile block(WpFile(1, 13, 0, 0));
   FormatInfo record;
-  MessageStream = nullptr;  // the exit message then goes to standard error, where the test sees it
+  ThisRun().MessageStream = nullptr;  // the exit message then goes to standard error, where the test sees it
   EXPECT_EXIT(DetectFormat(block.get(), &record), testing::ExitedWithCode(ExitUnconvertedWpType),
               "Info: Please report this situation to enable further developping Varnelle.\nBlock");
 }
@@ -474,7 +474,7 @@ TEST_F(FormatDetectionTest, ArbitraryBytesGiveAnOrderlyRecord) {
                                   Le32(1) + Le32(100),
                                   "\xC1"};
   std::mt19937 random(20240611);
-  MessageStream = nullptr;
+  ThisRun().MessageStream = nullptr;
   for (const std::string& prefix : prefixes) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes = prefix;

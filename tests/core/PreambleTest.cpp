@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Languages.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "SecondPass.h"
 #include "Settings.h"
@@ -16,9 +17,9 @@ namespace {
 
 void ResetGlobals() {
   ResetSettings();
-  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
-  TwoSided = 0;
-  IndexUsed = 0;
+  ThisRun().LanguagesUsed.reset();
+  ThisRun().TwoSided = 0;
+  ThisRun().IndexUsed = 0;
 }
 
 class PreambleTest : public ::testing::Test {
@@ -63,13 +64,13 @@ TEST_F(PreambleTest, PlainLatex2e) {
 }
 
 TEST_F(PreambleTest, PlainLatex209) {
-  LatexVersion = Latex209;
+  EditSettings().LatexVersion = Latex209;
   EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle]{article}\n\n\n\\begin{document}\n");
 }
 
 TEST_F(PreambleTest, Utf8WithCodePageStyles) {
-  OutputCodePage = OutputUtf8;
-  CodePageStyles = 1;
+  ThisRun().OutputCodePage = OutputUtf8;
+  EditSettings().CodePageStyles = 1;
   EXPECT_EQ(Preamble(), "\xEF\xBB\xBF" + Comment() +
                             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[utf8]{inputenc}\n"
                             "\\usepackage[T1]{fontenc}\n\n\n\\begin{document}\n");
@@ -90,34 +91,34 @@ TEST_F(PreambleTest, InputEncodings) {
   };
   for (const Case& c : cases) {
     ResetGlobals();
-    OutputCodePage = c.codePage;
-    CodePageStyles = 1;
+    ThisRun().OutputCodePage = c.codePage;
+    EditSettings().CodePageStyles = 1;
     EXPECT_EQ(AfterComment(), std::string("\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n") + c.encoding +
                                   "\n\n\\begin{document}\n")
         << c.codePage;
   }
   ResetGlobals();
-  OutputCodePage = 852;
+  ThisRun().OutputCodePage = 852;
   EXPECT_EQ(AfterComment(), "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n")
       << "without code-page styles no encoding is named";
 }
 
 TEST_F(PreambleTest, Languages) {
-  LanguageTable[8].use = 1;  // french
-  LanguageTable[0].use = 1;  // german, first in the table
-  LanguageTable[5].use = -1;
+  ThisRun().LanguagesUsed.set(8);  // french
+  ThisRun().LanguagesUsed.set(0);  // german, first in the table
+  EditSettings().ExcludedLanguages.set(5);
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[german,french]{babel}\n\n\n"
             "\\begin{document}\n");
   EXPECT_EQ(languages_, 2);
-  LatexVersion = Latex209;
+  EditSettings().LatexVersion = Latex209;
   EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle,german,french]{article}\n\n\n\\begin{document}\n");
   EXPECT_EQ(languages_, 2);
 }
 
 TEST_F(PreambleTest, LanguageOfTwoCodesIsDeclaredOnce) {
-  for (LanguageEntry& entry : LanguageTable)
-    if (std::string(entry.babel) == "hungarian") entry.use = 1;
+  for (int i = 0; i < LanguageCount; ++i)
+    if (std::string(LanguageTable[i].babel) == "hungarian") ThisRun().LanguagesUsed.set(i);
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[hungarian]{babel}\n\n\n"
             "\\begin{document}\n");
@@ -125,35 +126,35 @@ TEST_F(PreambleTest, LanguageOfTwoCodesIsDeclaredOnce) {
 }
 
 TEST_F(PreambleTest, Endnotes) {
-  PackageFlags[PackageEndnotes] = -2;
+  ThisRun().PackageFlags[PackageEndnotes] = RefusedButNeeded;
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\def\\endnote{\\footnote}\n"
             "\\begin{document}\n")
       << "endnotes without their package become footnotes";
   EXPECT_EQ(DocumentEnd(), "\\end{document}\n");
 
-  PackageFlags[PackageEndnotes] = 1;
+  ThisRun().PackageFlags[PackageEndnotes] = Used;
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage{endnotes}\n\n\n\\begin{document}\n");
   EXPECT_EQ(DocumentEnd(),
             "\\begingroup\n\\parindent 0pt \\parskip 1ex\n\\def\\enotesize{\\normalsize}\n\\theendnotes\n"
             "\\endgroup\n\n\\end{document}\n");
 
-  PackageFlags[PackageEndnotes] = 2;  // placed where the document put them
+  ThisRun().PackageFlags[PackageEndnotes] = Placed;  // placed where the document put them
   EXPECT_NE(AfterComment().find("\\usepackage{endnotes}\n"), std::string::npos);
   EXPECT_EQ(DocumentEnd(), "\\end{document}\n");
 }
 
 // Every package in use, with the features that name one, in the order of each dialect.
 void UseEverything() {
-  std::fill(std::begin(PackageFlags), std::end(PackageFlags), 1);
-  TwoSided = 1;
-  IndexUsed = 1;
-  ColumnsFlag = 3;
-  ImageStyle = ImageStyleGraphicx | 1;
-  CodePageStyles = 1;
-  OutputCodePage = 1250;
-  LanguageTable[0].use = 1;
+  ThisRun().PackageFlags.fill(Used);
+  ThisRun().TwoSided = 1;
+  ThisRun().IndexUsed = 1;
+  ThisRun().ColumnsFlag = 3;
+  ThisRun().ImageStyle = ImageStyleGraphicx | 1;
+  EditSettings().CodePageStyles = 1;
+  ThisRun().OutputCodePage = 1250;
+  ThisRun().LanguagesUsed.set(0);
 }
 
 TEST_F(PreambleTest, EveryPackageLatex2e) {
@@ -204,7 +205,7 @@ TEST_F(PreambleTest, EveryPackageLatex2e) {
 
 TEST_F(PreambleTest, EveryPackageLatex209) {
   UseEverything();
-  LatexVersion = Latex209;
+  EditSettings().LatexVersion = Latex209;
   EXPECT_EQ(AfterComment(),
             "\\documentstyle[11pt,accents,amssymb,arevmath,amsmath,makeidx,ulem,rotate,scalerel,lineno,varnelle,"
             "twoside,multicol,endnotes,arabtex,cyrillic,cjhebrew,mxedruli,graphicx,wasyfont,textcomp,bbm,mathrsfs,"
@@ -219,22 +220,22 @@ TEST_F(PreambleTest, EveryPackageLatex209) {
 }
 
 TEST_F(PreambleTest, TwoColumnsThroughTheDocumentClass) {
-  ColumnsFlag = 2;
+  ThisRun().ColumnsFlag = 2;
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt,twocolumn]{article}\n\\usepackage{varnelle}\n\n\\onecolumn\n\n\\begin{document}\n");
-  LatexVersion = Latex209;
+  EditSettings().LatexVersion = Latex209;
   EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle,twocolumn]{article}\n\n\\onecolumn\n\n\\begin{document}\n");
 }
 
 TEST_F(PreambleTest, NewUnicodeCharNotForLuaLatex) {
-  PackageFlags[PackageNewUnicodeChar] = 1;
-  LatexVersion = LuaLatex;
+  ThisRun().PackageFlags[PackageNewUnicodeChar] = Used;
+  EditSettings().LatexVersion = LuaLatex;
   EXPECT_EQ(AfterComment(), "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n");
 }
 
 TEST_F(PreambleTest, CyrillicFontEncoding) {
-  PackageFlags[PackageFontencT1] = 1;
-  OutputCodePage = 866;
+  ThisRun().PackageFlags[PackageFontencT1] = Used;
+  ThisRun().OutputCodePage = 866;
   EXPECT_EQ(AfterComment(),
             "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\\usepackage[T2A]{fontenc}\n\n\n"
             "\\begin{document}\n");
@@ -259,9 +260,9 @@ TEST_F(PreambleTest, FigureDirectory) {
   };
   for (const Case& c : cases) {
     ResetGlobals();
-    FigureDir = c.figureDir;
-    OutputDir = c.outputDir;
-    ImageStyle = c.imageStyle;
+    EditSettings().FigureDir = c.figureDir;
+    EditSettings().OutputDir = c.outputDir;
+    ThisRun().ImageStyle = c.imageStyle;
     // Between the empty line that ends the packages and the one before the document begins.
     std::string all = AfterComment();
     std::size_t start = all.find("}\n\n") + 3;
@@ -271,9 +272,9 @@ TEST_F(PreambleTest, FigureDirectory) {
 }
 
 TEST_F(PreambleTest, CountersAndUserLists) {
-  CounterNames.Append("first");
-  CounterNames.Append("second");
-  for (int i = 1; i <= 27; ++i) UserListNames.Append(("List " + std::to_string(i)).c_str());
+  ThisRun().CounterNames.Append("first");
+  ThisRun().CounterNames.Append("second");
+  for (int i = 1; i <= 27; ++i) ThisRun().UserListNames.Append(("List " + std::to_string(i)).c_str());
   std::string all = AfterComment();
   EXPECT_NE(all.find("\n\n\\newcounter{first}\n\\newcounter{second}\n\n\\InitUserList{la}  %List 1\n"),
             std::string::npos);

@@ -16,11 +16,11 @@ constexpr const char* Prompt = "\nConverting-percentage: ";
 class ProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedVerbosity_ = Verbosity;
-    Verbosity = 1;
+    savedVerbosity_ = EditSettings().Verbosity;
+    EditSettings().Verbosity = 1;
     progress_.SetOutput(out_.get());
   }
-  void TearDown() override { Verbosity = savedVerbosity_; }
+  void TearDown() override { EditSettings().Verbosity = savedVerbosity_; }
 
   // What was written since the last call.
   std::string Written() {
@@ -151,7 +151,7 @@ TEST_F(ProgressTest, RestartNeverBacksOverTheCaption) {
 
 TEST_F(ProgressTest, QuietVerbositiesPrintNothing) {
   for (i8 verbosity : {i8{0}, i8{-1}}) {
-    Verbosity = verbosity;
+    EditSettings().Verbosity = verbosity;
     PercentProgress progress;
     progress.SetOutput(out_.get());
     progress.ProgressStart(0, 100, "First pass:");

@@ -9,6 +9,7 @@
 
 #include "AttributeStack.h"
 #include "Languages.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "TempFile.h"
@@ -67,12 +68,12 @@ std::string Open(std::initializer_list<int> codes) {
 
 void ResetGlobals() {
   ResetSettings();
-  Verbosity = 0;
-  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
-  TwoSided = 0;
-  IndexUsed = 0;
-  FirstPassLineCount = 0;
-  AttributeTablePtr = AttributeTable209.data();
+  EditSettings().Verbosity = 0;
+  ThisRun().LanguagesUsed.reset();
+  ThisRun().TwoSided = 0;
+  ThisRun().IndexUsed = 0;
+  ThisRun().FirstPassLineCount = 0;
+  ThisRun().AttributeTablePtr = AttributeTable209.data();
 }
 
 struct Case {
@@ -143,10 +144,13 @@ D
       {"display math", {{"x", "Q"}}, "\\begin{displaymath}\nx\n\\end{displaymath}\n"},
       {"equation array", {{"x", "q"}}, "\\begin{eqnarray}\nx\n\\end{eqnarray}\n"},
       {"table row", {{"a & b", "B"}}, "\\begin{tabular}\na & b\n\\end{tabular}\n"},
-      {"table row with longtable", {{"a & b", "B"}}, "\\begin{longtable}\na & b\n\\end{longtable}\n",
-       [] { PackageFlags[PackageLongtable] = 1; }},
+      {"table row with longtable",
+       {{"a & b", "B"}},
+       "\\begin{longtable}\na & b\n\\end{longtable}\n",
+       [] { ThisRun().PackageFlags[PackageLongtable] = Used; }},
       {"a nested note inside centred text resumes it without a new begin",
-       {{"A", "C"}, {"\\footnote{%", "!"}, {"note"}, {"}", "^"}, {"B", "C"}}, R"(\begin{center}
+       {{"A", "C"}, {"\\footnote{%", "!"}, {"note"}, {"}", "^"}, {"B", "C"}},
+       R"(\begin{center}
 A
 \footnote{%
 note
@@ -155,8 +159,7 @@ B
 \end{center}
 )"},
       {"an empty centred line after plain text opens nothing", {{"A"}, {"", "C"}, {"B"}}, "A\n\nB\n"},
-      {"a flush-left line holding only a title stays plain",
-       {{"A"}, {"\\section{Title}", "L"}, {"B", "L"}}, R"(A
+      {"a flush-left line holding only a title stays plain", {{"A"}, {"\\section{Title}", "L"}, {"B", "L"}}, R"(A
 \section{Title}
 \begin{flushleft}
 B
@@ -168,7 +171,8 @@ B
 \end{center}
 )"},
       {"groups close before a placeholder line ends the environment",
-       {{"{\\bf A", "C"}, {"%", "%C"}, {"B}", "", 's', Open({AttrBold})}}, R"(\begin{center}
+       {{"{\\bf A", "C"}, {"%", "%C"}, {"B}", "", 's', Open({AttrBold})}},
+       R"(\begin{center}
 {\bf A
 }\end{center}
 {\bf B}
@@ -307,7 +311,7 @@ c\>d
 }
 
 TEST_F(SecondPassTest, TabWarningGoesToTheMessages) {
-  Verbosity = 1;
+  EditSettings().Verbosity = 1;
   std::vector<Line> lines = {{"x \\TAB", Tabs({600}), 'h'}, {"B"}};
   Convert(TextOf(lines), TableOf(lines));
   EXPECT_EQ(messages_, "\nWarning: Incorrect line with TABs at the end - fixed.");
@@ -339,8 +343,8 @@ c
 }
 
 TEST_F(SecondPassTest, Columns) {
-  auto multicol = [] { ColumnsFlag = 3; };
-  auto twocolumn = [] { ColumnsFlag = 2; };
+  auto multicol = [] { ThisRun().ColumnsFlag = 3; };
+  auto twocolumn = [] { ThisRun().ColumnsFlag = 2; };
   Check({
       {"a multicol section",
        {{"A"}, {"", Columns(2)}, {"B"}, {"C"}, {"", Columns(1)}, {"D"}}, R"(A
@@ -393,7 +397,7 @@ C
 }
 
 TEST_F(SecondPassTest, BadColumnCountIsReported) {
-  ColumnsFlag = 2;
+  ThisRun().ColumnsFlag = 2;
   EXPECT_EQ(Body({{"", Columns(3)}, {"A"}}), "\nA\n");
   EXPECT_EQ(messages_, "\nError: Bad number of columns: 3!");
 }
@@ -402,32 +406,43 @@ TEST_F(SecondPassTest, Headings) {
   Check({
       {"a bold group in a title is unwrapped", {{"\\section{{\\bf Title}}"}}, "\\section{ Title }\n"},
       {"bfseries is not taken for bf", {{"\\section{{\\bfseries A} {\\bfseries B}}"}}, "\\section{ A   B }\n"},
-      {"a title that goes on in the next line loses its trailing break", {{"\\section{{\\large Title}\\\\ "}},
+      {"a title that goes on in the next line loses its trailing break",
+       {{"\\section{{\\large Title}\\\\ "}},
        "\\section{ Title\n"},
       {"a group without its end is only blanked", {{"\\subsection{{\\Large Title"}}, "\\subsection{{       Title\n"},
       {"a title leaves tabbing", {{"\\section{A}\\>x", "T"}}, "\\section{A}\\>x\n"},
-      {"without the optimisation titles stay", {{"\\section{{\\bf Title}}"}}, "\\section{{\\bf Title}}\n",
-       [] { OptimizeSections = 0; }},
+      {"without the optimisation titles stay",
+       {{"\\section{{\\bf Title}}"}},
+       "\\section{{\\bf Title}}\n",
+       [] { EditSettings().OptimizeSections = 0; }},
   });
 }
 
 TEST_F(SecondPassTest, Languages) {
   auto twoLanguages = [] {
-    LanguageTable[0].use = 1;  // german
-    LanguageTable[8].use = 1;  // french
+    ThisRun().LanguagesUsed.set(0);  // german
+    ThisRun().LanguagesUsed.set(8);  // french
   };
   Check({
       {"with no language used every switch goes",
-       {{"\\selectlanguage{german}Hallo \\selectlanguage{french}x"}}, "Hallo x\n"},
-      {"with one language used every switch goes", {{"\\selectlanguage{german}Hallo"}}, "Hallo\n",
-       [] { LanguageTable[0].use = 1; }},
+       {{"\\selectlanguage{german}Hallo \\selectlanguage{french}x"}},
+       "Hallo x\n"},
+      {"with one language used every switch goes",
+       {{"\\selectlanguage{german}Hallo"}},
+       "Hallo\n",
+       [] { ThisRun().LanguagesUsed.set(0); }},
       {"with two, consecutive switches collapse to the last",
-       {{"a \\selectlanguage{german} ~\\selectlanguage{french}b"}}, "a  ~\\selectlanguage{french}b\n", twoLanguages},
-      {"a chain of switches", {{"\\selectlanguage{a}\\selectlanguage{b} \\selectlanguage{c}x"}},
-       " \\selectlanguage{c}x\n", twoLanguages},
+       {{"a \\selectlanguage{german} ~\\selectlanguage{french}b"}},
+       "a  ~\\selectlanguage{french}b\n",
+       twoLanguages},
+      {"a chain of switches",
+       {{"\\selectlanguage{a}\\selectlanguage{b} \\selectlanguage{c}x"}},
+       " \\selectlanguage{c}x\n",
+       twoLanguages},
       {"an empty line numbering between two switches",
        {{"\\selectlanguage{german}\\begin{linenumbers} \\end{linenumbers}\\selectlanguage{french}x"}},
-       " \\selectlanguage{french}x\n", twoLanguages},
+       " \\selectlanguage{french}x\n",
+       twoLanguages},
   });
 }
 
@@ -466,16 +481,21 @@ TEST_F(SecondPassTest, Attributes) {
 
 TEST_F(SecondPassTest, LineRewrites) {
   Check({
-      {"fixed spaces", {{"a   b"}}, "a ~ b\n", [] { FixSpaces = 1; }},
-      {"no fixed spaces in math", {{"a   b", "Q"}}, "\\begin{displaymath}\na   b\n\\end{displaymath}\n",
-       [] { FixSpaces = 1; }},
+      {"fixed spaces", {{"a   b"}}, "a ~ b\n", [] { EditSettings().FixSpaces = 1; }},
+      {"no fixed spaces in math",
+       {{"a   b", "Q"}},
+       "\\begin{displaymath}\na   b\n\\end{displaymath}\n",
+       [] { EditSettings().FixSpaces = 1; }},
       {"a leading bracket", {{"[x]"}}, "{}[x]\n"},
       {"a bracket after a blank", {{" [x]"}}, "{} [x]\n"},
       {"a raised box starting a paragraph", {{"\\raisebox{1ex}{x}"}}, "\\strut\\raisebox{1ex}{x}\n"},
       {"empty groups, nested ones too", {{"a{\\bf }b{\\it {\\sc }}c{\\bfseries }"}}, "abc{\\bfseries }\n"},
       {"groups in a column format stay", {{"@{\\hspace{1cm}}{\\bf }"}}, "@{\\hspace{1cm}}{\\bf }\n"},
       {"an empty line numbering", {{"\\begin{linenumbers} \\end{linenumbers}x"}}, " x\n"},
-      {"negative thin spaces with tipa", {{"a\\!b"}}, "a\\!{}b\n", [] { PackageFlags[PackageTipa] = 2; }},
+      {"negative thin spaces with tipa",
+       {{"a\\!b"}},
+       "a\\!{}b\n",
+       [] { ThisRun().PackageFlags[PackageTipa] = Placed; }},
       {"an italic correction starting a paragraph", {{"\\/x"}}, "x\n"},
       {"an italic correction after a hard return", {{"A", "", 'h'}, {"\\/x"}}, "A\\\\\nx\n"},
   });
@@ -547,9 +567,9 @@ TEST_F(SecondPassTest, LongLinesStayLinear) {
   }
   groups += std::string(2 * n, '}');
   std::vector<Line> lines = {{title}, {tabs + "x", Tabs({600}), 'p'}, {languages + "x"}, {groups}, {row, "B"}};
-  LanguageTable[0].use = 1;
-  LanguageTable[8].use = 1;
-  FixSpaces = 1;
+  ThisRun().LanguagesUsed.set(0);
+  ThisRun().LanguagesUsed.set(8);
+  EditSettings().FixSpaces = 1;
   std::string body = Body(lines);
   EXPECT_NE(body.find("\\hspace*{1.28cm}x\n"), std::string::npos);
   EXPECT_NE(body.find("\\selectlanguage{german} x\n"), std::string::npos);
@@ -569,7 +589,7 @@ TEST_F(SecondPassTest, MutatedFilesStillEndTheDocument) {
   const std::string text = TextOf(lines);
   const std::string table = TableOf(lines);
   auto endsDocument = [&](const std::string& t, const std::string& b) {
-    ColumnsFlag = 3;
+    ThisRun().ColumnsFlag = 3;
     std::string all = Convert(t, b);
     const std::string end = "\\end{document}\n";
     return all.size() >= end.size() && all.compare(all.size() - end.size(), end.size(), end) == 0;

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "DocumentReader.h"
-#include "Settings.h"
 #include "BoundReader.h"
+#include "DocumentReader.h"
+#include "PackageStates.h"
+#include "RunState.h"
+#include "Settings.h"
 #include "TempFile.h"
 
 using namespace std::string_literals;
@@ -38,7 +40,7 @@ TEST(TableFileTest, EmptyFirstPassLeavesOneLineRecord) {
   BoundReader bound;
   bound.reader.FinishFirstPass();
   EXPECT_EQ(bound.table.Contents(), "\xF0\x00"s + DefaultTabs + "s\xFF");
-  EXPECT_EQ(FirstPassLineCount, 0);
+  EXPECT_EQ(ThisRun().FirstPassLineCount, 0);
 }
 
 TEST(TableFileTest, IndentedLineRecord) {
@@ -90,7 +92,7 @@ TEST(TableFileTest, RecordsRoundTrip) {
   reader.IndentNesting = 2;
   reader.LineEndCode = 'P';
   WriteLineRecord(reader);
-  EXPECT_EQ(PackageFlags[PackageLongtable], -1) << "a refused longtable stays refused";
+  EXPECT_EQ(ThisRun().PackageFlags[PackageLongtable], Refused) << "a refused longtable stays refused";
 
   TempFile output;
   TableReadState state{bound.table.get(), output.get(), bound.messages.get()};

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "AttributeStack.h"
-#include "DocumentReader.h"
-#include "Settings.h"
 #include "BoundReader.h"
+#include "DocumentReader.h"
+#include "PackageStates.h"
+#include "RunState.h"
+#include "Settings.h"
 
 using namespace std::string_literals;
 
@@ -20,7 +22,7 @@ namespace {
 struct Bound : BoundReader {
   explicit Bound(std::string_view inputBytes = {}) : BoundReader(inputBytes) {
     ResetSettings();
-    AttributeTablePtr = AttributeTable209.data();
+    ThisRun().AttributeTablePtr = AttributeTable209.data();
   }
 
   std::vector<int> Codes() const {
@@ -101,7 +103,7 @@ TEST(CharacterStrTest, ScriptAttributesMarkTheirPackages) {
   Bound b;
   b.reader.WantedScript = ScriptHebrew;
   CharacterStr(b.reader, "a");
-  EXPECT_EQ(PackageFlags[PackageCjHebrew], 1);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageCjHebrew], Used);
 }
 
 TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
@@ -501,7 +503,7 @@ TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
     if (c.pushed >= 0) AttrPush(b.reader.Attributes, c.pushed);
     b.reader.LineEnvelope = c.envelope;
     b.reader.Columns = static_cast<u8>(c.columns);
-    Verbosity = static_cast<i8>(c.verbosity);
+    EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     if (!c.messages) b.reader.MessageOut = nullptr;
     StartIndent(b.reader, 6);
     EXPECT_EQ(b.Text(), " ");
@@ -624,7 +626,7 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     Bound b(Tab5(3000));
     b.reader.LineEnvelope = c.envelope;
     b.reader.FlushRightInTabs = c.flushRight;
-    KeepTabs = c.keepTabs;
+    EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.Text(), " ");
@@ -639,7 +641,7 @@ TEST(TabCharTest, TabsWorkAgainAfterAColumnSection) {
   Bound b(Tab5(3000));
   SetColumns(b.reader, 2);
   SetColumns(b.reader, 1);
-  ASSERT_GT(ColumnsFlag, 1) << "the document had columns";
+  ASSERT_GT(ThisRun().ColumnsFlag, 1) << "the document had columns";
   std::fseek(b.reader.InputStream, 0, SEEK_SET);
   TabChar(b.reader, 5);
   EXPECT_NE(b.Description(), "!Tab");
@@ -777,7 +779,7 @@ TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     Bound b(c.input);
-    Verbosity = static_cast<i8>(c.verbosity);
+    EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     b.reader.LineState = LineHasText;
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.Messages(), c.warning);
@@ -962,13 +964,13 @@ TEST(SetColumnsTest, ColumnRecordsAndFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bound b;
-    ColumnsFlag = c.columnsFlag;
+    ThisRun().ColumnsFlag = c.columnsFlag;
     b.reader.Columns = c.columns;
     SetColumns(b.reader, c.count);
     EXPECT_EQ(b.Records(), c.records);
     EXPECT_EQ(b.Text(), c.records.empty() ? "" : "\n");
     EXPECT_EQ(b.reader.Columns, c.columnsAfter);
-    EXPECT_EQ(ColumnsFlag, c.columnsFlagAfter);
+    EXPECT_EQ(ThisRun().ColumnsFlag, c.columnsFlagAfter);
     EXPECT_EQ(b.Description(), c.description);
   }
 }

@@ -56,7 +56,7 @@ class ConversionTest : public ::testing::Test {
     dir_.Write("doc.txt", bytes);
     for (const char* name : {"doc.tex", "doc.log"}) std::remove((dir_ / name).c_str());
     TempFile messages;
-    MessageStream = messages.get();
+    ThisRun().MessageStream = messages.get();
     std::vector<const char*> argv{"varnelle"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     Outcome outcome;
@@ -89,13 +89,13 @@ TEST_F(ConversionTest, UnsupportedFormatReturnsItsStatusTwiceAlike) {
 
 TEST_F(ConversionTest, MissingFileReturnsItsStatusWithStreamsClosed) {
   TempFile messages;
-  MessageStream = messages.get();
+  ThisRun().MessageStream = messages.get();
   std::string missing = Path("nothere.wp");
   const char* argv[] = {"varnelle", missing.c_str(), "-S"};
   EXPECT_EQ(RunConversionInProcess(3, argv), ExitStatusOf(ExitFileNotFound));
-  EXPECT_EQ(InputFile, nullptr);
-  EXPECT_EQ(StrFile, nullptr);
-  EXPECT_EQ(TblFile, nullptr);
+  EXPECT_EQ(ThisRun().InputFile, nullptr);
+  EXPECT_EQ(ThisRun().StrFile, nullptr);
+  EXPECT_EQ(ThisRun().TblFile, nullptr);
   EXPECT_NE(messages.Contents().find("Error: File " + missing + " not found."), std::string::npos);
   // The runner put the default ending back: a later ExitProgram outside it ends the process.
   EXPECT_EQ(SetExitHook(nullptr), nullptr);
@@ -133,12 +133,12 @@ TEST_F(ConversionTest, CompleteConversionIsNotAffectedByThePreviousRun) {
 
 TEST_F(ConversionTest, ResetPutsBackWhatOptionsAndTheRunChanged) {
   Convert("x", {Path("doc.txt"), "-S", "-no-lang-german", "-latex2"});
-  EXPECT_EQ(Verbosity, 1);
-  EXPECT_EQ(LatexVersion, Latex2e);
-  EXPECT_TRUE(InputName.IsEmpty());
-  EXPECT_TRUE(StrName.IsEmpty());
-  EXPECT_EQ(LanguageTable[0].use, 0);
-  EXPECT_EQ(MessageStream, stderr);
+  EXPECT_EQ(EditSettings().Verbosity, 1);
+  EXPECT_EQ(EditSettings().LatexVersion, Latex2e);
+  EXPECT_TRUE(EditSettings().InputName.IsEmpty());
+  EXPECT_TRUE(ThisRun().StrName.IsEmpty());
+  EXPECT_FALSE(EditSettings().ExcludedLanguages[0]);
+  EXPECT_EQ(ThisRun().MessageStream, stderr);
 }
 
 }  // namespace

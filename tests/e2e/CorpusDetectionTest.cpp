@@ -153,8 +153,8 @@ std::optional<std::string> CompoundFileStream(const std::string& file, const std
 class CorpusDetectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMessages_ = MessageStream;
-    MessageStream = nullptr;  // ties and WordPerfect warnings are not what these tests look at
+    savedMessages_ = ThisRun().MessageStream;
+    ThisRun().MessageStream = nullptr;  // ties and WordPerfect warnings are not what these tests look at
     corpus_ = VARNELLE_CORPUS;
     if (corpus_.empty() || !fs::is_directory(corpus_)) GTEST_SKIP() << "no corpus at \"" << corpus_.string() << "\"";
     std::ifstream manifest(corpus_ / "MANIFEST.tsv");
@@ -175,7 +175,7 @@ class CorpusDetectionTest : public ::testing::Test {
     }
     ASSERT_FALSE(rows_.empty());
   }
-  void TearDown() override { MessageStream = savedMessages_; }
+  void TearDown() override { ThisRun().MessageStream = savedMessages_; }
 
   static std::string Folder(const std::string& file) { return file.substr(0, file.find('/')); }
 

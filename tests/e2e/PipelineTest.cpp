@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "InOrder.h"
-#include "Latex.h"
-#include "RunProgram.h"
-#include "ScriptReader.h"
 #include "FeatureHandlers.h"
+#include "InOrder.h"
 #include "Languages.h"
-#include "RunState.h"
+#include "Latex.h"
 #include "Options.h"
+#include "PackageStates.h"
+#include "RunProgram.h"
+#include "RunState.h"
+#include "ScriptReader.h"
 #include "Settings.h"
 
 namespace {
@@ -62,11 +63,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // The settings and what a previous conversion left behind (languages used, counters, labels).
 void FreshRun() {
   ResetSettings();
-  ResetFeatureState();
-  Verbosity = 0;
-  for (LanguageEntry& entry : LanguageTable) entry.use = 0;
-  TwoSided = 0;
-  IndexUsed = 0;
+  EditSettings().Verbosity = 0;
+  ThisRun().LanguagesUsed.reset();
+  ThisRun().TwoSided = 0;
+  ThisRun().IndexUsed = 0;
 }
 
 class PipelineTest : public ::testing::TestWithParam<Case> {};
@@ -99,16 +99,17 @@ class EveryCharacterTest : public ::testing::TestWithParam<CodePageRun> {};
 
 TEST_P(EveryCharacterTest, Compiles) {
   FreshRun();
-  LatexVersion = GetParam().dialect;
+  EditSettings().LatexVersion = GetParam().dialect;
   if (*GetParam().codePage != '\0') {
     std::string option = std::string("-cp-") + GetParam().codePage;
     const char* argv[] = {"varnelle", option.c_str()};
     ParseOptions(2, argv);
   }
-  if (IsLatex209(LatexVersion)) PackageFlags[PackageColor] = -1;  // as the program does for 2.09
+  if (IsLatex209(EditSettings().LatexVersion))
+    ThisRun().PackageFlags[PackageColor] = Refused;  // as the program does for 2.09
   // Scripts and fonts that come with TeX Live packages beyond the base installation.
   for (Package package : {PackageCjHebrew, PackageMxedruli, PackageArabTex, PackagePifont})
-    PackageFlags[package] = -1;
+    ThisRun().PackageFlags[package] = Refused;
   std::string script;
   char line[32];
   for (int code = 1; code < 0x7E8; ++code) {
@@ -121,10 +122,10 @@ TEST_P(EveryCharacterTest, Compiles) {
   std::string unknown;
   // The user-defined symbols warn that no font set is given; the warnings are not the point here.
   FILE* quiet = std::fopen("/dev/null", "w");
-  FILE* saved = MessageStream;
-  MessageStream = quiet;
+  FILE* saved = ThisRun().MessageStream;
+  ThisRun().MessageStream = quiet;
   std::string latex = ConvertScript(script, &unknown);
-  MessageStream = saved;
+  ThisRun().MessageStream = saved;
   std::fclose(quiet);
   ASSERT_EQ(unknown, "");
   SKIP_WITHOUT_LATEX();

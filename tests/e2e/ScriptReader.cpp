@@ -97,13 +97,13 @@ std::string ConvertScript(const std::string& script, std::string* unknown) {
   TempFile input, table, text, output;
   SelectAttributeTable();
   ScriptReader reader(script);
-  reader.BindFiles(input.get(), table.get(), text.get(), nullptr, MessageStream);
+  reader.BindFiles(input.get(), table.get(), text.get(), nullptr, ThisRun().MessageStream);
   reader.ConvertFirstPass();
   if (unknown != nullptr) *unknown = reader.Unknown();
   std::fflush(text.get());
   std::fflush(table.get());
   std::rewind(text.get());
   std::rewind(table.get());
-  SecondPass(text.get(), table.get(), output.get(), nullptr, MessageStream);
+  SecondPass(text.get(), table.get(), output.get(), nullptr, ThisRun().MessageStream);
   return output.Contents();
 }

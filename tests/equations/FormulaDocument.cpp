@@ -8,6 +8,7 @@
 #include "Floats.h"
 #include "FormulaPlacement.h"
 #include "Latex.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -45,8 +46,7 @@ std::string Placed(const std::string& formula, u8 placement) {
 
 void MarkedPackages::Add() {
   for (auto [package, name] : FormulaPackages)
-    if (PackageFlags[package] > 0 && std::find(names_.begin(), names_.end(), name) == names_.end())
-      names_.push_back(name);
+    if (PackageInUse(package) && std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
 }
 
 std::string MarkedPackages::Preamble(bool latex209) const {

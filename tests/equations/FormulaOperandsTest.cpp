@@ -68,7 +68,7 @@ TEST(FixFormulaBracesTest, CompletesBracesAndWarns) {
       {"{{x", "{{x}}", "\nWarning: Formula #3 is syntactically wrong, No. of '{'-'}' is 2, 0!"},
   };
   for (const auto& c : cases) {
-    FormulaNumber = 3;
+    ThisRun().FormulaNumber = 3;
     BoundReader bound;
     DynString formula(c.text);
     int balance = 0;

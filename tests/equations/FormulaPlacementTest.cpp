@@ -11,6 +11,8 @@
 #include "FormulaDocument.h"
 #include "FormulaPlacement.h"
 #include "Latex.h"
+#include "PackageStates.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "TempFile.h"
 
@@ -21,9 +23,9 @@ struct MathCase {
   const char* text;
   int charset;
   std::string expected;
-  i8 amsmath = -1;  // the start value of its package byte
-  i8 amsmathAfter = -1;
-  i8 cyrillicAfter = 0;
+  PackageState amsmath = Refused;  // the start state of the package
+  PackageState amsmathAfter = Refused;
+  PackageState cyrillicAfter = WhenNeeded;
 };
 
 void PrintTo(const MathCase& c, std::ostream* os) { *os << c.name; }
@@ -36,11 +38,11 @@ class TextToMathTest : public testing::TestWithParam<MathCase> {
 TEST_P(TextToMathTest, GivesTheMathForm) {
   const MathCase& c = GetParam();
   ResetSettings();
-  PackageFlags[PackageAmsMath] = c.amsmath;
+  ThisRun().PackageFlags[PackageAmsMath] = c.amsmath;
   DynString text(c.text);
   EXPECT_EQ(TextToMath(text, c.charset).Text(), c.expected);
-  EXPECT_EQ(PackageFlags[PackageAmsMath], c.amsmathAfter);
-  EXPECT_EQ(PackageFlags[PackageCyrillic], c.cyrillicAfter);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageAmsMath], c.amsmathAfter);
+  EXPECT_EQ(ThisRun().PackageFlags[PackageCyrillic], c.cyrillicAfter);
 }
 
 const MathCase MathCases[] = {
@@ -48,7 +50,7 @@ const MathCase MathCases[] = {
     {"SizedDelimiterInBraces", "$\\bigl($", 0, "{\\bigl(}"},
     {"LargerSizedDelimiterInBraces", "$\\Biggr)$", 0, "{\\Biggr)}"},
     {"Letter", "a", 0, "{\\rm a}"},
-    {"Cyrillic", "d", CyrillicCharset, "{\\cyr d}", -1, -1, 1},
+    {"Cyrillic", "d", CyrillicCharset, "{\\cyr d}", Refused, Refused, Used},
     {"AcuteAccent", "\\'{e}", 0, "{\002acute {e}}"},
     {"CaronAccent", "\\v{c}", 0, "{\002check {c}}"},
     {"RingAccent", "\\r{a}", 0, "{\002mathring {a}}"},
@@ -60,14 +62,14 @@ const MathCase MathCases[] = {
     {"DotlessI", "\\i", 0, "{\\rm \\imath }"},
     {"DotlessJUnderAccent", "\\'{\\j}", 0, "{\002acute {\\jmath }}"},
     {"CommandBeginningWithI", "\\ij{}", 0, "{\\rm \\ij{}}"},
-    {"EmDashWithAmsMath", "---{}", 0, "\\text{---}", 0, 1},
+    {"EmDashWithAmsMath", "---{}", 0, "\\text{---}", WhenNeeded, Used},
     {"EmDashWithoutAmsMath", "---{}", 0, "\\mbox{---}"},
-    {"EnDashWithAmsMath", "--{}", 0, "\\text{--}", 0, 1},
+    {"EnDashWithAmsMath", "--{}", 0, "\\text{--}", WhenNeeded, Used},
     {"EnDashWithoutAmsMath", "--{}", 0, "\\mbox{--}"},
-    {"SharpSWithAmsMath", "\\ss{}", 0, "{\\text{\\ss}}", 0, 1},
+    {"SharpSWithAmsMath", "\\ss{}", 0, "{\\text{\\ss}}", WhenNeeded, Used},
     {"SharpSWithoutAmsMath", "\\ss{}", 0, "{\\mbox{\\ss}}"},
-    {"CyrillicDashWithAmsMath", "---{}", CyrillicCharset, "{\\cyr \\text{---}}", 0, 1, 1},
-    {"PlainTextMarksNothing", "a", 0, "{\\rm a}", 0, 0},
+    {"CyrillicDashWithAmsMath", "---{}", CyrillicCharset, "{\\cyr \\text{---}}", WhenNeeded, Used, Used},
+    {"PlainTextMarksNothing", "a", 0, "{\\rm a}", WhenNeeded, WhenNeeded},
 };
 
 INSTANTIATE_TEST_SUITE_P(Characters, TextToMathTest, testing::ValuesIn(MathCases),

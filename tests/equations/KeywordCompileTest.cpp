@@ -9,6 +9,8 @@
 #include "EquationKeywords.h"
 #include "FormulaDocument.h"
 #include "Latex.h"
+#include "PackageStates.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "WpFormula.h"
 
@@ -51,8 +53,8 @@ class KeywordCompileTest : public testing::Test {
 TEST_F(KeywordCompileTest, EveryKeywordCompiles) {
   SKIP_WITHOUT_LATEX();
   // Every package allowed, so that each keyword shows the form that needs it.
-  PackageFlags[PackageAmsSymb] = 0;
-  PackageFlags[PackageAmsMath] = 0;
+  ThisRun().PackageFlags[PackageAmsSymb] = WhenNeeded;
+  ThisRun().PackageFlags[PackageAmsMath] = WhenNeeded;
   std::vector<NamedLatex> pieces;
   for (const EquationKeyword& entry : EquationKeywordTable)
     pieces.push_back({std::string("keyword ") + entry.keyword, InMath(Convert(FormulaUsing(entry)))});

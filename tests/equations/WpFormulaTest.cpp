@@ -9,6 +9,7 @@
 #include "BoundReader.h"
 #include "FormulaDocument.h"
 #include "Latex.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "WpFormula.h"
@@ -27,15 +28,15 @@ void Apply(Setup setup) {
   ResetSettings();
   switch (setup) {
     case Setup::Defaults: break;
-    case Setup::AmsSymb: PackageFlags[PackageAmsSymb] = 0; break;
-    case Setup::Latex209: LatexVersion = Latex209; break;
-    case Setup::NoLatexSym: PackageFlags[PackageLatexsym] = -1; break;
+    case Setup::AmsSymb: ThisRun().PackageFlags[PackageAmsSymb] = WhenNeeded; break;
+    case Setup::Latex209: EditSettings().LatexVersion = Latex209; break;
+    case Setup::NoLatexSym: ThisRun().PackageFlags[PackageLatexsym] = Refused; break;
     case Setup::NoLatexSym209:
-      PackageFlags[PackageLatexsym] = -1;
-      LatexVersion = Latex209;
+      ThisRun().PackageFlags[PackageLatexsym] = Refused;
+      EditSettings().LatexVersion = Latex209;
       break;
-    case Setup::NoScaleRel: PackageFlags[PackageScalerel] = -1; break;
-    case Setup::NoAccents: PackageFlags[PackageAccents] = -1; break;
+    case Setup::NoScaleRel: ThisRun().PackageFlags[PackageScalerel] = Refused; break;
+    case Setup::NoAccents: ThisRun().PackageFlags[PackageAccents] = Refused; break;
   }
 }
 
@@ -45,7 +46,7 @@ struct FormulaCase {
   std::string expected;
   std::string messages = "";
   Setup setup = Setup::Defaults;
-  std::vector<std::pair<Package, int>> packagesAfter = {};
+  std::vector<std::pair<Package, PackageState>> packagesAfter = {};
 };
 
 void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
@@ -58,14 +59,15 @@ class ConvertWpFormulaTest : public testing::TestWithParam<FormulaCase> {
 TEST_P(ConvertWpFormulaTest, ConvertsTheText) {
   const FormulaCase& c = GetParam();
   Apply(c.setup);
-  FormulaNumber = 7;
+  ThisRun().FormulaNumber = 7;
   BoundReader bound;
   DynString formula(c.input.c_str());
   bool repaired = ConvertWpFormula(bound.reader, formula);
   EXPECT_EQ(formula.Text(), c.expected);
   EXPECT_EQ(repaired, c.expected.starts_with(Fixed));
   EXPECT_EQ(bound.Messages(), c.messages);
-  for (auto [package, flag] : c.packagesAfter) EXPECT_EQ(PackageFlags[package], flag) << "package " << package;
+  for (auto [package, flag] : c.packagesAfter)
+    EXPECT_EQ(ThisRun().PackageFlags[package], flag) << "package " << package;
   EXPECT_EQ(bound.Text(), "") << "the converter writes nothing";
 }
 
@@ -119,7 +121,7 @@ const FormulaCase FormulaCases[] = {
     {"Length", "HORZ 470", R"(\hspace{1.00cm} )"},
     {"LengthAfterText", "x VERT 940", R"(x\vspace{2.00cm} )"},
     {"MissingLength", "HORZ", R"(\hspace{0pt } )", MissingNumber},
-    {"Percentage", "SCALESYM 150 x", R"(\scaleobj{1.50}{x} )", "", Setup::Defaults, {{PackageScalerel, 1}}},
+    {"Percentage", "SCALESYM 150 x", R"(\scaleobj{1.50}{x} )", "", Setup::Defaults, {{PackageScalerel, Used}}},
     {"MissingPercentage", "SCALESYM", R"(\scaleobj{1}{} )", MissingNumber},
     // Lines.
     {"Lines", "a # b", R"(a  \nonumber  \\  b)"},
@@ -209,27 +211,37 @@ const FormulaCase FormulaCases[] = {
     {"LatinLookingCapitals", "KAPPA TAU MU EPSILON", "K T M E"},
     {"Epsilons", "epsilon varepsilon", R"(\epsilon \varepsilon)"},
     // Packages.
-    {"AmsSymbRefused", "MSANGLE", "MSANGLE", "", Setup::Defaults, {{PackageAmsSymb, -1}}},
-    {"AmsSymbUsed", "MSANGLE", R"(\measuredangle )", "", Setup::AmsSymb, {{PackageAmsSymb, 1}}},
-    {"LatexSymUsed", "a SQSUBSET b", R"(a \sqsubset b)", "", Setup::Defaults, {{PackageLatexsym, 1}}},
-    {"LatexSymNotNeededIn209", "a SQSUBSET b", R"(a \sqsubset b)", "", Setup::Latex209, {{PackageLatexsym, 0}}},
-    {"LatexSymRefused", "a SQSUBSET b", "a SQSUBSET b", "", Setup::NoLatexSym, {{PackageLatexsym, -1}}},
-    {"LatexSymRefusedStill209", "a SQSUBSET b", R"(a \sqsubset b)", "", Setup::NoLatexSym209, {{PackageLatexsym, -1}}},
-    {"AccentsUsed", "\002mathring {A}", R"({\mathring{A}} )", "", Setup::Defaults, {{PackageAccents, 1}}},
+    {"AmsSymbRefused", "MSANGLE", "MSANGLE", "", Setup::Defaults, {{PackageAmsSymb, Refused}}},
+    {"AmsSymbUsed", "MSANGLE", R"(\measuredangle )", "", Setup::AmsSymb, {{PackageAmsSymb, Used}}},
+    {"LatexSymUsed", "a SQSUBSET b", R"(a \sqsubset b)", "", Setup::Defaults, {{PackageLatexsym, Used}}},
+    {"LatexSymNotNeededIn209",
+     "a SQSUBSET b",
+     R"(a \sqsubset b)",
+     "",
+     Setup::Latex209,
+     {{PackageLatexsym, WhenNeeded}}},
+    {"LatexSymRefused", "a SQSUBSET b", "a SQSUBSET b", "", Setup::NoLatexSym, {{PackageLatexsym, Refused}}},
+    {"LatexSymRefusedStill209",
+     "a SQSUBSET b",
+     R"(a \sqsubset b)",
+     "",
+     Setup::NoLatexSym209,
+     {{PackageLatexsym, Refused}}},
+    {"AccentsUsed", "\002mathring {A}", R"({\mathring{A}} )", "", Setup::Defaults, {{PackageAccents, Used}}},
     // The keyword stays, without the mark that TeX cannot read.
-    {"AccentsRefused", "\002mathring {A}", "mathring {A}", "", Setup::NoAccents, {{PackageAccents, -1}}},
+    {"AccentsRefused", "\002mathring {A}", "mathring {A}", "", Setup::NoAccents, {{PackageAccents, Refused}}},
     {"ScaleRelRefusedLeavesEveryOccurrence",
      "SCALESYM 150 x + scalesym 2 y",
      "SCALESYM 150 x + scalesym 2 y",
      "",
      Setup::NoScaleRel,
-     {{PackageScalerel, -1}}},
+     {{PackageScalerel, Refused}}},
     {"StyleMacrosNeedNoPackage",
      "a THEREFORE b",
      R"(a \therefore b)",
      "",
      Setup::Defaults,
-     {{PackageAmsSymb, -1}, {PackageLatexsym, 0}}},
+     {{PackageAmsSymb, Refused}, {PackageLatexsym, WhenNeeded}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formulas, ConvertWpFormulaTest, testing::ValuesIn(FormulaCases),
@@ -251,7 +263,7 @@ TEST_F(FormulaCompileTest, EveryFormulaCompiles) {
     std::vector<NamedLatex> pieces;
     for (const FormulaCase& c : FormulaCases) {
       Apply(c.setup);
-      if (IsLatex209(LatexVersion) != latex209) continue;
+      if (IsLatex209(EditSettings().LatexVersion) != latex209) continue;
       BoundReader bound;
       DynString formula(c.input.c_str());
       bool repaired = ConvertWpFormula(bound.reader, formula);
@@ -281,7 +293,7 @@ class ExpandTemplateTest : public testing::TestWithParam<TemplateCase> {};
 
 TEST_P(ExpandTemplateTest, Expands) {
   const TemplateCase& c = GetParam();
-  FormulaNumber = 7;
+  ThisRun().FormulaNumber = 7;
   BoundReader bound;
   FormulaOperands operands;
   for (std::size_t i = 0; i < c.slots.size(); ++i) operands.slots[i] = c.slots[i];

@@ -39,7 +39,7 @@ Placed Place(const char* name, const BoxDescriptor& box) {
   CaptionReader reader;
   reader.BindFiles(input.get(), table.get(), text.get(), nullptr, nullptr);
   IncludeImage(reader, name, box);
-  return {text.Contents(), IgnoredObjectCount};
+  return {text.Contents(), ThisRun().IgnoredObjectCount};
 }
 
 BoxDescriptor Box(u8 placement, u8 kind, u16 captionLength) {

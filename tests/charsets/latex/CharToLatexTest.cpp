@@ -1,7 +1,7 @@
-// The character conversion: its four steps, the user-defined symbols, the raw bytes of the output code
-// pages and the fixed texts.
 #include "CharToLatex.h"
 
+// The character conversion: its four steps, the user-defined symbols, the raw bytes of the output code
+// pages and the fixed texts.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -13,6 +13,7 @@
 #include "CharsetTables.h"
 #include "DocumentReader.h"
 #include "InternalChar.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "TempFile.h"
@@ -35,22 +36,22 @@ class CharToLatexTest : public ::testing::Test {
     InitCharsetTables();
     RegisterCodePageTables();
     reader.MessageOut = messages.get();
-    countAtStart = UnconvertedCharCount;
-    UnsetUserSymbols = {};
+    countAtStart = ThisRun().UnconvertedCharCount;
+    ThisRun().UnsetUserSymbols = {};
   }
   void TearDown() override { ResetSettings(); }
 
   std::string Convert(int code, CharsetConverter* converter = nullptr) {
     return CharToLatex(static_cast<u16>(code), &reader, converter);
   }
-  int Counted() const { return UnconvertedCharCount - countAtStart; }
+  int Counted() const { return ThisRun().UnconvertedCharCount - countAtStart; }
   std::string Messages() const { return messages.Contents(); }
 
   // Chooses UTF-8 output as -cp-UTF8 does.
   void OutputUtf8Chosen() {
-    OutputCodePage = OutputUtf8;
-    OutputCharset = GetCharsetConverter("internalTOunicode");
-    ASSERT_NE(OutputCharset->CodeCount(), 0);
+    ThisRun().OutputCodePage = OutputUtf8;
+    EditSettings().OutputCharset = GetCharsetConverter("internalTOunicode");
+    ASSERT_NE(EditSettings().OutputCharset->CodeCount(), 0);
   }
 
   TempFile messages;
@@ -70,7 +71,7 @@ TEST_F(CharToLatexTest, CodesWithoutAnyForm) {
       {0xFFFF, 0, "far beyond the codes"},
   };
   for (const Case& c : cases) {
-    countAtStart = UnconvertedCharCount;
+    countAtStart = ThisRun().UnconvertedCharCount;
     EXPECT_EQ(Convert(c.code), Unconverted) << c.what;
     EXPECT_EQ(Counted(), c.counted) << c.what;
   }
@@ -92,7 +93,7 @@ TEST_F(CharToLatexTest, InputConverterComesFirst) {
       {4, Unconverted, 1},  // user symbol 5 without -CurrentFontSet
   };
   for (const Case& c : cases) {
-    countAtStart = UnconvertedCharCount;
+    countAtStart = ThisRun().UnconvertedCharCount;
     EXPECT_EQ(Convert(c.code, &input), c.expected) << c.code;
     EXPECT_EQ(Counted(), c.counted) << c.code;
   }
@@ -102,7 +103,7 @@ TEST_F(CharToLatexTest, InputConverterComesFirst) {
 TEST_F(CharToLatexTest, UserSymbolWithoutFontSetWarnsOncePerSymbolAndCountsEveryCharacter) {
   for (int symbol : {5, 5, 200, 5, 200}) EXPECT_EQ(Convert(FirstUserSymbol + symbol), Unconverted);
   EXPECT_EQ(Counted(), 5);
-  EXPECT_EQ(UnsetUserSymbols.characters, 5);
+  EXPECT_EQ(ThisRun().UnsetUserSymbols.characters, 5);
   EXPECT_EQ(Messages(),
             "\nWarning: Please define /CurrentFontSet for user symbol 5!"
             "\nWarning: Please define /CurrentFontSet for user symbol 200!");
@@ -112,7 +113,7 @@ TEST_F(CharToLatexTest, UserSymbolWithoutMessageStreamIsStillCounted) {
   reader.MessageOut = nullptr;
   EXPECT_EQ(Convert(FirstUserSymbol + 255), Unconverted);
   EXPECT_EQ(Counted(), 1);
-  EXPECT_EQ(UnsetUserSymbols.characters, 1);
+  EXPECT_EQ(ThisRun().UnsetUserSymbols.characters, 1);
   reader.MessageOut = messages.get();
   Convert(FirstUserSymbol + 255);
   EXPECT_EQ(Messages(), "\nWarning: Please define /CurrentFontSet for user symbol 255!")
@@ -131,7 +132,7 @@ TEST_F(CharToLatexTest, UserSymbolsThroughFontSet) {
   table[12] = FirstUserSymbol + 11;
   table[13] = InternalCharCount;     // beyond the codes
   CharsetTable16 fontSet("test-fontset", static_cast<u16>(std::size(table)), table);
-  UserFontSetTable = &fontSet;
+  EditSettings().UserFontSetTable = &fontSet;
   struct Case {
     int symbol;
     const char* expected;
@@ -141,7 +142,7 @@ TEST_F(CharToLatexTest, UserSymbolsThroughFontSet) {
       {10, Unconverted, 1}, {11, Unconverted, 1}, {13, Unconverted, 0},
   };
   for (const Case& c : cases) {
-    countAtStart = UnconvertedCharCount;
+    countAtStart = ThisRun().UnconvertedCharCount;
     EXPECT_EQ(Convert(FirstUserSymbol + c.symbol), c.expected) << "symbol " << c.symbol;
     EXPECT_EQ(Counted(), c.counted) << "symbol " << c.symbol;
   }
@@ -163,7 +164,7 @@ TEST_F(CharToLatexTest, Utf8OutputWritesNonAsciiAsUtf8AndEscapesTexCharacters) {
       {0x7E8, Unconverted},
   };
   for (const Case& c : cases) EXPECT_EQ(Convert(c.code), c.expected) << std::hex << c.code;
-  TexCharsMode = 1;
+  EditSettings().TexCharsMode = 1;
   EXPECT_EQ(Convert(0x23), "#");
   EXPECT_EQ(Counted(), 0);
 }
@@ -181,8 +182,8 @@ TEST_F(CharToLatexTest, Utf8OutputNeverCarriesPrivateUseOrSurrogates) {
   table[0x453] = 0xF8FF;
   table[0x454] = 0xF900;
   CharsetTable16 output("test-unicode", static_cast<u16>(std::size(table)), table);
-  OutputCodePage = OutputUtf8;
-  OutputCharset = &output;
+  ThisRun().OutputCodePage = OutputUtf8;
+  EditSettings().OutputCharset = &output;
   EXPECT_EQ(Convert(0x450), "\\^{}");
   EXPECT_EQ(Convert(0x451), "--");
   EXPECT_EQ(Convert(0x452), "/");
@@ -212,8 +213,8 @@ TEST_F(CharToLatexTest, RawBytesOnlyFromARealOutputTableOf852Or1250) {
       {852, nullptr, 0x8F, "\\\"{a}"},  // no converter
   };
   for (const Case& c : cases) {
-    OutputCodePage = c.page;
-    OutputCharset = c.converter;
+    ThisRun().OutputCodePage = c.page;
+    EditSettings().OutputCharset = c.converter;
     EXPECT_EQ(Convert(c.code), c.expected) << c.page << " " << std::hex << c.code;
   }
 }
@@ -222,8 +223,8 @@ TEST_F(CharToLatexTest, RawBytesOnlyFromARealOutputTableOf852Or1250) {
 // in, and its values (0x8F for a diaeresis) must not be taken for bytes; the letters' own rules give
 // the page's bytes.
 TEST_F(CharToLatexTest, OutputCodePage852AsTheOptionSetsIt) {
-  OutputCodePage = 852;
-  OutputCharset = GetCharsetConverter("internalTOcp852");
+  ThisRun().OutputCodePage = 852;
+  EditSettings().OutputCharset = GetCharsetConverter("internalTOcp852");
   EXPECT_EQ(Convert(0x8A), "\xB5");
   EXPECT_EQ(Convert(0x8F), "\\\"{a}");
   EXPECT_EQ(Counted(), 0);
@@ -234,7 +235,7 @@ TEST_F(CharToLatexTest, OrdinaryCodesGoToTheirRules) {
   EXPECT_EQ(reader.WantedScript, ScriptCyrillic);
   EXPECT_EQ(Counted(), 0);
   reader.WantedScript = ScriptLatin;
-  PackageFlags[PackageCyrillic] = -1;
+  ThisRun().PackageFlags[PackageCyrillic] = Refused;
   EXPECT_EQ(Convert(0x36D), Unconverted);
   EXPECT_EQ(reader.WantedScript, ScriptLatin);
   EXPECT_EQ(Counted(), 1);
@@ -285,19 +286,20 @@ TEST_F(CharToLatexTest, FixedTexts) {
 }
 
 TEST_F(CharToLatexTest, FixedTextsIgnoreEveryCondition) {
-  TexCharsMode = 1;
-  LatexVersion = Latex209;
-  ImageStyle = ImageStyleGraphics;
-  OutputCodePage = 852;
+  EditSettings().TexCharsMode = 1;
+  EditSettings().LatexVersion = Latex209;
+  ThisRun().ImageStyle = ImageStyleGraphics;
+  ThisRun().OutputCodePage = 852;
   reader.LineEnvelope = 'T';
   reader.CurrentScript = ScriptHebrew;
-  for (i8& flag : PackageFlags) flag = 0;  // so that marking any of them shows
+  ThisRun().PackageFlags.fill(WhenNeeded);  // so that marking any of them shows
   for (int code = FirstFixedTextChar; code < FirstUserSymbol; ++code) {
     EXPECT_EQ(CharToLatex(static_cast<u16>(code), &reader, nullptr), LatexCharTable[code - FirstFixedTextChar])
         << std::hex << code;
   }
-  for (int package = 0; package < PackageCount; ++package) EXPECT_EQ(PackageFlags[package], 0) << package;
-  EXPECT_EQ(ImageStyle, ImageStyleGraphics);
+  for (int package = 0; package < PackageCount; ++package)
+    EXPECT_EQ(ThisRun().PackageFlags[package], WhenNeeded) << package;
+  EXPECT_EQ(ThisRun().ImageStyle, ImageStyleGraphics);
   EXPECT_EQ(reader.WantedScript, ScriptLatin);
   EXPECT_EQ(Counted(), 0);
 }
@@ -353,9 +355,9 @@ TEST(UseGraphicsPackageTest, SucceedsOnlyForTheGraphicsStyle) {
       {ImageStyleNone, 0, ImageStyleNone},
   };
   for (const Case& c : cases) {
-    ImageStyle = c.style;
+    ThisRun().ImageStyle = c.style;
     EXPECT_EQ(UseGraphicsPackage(9), c.result) << int{c.style};
-    EXPECT_EQ(ImageStyle, c.after) << int{c.style};
+    EXPECT_EQ(ThisRun().ImageStyle, c.after) << int{c.style};
   }
   ResetSettings();
 }
@@ -402,7 +404,7 @@ TEST_F(OutputCodePageTest, KnownBytes) {
       {1, 0xFFFF, 0, "far beyond the codes"},
   };
   for (const Case& c : cases) {
-    OutputCodePage = c.page;
+    ThisRun().OutputCodePage = c.page;
     EXPECT_EQ(OutputCodePageByte(static_cast<u16>(c.code)), c.byte) << c.page << ": " << c.what;
   }
 }
@@ -424,7 +426,7 @@ TEST_F(OutputCodePageTest, BytesReadBackAsTheirCodes) {
       {1251, cp1251TOinternalTable, static_cast<int>(std::size(cp1251TOinternalTable))},
   };
   for (const Page& p : pages) {
-    OutputCodePage = p.page;
+    ThisRun().OutputCodePage = p.page;
     int written = 0;
     for (int code = 1; code < InternalCharCount; ++code) {
       const int byte = OutputCodePageByte(static_cast<u16>(code));
@@ -442,7 +444,7 @@ TEST_F(OutputCodePageTest, BytesReadBackAsTheirCodes) {
 }
 
 TEST_F(OutputCodePageTest, TextHoldsTheByteAndStaysValid) {
-  OutputCodePage = 852;
+  ThisRun().OutputCodePage = 852;
   const char* acute = OutputCodePageText(0x8A);
   const char* caron = OutputCodePageText(0xCD);
   ASSERT_NE(acute, nullptr);
@@ -453,7 +455,7 @@ TEST_F(OutputCodePageTest, TextHoldsTheByteAndStaysValid) {
   (void)Utf8Text(0x20AC);
   EXPECT_EQ(std::string(acute), "\xB5") << "later conversions leave the text alone";
   EXPECT_EQ(OutputCodePageText(0x365), nullptr);
-  OutputCodePage = 0;
+  ThisRun().OutputCodePage = 0;
   EXPECT_EQ(OutputCodePageText(0x8A), nullptr);
 }
 
@@ -467,16 +469,18 @@ TEST(FixedTextPackagesTest, LatexsymSymbolsMarkThePackage) {
   BoundReader bound;
   struct Case {
     u32 version;
-    i8 flag;
+    PackageState flag;
     const char* text;
-    i8 flagAfter;
-  } cases[] = {{Latex2e, 0, "$\\Box$", 1}, {Latex2e, -1, " -?- ", -1}, {Latex209, 0, "$\\Box$", 0}};
+    PackageState flagAfter;
+  } cases[] = {{Latex2e, WhenNeeded, "$\\Box$", Used},
+               {Latex2e, Refused, " -?- ", Refused},
+               {Latex209, WhenNeeded, "$\\Box$", WhenNeeded}};
   for (const Case& c : cases) {
     ResetSettings();
-    LatexVersion = c.version;
-    PackageFlags[PackageLatexsym] = c.flag;
+    EditSettings().LatexVersion = c.version;
+    ThisRun().PackageFlags[PackageLatexsym] = c.flag;
     EXPECT_STREQ(CharToLatex(0x563, &bound.reader, nullptr), c.text) << c.version;
-    EXPECT_EQ(PackageFlags[PackageLatexsym], c.flagAfter) << c.version;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageLatexsym], c.flagAfter) << c.version;
   }
 }
 

@@ -10,6 +10,8 @@
 #include "CharForms.h"
 #include "DocumentReader.h"
 #include "Languages.h"
+#include "PackageStates.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -21,7 +23,7 @@ class TestReader : public DocumentReader {
 
 struct Flag {
   Package package;
-  i8 value;
+  PackageState value;
 };
 
 // One conversion: the conditions it runs in, what it must give (null: unconverted) and the
@@ -41,12 +43,12 @@ struct Case {
 };
 
 void ResetConditions() {
-  std::fill(std::begin(PackageFlags), std::end(PackageFlags), 0);
-  LatexVersion = Latex2e;
-  ImageStyle = ImageStyleGraphicx;
-  OutputCodePage = 0;
-  TexCharsMode = 0;
-  LanguageTable[0].use = 0;
+  ThisRun().PackageFlags.fill(WhenNeeded);
+  EditSettings().LatexVersion = Latex2e;
+  ThisRun().ImageStyle = ImageStyleGraphicx;
+  ThisRun().OutputCodePage = 0;
+  EditSettings().TexCharsMode = 0;
+  ThisRun().LanguagesUsed.reset(0);
 }
 
 std::string Shown(const char* text) { return text == nullptr ? "(unconverted)" : std::string(text); }
@@ -61,7 +63,8 @@ std::string Describe(const Case& c) {
   if (c.codePage != 0) d += " cp" + std::to_string(c.codePage);
   if (c.graphicsStyle) d += " graphics";
   if (c.german) d += " german";
-  for (const Flag& f : c.flags) d += " package" + std::to_string(f.package) + "=" + std::to_string(f.value);
+  for (const Flag& f : c.flags)
+    d += " package" + std::to_string(f.package) + "=" + std::to_string(static_cast<int>(f.value));
   return d;
 }
 
@@ -69,23 +72,22 @@ void Check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c));
     ResetConditions();
-    if (c.latex209) LatexVersion = Latex209;
-    if (c.texChars) TexCharsMode = 1;
-    OutputCodePage = c.codePage;
-    if (c.graphicsStyle) ImageStyle = ImageStyleGraphics;
-    if (c.german) LanguageTable[0].use = 1;
-    for (const Flag& f : c.flags) PackageFlags[f.package] = f.value;
-    i8 expectedFlags[PackageCount];
-    std::copy(std::begin(PackageFlags), std::end(PackageFlags), expectedFlags);
-    for (Package p : c.marked) expectedFlags[p] = 1;
+    if (c.latex209) EditSettings().LatexVersion = Latex209;
+    if (c.texChars) EditSettings().TexCharsMode = 1;
+    ThisRun().OutputCodePage = c.codePage;
+    if (c.graphicsStyle) ThisRun().ImageStyle = ImageStyleGraphics;
+    if (c.german) ThisRun().LanguagesUsed.set(0);
+    for (const Flag& f : c.flags) ThisRun().PackageFlags[f.package] = f.value;
+    PackageStates expectedFlags = ThisRun().PackageFlags;
+    for (Package p : c.marked) expectedFlags[p] = Used;
     TestReader reader;
     reader.LineEnvelope = c.tabbing ? 'T' : ' ';
 
     const char* text = LatinCharForm(c.code, reader);
 
     EXPECT_EQ(Shown(text), Shown(c.text));
-    for (int p = 0; p < PackageCount; ++p) EXPECT_EQ(PackageFlags[p], expectedFlags[p]) << "package " << p;
-    EXPECT_EQ((ImageStyle & 1) != 0, c.graphicsMarked);
+    for (int p = 0; p < PackageCount; ++p) EXPECT_EQ(ThisRun().PackageFlags[p], expectedFlags[p]) << "package " << p;
+    EXPECT_EQ((ThisRun().ImageStyle & 1) != 0, c.graphicsMarked);
   }
   ResetConditions();
 }
@@ -128,7 +130,7 @@ TEST(LatinFormsTest, EachOutputCodePageServesItsNumberOfCodes) {
   for (const Page& page : pages) {
     SCOPED_TRACE(page.page);
     ResetConditions();
-    OutputCodePage = page.page;
+    ThisRun().OutputCodePage = page.page;
     int count = 0;
     for (u16 code = 1; code <= 0x316; ++code) {
       const char* text = LatinCharForm(code, reader);
@@ -173,14 +175,14 @@ TEST(LatinFormsTest, ControlCodesAndAscii) {
 TEST(LatinFormsTest, TexCharsPassTheFourteenSpecialCharactersUnchanged) {
   TestReader reader;
   ResetConditions();
-  TexCharsMode = 1;
+  EditSettings().TexCharsMode = 1;
   int changed = 0;
   for (u16 code = 0x20; code < 0x7F; ++code) {
     const char* text = LatinCharForm(code, reader);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), std::string(1, static_cast<char>(code)));
   }
-  TexCharsMode = 0;
+  EditSettings().TexCharsMode = 0;
   for (u16 code = 0x20; code < 0x7F; ++code)
     if (std::string(LatinCharForm(code, reader)) != std::string(1, static_cast<char>(code))) ++changed;
   EXPECT_EQ(changed, 14);
@@ -197,7 +199,7 @@ TEST(LatinFormsTest, AccentsAndLetters) {
       {.code = 0x86, .latex209 = true, .text = "\\accent23{}"},
       {.code = 0x87, .text = "\\'{}\\kern-0.2em\\'{}"},
       {.code = 0x88, .text = "\\k{}", .marked = {PackageFontencT1}},
-      {.code = 0x88, .flags = {{PackageFontencT1, -1}}, .text = nullptr},
+      {.code = 0x88, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
       {.code = 0x89, .text = "\\ss{}"},
       {.code = 0x8B, .text = "\\'{a}"},
       {.code = 0x8C, .text = "\\^{A}"},
@@ -214,15 +216,15 @@ TEST(LatinFormsTest, AccentsAndLetters) {
       {.code = 0xC0, .text = "\\o{}"},
       {.code = 0xC9, .text = "\\={A}"},
       {.code = 0xCB, .text = "\\k{A}", .marked = {PackageFontencT1}},
-      {.code = 0xCB, .flags = {{PackageFontencT1, -1}}, .text = nullptr},
-      {.code = 0xCB, .flags = {{PackageFontencT1, 1}}, .text = "\\k{A}"},
+      {.code = 0xCB, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
+      {.code = 0xCB, .flags = {{PackageFontencT1, Used}}, .text = "\\k{A}"},
       {.code = 0xD0, .text = "\\v{d}"},
       {.code = 0xD8, .text = "\\={\\i}"},
       {.code = 0xDA, .text = "\\k{i}", .marked = {PackageFontencT1}},  // į keeps its dot
       {.code = 0xEB, .text = "\\r{U}"},
       {.code = 0xEC, .latex209 = true, .text = "\\accent23u"},
       {.code = 0xEF, .text = "\\NG{}", .marked = {PackageFontencT1}},
-      {.code = 0xF0, .flags = {{PackageFontencT1, -1}}, .text = nullptr},
+      {.code = 0xF0, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
       {.code = 0xF2, .text = "\\={d}"},
       {.code = 0xF7, .text = "\\`{R}"},
       {.code = 0xFE, .text = "\\`{y}"},
@@ -262,17 +264,17 @@ TEST(LatinFormsTest, TabbingLinesUseTheTabbingAccents) {
 TEST(LatinFormsTest, EthAndThornPreferThePackageInUse) {
   Check({
       {.code = 0xC5, .text = "\\Dh ", .marked = {PackageWasy}},
-      {.code = 0xC5, .flags = {{PackageWasy, -1}}, .text = "\\DH ", .marked = {PackageFontencT1}},
-      {.code = 0xC5, .flags = {{PackageFontencT1, 1}}, .text = "\\DH "},
-      {.code = 0xC6, .flags = {{PackageFontencT1, 1}, {PackageWasy, 1}}, .text = "\\dh "},
-      {.code = 0xC7, .flags = {{PackageWasy, 1}, {PackageFontencT1, 1}}, .text = "\\Thorn "},
-      {.code = 0xC8, .flags = {{PackageWasy, -1}}, .text = "\\th ", .marked = {PackageFontencT1}},
-      {.code = 0xC8, .flags = {{PackageWasy, -1}, {PackageFontencT1, -1}}, .text = nullptr},
+      {.code = 0xC5, .flags = {{PackageWasy, Refused}}, .text = "\\DH ", .marked = {PackageFontencT1}},
+      {.code = 0xC5, .flags = {{PackageFontencT1, Used}}, .text = "\\DH "},
+      {.code = 0xC6, .flags = {{PackageFontencT1, Used}, {PackageWasy, Used}}, .text = "\\dh "},
+      {.code = 0xC7, .flags = {{PackageWasy, Used}, {PackageFontencT1, Used}}, .text = "\\Thorn "},
+      {.code = 0xC8, .flags = {{PackageWasy, Refused}}, .text = "\\th ", .marked = {PackageFontencT1}},
+      {.code = 0xC8, .flags = {{PackageWasy, Refused}, {PackageFontencT1, Refused}}, .text = nullptr},
   });
 }
 
 TEST(LatinFormsTest, PhoneticDiacriticsAndSymbols) {
-  const std::vector<Flag> noTipa = {{PackageTipa, -1}};
+  const std::vector<Flag> noTipa = {{PackageTipa, Refused}};
   Check({
       {.code = 0xFF, .text = "\\textsubumlaut{~}", .marked = {PackageTipa}},
       {.code = 0xFF, .flags = noTipa, .text = "\\d{~}\\kern-0.12em\\d{~}"},
@@ -281,12 +283,14 @@ TEST(LatinFormsTest, PhoneticDiacriticsAndSymbols) {
       {.code = 0x101, .flags = noTipa, .text = "\\raisebox{-1.2ex}{\\^{~}}"},
       {.code = 0x102, .text = "\\textsc{k}", .marked = {PackageTipa}},
       {.code = 0x102, .flags = noTipa, .text = nullptr},
-      {.code = 0x103, .graphicsStyle = true, .text = "\\raisebox{-1.4ex}{\\textrevapostrophe}",
+      {.code = 0x103,
+       .graphicsStyle = true,
+       .text = "\\raisebox{-1.4ex}{\\textrevapostrophe}",
        .marked = {PackageTipa}},
       {.code = 0x103, .graphicsStyle = true, .flags = noTipa, .text = "\\reflectbox{,}", .graphicsMarked = true},
       {.code = 0x103, .flags = noTipa, .text = nullptr},
       {.code = 0x104, .text = "\\k{~}", .marked = {PackageFontencT1}},
-      {.code = 0x104, .flags = {{PackageFontencT1, -1}}, .text = nullptr},
+      {.code = 0x104, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
       {.code = 0x105, .text = "\\textpalhook{}", .marked = {PackageTipa}},
       {.code = 0x10B, .flags = noTipa, .text = "\\r{}"},
       {.code = 0x10B, .latex209 = true, .text = "\\accent23{}"},
@@ -326,37 +330,44 @@ TEST(LatinFormsTest, TypographicSymbols) {
       {.code = 0x1BB, .text = "\\Bullet{0.75ex}"},
       {.code = 0x1BD, .text = "!`"},
       {.code = 0x1BF, .text = "\\guillemotleft ", .marked = {PackageFontencT1}},
-      {.code = 0x1BF, .flags = {{PackageFontencT1, -1}}, .text = "$\\ll$"},
+      {.code = 0x1BF, .flags = {{PackageFontencT1, Refused}}, .text = "$\\ll$"},
       {.code = 0x1C2, .text = "\\textyen{}", .marked = {PackageTextComp}},
-      {.code = 0x1C2, .flags = {{PackageTextComp, -1}}, .text = nullptr},
-      {.code = 0x1C3, .flags = {{PackageTextComp, -1}}, .text = "\\astrike "},
+      {.code = 0x1C2, .flags = {{PackageTextComp, Refused}}, .text = nullptr},
+      {.code = 0x1C3, .flags = {{PackageTextComp, Refused}}, .text = "\\astrike "},
       {.code = 0x1C5, .text = "\\textonehalf ", .marked = {PackageTextComp}},
-      {.code = 0x1C7, .flags = {{PackageWasy, -1}, {PackageTextComp, -1}}, .text = "{c}\\llap{/}"},
-      {.code = 0x1C7, .flags = {{PackageTextComp, 1}}, .text = "\\textcentoldstyle{}"},
+      {.code = 0x1C7, .flags = {{PackageWasy, Refused}, {PackageTextComp, Refused}}, .text = "{c}\\llap{/}"},
+      {.code = 0x1C7, .flags = {{PackageTextComp, Used}}, .text = "\\textcentoldstyle{}"},
       {.code = 0x1C7, .text = "\\cent ", .marked = {PackageWasy}},
-      {.code = 0x1C7, .flags = {{PackageWasy, -1}}, .text = "\\textcentoldstyle{}", .marked = {PackageTextComp}},
-      {.code = 0x1CA, .flags = {{PackageTextComp, 1}}, .text = "\\textcurrency{}"},
-      {.code = 0x1CA, .flags = {{PackageWasy, -1}, {PackageTextComp, -1}}, .text = nullptr},
-      {.code = 0x1CE, .german = true, .flags = {{PackageFontencT1, -1}}, .text = "\\flq "},
+      {.code = 0x1C7, .flags = {{PackageWasy, Refused}}, .text = "\\textcentoldstyle{}", .marked = {PackageTextComp}},
+      {.code = 0x1CA, .flags = {{PackageTextComp, Used}}, .text = "\\textcurrency{}"},
+      {.code = 0x1CA, .flags = {{PackageWasy, Refused}, {PackageTextComp, Refused}}, .text = nullptr},
+      {.code = 0x1CE, .german = true, .flags = {{PackageFontencT1, Refused}}, .text = "\\flq "},
       {.code = 0x1CF, .german = true, .text = "\\frq "},
       {.code = 0x1CE, .text = "\\guilsinglleft ", .marked = {PackageFontencT1}},
-      {.code = 0x1CF, .flags = {{PackageFontencT1, -1}}, .text = nullptr},
-      {.code = 0x1D1, .flags = {{PackageAmsSymb, -1}}, .text = nullptr},
-      {.code = 0x1D7, .flags = {{PackageAmsSymb, -1}}, .text = "\\rule{1.5ex}{1.5ex}"},
+      {.code = 0x1CF, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
+      {.code = 0x1D1, .flags = {{PackageAmsSymb, Refused}}, .text = nullptr},
+      {.code = 0x1D7, .flags = {{PackageAmsSymb, Refused}}, .text = "\\rule{1.5ex}{1.5ex}"},
       {.code = 0x1D8, .text = "$\\square$", .marked = {PackageAmsSymb}},
-      {.code = 0x1D8, .flags = {{PackageAmsSymb, -1}}, .text = "$\\Box$", .marked = {PackageLatexsym}},
-      {.code = 0x1D8, .flags = {{PackageAmsSymb, -1}, {PackageLatexsym, -1}}, .text = nullptr},
-      {.code = 0x1D8, .latex209 = true, .flags = {{PackageAmsSymb, -1}, {PackageLatexsym, -1}}, .text = "$\\Box$"},
+      {.code = 0x1D8, .flags = {{PackageAmsSymb, Refused}}, .text = "$\\Box$", .marked = {PackageLatexsym}},
+      {.code = 0x1D8, .flags = {{PackageAmsSymb, Refused}, {PackageLatexsym, Refused}}, .text = nullptr},
+      {.code = 0x1D8,
+       .latex209 = true,
+       .flags = {{PackageAmsSymb, Refused}, {PackageLatexsym, Refused}},
+       .text = "$\\Box$"},
       {.code = 0x1DA, .text = "\\textsf{\\texteuro}", .marked = {PackageTextComp}},
-      {.code = 0x1DA, .flags = {{PackageTextComp, -1}}, .text = "Euro "},
+      {.code = 0x1DA, .flags = {{PackageTextComp, Refused}}, .text = "Euro "},
       {.code = 0x1DF, .text = "\\permil ", .marked = {PackageWasy}},
-      {.code = 0x1DF, .flags = {{PackageFontencT1, 1}}, .text = "\\textperthousand{}"},
-      {.code = 0x1DF, .flags = {{PackageWasy, 1}, {PackageTextComp, 1}}, .text = "\\textperthousand{}"},
-      {.code = 0x1DF, .flags = {{PackageWasy, -1}}, .text = "\\textperthousand{}", .marked = {PackageTextComp}},
-      {.code = 0x1DF, .flags = {{PackageWasy, -1}, {PackageTextComp, -1}}, .text = "\\textperthousand{}",
+      {.code = 0x1DF, .flags = {{PackageFontencT1, Used}}, .text = "\\textperthousand{}"},
+      {.code = 0x1DF, .flags = {{PackageWasy, Used}, {PackageTextComp, Used}}, .text = "\\textperthousand{}"},
+      {.code = 0x1DF, .flags = {{PackageWasy, Refused}}, .text = "\\textperthousand{}", .marked = {PackageTextComp}},
+      {.code = 0x1DF,
+       .flags = {{PackageWasy, Refused}, {PackageTextComp, Refused}},
+       .text = "\\textperthousand{}",
        .marked = {PackageFontencT1}},
-      {.code = 0x1DF, .flags = {{PackageWasy, -1}, {PackageTextComp, -1}, {PackageFontencT1, -1}}, .text = nullptr},
-      {.code = 0x1E0, .flags = {{PackageTextComp, -1}}, .text = "N$\\frac{o}{~}$"},
+      {.code = 0x1DF,
+       .flags = {{PackageWasy, Refused}, {PackageTextComp, Refused}, {PackageFontencT1, Refused}},
+       .text = nullptr},
+      {.code = 0x1E0, .flags = {{PackageTextComp, Refused}}, .text = "N$\\frac{o}{~}$"},
       {.code = 0x1E1, .text = "\\twottchars(HT)"},
       {.code = 0x1E6, .text = "\\twottchars(VT)"},
   });
@@ -365,25 +376,41 @@ TEST(LatinFormsTest, TypographicSymbols) {
 TEST(LatinFormsTest, IconicSymbolsAndTheGraphicsStyle) {
   Check({
       {.code = 0x1E7, .text = "\\male ", .marked = {PackageWasy}},
-      {.code = 0x1EE, .flags = {{PackageWasy, -1}}, .text = nullptr},
+      {.code = 0x1EE, .flags = {{PackageWasy, Refused}}, .text = nullptr},
       {.code = 0x1EF, .text = "$\\llcorner$", .marked = {PackageAmsSymb}},
       {.code = 0x1F0,
        .text = "{\\ooalign{\\rule[-0.1ex]{0.9em}{.9em}\\crcr\\hfil\\raise.3ex\\hbox{\\color{white}$\\bullet$}\\hfil}}",
        .marked = {PackageColor}},
-      {.code = 0x1F1, .flags = {{PackageColor, -1}}, .text = nullptr},
+      {.code = 0x1F1, .flags = {{PackageColor, Refused}}, .text = nullptr},
       {.code = 0x1F3, .text = "\\ding{43}", .marked = {PackagePifont}},
-      {.code = 0x1F3, .flags = {{PackagePifont, -1}}, .text = nullptr},
+      {.code = 0x1F3, .flags = {{PackagePifont, Refused}}, .text = nullptr},
       {.code = 0x1F4, .text = nullptr},  // graphicx is not the graphics style
-      {.code = 0x1F4, .graphicsStyle = true, .text = "\\reflectbox{\\ding{43}}", .marked = {PackagePifont},
+      {.code = 0x1F4,
+       .graphicsStyle = true,
+       .text = "\\reflectbox{\\ding{43}}",
+       .marked = {PackagePifont},
        .graphicsMarked = true},
-      {.code = 0x1F4, .graphicsStyle = true, .flags = {{PackagePifont, -1}}, .text = nullptr, .graphicsMarked = true},
+      {.code = 0x1F4,
+       .graphicsStyle = true,
+       .flags = {{PackagePifont, Refused}},
+       .text = nullptr,
+       .graphicsMarked = true},
       {.code = 0x1F9, .text = "\\clock ", .marked = {PackageWasy}},
-      {.code = 0x1FA, .graphicsStyle = true, .flags = {{PackagePifont, -1}}, .text = "\\rotatebox{90}{$\\bowtie$}",
+      {.code = 0x1FA,
+       .graphicsStyle = true,
+       .flags = {{PackagePifont, Refused}},
+       .text = "\\rotatebox{90}{$\\bowtie$}",
        .graphicsMarked = true},
       {.code = 0x1FA, .text = nullptr},
-      {.code = 0x25C, .graphicsStyle = true, .text = "\\reflectbox{\\ding{220}}", .marked = {PackagePifont},
+      {.code = 0x25C,
+       .graphicsStyle = true,
+       .text = "\\reflectbox{\\ding{220}}",
+       .marked = {PackagePifont},
        .graphicsMarked = true},
-      {.code = 0x261, .graphicsStyle = true, .text = "\\reflectbox{\\ding{119}}", .marked = {PackagePifont},
+      {.code = 0x261,
+       .graphicsStyle = true,
+       .text = "\\reflectbox{\\ding{119}}",
+       .marked = {PackagePifont},
        .graphicsMarked = true},
       {.code = 0x259, .text = nullptr},
   });
@@ -405,10 +432,10 @@ TEST(LatinFormsTest, DingbatNumbers) {
 }
 
 TEST(LatinFormsTest, DingbatsWithoutPifont) {
-  const std::vector<Flag> noPifont = {{PackagePifont, -1}};
+  const std::vector<Flag> noPifont = {{PackagePifont, Refused}};
   Check({
       {.code = 0x21A, .flags = noPifont, .text = "\\kreuz ", .marked = {PackageWasy}},
-      {.code = 0x21A, .flags = {{PackagePifont, -1}, {PackageWasy, -1}}, .text = nullptr},
+      {.code = 0x21A, .flags = {{PackagePifont, Refused}, {PackageWasy, Refused}}, .text = nullptr},
       {.code = 0x246, .flags = noPifont, .text = "\\Bullet{1.5ex}"},
       {.code = 0x248, .flags = noPifont, .text = "\\rule{1.5ex}{1.5ex}"},
       {.code = 0x247, .flags = noPifont, .text = nullptr},
@@ -426,7 +453,7 @@ TEST(LatinFormsTest, DingbatsWithoutPifont) {
 }
 
 TEST(LatinFormsTest, MathematicalSymbols) {
-  const std::vector<Flag> noAms = {{PackageAmsSymb, -1}};
+  const std::vector<Flag> noAms = {{PackageAmsSymb, Refused}};
   const char* rightOverLeft = "\\raisebox{0.6ex}{$\\rightarrow$}\\llap{\\raisebox{-0.3ex}{$\\leftarrow$}}";
   const char* leftOverRight = "\\raisebox{0.6ex}{$\\leftarrow$}\\llap{\\raisebox{-0.3ex}{$\\rightarrow$}}";
   const char* leftOverLeft = "\\raisebox{0.6ex}{$\\leftarrow$}\\llap{\\raisebox{-0.3ex}{$\\leftarrow$}}";
@@ -434,7 +461,7 @@ TEST(LatinFormsTest, MathematicalSymbols) {
       {.code = 0x2BF, .text = "$\\diagup$", .marked = {PackageAmsSymb}},
       {.code = 0x2BF, .flags = noAms, .text = "/"},
       {.code = 0x2C1, .text = "\\RIGHTarrow ", .marked = {PackageWasy}},
-      {.code = 0x2C5, .flags = {{PackageTextComp, -1}}, .text = "$\\mathsmaller{\\cdot}$"},
+      {.code = 0x2C5, .flags = {{PackageTextComp, Refused}}, .text = "$\\mathsmaller{\\cdot}$"},
       {.code = 0x2C6, .text = "\\textdegree{}", .marked = {PackageTextComp}},
       {.code = 0x2C7, .text = "{\\ELFont e}"},
       {.code = 0x2C7, .latex209 = true, .text = "$\\cal e$"},
@@ -442,13 +469,13 @@ TEST(LatinFormsTest, MathematicalSymbols) {
       {.code = 0x2C9, .flags = noAms, .text = rightOverLeft},
       {.code = 0x2CA, .flags = noAms, .text = leftOverRight},
       {.code = 0x2CB, .text = "\\rule{1.5ex}{1.5ex}"},  // amssymb allowed but not in use: nothing marked
-      {.code = 0x2CB, .flags = {{PackageAmsSymb, 1}}, .text = "$\\blacksquare$"},
+      {.code = 0x2CB, .flags = {{PackageAmsSymb, Used}}, .text = "$\\blacksquare$"},
       {.code = 0x2CE, .flags = noAms, .text = "\\because "},
       {.code = 0x2D1, .text = "$\\mathscr{L}$", .marked = {PackageRsfs}},
       {.code = 0x2D2, .flags = noAms, .text = nullptr},
       {.code = 0x2D4, .text = "$\\Diamond$", .marked = {PackageLatexsym}},
-      {.code = 0x2D4, .flags = {{PackageLatexsym, -1}}, .text = nullptr},
-      {.code = 0x2D4, .latex209 = true, .flags = {{PackageLatexsym, -1}}, .text = "$\\Diamond$"},
+      {.code = 0x2D4, .flags = {{PackageLatexsym, Refused}}, .text = nullptr},
+      {.code = 0x2D4, .latex209 = true, .flags = {{PackageLatexsym, Refused}}, .text = "$\\Diamond$"},
       {.code = 0x2D9, .text = "$\\sqsubset$", .marked = {PackageLatexsym}},
       {.code = 0x2DA, .latex209 = true, .text = "$\\sqsupset$"},
       {.code = 0x2EA, .text = "$\\mho$", .marked = {PackageLatexsym}},
@@ -456,9 +483,12 @@ TEST(LatinFormsTest, MathematicalSymbols) {
       {.code = 0x2DB, .text = "$\\rightsquigarrow$", .marked = {PackageAmsSymb}},
       {.code = 0x2DB, .flags = noAms, .text = "$\\leadsto$", .marked = {PackageLatexsym}},
       {.code = 0x2DB, .latex209 = true, .flags = noAms, .text = "$\\leadsto$"},
-      {.code = 0x2DB, .flags = {{PackageAmsSymb, -1}, {PackageLatexsym, -1}}, .text = nullptr},
+      {.code = 0x2DB, .flags = {{PackageAmsSymb, Refused}, {PackageLatexsym, Refused}}, .text = nullptr},
       {.code = 0x2DC, .graphicsStyle = true, .text = "$\\leftrightharpoons$", .marked = {PackageAmsSymb}},
-      {.code = 0x2DC, .graphicsStyle = true, .flags = noAms, .text = "\\reflectbox{$\\rightleftharpoons$}",
+      {.code = 0x2DC,
+       .graphicsStyle = true,
+       .flags = noAms,
+       .text = "\\reflectbox{$\\rightleftharpoons$}",
        .graphicsMarked = true},
       {.code = 0x2DC, .flags = noAms, .text = nullptr},
       {.code = 0x2DF, .flags = noAms, .text = "$\\downarrow$"},
@@ -467,26 +497,29 @@ TEST(LatinFormsTest, MathematicalSymbols) {
       {.code = 0x305, .flags = noAms, .text = leftOverLeft},
       {.code = 0x2E8, .flags = noAms, .text = "\\circchar{*}"},
       {.code = 0x2EC, .flags = noAms, .text = "$\\angle$"},
-      {.code = 0x2ED, .latex209 = true, .flags = {{PackageLatexsym, -1}}, .text = "$\\lhd$"},
+      {.code = 0x2ED, .latex209 = true, .flags = {{PackageLatexsym, Refused}}, .text = "$\\lhd$"},
       {.code = 0x2ED, .text = "$\\lhd$", .marked = {PackageLatexsym}},
-      {.code = 0x2EE, .flags = {{PackageLatexsym, -1}}, .text = "$\\vartriangleright$", .marked = {PackageAmsSymb}},
-      {.code = 0x2EE, .flags = {{PackageLatexsym, -1}, {PackageAmsSymb, -1}}, .text = nullptr},
+      {.code = 0x2EE,
+       .flags = {{PackageLatexsym, Refused}},
+       .text = "$\\vartriangleright$",
+       .marked = {PackageAmsSymb}},
+      {.code = 0x2EE, .flags = {{PackageLatexsym, Refused}, {PackageAmsSymb, Refused}}, .text = nullptr},
       {.code = 0x2F0, .flags = noAms, .text = "\\image "},
       {.code = 0x2F3, .flags = noAms, .text = "$\\stackrel{\\triangle}{=}$"},
       {.code = 0x2F4, .flags = noAms, .text = "\\between "},
       {.code = 0x2F8, .text = "$\\not\\Bumpeq$", .marked = {PackageAmsSymb}},
-      {.code = 0x2F9, .flags = {{PackageRsfs, -1}}, .text = "{\\rm E}"},
+      {.code = 0x2F9, .flags = {{PackageRsfs, Refused}}, .text = "{\\rm E}"},
       {.code = 0x2FB, .text = "$\\mathbbm{C}$", .marked = {PackageBbm}},
-      {.code = 0x2FC, .flags = {{PackageAmsSymb, 1}}, .text = "$\\mathbb{I}$"},
-      {.code = 0x2FD, .flags = {{PackageBbm, -1}}, .text = "$\\mathbb{N}$", .marked = {PackageAmsSymb}},
-      {.code = 0x2FE, .flags = {{PackageBbm, -1}, {PackageAmsSymb, -1}}, .text = "{\\rm R}"},
+      {.code = 0x2FC, .flags = {{PackageAmsSymb, Used}}, .text = "$\\mathbb{I}$"},
+      {.code = 0x2FD, .flags = {{PackageBbm, Refused}}, .text = "$\\mathbb{N}$", .marked = {PackageAmsSymb}},
+      {.code = 0x2FE, .flags = {{PackageBbm, Refused}, {PackageAmsSymb, Refused}}, .text = "{\\rm R}"},
       {.code = 0x2FF, .text = "$\\overleftrightarrow{\\strut}$", .marked = {PackageAmsMath}},
-      {.code = 0x2FF, .flags = {{PackageAmsMath, -1}}, .text = nullptr},
+      {.code = 0x2FF, .flags = {{PackageAmsMath, Refused}}, .text = nullptr},
       {.code = 0x303, .text = "$\\bigominus$"},
       {.code = 0x306, .text = "\\bigsqcap "},
       {.code = 0x30A, .text = "\\k{$\\eta$}", .marked = {PackageFontencT1}},
       {.code = 0x30D, .text = "$\\Koppa$", .marked = {PackageArevMath}},
-      {.code = 0x30E, .flags = {{PackageArevMath, -1}}, .text = nullptr},
+      {.code = 0x30E, .flags = {{PackageArevMath, Refused}}, .text = nullptr},
       {.code = 0x30F, .text = "\\primechar{A}"},
       {.code = 0x315, .text = "\\primechar{$\\Omega$}"},
       {.code = 0x317, .text = nullptr},  // Hebrew is not a Latin form
@@ -496,15 +529,15 @@ TEST(LatinFormsTest, MathematicalSymbols) {
 // The conditions that the sweeps below run every code in.
 struct Sweep {
   const char* name;
-  i8 flags;
+  PackageState flags;
   bool latex209;
   bool tabbing;
   bool graphicsStyle;
 };
 constexpr Sweep Sweeps[] = {
-    {"all allowed", 0, false, false, true},  {"all allowed, tabbing", 0, false, true, true},
-    {"all refused", -1, false, false, false}, {"all refused, tabbing", -1, false, true, false},
-    {"all in use", 1, false, false, false},   {"LaTeX 2.09", 0, true, false, false},
+    {"all allowed", WhenNeeded, false, false, true}, {"all allowed, tabbing", WhenNeeded, false, true, true},
+    {"all refused", Refused, false, false, false},   {"all refused, tabbing", Refused, false, true, false},
+    {"all in use", Used, false, false, false},       {"LaTeX 2.09", WhenNeeded, true, false, false},
 };
 
 template <typename Test>
@@ -512,9 +545,9 @@ void ForEveryForm(Test test) {
   for (const Sweep& sweep : Sweeps) {
     for (u16 code = 1; code <= 0x316; ++code) {
       ResetConditions();
-      std::fill(std::begin(PackageFlags), std::end(PackageFlags), sweep.flags);
-      if (sweep.latex209) LatexVersion = Latex209;
-      if (sweep.graphicsStyle) ImageStyle = ImageStyleGraphics;
+      ThisRun().PackageFlags.fill(sweep.flags);
+      if (sweep.latex209) EditSettings().LatexVersion = Latex209;
+      if (sweep.graphicsStyle) ThisRun().ImageStyle = ImageStyleGraphics;
       TestReader reader;
       reader.LineEnvelope = sweep.tabbing ? 'T' : ' ';
       const char* text = LatinCharForm(code, reader);
@@ -532,16 +565,17 @@ std::string Where(const Sweep& sweep, u16 code) {
 
 TEST(LatinFormsTest, WithEveryPackageAllowedEveryCodeHasAForm) {
   ForEveryForm([](const Sweep& sweep, u16 code, const char* text) {
-    if (sweep.flags != 0 || !sweep.graphicsStyle) return;
+    if (sweep.flags != WhenNeeded || !sweep.graphicsStyle) return;
     EXPECT_NE(text, nullptr) << Where(sweep, code);
   });
 }
 
 TEST(LatinFormsTest, RefusedPackagesAreNeverMarked) {
   ForEveryForm([](const Sweep& sweep, u16 code, const char*) {
-    if (sweep.flags != -1) return;
-    for (int p = 0; p < PackageCount; ++p) EXPECT_EQ(PackageFlags[p], -1) << Where(sweep, code) << " package " << p;
-    EXPECT_EQ(ImageStyle, ImageStyleGraphicx) << Where(sweep, code);
+    if (sweep.flags != Refused) return;
+    for (int p = 0; p < PackageCount; ++p)
+      EXPECT_EQ(ThisRun().PackageFlags[p], Refused) << Where(sweep, code) << " package " << p;
+    EXPECT_EQ(ThisRun().ImageStyle, ImageStyleGraphicx) << Where(sweep, code);
   });
 }
 
@@ -576,7 +610,7 @@ TEST(LatinFormsTest, Latex209FormsAvoidTheCommandsItLacks) {
     std::string form = text;
     EXPECT_EQ(form.find("\\r{"), std::string::npos) << Where(sweep, code) << ": " << form;
     EXPECT_EQ(form.find("\\ELFont"), std::string::npos) << Where(sweep, code) << ": " << form;
-    EXPECT_NE(PackageFlags[PackageLatexsym], 1) << Where(sweep, code);
+    EXPECT_NE(ThisRun().PackageFlags[PackageLatexsym], Used) << Where(sweep, code);
   });
 }
 

@@ -8,6 +8,8 @@
 #include "CharForms.h"
 #include "DocumentReader.h"
 #include "InternalChar.h"
+#include "PackageStates.h"
+#include "RunState.h"
 #include "Settings.h"
 
 namespace {
@@ -22,12 +24,12 @@ struct Conditions {
   u16 codePage = 0;
   u8 currentScript = ScriptLatin;
   u8 wantedScript = ScriptLatin;
-  i8 cyrillic = 0;
-  i8 cjhebrew = 0;
-  i8 mxedruli = 0;
-  i8 arabtex = 0;
-  i8 amssymb = 0;
-  i8 rusYo = 0;
+  PackageState cyrillic = WhenNeeded;
+  PackageState cjhebrew = WhenNeeded;
+  PackageState mxedruli = WhenNeeded;
+  PackageState arabtex = WhenNeeded;
+  PackageState amssymb = WhenNeeded;
+  RussianYoForm rusYo = RussianYoForm::OwnByte;
 };
 
 struct Case {
@@ -36,10 +38,9 @@ struct Case {
   Conditions given;
   const char* expected;  // null: unconverted
   u8 wantedScript;       // afterwards
-  i8 amssymb;            // afterwards
+  PackageState amssymb;  // afterwards
 };
 
-constexpr i8 Refused = -1;
 constexpr u16 Koi8R = 8;
 constexpr u16 Latin1 = 1;
 
@@ -49,13 +50,13 @@ class ScriptFormsTest : public ::testing::Test {
   void TearDown() override { ResetSettings(); }
 
   const char* Convert(u16 code, const Conditions& given) {
-    OutputCodePage = given.codePage;
-    PackageFlags[PackageCyrillic] = given.cyrillic;
-    PackageFlags[PackageCjHebrew] = given.cjhebrew;
-    PackageFlags[PackageMxedruli] = given.mxedruli;
-    PackageFlags[PackageArabTex] = given.arabtex;
-    PackageFlags[PackageAmsSymb] = given.amssymb;
-    PackageFlags[PackageRusYo] = given.rusYo;
+    ThisRun().OutputCodePage = given.codePage;
+    ThisRun().PackageFlags[PackageCyrillic] = given.cyrillic;
+    ThisRun().PackageFlags[PackageCjHebrew] = given.cjhebrew;
+    ThisRun().PackageFlags[PackageMxedruli] = given.mxedruli;
+    ThisRun().PackageFlags[PackageArabTex] = given.arabtex;
+    ThisRun().PackageFlags[PackageAmsSymb] = given.amssymb;
+    EditSettings().RusYo = given.rusYo;
     reader.CurrentScript = given.currentScript;
     reader.WantedScript = given.wantedScript;
     return ScriptCharForm(code, reader);
@@ -63,11 +64,10 @@ class ScriptFormsTest : public ::testing::Test {
 
   // The scripts' packages are marked when the text writer opens the script, never here.
   static void ExpectScriptPackagesUntouched(const Conditions& given, const std::string& what) {
-    EXPECT_EQ(PackageFlags[PackageCyrillic], given.cyrillic) << what;
-    EXPECT_EQ(PackageFlags[PackageCjHebrew], given.cjhebrew) << what;
-    EXPECT_EQ(PackageFlags[PackageMxedruli], given.mxedruli) << what;
-    EXPECT_EQ(PackageFlags[PackageArabTex], given.arabtex) << what;
-    EXPECT_EQ(PackageFlags[PackageRusYo], given.rusYo) << what;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageCyrillic], given.cyrillic) << what;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageCjHebrew], given.cjhebrew) << what;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageMxedruli], given.mxedruli) << what;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageArabTex], given.arabtex) << what;
   }
 
   TestReader reader;
@@ -78,119 +78,214 @@ std::string Shown(const char* text) { return text == nullptr ? "(unconverted)" :
 TEST_F(ScriptFormsTest, Cases) {
   const Case cases[] = {
       // Alef is a letter only in Hebrew text, and never asks for Hebrew itself.
-      {"alef in Latin text", 0x317, {}, "$\\aleph$", ScriptLatin, 0},
+      {"alef in Latin text", 0x317, {}, "$\\aleph$", ScriptLatin, WhenNeeded},
       {"alef needs no amssymb", 0x317, {.amssymb = Refused}, "$\\aleph$", ScriptLatin, Refused},
-      {"alef with cjhebrew refused", 0x317, {.cjhebrew = Refused}, "$\\aleph$", ScriptLatin, 0},
-      {"alef in Hebrew text", 0x317, {.currentScript = ScriptHebrew}, "'", ScriptLatin, 0},
+      {"alef with cjhebrew refused", 0x317, {.cjhebrew = Refused}, "$\\aleph$", ScriptLatin, WhenNeeded},
+      {"alef in Hebrew text", 0x317, {.currentScript = ScriptHebrew}, "'", ScriptLatin, WhenNeeded},
 
       // Bet, gimel, dalet: amssymb's symbols outside Hebrew text, the letters inside it.
-      {"bet, amssymb usable", 0x318, {}, "$\\beth$", ScriptLatin, 1},
-      {"bet, amssymb in use", 0x318, {.amssymb = 1}, "$\\beth$", ScriptLatin, 1},
+      {"bet, amssymb usable", 0x318, {}, "$\\beth$", ScriptLatin, Used},
+      {"bet, amssymb in use", 0x318, {.amssymb = Used}, "$\\beth$", ScriptLatin, Used},
       {"bet, amssymb refused", 0x318, {.amssymb = Refused}, "b", ScriptHebrew, Refused},
       {"bet, no amssymb, no cjhebrew", 0x318, {.cjhebrew = Refused, .amssymb = Refused}, "b", ScriptLatin, Refused},
-      {"gimel in Latin text", 0x319, {}, "$\\gimel$", ScriptLatin, 1},
-      {"dalet in Latin text", 0x31A, {}, "$\\daleth$", ScriptLatin, 1},
-      {"gimel in Hebrew text leaves amssymb", 0x319, {.currentScript = ScriptHebrew}, "g", ScriptHebrew, 0},
-      {"dalet, Hebrew, no cjhebrew", 0x31A, {.currentScript = ScriptHebrew, .cjhebrew = Refused}, "d", ScriptLatin, 0},
+      {"gimel in Latin text", 0x319, {}, "$\\gimel$", ScriptLatin, Used},
+      {"dalet in Latin text", 0x31A, {}, "$\\daleth$", ScriptLatin, Used},
+      {"gimel in Hebrew text leaves amssymb", 0x319, {.currentScript = ScriptHebrew}, "g", ScriptHebrew, WhenNeeded},
+      {"dalet, Hebrew, no cjhebrew",
+       0x31A,
+       {.currentScript = ScriptHebrew, .cjhebrew = Refused},
+       "d",
+       ScriptLatin,
+       WhenNeeded},
 
       // The Hebrew uses of | ' " depend on the script asked for, not on the text so far.
-      {"Hebrew | in Latin text", 0x334, {}, "|", ScriptLatin, 0},
-      {"Hebrew | after Hebrew text", 0x334, {.currentScript = ScriptHebrew}, "|", ScriptLatin, 0},
-      {"Hebrew | in Hebrew", 0x334, {.wantedScript = ScriptHebrew}, "\\textrm{|}", ScriptHebrew, 0},
-      {"Hebrew ' in Latin text", 0x336, {}, "'", ScriptLatin, 0},
-      {"Hebrew ' in Hebrew", 0x336, {.wantedScript = ScriptHebrew}, "\\textrm{'}", ScriptHebrew, 0},
-      {"Hebrew \" in Latin text", 0x337, {}, "\"", ScriptLatin, 0},
-      {"Hebrew \" in Hebrew", 0x337, {.wantedScript = ScriptHebrew}, "\\textrm{\"}", ScriptHebrew, 0},
-      {"Hebrew | with cjhebrew refused", 0x334, {.cjhebrew = Refused}, "|", ScriptLatin, 0},
+      {"Hebrew | in Latin text", 0x334, {}, "|", ScriptLatin, WhenNeeded},
+      {"Hebrew | after Hebrew text", 0x334, {.currentScript = ScriptHebrew}, "|", ScriptLatin, WhenNeeded},
+      {"Hebrew | in Hebrew", 0x334, {.wantedScript = ScriptHebrew}, "\\textrm{|}", ScriptHebrew, WhenNeeded},
+      {"Hebrew ' in Latin text", 0x336, {}, "'", ScriptLatin, WhenNeeded},
+      {"Hebrew ' in Hebrew", 0x336, {.wantedScript = ScriptHebrew}, "\\textrm{'}", ScriptHebrew, WhenNeeded},
+      {"Hebrew \" in Latin text", 0x337, {}, "\"", ScriptLatin, WhenNeeded},
+      {"Hebrew \" in Hebrew", 0x337, {.wantedScript = ScriptHebrew}, "\\textrm{\"}", ScriptHebrew, WhenNeeded},
+      {"Hebrew | with cjhebrew refused", 0x334, {.cjhebrew = Refused}, "|", ScriptLatin, WhenNeeded},
 
       // The other Hebrew letters: the transliteration, asking for Hebrew unless cjhebrew is refused.
-      {"he", 0x31B, {}, "h", ScriptHebrew, 0},
-      {"shin", 0x330, {}, "+s", ScriptHebrew, 0},
-      {"shin with cjhebrew refused", 0x330, {.cjhebrew = Refused}, "+s", ScriptLatin, 0},
-      {"maqaf", 0x333, {}, "--", ScriptHebrew, 0},
-      {"sof pasuq", 0x338, {}, ":", ScriptHebrew, 0},
-      {"final kaf with dagesh and qamats", 0x35B, {}, "K*A", ScriptHebrew, 0},
-      {"last Hebrew code", 0x364, {}, "t*", ScriptHebrew, 0},
+      {"he", 0x31B, {}, "h", ScriptHebrew, WhenNeeded},
+      {"shin", 0x330, {}, "+s", ScriptHebrew, WhenNeeded},
+      {"shin with cjhebrew refused", 0x330, {.cjhebrew = Refused}, "+s", ScriptLatin, WhenNeeded},
+      {"maqaf", 0x333, {}, "--", ScriptHebrew, WhenNeeded},
+      {"sof pasuq", 0x338, {}, ":", ScriptHebrew, WhenNeeded},
+      {"final kaf with dagesh and qamats", 0x35B, {}, "K*A", ScriptHebrew, WhenNeeded},
+      {"last Hebrew code", 0x364, {}, "t*", ScriptHebrew, WhenNeeded},
 
       // Cyrillic: the transliteration, or unconverted without the cyrillic package.
-      {"first Cyrillic code", 0x365, {}, "A", ScriptCyrillic, 0},
-      {"De", 0x36D, {}, "D", ScriptCyrillic, 0},
-      {"De with cyrillic refused", 0x36D, {.cyrillic = Refused}, nullptr, ScriptLatin, 0},
-      {"Short I", 0x379, {}, "{\\rm \\v{\\cyr I}}", ScriptCyrillic, 0},
-      {"hard sign", 0x39C, {}, "\\cdprime ", ScriptCyrillic, 0},
-      {"E", 0x3A1, {}, "{\\char3}", ScriptCyrillic, 0},
-      {"ya", 0x3A6, {}, "ya", ScriptCyrillic, 0},
-      {"first further letter", 0x3A7, {}, "\\Dbar ", ScriptCyrillic, 0},
-      {"i with diaeresis", 0x3B2, {}, "\\\"{\\i}", ScriptCyrillic, 0},
-      {"0x3C7 has no form", 0x3C7, {}, nullptr, ScriptLatin, 0},
-      {"0x3C8 has no form", 0x3C8, {}, nullptr, ScriptLatin, 0},
-      {"0x3C7 has no form in 1251 either", 0x3C7, {.codePage = 1251}, nullptr, ScriptLatin, 0},
-      {"first stressed vowel", 0x3C9, {}, "\\'A", ScriptCyrillic, 0},
-      {"stressed yo", 0x3DE, {}, "\\`{\\char101}", ScriptCyrillic, 0},
-      {"last stressed vowel", 0x3EE, {}, "\\`{\\char31}", ScriptCyrillic, 0},
-      {"acute alone", 0x3EF, {}, "\\'{}", ScriptCyrillic, 0},
-      {"last Cyrillic code", 0x3F6, {}, "\\'k", ScriptCyrillic, 0},
-      {"last Cyrillic code, cyrillic refused", 0x3F6, {.cyrillic = Refused}, nullptr, ScriptLatin, 0},
+      {"first Cyrillic code", 0x365, {}, "A", ScriptCyrillic, WhenNeeded},
+      {"De", 0x36D, {}, "D", ScriptCyrillic, WhenNeeded},
+      {"De with cyrillic refused", 0x36D, {.cyrillic = Refused}, nullptr, ScriptLatin, WhenNeeded},
+      {"Short I", 0x379, {}, "{\\rm \\v{\\cyr I}}", ScriptCyrillic, WhenNeeded},
+      {"hard sign", 0x39C, {}, "\\cdprime ", ScriptCyrillic, WhenNeeded},
+      {"E", 0x3A1, {}, "{\\char3}", ScriptCyrillic, WhenNeeded},
+      {"ya", 0x3A6, {}, "ya", ScriptCyrillic, WhenNeeded},
+      {"first further letter", 0x3A7, {}, "\\Dbar ", ScriptCyrillic, WhenNeeded},
+      {"i with diaeresis", 0x3B2, {}, "\\\"{\\i}", ScriptCyrillic, WhenNeeded},
+      {"0x3C7 has no form", 0x3C7, {}, nullptr, ScriptLatin, WhenNeeded},
+      {"0x3C8 has no form", 0x3C8, {}, nullptr, ScriptLatin, WhenNeeded},
+      {"0x3C7 has no form in 1251 either", 0x3C7, {.codePage = 1251}, nullptr, ScriptLatin, WhenNeeded},
+      {"first stressed vowel", 0x3C9, {}, "\\'A", ScriptCyrillic, WhenNeeded},
+      {"stressed yo", 0x3DE, {}, "\\`{\\char101}", ScriptCyrillic, WhenNeeded},
+      {"last stressed vowel", 0x3EE, {}, "\\`{\\char31}", ScriptCyrillic, WhenNeeded},
+      {"acute alone", 0x3EF, {}, "\\'{}", ScriptCyrillic, WhenNeeded},
+      {"last Cyrillic code", 0x3F6, {}, "\\'k", ScriptCyrillic, WhenNeeded},
+      {"last Cyrillic code, cyrillic refused", 0x3F6, {.cyrillic = Refused}, nullptr, ScriptLatin, WhenNeeded},
 
       // The Russian alphabet in a Cyrillic output code page is the page's byte, whatever the package.
-      {"A in 866", 0x365, {.codePage = 866}, "\x80", ScriptLatin, 0},
-      {"A in 1251", 0x365, {.codePage = 1251}, "\xC0", ScriptLatin, 0},
-      {"A in KOI8-R", 0x365, {.codePage = Koi8R}, "\xE1", ScriptLatin, 0},
-      {"De in 1251", 0x36D, {.codePage = 1251}, "\xC4", ScriptLatin, 0},
-      {"De in 1251, cyrillic refused", 0x36D, {.codePage = 1251, .cyrillic = Refused}, "\xC4", ScriptLatin, 0},
-      {"ya in 866", 0x3A6, {.codePage = 866}, "\xEF", ScriptLatin, 0},
-      {"ya in KOI8-R", 0x3A6, {.codePage = Koi8R}, "\xD1", ScriptLatin, 0},
-      {"A in ISO 8859-1", 0x365, {.codePage = Latin1}, "A", ScriptCyrillic, 0},
-      {"A with UTF-8 output: no per-code byte", 0x365, {.codePage = OutputUtf8}, "A", ScriptCyrillic, 0},
-      {"first non-Russian code in 1251", 0x3A7, {.codePage = 1251}, "\\Dbar ", ScriptCyrillic, 0},
-      {"a Serbian letter that 1251 has is not Russian", 0x3B9, {.codePage = 1251}, "{\\char7}", ScriptCyrillic, 0},
-      {"Serbian letter, 1251, no cyrillic", 0x3B9, {.codePage = 1251, .cyrillic = Refused}, nullptr, ScriptLatin, 0},
+      {"A in 866", 0x365, {.codePage = 866}, "\x80", ScriptLatin, WhenNeeded},
+      {"A in 1251", 0x365, {.codePage = 1251}, "\xC0", ScriptLatin, WhenNeeded},
+      {"A in KOI8-R", 0x365, {.codePage = Koi8R}, "\xE1", ScriptLatin, WhenNeeded},
+      {"De in 1251", 0x36D, {.codePage = 1251}, "\xC4", ScriptLatin, WhenNeeded},
+      {"De in 1251, cyrillic refused", 0x36D, {.codePage = 1251, .cyrillic = Refused}, "\xC4", ScriptLatin, WhenNeeded},
+      {"ya in 866", 0x3A6, {.codePage = 866}, "\xEF", ScriptLatin, WhenNeeded},
+      {"ya in KOI8-R", 0x3A6, {.codePage = Koi8R}, "\xD1", ScriptLatin, WhenNeeded},
+      {"A in ISO 8859-1", 0x365, {.codePage = Latin1}, "A", ScriptCyrillic, WhenNeeded},
+      {"A with UTF-8 output: no per-code byte", 0x365, {.codePage = OutputUtf8}, "A", ScriptCyrillic, WhenNeeded},
+      {"first non-Russian code in 1251", 0x3A7, {.codePage = 1251}, "\\Dbar ", ScriptCyrillic, WhenNeeded},
+      {"a Serbian letter that 1251 has is not Russian",
+       0x3B9,
+       {.codePage = 1251},
+       "{\\char7}",
+       ScriptCyrillic,
+       WhenNeeded},
+      {"Serbian letter, 1251, no cyrillic",
+       0x3B9,
+       {.codePage = 1251, .cyrillic = Refused},
+       nullptr,
+       ScriptLatin,
+       WhenNeeded},
 
       // Yo and yo: -rus-yo in the Cyrillic output code pages, the diaeresis accent elsewhere.
-      {"Yo", 0x371, {}, "\\\"E", ScriptCyrillic, 0},
-      {"yo", 0x372, {}, "\\\"e", ScriptCyrillic, 0},
-      {"yo, rus-yo no, no code page", 0x372, {.rusYo = Refused}, "\\\"e", ScriptCyrillic, 0},
-      {"yo, rus-yo TeX, no code page", 0x372, {.rusYo = 1}, "\\\"e", ScriptCyrillic, 0},
-      {"Yo, rus-yo TeX, ISO 8859-1", 0x371, {.codePage = Latin1, .rusYo = 1}, "\\\"E", ScriptCyrillic, 0},
-      {"yo with cyrillic refused", 0x372, {.cyrillic = Refused}, nullptr, ScriptLatin, 0},
-      {"Yo in 1251", 0x371, {.codePage = 1251}, "\xA8", ScriptLatin, 0},
-      {"yo in 1251", 0x372, {.codePage = 1251}, "\xB8", ScriptLatin, 0},
-      {"Yo in 1251, rus-yo no", 0x371, {.codePage = 1251, .rusYo = Refused}, "\xC5", ScriptLatin, 0},
-      {"yo in 1251, rus-yo no", 0x372, {.codePage = 1251, .rusYo = Refused}, "\xE5", ScriptLatin, 0},
-      {"Yo in 1251, rus-yo TeX", 0x371, {.codePage = 1251, .rusYo = 1}, "\\\"\xC5", ScriptLatin, 0},
-      {"yo in 1251, rus-yo TeX", 0x372, {.codePage = 1251, .rusYo = 1}, "\\\"\xE5", ScriptLatin, 0},
-      {"Yo in 866", 0x371, {.codePage = 866}, "\xF0", ScriptLatin, 0},
-      {"yo in 866", 0x372, {.codePage = 866}, "\xF1", ScriptLatin, 0},
-      {"Yo in 866, rus-yo no", 0x371, {.codePage = 866, .rusYo = Refused}, "\x85", ScriptLatin, 0},
-      {"yo in 866, rus-yo no", 0x372, {.codePage = 866, .rusYo = Refused}, "\xA5", ScriptLatin, 0},
-      {"Yo in 866, rus-yo TeX", 0x371, {.codePage = 866, .rusYo = 1}, "\\\"\x85", ScriptLatin, 0},
-      {"yo in 866, rus-yo TeX", 0x372, {.codePage = 866, .rusYo = 1}, "\\\"\xA5", ScriptLatin, 0},
-      {"Yo in KOI8-R", 0x371, {.codePage = Koi8R}, "\xB3", ScriptLatin, 0},
-      {"yo in KOI8-R", 0x372, {.codePage = Koi8R}, "\xA3", ScriptLatin, 0},
-      {"Yo in KOI8-R, rus-yo no", 0x371, {.codePage = Koi8R, .rusYo = Refused}, "\xE5", ScriptLatin, 0},
-      {"yo in KOI8-R, rus-yo no", 0x372, {.codePage = Koi8R, .rusYo = Refused}, "\xC5", ScriptLatin, 0},
-      {"Yo in KOI8-R, rus-yo TeX", 0x371, {.codePage = Koi8R, .rusYo = 1}, "\\\"\xE5", ScriptLatin, 0},
-      {"yo in KOI8-R, rus-yo TeX", 0x372, {.codePage = Koi8R, .rusYo = 1}, "\\\"\xC5", ScriptLatin, 0},
-      {"yo, TeX, no cyrillic", 0x372, {.codePage = Koi8R, .cyrillic = Refused, .rusYo = 1}, "\\\"\xC5", ScriptLatin, 0},
+      {"Yo", 0x371, {}, "\\\"E", ScriptCyrillic, WhenNeeded},
+      {"yo", 0x372, {}, "\\\"e", ScriptCyrillic, WhenNeeded},
+      {"yo, rus-yo no, no code page",
+       0x372,
+       {.rusYo = RussianYoForm::WithoutDiaeresis},
+       "\\\"e",
+       ScriptCyrillic,
+       WhenNeeded},
+      {"yo, rus-yo TeX, no code page",
+       0x372,
+       {.rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"e",
+       ScriptCyrillic,
+       WhenNeeded},
+      {"Yo, rus-yo TeX, ISO 8859-1",
+       0x371,
+       {.codePage = Latin1, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"E",
+       ScriptCyrillic,
+       WhenNeeded},
+      {"yo with cyrillic refused", 0x372, {.cyrillic = Refused}, nullptr, ScriptLatin, WhenNeeded},
+      {"Yo in 1251", 0x371, {.codePage = 1251}, "\xA8", ScriptLatin, WhenNeeded},
+      {"yo in 1251", 0x372, {.codePage = 1251}, "\xB8", ScriptLatin, WhenNeeded},
+      {"Yo in 1251, rus-yo no",
+       0x371,
+       {.codePage = 1251, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\xC5",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in 1251, rus-yo no",
+       0x372,
+       {.codePage = 1251, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\xE5",
+       ScriptLatin,
+       WhenNeeded},
+      {"Yo in 1251, rus-yo TeX",
+       0x371,
+       {.codePage = 1251, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xC5",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in 1251, rus-yo TeX",
+       0x372,
+       {.codePage = 1251, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xE5",
+       ScriptLatin,
+       WhenNeeded},
+      {"Yo in 866", 0x371, {.codePage = 866}, "\xF0", ScriptLatin, WhenNeeded},
+      {"yo in 866", 0x372, {.codePage = 866}, "\xF1", ScriptLatin, WhenNeeded},
+      {"Yo in 866, rus-yo no",
+       0x371,
+       {.codePage = 866, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\x85",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in 866, rus-yo no",
+       0x372,
+       {.codePage = 866, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\xA5",
+       ScriptLatin,
+       WhenNeeded},
+      {"Yo in 866, rus-yo TeX",
+       0x371,
+       {.codePage = 866, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\x85",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in 866, rus-yo TeX",
+       0x372,
+       {.codePage = 866, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xA5",
+       ScriptLatin,
+       WhenNeeded},
+      {"Yo in KOI8-R", 0x371, {.codePage = Koi8R}, "\xB3", ScriptLatin, WhenNeeded},
+      {"yo in KOI8-R", 0x372, {.codePage = Koi8R}, "\xA3", ScriptLatin, WhenNeeded},
+      {"Yo in KOI8-R, rus-yo no",
+       0x371,
+       {.codePage = Koi8R, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\xE5",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in KOI8-R, rus-yo no",
+       0x372,
+       {.codePage = Koi8R, .rusYo = RussianYoForm::WithoutDiaeresis},
+       "\xC5",
+       ScriptLatin,
+       WhenNeeded},
+      {"Yo in KOI8-R, rus-yo TeX",
+       0x371,
+       {.codePage = Koi8R, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xE5",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo in KOI8-R, rus-yo TeX",
+       0x372,
+       {.codePage = Koi8R, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xC5",
+       ScriptLatin,
+       WhenNeeded},
+      {"yo, TeX, no cyrillic",
+       0x372,
+       {.codePage = Koi8R, .cyrillic = Refused, .rusYo = RussianYoForm::TexDiaeresis},
+       "\\\"\xC5",
+       ScriptLatin,
+       WhenNeeded},
 
       // Georgian and Arabic: the transliteration, or unconverted without their package.
-      {"first Georgian code", 0x3F7, {}, "a", ScriptGeorgian, 0},
-      {"Georgian he", 0x3FE, {}, "e0", ScriptGeorgian, 0},
-      {"Georgian shin", 0x40F, {}, "+s", ScriptGeorgian, 0},
-      {"last Georgian code", 0x41D, {}, "f", ScriptGeorgian, 0},
-      {"Georgian with mxedruli refused", 0x3F7, {.mxedruli = Refused}, nullptr, ScriptLatin, 0},
-      {"first Arabic code", 0x41E, {}, "A", ScriptArabic, 0},
-      {"Arabic sheen", 0x42B, {}, "^s", ScriptArabic, 0},
-      {"Arabic hamza on ya", 0x444, {}, "H-i", ScriptArabic, 0},
-      {"Arabic percent, unescaped", 0x44F, {}, "%", ScriptArabic, 0},
-      {"Arabic with arabtex refused", 0x44F, {.arabtex = Refused}, nullptr, ScriptLatin, 0},
+      {"first Georgian code", 0x3F7, {}, "a", ScriptGeorgian, WhenNeeded},
+      {"Georgian he", 0x3FE, {}, "e0", ScriptGeorgian, WhenNeeded},
+      {"Georgian shin", 0x40F, {}, "+s", ScriptGeorgian, WhenNeeded},
+      {"last Georgian code", 0x41D, {}, "f", ScriptGeorgian, WhenNeeded},
+      {"Georgian with mxedruli refused", 0x3F7, {.mxedruli = Refused}, nullptr, ScriptLatin, WhenNeeded},
+      {"first Arabic code", 0x41E, {}, "A", ScriptArabic, WhenNeeded},
+      {"Arabic sheen", 0x42B, {}, "^s", ScriptArabic, WhenNeeded},
+      {"Arabic hamza on ya", 0x444, {}, "H-i", ScriptArabic, WhenNeeded},
+      {"Arabic percent, unescaped", 0x44F, {}, "%", ScriptArabic, WhenNeeded},
+      {"Arabic with arabtex refused", 0x44F, {.arabtex = Refused}, nullptr, ScriptLatin, WhenNeeded},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.what) + " (code " + std::to_string(c.code) + ")";
     const char* result = Convert(c.code, c.given);
     EXPECT_EQ(Shown(result), Shown(c.expected)) << what;
     EXPECT_EQ(reader.WantedScript, c.wantedScript) << what;
-    EXPECT_EQ(PackageFlags[PackageAmsSymb], c.amssymb) << what;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageAmsSymb], c.amssymb) << what;
     ExpectScriptPackagesUntouched(c.given, what);
   }
 }
@@ -260,9 +355,9 @@ TEST_F(ScriptFormsTest, OnlyBetGimelDaletMarkAmssymb) {
   for (u16 code = FirstHebrewChar; code < FirstFixedTextChar; ++code) {
     Convert(code, {});
     const bool mathLetter = code >= 0x318 && code <= 0x31A;
-    EXPECT_EQ(PackageFlags[PackageAmsSymb], mathLetter ? 1 : 0) << code;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageAmsSymb], mathLetter ? Used : WhenNeeded) << code;
     Convert(code, {.currentScript = ScriptHebrew});
-    EXPECT_EQ(PackageFlags[PackageAmsSymb], 0) << code;
+    EXPECT_EQ(ThisRun().PackageFlags[PackageAmsSymb], WhenNeeded) << code;
   }
 }
 

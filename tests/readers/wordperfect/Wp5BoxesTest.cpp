@@ -243,7 +243,7 @@ TEST_P(Wp5BoxesTest, ConvertsTheBox) {
     EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.log;
   for (const std::string& fragment : c.inMessages)
     EXPECT_NE(out.messages.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.messages;
-  EXPECT_EQ(CorruptedObjectCount > 0, c.corrupted);
+  EXPECT_EQ(ThisRun().CorruptedObjectCount > 0, c.corrupted);
   // A label written twice would name two numbers; the order above tells which one it must name.
   for (std::size_t at = out.latex.find("\\label{"); at != std::string::npos; at = out.latex.find("\\label{", at + 1)) {
     const std::string label = out.latex.substr(at, out.latex.find('}', at) - at + 1);

@@ -37,8 +37,9 @@ inline Wp5Converted ConvertWp5(const std::string& bytes, const Wp5Options& optio
   static const bool tablesLoaded = (InitCharsetTables(), true);
   (void)tablesLoaded;
   ResetRunState();
-  Verbosity = 0;
-  SafeMode = options.safeMode ? 1 : 0;
+  EditSettings().Verbosity = 0;
+  EditSettings().SafeMode = options.safeMode ? 1 : 0;
+  AdoptSettings();
   if (options.setup) options.setup();
   SelectAttributeTable();
   TempFile input(bytes), table, text, log, messages, output;

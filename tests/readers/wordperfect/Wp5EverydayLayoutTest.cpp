@@ -10,6 +10,8 @@
 
 #include "CaseName.h"
 #include "Latex.h"
+#include "PackageStates.h"
+#include "RunState.h"
 #include "Settings.h"
 #include "Wp5Conversion.h"
 #include "Wp5FixtureWriter.h"
@@ -123,10 +125,10 @@ struct Switches {
 
 const Switches SwitchSets[] = {
     {"no switches", [] {}},
-    {"fancyhdr", [] { PackageFlags[PackageFancyhdr] = 0; }},
-    {"NFSS", [] { UseNfss = 1; }},
-    {"no ulem", [] { PackageFlags[PackageUlem] = -1; }},
-    {"no optimize section", [] { OptimizeSections = 0; }},
+    {"fancyhdr", [] { ThisRun().PackageFlags[PackageFancyhdr] = WhenNeeded; }},
+    {"NFSS", [] { EditSettings().UseNfss = 1; }},
+    {"no ulem", [] { ThisRun().PackageFlags[PackageUlem] = Refused; }},
+    {"no optimize section", [] { EditSettings().OptimizeSections = 0; }},
 };
 
 void PrintTo(const Switches& s, std::ostream* os) { *os << s.name; }

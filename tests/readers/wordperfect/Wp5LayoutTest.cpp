@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "AttributeStack.h"
 #include "CaseName.h"
+#include "CharsetConverter.h"
 #include "InOrder.h"
 #include "Languages.h"
-#include "NestedText.h"
 #include "Latex.h"
-#include "AttributeStack.h"
-#include "CharsetConverter.h"
+#include "NestedText.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "SecondPass.h"
 #include "Settings.h"
@@ -40,14 +41,14 @@ struct Converted : Wp5Converted {
 Converted Convert(const std::string& bytes, bool nfss = false) {
   Converted result;
   Wp5Options options;
-  options.setup = [nfss] { UseNfss = nfss ? 1 : 0; };
+  options.setup = [nfss] { EditSettings().UseNfss = nfss ? 1 : 0; };
   options.inspect = [&result](const Wp5Reader& reader) {
     result.leftMargin = reader.LeftMargin;
     result.rightMargin = reader.RightMargin;
     result.columnCount = reader.ColumnCount;
   };
   static_cast<Wp5Converted&>(result) = ConvertWp5(bytes, options);
-  result.corrupted = CorruptedObjectCount;
+  result.corrupted = ThisRun().CorruptedObjectCount;
   return result;
 }
 
@@ -519,28 +520,36 @@ std::string WithIndex() {
   return Doc().Text("Apples").Group(0xD7, 3, std::string("apple\0", 6)).Code(0x0A).Group(0xD7, 2, "\x10").Bytes();
 }
 void Latex209Chosen() {
-  LatexVersion = Latex209;
-  PackageFlags[PackageAmsSymb] = -1;
-  ColumnsFlag = 0;
+  EditSettings().LatexVersion = Latex209;
+  ThisRun().PackageFlags[PackageAmsSymb] = Refused;
+  ThisRun().ColumnsFlag = 0;
 }
 
 std::vector<CompileCase> CompileCases() {
   return {
-      {"index with the default switches", WithIndex(), [] {},
+      {"index with the default switches",
+       WithIndex(),
+       [] {},
        {"\\usepackage{makeidx}", "\\makeindex", "Apples", "\n\\printindex"}},
-      {"index with makeidx refused", WithIndex(), [] { PackageFlags[PackageMakeidx] = -1; },
+      {"index with makeidx refused",
+       WithIndex(),
+       [] { ThisRun().PackageFlags[PackageMakeidx] = Refused; },
        {"Apples", "%\\printindex"},
        {"makeidx", "\n\\printindex"}},
-      {"underlines with ulem", Doc().Raw(Underlined()).Code(0x0A).Bytes(), [] {},
+      {"underlines with ulem",
+       Doc().Raw(Underlined()).Code(0x0A).Bytes(),
+       [] {},
        {"\\usepackage{ulem}", "\\uline{under}", "\\uuline{double}", "\\sout{struck}"}},
-      {"underlines with ulem refused", Doc().Raw(Underlined()).Code(0x0A).Bytes(),
-       [] { PackageFlags[PackageUlem] = -1; },
+      {"underlines with ulem refused",
+       Doc().Raw(Underlined()).Code(0x0A).Bytes(),
+       [] { ThisRun().PackageFlags[PackageUlem] = Refused; },
        {"\\underline{under}", "\\underline{\\underline{double}}", "\\StrikeOut{struck}"},
        {"ulem", "\\uline", "\\sout"}},
-      {"underlines with ulem refused in LaTeX 2.09", Doc().Raw(Underlined()).Code(0x0A).Bytes(),
+      {"underlines with ulem refused in LaTeX 2.09",
+       Doc().Raw(Underlined()).Code(0x0A).Bytes(),
        [] {
          Latex209Chosen();
-         PackageFlags[PackageUlem] = -1;
+         ThisRun().PackageFlags[PackageUlem] = Refused;
        },
        {"\\documentstyle", "\\underline{under}", "\\StrikeOut{struck}"},
        {"ulem", "\\uline"}},
@@ -548,14 +557,11 @@ std::vector<CompileCase> CompileCases() {
        Doc().Raw(Language("XY")).Text("one ").Raw(Language("FR")).Text("two").Code(0x0A).Bytes(),
        [] {
          Latex209Chosen();
-         ExcludeLanguage("french");
+         ExcludeLanguage(EditSettings().ExcludedLanguages, "french");
        },
        {"\\documentstyle", "one two"},
        {"\\language", "french"}},
-      {"automatic paragraph numbers",
-       ParagraphNumbers(),
-       [] {},
-       {"\\ParNum{1}First", "\\ParNum{2}Second"}},
+      {"automatic paragraph numbers", ParagraphNumbers(), [] {}, {"\\ParNum{1}First", "\\ParNum{2}Second"}},
   };
 }
 

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "InOrder.h"
 #include "AttributeStack.h"
+#include "CaseName.h"
 #include "CharsetConverter.h"
 #include "FeatureHandlers.h"
+#include "InOrder.h"
 #include "Latex.h"
+#include "PackageStates.h"
 #include "RunState.h"
 #include "SecondPass.h"
 #include "Settings.h"
@@ -155,7 +156,7 @@ std::vector<Case> Cases() {
        {"\\usepackage{endnotes}"},
        {},
        false,
-       [] { PackageFlags[PackageEndnotes] = -1; }},
+       [] { ThisRun().PackageFlags[PackageEndnotes] = Refused; }},
       {"comment of three lines",
        Doc().Text("Text").Code(0x0A).Group(0xD9, 2, CommentData("one\x0Atwo\x0Dthree")).Text("Next").Code(0x0A).Bytes(),
        {"Text", "\n%one\n%two\n%three\nNext"},
@@ -250,11 +251,7 @@ std::vector<Case> Cases() {
        true},
       // The replaced definition claims 257 columns.
       {"table definition whose replaced columns run past the group is corrupted",
-       Doc()
-           .Group(0xD2, 0x0B, TableDef{.alignments = {0}}.Bytes().replace(3, 1, "\x01"))
-           .Text("X")
-           .Code(0x0A)
-           .Bytes(),
+       Doc().Group(0xD2, 0x0B, TableDef{.alignments = {0}}.Bytes().replace(3, 1, "\x01")).Text("X").Code(0x0A).Bytes(),
        {"X"},
        {"{|l|"},
        {"[Corrupted!!]"},
@@ -298,7 +295,7 @@ TEST_P(Wp5NotesTest, ConvertsToLatex) {
   for (const std::string& fragment : c.inLog)
     EXPECT_NE(out.log.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.log;
   if (c.corrupted) {
-    EXPECT_GT(CorruptedObjectCount, 0);
+    EXPECT_GT(ThisRun().CorruptedObjectCount, 0);
     EXPECT_NE(out.messages.find("consistency check failed"), std::string::npos) << out.messages;
   }
 }

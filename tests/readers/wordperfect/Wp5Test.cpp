@@ -228,7 +228,7 @@ TEST(Wp5FrameTest, CorruptedObjectIsCountedAndReported) {
                               .Bytes());
   // The walk resumes behind the bad group's code, so its last byte 0xD8 starts a group of its own
   // that the file is too short for.
-  EXPECT_EQ(CorruptedObjectCount, 2);
+  EXPECT_EQ(ThisRun().CorruptedObjectCount, 2);
   EXPECT_NE(out.messages.find("\nError: Object 15:D9 consistency check failed. Trying to ignore."), std::string::npos)
       << out.messages;
 }
@@ -236,14 +236,14 @@ TEST(Wp5FrameTest, CorruptedObjectIsCountedAndReported) {
 TEST(Wp5FrameTest, IgnoredObjectsAreCountedOnlyWithALog) {
   std::string doc = Doc().Text("a").Code(0x84).Code(0x85).Code(0x0A).Bytes();
   Convert(doc);
-  EXPECT_EQ(IgnoredObjectCount, 1);  // 0x85 is named "Temp"
+  EXPECT_EQ(ThisRun().IgnoredObjectCount, 1);  // 0x85 is named "Temp"
   Convert(doc, true, false, false);
-  EXPECT_EQ(IgnoredObjectCount, 0);
+  EXPECT_EQ(ThisRun().IgnoredObjectCount, 0);
 }
 
 TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   ResetSettings();
-  Verbosity = 0;
+  EditSettings().Verbosity = 0;
   SelectAttributeTable();
   TempFile input(
       std::string("\x0A"
