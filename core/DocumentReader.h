@@ -11,16 +11,9 @@
 #include "typedfs.h"
 
 class CharsetConverter;
-
-// Services one reader asks of another during nested conversions.
-enum DispatchRequest : int {
-  DispatchTakeOleArchive = 0,  // argument: the opened compound file
-  DispatchProcessObject = 1,   // convert one WordPerfect object at the input position
-  DispatchHandOverPicture = 2,
-  DispatchPictureOnly = 3,
-  DispatchFindLabel = 4,       // argument: the box descriptor
-  DispatchCaption = 5,         // argument: the caption length; the input stands at the caption
-};
+class ImageObj;
+class OleArchive;
+struct BoxDescriptor;
 
 // The state of the current output line (LineState).
 constexpr i8 LineEmpty = 0;
@@ -43,8 +36,21 @@ class DocumentReader {
 
   // The reader's whole pass 1 over its bound input: 1 when it ran, 0 or below for an empty input.
   virtual int ConvertFirstPass() = 0;
-  // A service asked by another reader; 0 when handled, -1 when this reader does not answer it.
-  virtual int Dispatch(int request, void* argument);
+
+  // Services that the float writers, the picture inclusion and nested conversions ask of a reader.
+  // Each answers true when the reader gives the service; the base gives none.
+  //
+  // Takes the open compound file whose streams the reader converts.
+  virtual bool TakeOleArchive(OleArchive& archive);
+  // Converts the one object whose code stands in ObjectCode at the input position, and moves past it.
+  virtual bool ConvertObjectHere();
+  // Builds the picture only and writes no text; HandOverPicture then gives it away.
+  virtual bool BuildPictureOnly();
+  virtual bool HandOverPicture(ImageObj*& picture);
+  // Writes the caption of length bytes at the input position as the caption of the float.
+  virtual bool WriteCaption(u16 length);
+  // Writes the label that the caption of the box holds, behind the caption, where it names the float.
+  virtual bool WriteCaptionLabel(const BoxDescriptor& box);
 
   // Attaches the reader to its streams, resets the conversion state and writes the first attribute
   // and tab records. A nested reader is bound to the outer reader's streams.

@@ -198,8 +198,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     NewLine(reader);
   }
 
-  BoxDescriptor labelled = box;
-  reader.Dispatch(DispatchFindLabel, &labelled);
+  reader.WriteCaptionLabel(box);
 
   std::fprintf(reader.TextStream, "\\end{%s}", environment);
   if (tableBox) {
@@ -207,8 +206,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     if (captioned) {
       if (reader.InputStream != nullptr)
         std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
-      u16 captionLength = box.CaptionLength;
-      reader.Dispatch(DispatchCaption, &captionLength);
+      reader.WriteCaption(box.CaptionLength);
     }
     PutText(reader, "\\end{table}");
   }

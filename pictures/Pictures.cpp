@@ -48,11 +48,9 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
   NewLine(reader);
   if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0 && reader.InputStream != nullptr) {
     std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
-    u16 length = box.CaptionLength;
-    reader.Dispatch(DispatchCaption, &length);
+    reader.WriteCaption(box.CaptionLength);
     // A label in the caption is left out of it; it goes behind the caption, where it names the float.
-    BoxDescriptor labelled = box;
-    reader.Dispatch(DispatchFindLabel, &labelled);
+    reader.WriteCaptionLabel(box);
   }
   EndFloatBox(reader, box);
   NewLine(reader);

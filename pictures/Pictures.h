@@ -12,8 +12,8 @@ class DocumentReader;
 
 // Puts one picture into the reader's text. A missing or empty name, or one that begins with
 // "*OLE*", is replaced by the next generated name. A floated box with a caption (length and
-// position set) gets it through the reader's Dispatch(DispatchCaption), the input moved there, and
-// then the label the caption holds through Dispatch(DispatchFindLabel).
+// position set) gets it through the reader's WriteCaption, the input moved there, and then the label
+// the caption holds through WriteCaptionLabel.
 void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescriptor& box);
 
 // Advances the generated picture name ("00_img.wpg" at the start: its first character counts 0-9

@@ -101,7 +101,7 @@ bool IsEquationCharacter(u8 code) {
   }
 }
 
-// Whether the box's caption is written as the caption of a float (Dispatch request 5), which then
+// Whether the box's caption is written as the caption of a float (WriteCaption), which then
 // also carries the label: pictures and text in figure and table boxes, and equations in table boxes.
 // A displayed equation in any other box has no float; request 4 asks for its caption instead.
 bool HasFloatCaption(const BoxDescriptor& box) {
@@ -375,10 +375,10 @@ void Wp5Caption(Wp5Reader& r, u16 length) {
   WriteCaptionLabel(r, position, length);
 }
 
-void Wp5CaptionLabel(Wp5Reader& r, const BoxDescriptor* box) {
-  if (box == nullptr || box->CaptionLength == 0 || HasFloatCaption(*box)) return;
+void Wp5CaptionLabel(Wp5Reader& r, const BoxDescriptor& box) {
+  if (box.CaptionLength == 0 || HasFloatCaption(box)) return;
   // A displayed equation outside a table box: the caption's text stands beside the formula, and the
   // label inside the environment takes the equation's number.
-  WriteCaption(r, box->CaptionPosition, box->CaptionLength, "\\qquad\\mbox{", "}");
-  WriteCaptionLabel(r, box->CaptionPosition, box->CaptionLength);
+  WriteCaption(r, box.CaptionPosition, box.CaptionLength, "\\qquad\\mbox{", "}");
+  WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
 }

@@ -3,7 +3,7 @@
 // their captions. A box becomes a BoxDescriptor and then a picture (IncludeImage), a float holding
 // the converted text, or a formula (ConvertWpFormula and PutFormula). Pictures may lie in the
 // prefix's graphics packet. The caption and its label are written when the float asks for them,
-// through Dispatch requests 5 and 4, the label always behind the caption's text, where it takes the
+// through WriteCaption and WriteCaptionLabel, the label always behind the caption's text, where it takes the
 // number of the float or of the equation; a box without a float shows its caption as a paragraph.
 #include "DynString.h"
 #include "Floats.h"
@@ -23,4 +23,4 @@ void CollectWp5Equation(Wp5Reader& reader, DynString& formula, i64 limit);
 void Wp5Caption(Wp5Reader& reader, u16 length);
 // For a displayed equation outside a table box, which has no float caption: writes the caption's
 // text beside the formula and then its label. Nothing for every other box: Wp5Caption writes theirs.
-void Wp5CaptionLabel(Wp5Reader& reader, const BoxDescriptor* box);
+void Wp5CaptionLabel(Wp5Reader& reader, const BoxDescriptor& box);

@@ -369,26 +369,25 @@ void Wp5FarEastReader::HandleWp5FarEastObject() {
   }
 }
 
-int Wp5Reader::Dispatch(int request, void* argument) {
-  if (request == DispatchFindLabel) {
-    Wp5CaptionLabel(*this, static_cast<const BoxDescriptor*>(argument));
-    return 0;
+bool Wp5Reader::WriteCaptionLabel(const BoxDescriptor& box) {
+  Wp5CaptionLabel(*this, box);
+  return true;
+}
+
+bool Wp5Reader::WriteCaption(u16 length) {
+  Wp5Caption(*this, length);
+  return true;
+}
+
+bool Wp5Reader::ConvertObjectHere() {
+  // A caller may ask for single objects without a first pass having run on this reader.
+  if (inputEnd_ == 0) {
+    BuildCodeFilters();
+    MeasureInput();
+    if (InputCharset == nullptr) InputCharset = GetCharsetConverter("wp5TOinternal");
   }
-  if (request == DispatchCaption) {
-    Wp5Caption(*this, argument != nullptr ? *static_cast<const u16*>(argument) : 0);
-    return 0;
-  }
-  if (request == DispatchProcessObject) {
-    // A caller may ask for single objects without a first pass having run on this reader.
-    if (inputEnd_ == 0) {
-      BuildCodeFilters();
-      MeasureInput();
-      if (InputCharset == nullptr) InputCharset = GetCharsetConverter("wp5TOinternal");
-    }
-    HandleWp5Object();
-    return 0;
-  }
-  return -1;
+  HandleWp5Object();
+  return true;
 }
 
 std::unique_ptr<DocumentReader> CreateWp5Reader() { return std::make_unique<Wp5Reader>(); }

@@ -15,7 +15,9 @@ class Wp5Reader : public DocumentReader {
   ~Wp5Reader() override { CodeFilters.Erase(); }
 
   int ConvertFirstPass() override { return FirstPassWp5(); }
-  int Dispatch(int request, void* argument) override;
+  bool ConvertObjectHere() override;
+  bool WriteCaption(u16 length) override;
+  bool WriteCaptionLabel(const BoxDescriptor& box) override;
   // Converts one object at the input position; ObjectCode holds its code when the caller has read
   // it, else 0. The Far East edition replaces it.
   virtual void HandleWp5Object();
@@ -24,7 +26,8 @@ class Wp5Reader : public DocumentReader {
   void ReadWp5Prefix();
   // Converts the summary packet that starts at ObjectPosition into title-page commands and comments.
   void Wp5DocumentSummary(u32 length);
-  // The size of the input, the bound of every walk; read by the first pass and by Dispatch.
+  // The size of the input, the bound of every walk; read by the first pass and by the single objects
+  // others ask for.
   i64 InputEnd() const { return inputEnd_; }
 
   u32 GraphicsPacketOffset = 0;

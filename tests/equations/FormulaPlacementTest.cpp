@@ -80,16 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Characters, TextToMathTest, testing::ValuesIn(MathCases
 class CaptionReader : public DocumentReader {
  public:
   int ConvertFirstPass() override { return 0; }
-  int Dispatch(int request, void* argument) override {
-    if (request == DispatchFindLabel) {
-      std::fprintf(TextStream, "\\label{box%u}", static_cast<const BoxDescriptor*>(argument)->CaptionLength);
-      return 0;
-    }
-    if (request == DispatchCaption) {
-      std::fprintf(TextStream, "\\caption{%u at %ld}", *static_cast<u16*>(argument), std::ftell(InputStream));
-      return 0;
-    }
-    return -1;
+  bool WriteCaptionLabel(const BoxDescriptor& box) override {
+    std::fprintf(TextStream, "\\label{box%u}", box.CaptionLength);
+    return true;
+  }
+  bool WriteCaption(u16 length) override {
+    std::fprintf(TextStream, "\\caption{%u at %ld}", length, std::ftell(InputStream));
+    return true;
   }
 };
 

@@ -19,12 +19,11 @@ namespace {
 class CaptionReader : public DocumentReader {
  public:
   int ConvertFirstPass() override { return 0; }
-  int Dispatch(int request, void* argument) override {
-    if (request != DispatchCaption) return -1;
-    std::string caption(*static_cast<u16*>(argument), '\0');
+  bool WriteCaption(u16 length) override {
+    std::string caption(length, '\0');
     std::fread(caption.data(), 1, caption.size(), InputStream);
     std::fprintf(TextStream, "\\caption{%s}\n", caption.c_str());
-    return 0;
+    return true;
   }
 };
 

@@ -263,7 +263,7 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   std::size_t textSize = before.size();
   for (int i = 0; i < 3; ++i) {
     reader.ObjectCode = 0;
-    ASSERT_EQ(reader.Dispatch(DispatchProcessObject, nullptr), 0);
+    ASSERT_TRUE(reader.ConvertObjectHere());
   }
   EXPECT_EQ(reader.ObjectPosition, 5u);  // the attribute group is skipped by its full length
   std::string after = text.Contents();
@@ -272,9 +272,10 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   std::fseek(input.get(), 1, SEEK_SET);
   reader.ObjectPosition = 1;
   reader.ObjectCode = 0;
-  reader.Dispatch(DispatchProcessObject, nullptr);
+  reader.ConvertObjectHere();
   EXPECT_EQ(text.Contents(), after);
-  EXPECT_EQ(reader.Dispatch(99, nullptr), -1);
+  ImageObj* picture = nullptr;
+  EXPECT_FALSE(reader.HandOverPicture(picture)) << "a service the reader does not give";
 }
 
 TEST(Wp5PrefixTest, CorruptedChainIsReportedAndTheDocumentStillConverted) {
