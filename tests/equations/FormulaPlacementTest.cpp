@@ -84,7 +84,8 @@ class CaptionReader : public DocumentReader {
       return 0;
     }
     if (request == DispatchCaption) {
-      std::fprintf(TextStream, "\\caption{%u at %ld}", *static_cast<u16*>(argument), std::ftell(InputStream));
+      std::fprintf(TextStream, "\\caption{%u at %lu}", *static_cast<u16*>(argument),
+                   static_cast<unsigned long>(Input.Position()));
       return 0;
     }
     return -1;

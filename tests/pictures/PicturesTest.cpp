@@ -21,8 +21,8 @@ class CaptionReader : public DocumentReader {
   int ConvertFirstPass() override { return 0; }
   int Dispatch(int request, void* argument) override {
     if (request != DispatchCaption) return -1;
-    std::string caption(*static_cast<u16*>(argument), '\0');
-    std::fread(caption.data(), 1, caption.size(), InputStream);
+    std::string caption;
+    for (u16 i = 0; i < *static_cast<u16*>(argument); ++i) caption += static_cast<char>(Input.U8());
     std::fprintf(TextStream, "\\caption{%s}\n", caption.c_str());
     return 0;
   }
