@@ -11,7 +11,8 @@
 
 namespace {
 int ActualCode(DocumentReader& reader, int code) {
-  if (code == 0xFF) code = std::fgetc(reader.InputStream);
+  // A code the input no longer holds reads as -1, which makes the strange attribute 127.
+  if (code == 0xFF) code = reader.Input.AtEnd() ? -1 : reader.Input.U8();
   return code & 0x7F;
 }
 

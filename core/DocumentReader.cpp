@@ -33,6 +33,10 @@ void DocumentReader::BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, 
   TextStream = text;
   LogStream = log;
   InputStream = input;
+  InputBytes.Take(input);
+  Input = InputBytes.View();
+  const long at = input != nullptr ? std::ftell(input) : 0;
+  if (at > 0) Input.Seek(static_cast<u64>(at));
   TableStream = table;
   MessageOut = messages;
   ResetReaderState();

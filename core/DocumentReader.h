@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "AttributeStack.h"
+#include "ByteView.h"
 #include "DynString.h"
+#include "MappedInput.h"
 #include "Progress.h"
 #include "typedfs.h"
 
@@ -91,6 +93,10 @@ class DocumentReader {
   u8 NestingDepth = 0;
   char ObjectDescription[ObjectDescriptionSize] = {};
   FILE* InputStream = nullptr;
+  // The bound input in memory, and the cursor that the reader and the handlers read it with: where
+  // the cursor stands is the input position. BindFiles puts it where the stream stood.
+  MappedInput InputBytes;
+  ByteView Input;
   FILE* TableStream = nullptr;
   FILE* TextStream = nullptr;
   FILE* LogStream = nullptr;

@@ -1,12 +1,12 @@
 #include "FeatureHandlers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
 
 #include "AttributeHandlers.h"
 #include "AttributeStack.h"
-#include "BinaryIO.h"
 #include "CharsetConverter.h"
 #include "DocumentReader.h"
 #include "Languages.h"
@@ -25,25 +25,17 @@ constexpr int FormatWp5 = 5;
 constexpr int FormatWp6 = 6;
 constexpr int FormatFootnoteWord = 0xFC;  // one big-endian word that is the number itself
 
-// Seeking keeps the layout of a truncated parameter block: the reads after it simply find nothing.
-void Skip(DocumentReader& reader, long bytes) { std::fseek(reader.InputStream, bytes, SEEK_CUR); }
-
-int ReadByte(DocumentReader& reader) {
-  int c = std::fgetc(reader.InputStream);
-  return c == EOF ? 0 : c;
+// Skipping keeps the layout of a truncated parameter block: the reads after it simply find nothing.
+// A skip back (the 6.x page number position goes back into the block it passed) stops at the start.
+void Skip(DocumentReader& reader, long bytes) {
+  ByteView& input = reader.Input;
+  if (bytes >= 0) input.Skip(static_cast<u64>(bytes));
+  else input.Seek(input.Position() - std::min<u64>(input.Position(), static_cast<u64>(-bytes)));
 }
 
-unsigned ReadWordLE(DocumentReader& reader) {
-  u16 value = 0;
-  ReadLE16(&value, reader.InputStream);
-  return value;
-}
-
-unsigned ReadWordBE(DocumentReader& reader) {
-  u16 value = 0;
-  ReadBE16(&value, reader.InputStream);
-  return value;
-}
+int ReadByte(DocumentReader& reader) { return reader.Input.U8(); }
+unsigned ReadWordLE(DocumentReader& reader) { return reader.Input.LE16(); }
+unsigned ReadWordBE(DocumentReader& reader) { return reader.Input.BE16(); }
 
 void CloseAttributes(DocumentReader& reader) { AttrCloseTo(reader.Attributes, reader.TextStream, 0); }
 }  // namespace
@@ -255,8 +247,7 @@ void PageNumberPosition(DocumentReader& reader, int format) {
     ReadByte(reader);
     int count = ReadByte(reader);
     Skip(reader, 2L * count + 14);
-    u32 fontFlags = 0;
-    ReadLE32(&fontFlags, reader.InputStream);
+    u32 fontFlags = reader.Input.LE32();
     prefix = FontFlagsToLatex(static_cast<u16>(fontFlags));
     // The position byte lies inside the block just passed.
     Skip(reader, -9);
@@ -441,7 +432,7 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
       ReadByte(reader);
       Skip(reader, 3);
       // Read unsigned, so that neither a missing number nor 0xFF matches the table's -1 (none).
-      int number = std::fgetc(reader.InputStream);
+      int number = reader.Input.AtEnd() ? EOF : reader.Input.U8();
       for (int i = 0; i < LanguageCount && number != EOF; ++i) {
         if (LanguageTable[i].macNumber == number) {
           entry = i;

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "AttributeStack.h"
-#include "BinaryIO.h"
 #include "DocumentReader.h"
 #include "Settings.h"
 #include "TableFile.h"
@@ -43,25 +42,11 @@ inline void WarnOnCleanLine(DocumentReader& reader, const char* message) {
   std::fputs(message, reader.MessageOut);
 }
 
-inline u8 InputByte(DocumentReader& reader) {
-  if (reader.InputStream == nullptr) return 0;
-  int c = std::fgetc(reader.InputStream);
-  return c == EOF ? 0 : static_cast<u8>(c);
-}
+inline u8 InputByte(DocumentReader& reader) { return reader.Input.U8(); }
+inline u16 InputLE16(DocumentReader& reader) { return reader.Input.LE16(); }
+inline u16 InputBE16(DocumentReader& reader) { return reader.Input.BE16(); }
 
-inline u16 InputLE16(DocumentReader& reader) {
-  u16 value = 0;
-  return ReadLE16(&value, reader.InputStream) == 2 ? value : 0;
-}
-
-inline u16 InputBE16(DocumentReader& reader) {
-  u16 value = 0;
-  return ReadBE16(&value, reader.InputStream) == 2 ? value : 0;
-}
-
-// Reads rather than seeks, so that skipping past the end of the input stops there.
+// Skipping past the end of the input stops there.
 inline void SkipInput(DocumentReader& reader, int count) {
-  if (reader.InputStream == nullptr) return;
-  for (int i = 0; i < count; ++i)
-    if (std::fgetc(reader.InputStream) == EOF) return;
+  if (count > 0) reader.Input.Skip(static_cast<u64>(count));
 }

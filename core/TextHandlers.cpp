@@ -296,9 +296,8 @@ void HorizontalLine(DocumentReader& reader, int format) {
   i32 width = 0, thickness = 0, position = 0;
   if (format == FormatWp5) {
     // The rule's fields lie at fixed offsets from the start of the object.
-    long at = reader.InputStream != nullptr ? std::ftell(reader.InputStream) : -1;
-    reader.ObjectPosition = at < 0 ? 0 : static_cast<u32>(at);
-    if (at >= 0) std::fseek(reader.InputStream, at + 2, SEEK_SET);
+    reader.ObjectPosition = static_cast<u32>(reader.Input.Position());
+    reader.Input.Skip(2);
     InputByte(reader);  // vertical position
     h = InputByte(reader) & 7;
     width = InputLE16(reader);
@@ -308,7 +307,7 @@ void HorizontalLine(DocumentReader& reader, int format) {
     SkipInput(reader, 20);
     InputByte(reader);  // gray shade
   } else if (format == FormatWp6) {
-    if ((InputByte(reader) & 0x80) && reader.InputStream != nullptr && !std::feof(reader.InputStream))
+    if (InputByte(reader) & 0x80)
       SkipInput(reader, 2 * InputByte(reader));  // prefix ids
     SkipInput(reader, 18);
     if (InputByte(reader) & 1) {

@@ -22,10 +22,7 @@ constexpr int FormatWp6 = 6;
 // The outline levels of paragraph numbers, as many as the style package counts.
 constexpr int ParNumLevels = 8;
 
-int ReadByte(DocumentReader& reader) {
-  int c = std::fgetc(reader.InputStream);
-  return c == EOF ? 0 : c;
-}
+int ReadByte(DocumentReader& reader) { return reader.Input.U8(); }
 
 // Stack index of the lowest sectioning or group attribute, -1 when none is pushed. A title cannot
 // hold another title, and text inside one is not numbered.
@@ -38,7 +35,7 @@ int FindSectioning(const AttributeStack& stack) {
 // The level of a table-of-contents mark: an argument of 0 or below is the level itself.
 int ReadTocLevel(DocumentReader& reader, int levelOrFormat) {
   if (levelOrFormat <= 0) return levelOrFormat == INT_MIN ? INT_MAX : -levelOrFormat;
-  if (levelOrFormat == FormatWp6) std::fseek(reader.InputStream, 3, SEEK_CUR);
+  if (levelOrFormat == FormatWp6) reader.Input.Skip(3);
   return ReadByte(reader);
 }
 

@@ -204,8 +204,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
   if (tableBox) {
     NewLine(reader);
     if (captioned) {
-      if (reader.InputStream != nullptr)
-        std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
+      reader.Input.Seek(box.CaptionPosition);
       reader.WriteCaption(box.CaptionLength);
     }
     PutText(reader, "\\end{table}");

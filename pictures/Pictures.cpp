@@ -46,8 +46,8 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
   if (floated) NewLine(reader);
   std::fprintf(reader.TextStream, "%% Picture %s not converted", name.Text());
   NewLine(reader);
-  if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0 && reader.InputStream != nullptr) {
-    std::fseek(reader.InputStream, static_cast<long>(box.CaptionPosition), SEEK_SET);
+  if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
+    reader.Input.Seek(box.CaptionPosition);
     reader.WriteCaption(box.CaptionLength);
     // A label in the caption is left out of it; it goes behind the caption, where it names the float.
     reader.WriteCaptionLabel(box);

@@ -68,8 +68,8 @@ bool IsLabel(Wp5Reader& r, u8 code) {
 DynString FileNameAt(Wp5Reader& r, i64 from, i64 end) {
   DynString name;
   WpSeek(r, from);
-  for (i64 at = from; at < end; ++at) {
-    int c = std::fgetc(r.InputStream);
+  for (i64 at = from; at < end && !r.Input.AtEnd(); ++at) {
+    const u8 c = r.Input.U8();
     if (c < 0x20 || c > 0x7F) break;
     name += static_cast<char>(c);
   }
@@ -310,16 +310,17 @@ u32 SeekWp5GraphicsObject(Wp5Reader& r, int n) {
   const i64 documentStart = r.DocumentStart;
   if (packet != 0 && n >= 0) {
     WpSeek(r, packet);
-    u16 count = 0;
-    if (ReadLE16(&count, r.InputStream) == 2 && n < count) {
+    const bool counted = r.Input.Has(2);
+    const u16 count = r.Input.LE16();
+    if (counted && n < count) {
       i64 picture = packet + 2 + 4 * static_cast<i64>(count);
       i64 length = 0;
       for (int i = 0; i <= n; ++i) {
-        u32 entry = 0;
-        if (ReadLE32(&entry, r.InputStream) != 4) {
+        if (!r.Input.Has(4)) {
           length = -1;
           break;
         }
+        const u32 entry = r.Input.LE32();
         if (i < n) picture += entry;
         length = entry;
       }

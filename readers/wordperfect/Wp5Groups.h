@@ -75,10 +75,10 @@ void WalkText(Wp5Reader& reader, i64 from, i64 to, Step&& step) {
   while (static_cast<i64>(reader.ObjectPosition) < end) {
     const i64 at = reader.ObjectPosition;
     WpSeek(reader, at);
-    int c = std::fgetc(reader.InputStream);
-    if (c == EOF) break;
-    reader.ObjectCode = static_cast<u8>(c);
-    bool goOn = step(static_cast<u8>(c));
+    if (reader.Input.AtEnd()) break;
+    const u8 code = reader.Input.U8();
+    reader.ObjectCode = code;
+    bool goOn = step(code);
     if (static_cast<i64>(reader.ObjectPosition) <= at) reader.ObjectPosition = static_cast<u32>(at + 1);
     if (!goOn) break;
   }

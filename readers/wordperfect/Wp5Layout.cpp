@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AttributeHandlers.h"
+#include "BinaryIO.h"
 #include "CharToLatex.h"
 #include "FeatureHandlers.h"
 #include "FileUtils.h"
@@ -126,10 +127,10 @@ void Wp5Font(Wp5Reader& r, WpObject& object) {
     if (InsideFile(r, field, 2)) {
       i64 at = static_cast<i64>(r.FontNamePoolOffset) + ReadLE16At(r, field);
       if (InsideFile(r, at, 1)) {
-        WpSeek(r, at);
-        for (i64 p = at; p < r.InputEnd() && static_cast<int>(name.size()) < FontNameLimit; ++p) {
-          int c = std::fgetc(r.InputStream);
-          if (c == EOF || c == 0) break;
+        ByteView pool = r.Input.Sub(static_cast<u64>(at), r.Input.Size() - static_cast<u64>(at));
+        while (!pool.AtEnd() && static_cast<int>(name.size()) < FontNameLimit) {
+          const u8 c = pool.U8();
+          if (c == 0) break;
           name += static_cast<char>(c);
         }
       }
@@ -193,8 +194,9 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
   while (static_cast<i64>(r.ObjectPosition) < end) {
     const i64 at = r.ObjectPosition;
     WpSeek(r, at);
-    int c = std::fgetc(r.InputStream);
-    if (c == EOF || c == 0) break;
+    if (r.Input.AtEnd()) break;
+    const u8 c = r.Input.U8();
+    if (c == 0) break;
     if (c >= 0x20 && c <= 0x7F) {
       const char text[2] = {static_cast<char>(c), '\0'};
       EscapeLabel(text, r.TextStream);
@@ -211,7 +213,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       if (text != nullptr) EscapeLabel(text, r.TextStream);
       r.ObjectPosition = static_cast<u32>(at + 4);
     } else {
-      ConvertNestedObject(r, static_cast<u8>(c));
+      ConvertNestedObject(r, c);
     }
   }
   ThisRun().OutputCodePage = savedCodePage;
@@ -283,10 +285,11 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
       NestedText entry(r, 0);
       while (NestingAllowed(r) && at < r.InputEnd()) {
         WpSeek(r, at);
-        int c = std::fgetc(r.InputStream);
-        if (c == EOF || !r.CodeFilters.Acts(2, c)) break;
+        if (r.Input.AtEnd()) break;
+        const u8 c = r.Input.U8();
+        if (!r.CodeFilters.Acts(2, c)) break;
         r.ObjectPosition = static_cast<u32>(at);
-        ConvertNestedObject(r, static_cast<u8>(c));
+        ConvertNestedObject(r, c);
         at = r.ObjectPosition;
       }
       entry.Leave();

@@ -359,16 +359,16 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   while (!ended && static_cast<i64>(reader.ObjectPosition) < reader.InputEnd()) {
     const i64 at = reader.ObjectPosition;
     WpSeek(reader, at);
-    const int c = std::fgetc(reader.InputStream);
-    if (c == EOF) break;
+    if (reader.Input.AtEnd()) break;
+    const u8 c = reader.Input.U8();
     const bool rowOrCell = c == 0xDC || c == 0xDD;
     if (rowOrCell) {
-      const int subcode = std::fgetc(reader.InputStream);
+      const u8 subcode = reader.Input.U8();
       ended = subcode == 2;
       WpSeek(reader, at + 1);
       if (reader.LineEnvelope != 'B') reader.LineEnvelope = 'B';
     }
-    reader.ObjectCode = static_cast<u8>(c);
+    reader.ObjectCode = c;
     reader.HandleWp5Object();
     if (static_cast<i64>(reader.ObjectPosition) <= at) reader.ObjectPosition = static_cast<u32>(at + 1);
     object.end = reader.ObjectPosition;

@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "AttributeStack.h"
-#include "BinaryIO.h"
 #include "CharToLatex.h"
 #include "CharsetConverter.h"
 #include "Messages.h"
@@ -12,7 +11,6 @@
 #include "Settings.h"
 #include "TableFile.h"
 #include "TextHandlers.h"
-#include "TextScan.h"
 #include "Wp5Boxes.h"
 
 namespace {
@@ -21,6 +19,9 @@ constexpr int PrefixStart = WpFileHeaderSize;
 constexpr u16 IndexBlockType = 0xFFFB;
 constexpr int IndexBlockHeaderSize = 10;
 constexpr int PacketDescriptorSize = 10;
+// Groups look back no further than their own length (at most 64 KB); what lies further behind the
+// walk is rarely read again (font names in the prefix), and then read again from the file.
+constexpr u32 KeptBehindWalk = 256 * 1024;
 
 enum Wp5PacketType : u16 {
   PacketSummary = 1,
@@ -142,7 +143,7 @@ bool IsAsciiLetterOrDigit(u8 c) { return (c >= '0' && c <= '9') || (c >= 'A' && 
 
 const u8 Wp5FixedLengths[16] = {4, 9, 11, 3, 3, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void Wp5Reader::MeasureInput() { inputEnd_ = InputStream != nullptr ? FileSize(InputStream) : 0; }
+void Wp5Reader::MeasureInput() { inputEnd_ = static_cast<i64>(Input.Size()); }
 
 void Wp5Reader::BuildCodeFilters() {
   CodeFilters.Build(0, MainTextCodes, CountOf(MainTextCodes));
@@ -165,8 +166,15 @@ int Wp5Reader::FirstPassWp5() {
   }
 
   ObjectPosition = static_cast<u32>(WpInputPosition(*this));
+  u32 forgotten = 0;
   while (static_cast<i64>(ObjectPosition) < inputEnd_) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
+    // The memory of the input far behind the walk goes back to the system, so that a long document
+    // takes no more than a short one.
+    if (ObjectPosition - forgotten >= 2 * KeptBehindWalk) {
+      forgotten = ObjectPosition - KeptBehindWalk;
+      InputBytes.Forget(forgotten);
+    }
     ObjectCode = 0;
     HandleWp5Object();
   }
@@ -180,11 +188,12 @@ void Wp5Reader::ReadWp5Prefix() {
   int block = 0;
   while (a <= static_cast<i64>(DocumentStart)) {
     ++block;
-    WpSeek(*this, a);
-    u16 type = 0, count = 0, descriptorSize = 0;
-    u32 next = 0;
-    if (loadstruct(InputStream, "www", &type, &count, &descriptorSize) != 6 || type == 0) return;
-    if (ReadLE32(&next, InputStream) != 4) return;
+    ByteView header = Input.Sub(static_cast<u64>(a), IndexBlockHeaderSize);
+    const u16 type = header.LE16();
+    const u16 count = header.LE16();
+    const u16 descriptorSize = header.LE16();
+    const u32 next = header.LE32();
+    if (header.Failed() || type == 0) return;
 
     if (next != 0 && (next <= a || next >= DocumentStart)) {
       progress.ProgressEnd();
@@ -200,10 +209,13 @@ void Wp5Reader::ReadWp5Prefix() {
       // The count and the size take the block header as one of the entries: a block of n has the
       // header and n - 1 descriptors, and what follows them is already packet data.
       for (int i = 0; i + 1 < count; ++i) {
-        WpSeek(*this, a + IndexBlockHeaderSize + static_cast<i64>(i) * PacketDescriptorSize);
-        u16 packetType = 0;
-        u32 length = 0, offset = 0;
-        if (loadstruct(InputStream, "wdd", &packetType, &length, &offset) != PacketDescriptorSize) break;
+        ByteView descriptor =
+            Input.Sub(static_cast<u64>(a + IndexBlockHeaderSize + static_cast<i64>(i) * PacketDescriptorSize),
+                      PacketDescriptorSize);
+        const u16 packetType = descriptor.LE16();
+        const u32 length = descriptor.LE32();
+        const u32 offset = descriptor.LE32();
+        if (descriptor.Failed()) break;
         bool invalid = (next != 0 && offset >= next) || offset <= a ||
                        static_cast<i64>(offset) + static_cast<i64>(length) > inputEnd_;
         if (invalid) {
@@ -214,14 +226,10 @@ void Wp5Reader::ReadWp5Prefix() {
           continue;
         }
         switch (packetType) {
-          case PacketSummary: {
-            i64 back = WpInputPosition(*this);
+          case PacketSummary:
             ObjectPosition = offset;
-            WpSeek(*this, offset);
             Wp5DocumentSummary(length);
-            WpSeek(*this, back);
             break;
-          }
           case PacketFontNames:
             FontNamePoolOffset = offset;
             break;
@@ -257,9 +265,8 @@ void Wp5Reader::Wp5DocumentSummary(u32 length) {
 
   while (static_cast<i64>(ObjectPosition) < end) {
     WpSeek(*this, ObjectPosition);
-    int c = std::fgetc(InputStream);
-    if (c == EOF) break;
-    ObjectCode = static_cast<u8>(c);
+    if (Input.AtEnd()) break;
+    ObjectCode = Input.U8();
     const i64 at = ObjectPosition;
     if (at >= start + SummaryDateEnd && field == 0) {
       if (characters > 0) CloseSummaryField(*this, 0);
@@ -321,10 +328,9 @@ void Wp5Reader::SizeWp5Object(WpObject& object) {
     u8 fixed = Wp5FixedLengths[code - 0xC0];
     if (fixed != 0) object.end = static_cast<i64>(ObjectPosition) + fixed;
   } else if (code >= 0xD0) {
-    int subcode = std::fgetc(InputStream);
-    ObjectSubcode = subcode == EOF ? 0 : static_cast<u8>(subcode);
-    u16 length = 0;
-    ReadLE16(&length, InputStream);
+    ObjectSubcode = Input.U8();
+    // A length cut off by the end of the file keeps the byte that is there, which the log shows.
+    const u16 length = Input.Remaining() == 1 ? Input.U8() : Input.LE16();
     object.end = static_cast<i64>(ObjectPosition) + length + 4;
     object.logLength = length;
   }
@@ -350,18 +356,14 @@ void Wp5Reader::HandleWp5Object() {
 }
 
 void Wp5FarEastReader::HandleWp5FarEastObject() {
-  if (ObjectCode == 0) {
-    int c = std::fgetc(InputStream);
-    ObjectCode = c == EOF ? 0 : static_cast<u8>(c);
-  }
+  if (ObjectCode == 0) ObjectCode = Input.U8();
   if (ObjectCode == 0x21) {
     // The edition's marker before a code: dropped, the code after it converts as usual.
     ++ObjectPosition;
     ObjectCode = 0;
     Wp5Reader::HandleWp5Object();
   } else if (ObjectCode == 0x22) {
-    int c = std::fgetc(InputStream);
-    u16 character = static_cast<u16>(0x0B21 + (c == EOF ? 0 : c));
+    u16 character = static_cast<u16>(0x0B21 + Input.U8());
     CharacterStr(*this, CharToLatex(character, this, InputCharset));
     ObjectPosition += 2;
   } else {

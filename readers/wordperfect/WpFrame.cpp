@@ -1,19 +1,21 @@
 #include "WpFrame.h"
 
-#include "BinaryIO.h"
 #include "MessageLimit.h"
 #include "Messages.h"
 #include "RunState.h"
 #include "Settings.h"
 
-bool ReadWpFileHeader(FILE* stream, WpFileHeader* header) {
-  if (stream == nullptr || header == nullptr || std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  WpFileHeader read;
-  std::size_t got =
-      loadstruct(stream, "ddbbbbww", &read.signature, &read.documentOffset, &read.productType, &read.fileType,
-                 &read.majorVersion, &read.minorVersion, &read.encryption, &read.indexAreaOffset);
-  if (got != static_cast<std::size_t>(WpFileHeaderSize)) return false;
-  *header = read;
+bool ReadWpFileHeader(ByteView input, WpFileHeader* header) {
+  ByteView fields = input.Sub(0, WpFileHeaderSize);
+  if (header == nullptr || fields.Failed()) return false;
+  header->signature = fields.LE32();
+  header->documentOffset = fields.LE32();
+  header->productType = fields.U8();
+  header->fileType = fields.U8();
+  header->majorVersion = fields.U8();
+  header->minorVersion = fields.U8();
+  header->encryption = fields.LE16();
+  header->indexAreaOffset = fields.LE16();
   return true;
 }
 
@@ -31,24 +33,9 @@ void WpCodeFilters::Erase() {
   }
 }
 
-i64 WpInputPosition(const DocumentReader& reader) {
-  if (reader.InputStream == nullptr) return 0;
-  long position = std::ftell(reader.InputStream);
-  return position < 0 ? 0 : position;
-}
-
-void WpSeek(DocumentReader& reader, i64 offset) {
-  if (reader.InputStream == nullptr || offset < 0) return;
-  // A seek drops the stream's buffer even when it goes nowhere.
-  if (offset == WpInputPosition(reader)) return;
-  std::fseek(reader.InputStream, static_cast<long>(offset), SEEK_SET);
-}
-
 WpObject BeginWpObject(DocumentReader& reader) {
-  if (reader.ObjectCode == 0 && reader.InputStream != nullptr) {
-    int c = std::fgetc(reader.InputStream);
-    reader.ObjectCode = c == EOF ? 0 : static_cast<u8>(c);
-  }
+  // At the end of the input the code stays 0.
+  if (reader.ObjectCode == 0) reader.ObjectCode = reader.Input.U8();
   reader.ObjectDescription[0] = '\0';
   reader.ObjectSubcode = 0;
   WpObject object;
@@ -62,13 +49,12 @@ bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool 
   i64 first = end - (checkSubcode ? 2 : 1);
   // The object must lie behind its code and inside the file; anything else is as bad as a wrong byte.
   if (end <= inputEnd && first > static_cast<i64>(reader.ObjectPosition)) {
-    WpSeek(reader, first);
-    int before = checkSubcode ? std::fgetc(reader.InputStream) : 0;
-    int last = std::fgetc(reader.InputStream);
-    sound = last == reader.ObjectCode && (!checkSubcode || before == reader.ObjectSubcode);
+    ByteView closing = reader.Input.Sub(static_cast<u64>(first), static_cast<u64>(end - first));
+    const u8 before = checkSubcode ? closing.U8() : 0;
+    const u8 last = closing.U8();
+    sound = !closing.Failed() && last == reader.ObjectCode && (!checkSubcode || before == reader.ObjectSubcode);
   }
   if (!sound) ReportInconsistentObject(reader, remembered);
-  WpSeek(reader, remembered);
   return sound;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "ByteView.h"
 #include "DocumentReader.h"
 #include "IntSet.h"
 #include "typedfs.h"
@@ -26,8 +27,8 @@ struct WpFileHeader {
 constexpr u32 WpSignature = 0x435057FF;
 constexpr int WpFileHeaderSize = 16;
 
-// Reads the header from offset 0 and leaves the input behind it; false when the file is shorter.
-bool ReadWpFileHeader(FILE* stream, WpFileHeader* header);
+// Reads the header from the start of the input; false when the input is shorter.
+bool ReadWpFileHeader(ByteView input, WpFileHeader* header);
 
 // The codes a reader converts in each nesting mode: 0 main text, 1 notes, boxes and captions, 2 keys
 // and labels, 3 text that is only scanned. A code outside the set is sized, logged and skipped.
@@ -59,10 +60,12 @@ struct WpObject {
   u16 logLength = 1;
 };
 
-// The input offset, or 0 when the stream cannot tell.
-i64 WpInputPosition(const DocumentReader& reader);
-// Moves the input; offsets beyond the file are allowed (reads there simply find its end).
-void WpSeek(DocumentReader& reader, i64 offset);
+// The input offset.
+inline i64 WpInputPosition(const DocumentReader& reader) { return static_cast<i64>(reader.Input.Position()); }
+// Moves the input; an offset beyond the file moves it to the end, where reads find nothing.
+inline void WpSeek(DocumentReader& reader, i64 offset) {
+  if (offset >= 0) reader.Input.Seek(static_cast<u64>(offset));
+}
 
 // Step 1 and 2 of every object: reads the code when ObjectCode is 0 (at the end of the file it stays
 // 0) and clears the description, subcode and object end.

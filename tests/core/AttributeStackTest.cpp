@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "AttributeHandlers.h"
 #include "BoundReader.h"
@@ -197,11 +198,10 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
 }
 
 TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
-  TempFile input("\x88");
   TempFile text;
   TempFile messages;
   TestReader reader;
-  reader.InputStream = input.get();
+  reader.Input = ByteView(std::string_view("\x88"));
   reader.TextStream = text.get();
   reader.MessageOut = messages.get();
   AttributeOn(reader, 0x85);

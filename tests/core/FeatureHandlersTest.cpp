@@ -84,7 +84,7 @@ TEST_F(FeatureHandlersTest, ColorRefusedLeavesNoTrace) {
     EXPECT_EQ(bound.Text(), "");
     EXPECT_EQ(bound.Description(), "!Color");
     EXPECT_EQ(ThisRun().PackageFlags[PackageColor], c.flag);
-    EXPECT_EQ(std::ftell(bound.input.get()), 0) << "nothing read";
+    EXPECT_EQ(bound.InputPosition(), 0) << "nothing read";
   }
 }
 

@@ -642,7 +642,7 @@ TEST(TabCharTest, TabsWorkAgainAfterAColumnSection) {
   SetColumns(b.reader, 2);
   SetColumns(b.reader, 1);
   ASSERT_GT(ThisRun().ColumnsFlag, 1) << "the document had columns";
-  std::fseek(b.reader.InputStream, 0, SEEK_SET);
+  b.reader.Input.Seek(0);
   TabChar(b.reader, 5);
   EXPECT_NE(b.Description(), "!Tab");
 }
@@ -1054,7 +1054,7 @@ TEST(HorizontalLineTest, RulesFromTheInput) {
 
 TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
   Bound b("\x01\x02\x03"s + Rule5(1, 2350, 47, 0));
-  std::fseek(b.reader.InputStream, 3, SEEK_SET);
+  b.reader.Input.Seek(3);
   HorizontalLine(b.reader, 5);
   EXPECT_EQ(b.reader.ObjectPosition, 3u);
   EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");

@@ -28,10 +28,8 @@ void ScriptReader::Character(u16 code) {
 }
 
 void ScriptReader::Parameters(const std::string& bytes) {
-  std::fseek(InputStream, 0, SEEK_SET);
-  std::fwrite(bytes.data(), 1, bytes.size(), InputStream);
-  std::fflush(InputStream);
-  std::fseek(InputStream, 0, SEEK_SET);
+  parameters_ = bytes;
+  Input = ByteView(std::string_view(parameters_));
 }
 
 bool ScriptReader::Run(const std::string& command, const std::string& argument) {

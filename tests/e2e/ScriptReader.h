@@ -19,6 +19,7 @@
 //   language <code>          a two-letter WordPerfect language code such as DE
 // Parameters that the handlers read from a document are written to the reader's own input.
 #include <string>
+#include <string_view>
 
 #include "DocumentReader.h"
 
@@ -39,6 +40,7 @@ class ScriptReader : public DocumentReader {
 
   std::string script_;
   std::string unknown_;
+  std::string parameters_;  // what Input stands over
 };
 
 // Runs pass 1 with a ScriptReader over the script and pass 2 over its intermediate files; gives

@@ -85,7 +85,7 @@ class CaptionReader : public DocumentReader {
     return true;
   }
   bool WriteCaption(u16 length) override {
-    std::fprintf(TextStream, "\\caption{%u at %ld}", length, std::ftell(InputStream));
+    std::fprintf(TextStream, "\\caption{%u at %lu}", length, static_cast<unsigned long>(Input.Position()));
     return true;
   }
 };

@@ -20,8 +20,8 @@ class CaptionReader : public DocumentReader {
  public:
   int ConvertFirstPass() override { return 0; }
   bool WriteCaption(u16 length) override {
-    std::string caption(length, '\0');
-    std::fread(caption.data(), 1, caption.size(), InputStream);
+    std::string caption;
+    for (u16 i = 0; i < length; ++i) caption += static_cast<char>(Input.U8());
     std::fprintf(TextStream, "\\caption{%s}\n", caption.c_str());
     return true;
   }

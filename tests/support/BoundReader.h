@@ -23,7 +23,7 @@ struct BoundReader {
   std::string Records() const { return table.Contents().substr(bindingEnd); }
   std::string Messages() const { return messages.Contents(); }
   std::string Description() const { return reader.ObjectDescription; }
-  long InputPosition() const { return std::ftell(input.get()); }
+  long InputPosition() const { return static_cast<long>(reader.Input.Position()); }
 
   TempFile input, table, text, messages;
   TestReader reader;

@@ -253,11 +253,11 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   Wp5Reader reader;
   reader.BindFiles(input.get(), table.get(), text.get(), log.get(), nullptr);
   // A first pass from the end of the input only builds the filters.
-  std::fseek(input.get(), 0, SEEK_END);
+  reader.Input.Seek(reader.Input.Size());
   reader.ConvertFirstPass();
   std::string before = text.Contents();
   // Mode 2 (keys) takes characters but no returns or attributes; mode 3 takes nothing.
-  std::fseek(input.get(), 0, SEEK_SET);
+  reader.Input.Seek(0);
   reader.NestingMode = 2;
   reader.ObjectPosition = 0;
   std::size_t textSize = before.size();
@@ -269,7 +269,7 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   std::string after = text.Contents();
   EXPECT_EQ(after.substr(textSize), "A");
   reader.NestingMode = 3;
-  std::fseek(input.get(), 1, SEEK_SET);
+  reader.Input.Seek(1);
   reader.ObjectPosition = 1;
   reader.ObjectCode = 0;
   reader.ConvertObjectHere();

@@ -1,0 +1,73 @@
+#include "MappedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "RunProgram.h"
+#include "Streams.h"
+
+namespace {
+
+// Every byte of the view, read through its cursor.
+std::string Contents(ByteView view) {
+  std::string bytes;
+  while (!view.AtEnd()) bytes += static_cast<char>(view.U8());
+  return bytes;
+}
+
+// A document larger than a few pages, so that giving pages back has something to give.
+std::string Document() {
+  std::string bytes;
+  for (int i = 0; i < 5 * 4096 + 17; ++i) bytes += static_cast<char>(i * 7 + i / 256);
+  return bytes;
+}
+
+TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
+  const std::string document = Document();
+  ScratchDir dir;
+  dir.Write("doc", document);
+  dir.Write("empty", "");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(write(pipeEnds[1], document.data(), 4000), 4000) << "fits the pipe's buffer";
+  close(pipeEnds[1]);
+  std::string memory = document;
+
+  struct Case {
+    const char* name;
+    FILE* stream;
+    long position;     // where the stream stands when it is taken
+    std::string view;  // what the view holds
+  } cases[] = {
+      {"plain stream", std::fopen((dir / "doc").c_str(), "rb"), 100, document},
+      {"document stream", OpenInputFile((dir / "doc").c_str()), 4097, document},
+      {"empty file", std::fopen((dir / "empty").c_str(), "rb"), 0, ""},
+      {"memory stream", fmemopen(memory.data(), memory.size(), "rb"), 3, document},
+      {"pipe", fdopen(pipeEnds[0], "rb"), -1, document.substr(0, 4000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.stream, nullptr);
+    if (c.position >= 0) std::fseek(c.stream, c.position, SEEK_SET);
+    MappedInput input;
+    EXPECT_TRUE(input.Take(c.stream));
+    EXPECT_EQ(Contents(input.View()), c.view);
+    if (c.position >= 0) {
+      EXPECT_EQ(std::ftell(c.stream), c.position);
+    }
+    // Pages given back are read again from the file.
+    input.Forget(3 * 4096 + 5);
+    EXPECT_EQ(Contents(input.View()), c.view);
+    input.Release();
+    EXPECT_EQ(input.View().Size(), 0u);
+    std::fclose(c.stream);
+  }
+  MappedInput none;
+  EXPECT_FALSE(none.Take(nullptr));
+  EXPECT_EQ(none.View().Size(), 0u);
+}
+
+}  // namespace

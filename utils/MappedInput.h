@@ -1,0 +1,38 @@
+#pragma once
+// The bytes of an input in memory, for readers that jump around in it: a regular file is mapped
+// read-only, so that reading costs neither a system call nor a copy and a part read twice is not
+// read from the disk twice; any other stream (a pipe, a memory stream) is read once, whole.
+//
+// A mapped file takes memory only for the pages that were read. A reader walking a long document
+// from front to back says where it has come to (Forget), and the pages far behind it are given back
+// to the system: they are read again from the file should the walk ever return to them.
+#include <cstdio>
+
+#include "ByteView.h"
+#include "typedfs.h"
+
+class MappedInput {
+ public:
+  MappedInput() = default;
+  ~MappedInput() { Release(); }
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+
+  // Takes all the bytes behind the stream, from its start, and leaves the stream's position as it
+  // was; false, with an empty view, when they cannot be had. A previous input is let go first.
+  bool Take(FILE* stream);
+  void Release();
+
+  // The whole input, its cursor at the start.
+  ByteView View() const { return ByteView(data_, size_); }
+
+  // The walk will not come back before offset for a long time: the memory of the pages that lie
+  // wholly before it may be given back. Nothing happens for an input that was read into memory.
+  void Forget(u64 offset);
+
+ private:
+  const u8* data_ = nullptr;
+  u64 size_ = 0;
+  bool mapped_ = false;
+  u64 forgotten_ = 0;  // the pages before this offset have been given back
+};
