@@ -105,13 +105,14 @@ std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool ov
   return reader;
 }
 
-// A WordPerfect reader forced onto a file with a sound WordPerfect header starts where the header
-// says the document starts, as it does after detection; otherwise it would read the header and the
+// A reader forced onto a file that its own check recognises starts where the check says the document
+// starts, as it does after detection; a WordPerfect reader would otherwise read the header and the
 // prefix area as text.
 void SeekForcedDocumentStart(const DynString& name) {
-  if (std::strncmp(name.Text(), "WP", 2) != 0) return;
+  const ReaderRow* row = FindReader(name.Text());
   FormatInfo header;
-  if (CheckWpPrefix(ThisRun().InputFile, &header) > 0 && header.documentStart > 0)
+  if (row != nullptr && row->check != nullptr && row->check(ThisRun().InputFile, &header) > 0 &&
+      header.documentStart > 0)
     std::fseek(ThisRun().InputFile, static_cast<long>(header.documentStart), SEEK_SET);
 }
 

@@ -61,7 +61,7 @@ bool IsSlashOption(const char* argument) {
 void PrintVersionListing() {
   std::printf("varnelle %s   %s\n  modules:(", VersionText, BuildDate);
   for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next())
-    std::printf(node->Next() != nullptr ? "%s," : "%s", node->Name());
+    std::printf(node->Next() != nullptr ? "%s," : "%s", node->Row().name);
   std::fputs(")\n", stdout);
   std::fputs(_("  Supported Image formats:"), stdout);
   std::fputs(_("\n  Supported code pages:"), stdout);

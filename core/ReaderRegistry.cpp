@@ -5,8 +5,7 @@
 
 ReaderRegistration* ReaderRegistrationList = nullptr;
 
-ReaderRegistration::ReaderRegistration(const char* name, ReaderFactory factory)
-    : next_(ReaderRegistrationList), name_(name), factory_(factory) {
+ReaderRegistration::ReaderRegistration(const ReaderRow& row) : next_(ReaderRegistrationList), row_(row) {
   if (next_ != nullptr) next_->prev_ = this;
   ReaderRegistrationList = this;
 }
@@ -17,10 +16,15 @@ ReaderRegistration::~ReaderRegistration() {
   if (prev_ != nullptr) prev_->next_ = next_;
 }
 
-std::unique_ptr<DocumentReader> CreateReader(const char* name) {
+const ReaderRow* FindReader(const char* name) {
   if (name == nullptr) return nullptr;
   for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next()) {
-    if (SafeStrCmp(node->Name(), name) == 0) return node->Factory() != nullptr ? node->Factory()() : nullptr;
+    if (SafeStrCmp(node->Row().name, name) == 0) return &node->Row();
   }
   return nullptr;
+}
+
+std::unique_ptr<DocumentReader> CreateReader(const char* name) {
+  const ReaderRow* row = FindReader(name);
+  return row != nullptr && row->factory != nullptr ? row->factory() : nullptr;
 }

@@ -396,6 +396,6 @@ std::unique_ptr<DocumentReader> CreateWp5Reader() { return std::make_unique<Wp5R
 std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_unique<Wp5FarEastReader>(); }
 
 void RegisterWordPerfectReaders() {
-  static ReaderRegistration wp5("WP5.x", CreateWp5Reader);
-  static ReaderRegistration wp5FarEast("WP5.FarEast", CreateWp5FarEastReader);
+  static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader});
+  static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
 }

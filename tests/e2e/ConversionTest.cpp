@@ -23,7 +23,7 @@ namespace {
 // The script that the "script" reader of the next run converts; the reader ignores its input.
 std::string NextScript;
 std::unique_ptr<DocumentReader> NewScriptReader() { return std::make_unique<ScriptReader>(NextScript); }
-ReaderRegistration ScriptRegistration("script", NewScriptReader);
+ReaderRegistration ScriptRegistration({"script", nullptr, NewScriptReader});
 
 struct Outcome {
   int status = -1;
