@@ -47,7 +47,8 @@ void DocumentReader::BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, 
 void DocumentReader::ResetReaderState() {
   CurrentScript = WantedScript = ScriptLatin;
   TocLevelOffset = 120;
-  NestingDepth = NestingMode = 0;
+  NestingDepth = 0;
+  NestingMode = Nesting::Main;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
   LineState = LineEmpty;

@@ -27,6 +27,14 @@ constexpr i8 LineInTableRow = static_cast<i8>(0xFF);     // the next cell needs 
 constexpr int TabStopCapacity = 40;
 constexpr int ObjectDescriptionSize = 64;
 
+// What the text being converted is, which decides what the object handlers may write.
+enum class Nesting : u8 {
+  Main,  // the document's main text
+  Text,  // the text of a box, caption, note or the summary
+  Keys,  // an index entry or a label: characters only
+  Scan,  // text that is only stepped over; nothing is written
+};
+
 enum Script : u8 { ScriptLatin = 1, ScriptCyrillic = 2, ScriptHebrew = 3, ScriptGeorgian = 4, ScriptArabic = 5 };
 
 class DocumentReader {
@@ -88,7 +96,7 @@ class DocumentReader {
   i32 LineCount = 0;
   u8 CurrentScript = ScriptLatin;
   u8 WantedScript = ScriptLatin;
-  u8 NestingMode = 0;  // 0 main text, 1 box/caption/note/summary, 2 index or label, 3 scan only
+  Nesting NestingMode = Nesting::Main;
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;
   char ObjectDescription[ObjectDescriptionSize] = {};

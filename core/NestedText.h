@@ -38,13 +38,13 @@ class NestedText {
   // What stood on entry, for texts that write in the surrounding text's terms.
   const AttributeStack& OuterAttributes() const { return attributes_; }
   char OuterEnvelope() const { return envelope_; }
-  u8 OuterMode() const { return mode_; }
+  Nesting OuterMode() const { return mode_; }
 
  private:
   DocumentReader& reader_;
   unsigned keeps_;
   bool left_ = false;
-  u8 mode_;
+  Nesting mode_;
   AttributeStack attributes_;
   char envelope_;
   u8 script_;

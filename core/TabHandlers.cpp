@@ -20,7 +20,7 @@ int ValidTabCount(const DocumentReader& reader) { return std::clamp(reader.TabCo
 void CenterLine(DocumentReader& reader) {
   // The envelope belongs to the line of the main text: a note or a box cannot centre one of its own
   // lines through it, and would end up inside a centring environment of the main text.
-  if (reader.NestingMode != 0) {
+  if (reader.NestingMode != Nesting::Main) {
     reader.Describe("!Center");
     return;
   }
@@ -157,7 +157,7 @@ void TabChar(DocumentReader& reader, int format) {
   char envelope = reader.LineEnvelope;
   // A note or a box cannot hold tabbing, and the envelope is that of the main text's line: the tab
   // becomes a space of its own inside the nested text.
-  if (reader.NestingMode != 0) {
+  if (reader.NestingMode != Nesting::Main) {
     reader.PendingTabKind = 0;
     PutText(reader, "\\quad ");
     reader.LineState = LineHasText;

@@ -192,11 +192,11 @@ void InvisibleSoftReturn(DocumentReader& reader) {
 
 void HardPage(DocumentReader& reader) {
   switch (reader.NestingMode) {
-    case 0:
+    case Nesting::Main:
       EndParagraph(reader, 'P');
       reader.Describe("HPg");
       return;
-    case 1:
+    case Nesting::Text:
       // A note or a box cannot break the page; its paragraph still ends.
       EndParagraph(reader, 'h');
       break;

@@ -118,7 +118,7 @@ bool Floats(const BoxDescriptor& box) {
 void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
   const i64 end = position + length;
   NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
-  r.NestingMode = 1;
+  r.NestingMode = Nesting::Text;
   PutText(r, opening);
   int words = 0;
   WalkText(r, position, end, [&r, &words](u8 code) {
@@ -127,9 +127,9 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
     if (code == 0x0A) code = 0x0D;
     r.ObjectCode = code;
     if (IsLabel(r, code)) {
-      r.NestingMode = 3;
+      r.NestingMode = Nesting::Scan;
       r.HandleWp5Object();
-      r.NestingMode = 1;
+      r.NestingMode = Nesting::Text;
       return true;
     }
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
@@ -153,12 +153,12 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
 void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
   const i64 end = position + length;
   NestedText scan(r, NestedText::EmptyAttributes);
-  r.NestingMode = 3;
+  r.NestingMode = Nesting::Scan;
   WalkText(r, position, end, [&r](u8 code) {
     if (IsLabel(r, code)) {
-      r.NestingMode = 1;
+      r.NestingMode = Nesting::Text;
       r.HandleWp5Object();
-      r.NestingMode = 3;
+      r.NestingMode = Nesting::Scan;
       NewLine(r);
       return false;
     }
@@ -182,7 +182,7 @@ void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, co
   const i64 lengthField = data.start + CaptionField + box.CaptionLength + EquationGap;
   if (lengthField + 2 > data.end) return;  // no room for an equation: nothing to write
   const u16 length = WordAt(r, lengthField);
-  r.NestingMode = 3;
+  r.NestingMode = Nesting::Scan;
   r.ObjectPosition = static_cast<u32>(lengthField + 2);
   DynString formula;
   CollectWp5Equation(r, formula, std::min<i64>(data.end, r.ObjectPosition + static_cast<i64>(length)));

@@ -226,7 +226,7 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
   GroupData data = DataOf(r, object);
   NestedText entry(r, 0);
-  r.NestingMode = 1;
+  r.NestingMode = Nesting::Text;
   r.ObjectPosition = static_cast<u32>(data.start);
   PutText(r, "\\index{");
   Wp5LabelText(r, data.end);
@@ -240,7 +240,7 @@ void Wp5Label(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
   GroupData data = DataOf(r, object);
   NestedText label(r, 0);
-  r.NestingMode = 2;
+  r.NestingMode = Nesting::Keys;
   r.ObjectPosition = static_cast<u32>(data.start);
   PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
   Wp5LabelText(r, data.end);
@@ -254,7 +254,7 @@ void Wp5Reference(Wp5Reader& r, WpObject& object) {
   GroupData data = DataOf(r, object);
   if (!Holds(r, data, 0, 1)) return;
   NestedText reference(r, 0);
-  r.NestingMode = 1;
+  r.NestingMode = Nesting::Text;
   u8 kind = InputByte(r);
   r.ObjectPosition = static_cast<u32>(data.start + 1);
   PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
@@ -287,7 +287,7 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
         WpSeek(r, at);
         if (r.Input.AtEnd()) break;
         const u8 c = r.Input.U8();
-        if (!r.CodeFilters.Acts(2, c)) break;
+        if (!r.CodeFilters.Acts(Nesting::Keys, c)) break;
         r.ObjectPosition = static_cast<u32>(at);
         ConvertNestedObject(r, c);
         at = r.ObjectPosition;

@@ -48,7 +48,7 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
 // nesting mode 1, one level deeper.
 class NoteText : public NestedText {
  public:
-  explicit NoteText(Wp5Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) { reader.NestingMode = 1; }
+  explicit NoteText(Wp5Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) { reader.NestingMode = Nesting::Text; }
 
  private:
   static Wp5Reader& CloseAttributes(Wp5Reader& reader) {
@@ -167,7 +167,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   }
   const i8 savedState = reader.LineState;
   NestedText comment(reader, NestedText::EmptyAttributes);
-  reader.NestingMode = 2;
+  reader.NestingMode = Nesting::Keys;
   PutText(reader, "%");
   WalkText(reader, fields.At(), textEnd, [&reader](u8 code) {
     if (code == 0x0A || code == 0x0D) {
@@ -225,7 +225,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   reader.LineEnvelope = '!';
   NewLine(reader);
   AttrStackInit(reader.Attributes);
-  reader.NestingMode = 1;
+  reader.NestingMode = Nesting::Text;
   reader.LineEnvelope = ' ';
   reader.LineState = LineAfterNested;
   WalkText(reader, fields.At(), textEnd, [&reader](u8) {
@@ -260,8 +260,8 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   }
   // The attributes switch back to what they were, closing what the characters opened.
   NestedText overstrike(reader, 0);
-  const u8 savedMode = overstrike.OuterMode();
-  reader.NestingMode = 2;
+  const Nesting savedMode = overstrike.OuterMode();
+  reader.NestingMode = Nesting::Keys;
   const AttributeStack before = reader.Attributes;
   int characters = 0;
   WalkText(reader, fields.At(), textEnd, [&](u8 code) {
@@ -269,7 +269,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
       // Attributes switch in the mode of the surrounding text.
       reader.NestingMode = savedMode;
       reader.HandleWp5Object();
-      reader.NestingMode = 2;
+      reader.NestingMode = Nesting::Keys;
     } else if (IsOverstrikeCharacter(code) && characters++ > 0) {
       AttrEmitOpens(reader.Attributes, reader.TextStream);
       reader.Attributes.mathStart = 0;

@@ -146,10 +146,10 @@ const u8 Wp5FixedLengths[16] = {4, 9, 11, 3, 3, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0}
 void Wp5Reader::MeasureInput() { inputEnd_ = static_cast<i64>(Input.Size()); }
 
 void Wp5Reader::BuildCodeFilters() {
-  CodeFilters.Build(0, MainTextCodes, CountOf(MainTextCodes));
-  CodeFilters.Build(1, NestedTextCodes, CountOf(NestedTextCodes));
-  CodeFilters.Build(2, KeyTextCodes, CountOf(KeyTextCodes));
-  CodeFilters.Build(3, nullptr, 0);
+  CodeFilters.Build(Nesting::Main, MainTextCodes, CountOf(MainTextCodes));
+  CodeFilters.Build(Nesting::Text, NestedTextCodes, CountOf(NestedTextCodes));
+  CodeFilters.Build(Nesting::Keys, KeyTextCodes, CountOf(KeyTextCodes));
+  CodeFilters.Build(Nesting::Scan, nullptr, 0);
 }
 
 int Wp5Reader::FirstPassWp5() {
@@ -258,8 +258,8 @@ void Wp5Reader::ReadWp5Prefix() {
 void Wp5Reader::Wp5DocumentSummary(u32 length) {
   const i64 start = ObjectPosition;
   const i64 end = std::min<i64>(start + length, inputEnd_);
-  u8 savedMode = NestingMode;
-  NestingMode = 1;
+  const Nesting savedMode = NestingMode;
+  NestingMode = Nesting::Text;
   AttrStackInit(Attributes);
   int field = 0, characters = 0, blanks = 0, flags = 0;
 
@@ -295,10 +295,10 @@ void Wp5Reader::Wp5DocumentSummary(u32 length) {
         blanks = 0;
       }
       ++characters;
-      NestingMode = 1;
+      NestingMode = Nesting::Text;
     } else if (characters == 0) {
       // Punctuation before the first word of a field stays out of it.
-      NestingMode = 3;
+      NestingMode = Nesting::Scan;
     }
 
     if (ObjectCode == ' ') {

@@ -19,11 +19,12 @@ bool ReadWpFileHeader(ByteView input, WpFileHeader* header) {
   return true;
 }
 
-void WpCodeFilters::Build(int mode, const int* codes, int count) {
-  if (mode < 0 || mode >= ModeCount) return;
-  sets_[mode] = count > 0 ? IntSet(codes, count) : IntSet();
-  bits_[mode].reset();
-  for (int code = 0; code < CodeCount; ++code) bits_[mode][static_cast<std::size_t>(code)] = sets_[mode].Contains(code);
+void WpCodeFilters::Build(Nesting mode, const int* codes, int count) {
+  const auto m = static_cast<std::size_t>(mode);
+  if (m >= ModeCount) return;
+  sets_[m] = count > 0 ? IntSet(codes, count) : IntSet();
+  bits_[m].reset();
+  for (int code = 0; code < CodeCount; ++code) bits_[m][static_cast<std::size_t>(code)] = sets_[m].Contains(code);
 }
 
 void WpCodeFilters::Erase() {

@@ -30,18 +30,19 @@ constexpr int WpFileHeaderSize = 16;
 // Reads the header from the start of the input; false when the input is shorter.
 bool ReadWpFileHeader(ByteView input, WpFileHeader* header);
 
-// The codes a reader converts in each nesting mode: 0 main text, 1 notes, boxes and captions, 2 keys
-// and labels, 3 text that is only scanned. A code outside the set is sized, logged and skipped.
+// The codes a reader converts in each nesting mode. A code outside the set is sized, logged and
+// skipped.
 class WpCodeFilters {
  public:
   static constexpr int ModeCount = 4;
   // Each list uses INT_MIN between two codes for the whole range between them.
-  void Build(int mode, const int* codes, int count);
+  void Build(Nesting mode, const int* codes, int count);
   void Erase();
-  bool Acts(int mode, int code) const {
-    if (mode < 0 || mode >= ModeCount) return false;
+  bool Acts(Nesting mode, int code) const {
+    const auto m = static_cast<std::size_t>(mode);
+    if (m >= ModeCount) return false;
     // Asked for every object: the byte codes are answered from a bit each.
-    return code >= 0 && code < CodeCount ? bits_[mode][static_cast<std::size_t>(code)] : sets_[mode].Contains(code);
+    return code >= 0 && code < CodeCount ? bits_[m][static_cast<std::size_t>(code)] : sets_[m].Contains(code);
   }
 
  private:

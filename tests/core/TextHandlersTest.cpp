@@ -298,7 +298,7 @@ TEST(LineEndHandlersTest, ReturnsAndPageBreaks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bound b;
-    b.reader.NestingMode = static_cast<u8>(c.nestingMode);
+    b.reader.NestingMode = static_cast<Nesting>(c.nestingMode);
     b.reader.LineEnvelope = c.envelope;
     AttrPush(b.reader.Attributes, AttrBold);
     CharacterStr(b.reader, "x");
@@ -373,7 +373,7 @@ TEST(CenterLineTest, CentresPlainLines) {
 // with the note inside, into a centring environment.
 TEST(CenterLineTest, LeavesTheMainLineAloneInANote) {
   Bound b;
-  b.reader.NestingMode = 1;
+  b.reader.NestingMode = Nesting::Text;
   b.reader.LineState = LineHasText;
   CenterLine(b.reader);
   EXPECT_EQ(b.Text(), "");
@@ -701,7 +701,7 @@ TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
     Bound b(Tab5(3000));
     b.reader.ObjectSubcode = 0x48;
     b.reader.LineState = c.lineState;
-    b.reader.NestingMode = c.nesting;
+    b.reader.NestingMode = static_cast<Nesting>(c.nesting);
     TabChar(b.reader, 5);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);

@@ -258,7 +258,7 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   std::string before = text.Contents();
   // Mode 2 (keys) takes characters but no returns or attributes; mode 3 takes nothing.
   reader.Input.Seek(0);
-  reader.NestingMode = 2;
+  reader.NestingMode = Nesting::Keys;
   reader.ObjectPosition = 0;
   std::size_t textSize = before.size();
   for (int i = 0; i < 3; ++i) {
@@ -268,7 +268,7 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   EXPECT_EQ(reader.ObjectPosition, 5u);  // the attribute group is skipped by its full length
   std::string after = text.Contents();
   EXPECT_EQ(after.substr(textSize), "A");
-  reader.NestingMode = 3;
+  reader.NestingMode = Nesting::Scan;
   reader.Input.Seek(1);
   reader.ObjectPosition = 1;
   reader.ObjectCode = 0;
