@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CharsetConverter.h"
-#include "ConsoleTexts.h"
-#include "Conversion.h"
-#include "DynString.h"
-#include "Messages.h"
-#include "RunFiles.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "Signals.h"
-#include "Wp5Reader.h"
+#include "charsets/CharsetConverter.h"
+#include "core/ConsoleTexts.h"
+#include "core/Conversion.h"
+#include "utils/DynString.h"
+#include "core/Messages.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Signals.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
 

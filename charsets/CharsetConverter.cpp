@@ -1,6 +1,6 @@
-#include "CharsetConverter.h"
+#include "charsets/CharsetConverter.h"
 
-#include "DynString.h"
+#include "utils/DynString.h"
 
 CharsetConverter* CharsetConverterList = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Named one-way code converters. Every converter links itself into CharsetConverterList when it is
 // built and unlinks itself when destroyed; the tables behind them are constant data.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 class CharsetConverter {
  public:

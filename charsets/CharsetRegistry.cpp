@@ -1,7 +1,7 @@
 // The converters of this library, registered in their fixed order. Function-local statics: built on
 // the first call, destroyed at exit in the reverse order, each unlinking itself.
-#include "CharsetConverter.h"
-#include "CharsetTables.h"
+#include "charsets/CharsetConverter.h"
+#include "charsets/CharsetTables.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 extern const u16 wp4aTOinternalTable[255];
 extern const u16 wp5TOinternalTable[3328];

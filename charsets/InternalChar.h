@@ -1,7 +1,7 @@
 #pragma once
 // The program's own character code: the WordPerfect repertoire listed once, grouped so that the
 // characters whose LaTeX form depends on conditions come before those with one fixed text.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 using InternalChar = u16;
 

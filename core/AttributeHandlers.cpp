@@ -1,13 +1,13 @@
-#include "AttributeHandlers.h"
+#include "core/AttributeHandlers.h"
 
 #include <cstdio>
 
-#include "AttributeStack.h"
-#include "DocumentReader.h"
-#include "MessageLimit.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/AttributeStack.h"
+#include "core/DocumentReader.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 int ActualCode(DocumentReader& reader, int code) {

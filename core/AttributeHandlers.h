@@ -1,7 +1,7 @@
 #pragma once
 // The pass-1 handlers that switch text attributes on and off in a reader's output.
-#include "DynString.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "utils/typedfs.h"
 
 class DocumentReader;
 

@@ -1,7 +1,7 @@
-#include "AttributeStack.h"
+#include "core/AttributeStack.h"
 
-#include "RunState.h"
-#include "Settings.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 constexpr AttributeEntry Text(const char* on, const char* off) { return {on, off, nullptr, nullptr}; }

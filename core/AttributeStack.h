@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdio>
 
-#include "DynString.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "utils/typedfs.h"
 
 constexpr int AttributeStackSize = 18;
 constexpr int AttributeCodeCount = 32;

@@ -1,12 +1,12 @@
-#include "Console.h"
+#include "core/Console.h"
 
 #include <cstdio>
 
-#include "ConsoleTexts.h"
-#include "ExitProgram.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/ConsoleTexts.h"
+#include "core/ExitProgram.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 bool ReadConsoleLine(DynString& line) {
   line.Erase();

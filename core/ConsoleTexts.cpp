@@ -1,10 +1,10 @@
-#include "ConsoleTexts.h"
+#include "core/ConsoleTexts.h"
 
 #include <cstdio>
 
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 // The mark of a picture style: the selected one shows '*' ('+' once a picture used it).

@@ -1,6 +1,6 @@
 #pragma once
 // The console texts: banner, usage and copyright. All go to standard output.
-#include "Settings.h"
+#include "core/Settings.h"
 
 // Once per run, and only when Verbosity > 0; a banner suppressed at its first call stays suppressed.
 void PrintBanner();

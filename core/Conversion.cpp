@@ -1,4 +1,4 @@
-#include "Conversion.h"
+#include "core/Conversion.h"
 
 #include <unistd.h>
 
@@ -8,25 +8,25 @@
 #include <initializer_list>
 #include <memory>
 
-#include "AttributeStack.h"
-#include "Console.h"
-#include "ConsoleTexts.h"
-#include "DocumentReader.h"
-#include "ExitProgram.h"
-#include "FeatureHandlers.h"
-#include "FileUtils.h"
-#include "FormatDetection.h"
-#include "FormatInfo.h"
-#include "Streams.h"
-#include "Languages.h"
-#include "MessageLimit.h"
-#include "Messages.h"
-#include "Options.h"
-#include "ReaderRegistry.h"
-#include "RunFiles.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
+#include "core/AttributeStack.h"
+#include "core/Console.h"
+#include "core/ConsoleTexts.h"
+#include "core/DocumentReader.h"
+#include "core/ExitProgram.h"
+#include "core/FeatureHandlers.h"
+#include "core/FileUtils.h"
+#include "core/FormatDetection.h"
+#include "core/FormatInfo.h"
+#include "utils/Streams.h"
+#include "core/Languages.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/Options.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
 
 namespace {
 

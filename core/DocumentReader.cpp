@@ -1,10 +1,10 @@
-#include "DocumentReader.h"
+#include "core/DocumentReader.h"
 
 #include <cstdarg>
 
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
 
 void FormatString(char* buffer, std::size_t size, const char* format, ...) {
   if (buffer == nullptr || size == 0) return;

@@ -5,12 +5,12 @@
 // character conversion and the float writers all work on it.
 #include <cstdio>
 
-#include "AttributeStack.h"
-#include "ByteView.h"
-#include "DynString.h"
-#include "MappedInput.h"
-#include "Progress.h"
-#include "typedfs.h"
+#include "core/AttributeStack.h"
+#include "utils/ByteView.h"
+#include "utils/DynString.h"
+#include "utils/MappedInput.h"
+#include "core/Progress.h"
+#include "utils/typedfs.h"
 
 class CharsetConverter;
 class ImageObj;

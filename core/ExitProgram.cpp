@@ -1,16 +1,16 @@
-#include "ExitProgram.h"
+#include "core/ExitProgram.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "FormatInfo.h"
-#include "MessageLimit.h"
-#include "Messages.h"
-#include "RunFiles.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/FormatInfo.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 ExitHook CurrentExitHook = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The one way to end a run early: the message of the code, every stream closed, the intermediate
 // files removed when wanted, and the process ended with the code's status.
-#include "DynString.h"
+#include "utils/DynString.h"
 
 struct FormatInfo;
 

@@ -1,19 +1,19 @@
-#include "FeatureHandlers.h"
+#include "core/FeatureHandlers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "CharsetConverter.h"
-#include "DocumentReader.h"
-#include "Languages.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "charsets/CharsetConverter.h"
+#include "core/DocumentReader.h"
+#include "core/Languages.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
 
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
                                                     "subsubsection", "paragraph", "subparagraph", ""};

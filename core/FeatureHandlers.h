@@ -10,8 +10,8 @@
 // parameters take a format that says how the bytes are laid out: 3 WordPerfect for Macintosh 3.x
 // (big-endian), 4 WordPerfect 4.x, 5 WordPerfect 5.x, 6 WordPerfect 6.x. A parameter the input
 // cannot supply any more reads as 0.
-#include "DynString.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "utils/typedfs.h"
 
 class DocumentReader;
 

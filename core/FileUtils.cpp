@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "core/FileUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <string>
 
-#include "CharClass.h"
-#include "Streams.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "WpUnits.h"
+#include "utils/CharClass.h"
+#include "utils/Streams.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "core/WpUnits.h"
 
 namespace {
 

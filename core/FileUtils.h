@@ -9,7 +9,7 @@
 // pictures that way); paths that are built use "/".
 #include <cstdio>
 
-#include "DynString.h"
+#include "utils/DynString.h"
 
 // Opens name with mode. When NoClobber is set and anything exists under the name, the file is left
 // untouched, an error goes to messages (standard error when null) and the result is null; a file

@@ -1,8 +1,8 @@
-#include "Floats.h"
+#include "core/Floats.h"
 
 #include <cstdio>
 
-#include "DocumentReader.h"
+#include "core/DocumentReader.h"
 
 void InitBoxDescriptor(BoxDescriptor& box) {
   BoxDescriptor fresh;

@@ -2,7 +2,7 @@
 // Boxes of a document (figures, table boxes, text boxes, user boxes, equations) and the LaTeX that
 // surrounds them. A reader fills a BoxDescriptor from the document and hands it to whatever places
 // the box: the picture inserter, the formula placer, or the reader itself for text boxes.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 class DocumentReader;
 

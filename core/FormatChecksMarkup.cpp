@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CharClass.h"
-#include "DynString.h"
-#include "FormatDetection.h"
-#include "TextScan.h"
+#include "utils/CharClass.h"
+#include "utils/DynString.h"
+#include "core/FormatDetection.h"
+#include "utils/TextScan.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The WordPerfect checks: the 16-byte header of 5.x, 6.x, Macintosh and graphics files, and the
 // statistics of well-formed codes that tell headerless 4.x and 1.x documents.
-#include "FormatDetection.h"
+#include "core/FormatDetection.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "BinaryIO.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TextScan.h"
+#include "utils/BinaryIO.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "utils/TextScan.h"
 
 // clang-format off
 const u8 Wp4GroupLengths[64] = {

@@ -1,12 +1,12 @@
-#include "FormatDetection.h"
+#include "core/FormatDetection.h"
 
 #include <cstring>
 
-#include "BinaryIO.h"
-#include "ExitProgram.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "TextScan.h"
+#include "utils/BinaryIO.h"
+#include "core/ExitProgram.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "utils/TextScan.h"
 
 namespace {
 

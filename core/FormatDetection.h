@@ -9,8 +9,8 @@
 // with the size of the file.
 #include <cstdio>
 
-#include "FormatInfo.h"
-#include "typedfs.h"
+#include "core/FormatInfo.h"
+#include "utils/typedfs.h"
 
 // One check: fills the record as far as it gets and returns its score, 0 when the input is not its
 // format.

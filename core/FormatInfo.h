@@ -1,6 +1,6 @@
 #pragma once
 // What detection found out about the input.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 struct FormatInfo {
   const char* longName = "";    // "Unknown type" when nothing was detected

@@ -1,4 +1,4 @@
-#include "Labels.h"
+#include "core/Labels.h"
 
 DynString LetterLabel(int n, char first) {
   if (n < 0) n = 0;

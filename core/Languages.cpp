@@ -1,6 +1,6 @@
-#include "Languages.h"
+#include "core/Languages.h"
 
-#include "DynString.h"
+#include "utils/DynString.h"
 
 // German comes first: the character conversion asks whether it is used for the German quotes.
 const LanguageEntry LanguageTable[LanguageCount] = {

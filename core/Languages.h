@@ -2,7 +2,7 @@
 // The languages a document can switch to, with their babel names.
 #include <bitset>
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 struct LanguageEntry {
   char code[3];      // two-letter WordPerfect language code

@@ -1,9 +1,9 @@
-#include "MessageLimit.h"
+#include "core/MessageLimit.h"
 
 #include <cstring>
 
-#include "Messages.h"
-#include "RunState.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 
 bool ShowMessageOfKind(const char* kind) {
   MessageTally& tally = ThisRun().Messages;

@@ -2,7 +2,7 @@
 // The message catalogue: every user-visible text is looked up in the text domain "varnelle".
 #include <libintl.h>
 
-#include "DynString.h"
+#include "utils/DynString.h"
 
 #define _(text) gettext(text)
 // Marks a text for the catalogue where it is looked up later, through _().

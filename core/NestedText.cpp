@@ -1,4 +1,4 @@
-#include "NestedText.h"
+#include "core/NestedText.h"
 
 NestedText::NestedText(DocumentReader& reader, unsigned keeps)
     : reader_(reader),

@@ -4,8 +4,8 @@
 // nesting level deeper. The scope saves what the nested text changes and puts it back when the text
 // ends (at Leave, or whatever way the scope is left), and it is the one place that enforces the
 // depth limit: a crafted file nests groups inside groups as deep as their lengths allow.
-#include "AttributeStack.h"
-#include "DocumentReader.h"
+#include "core/AttributeStack.h"
+#include "core/DocumentReader.h"
 
 // Nested texts inside nested texts are converted up to this depth; deeper ones are left out.
 constexpr int MaxNestedDepth = 24;

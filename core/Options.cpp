@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "core/Options.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,18 +10,18 @@
 #include <initializer_list>
 #include <vector>
 
-#include "CharsetConverter.h"
-#include "Console.h"
-#include "ConsoleTexts.h"
-#include "ExitProgram.h"
-#include "FileUtils.h"
-#include "Languages.h"
-#include "Messages.h"
-#include "ReaderRegistry.h"
-#include "RunFiles.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TextScan.h"
+#include "charsets/CharsetConverter.h"
+#include "core/Console.h"
+#include "core/ConsoleTexts.h"
+#include "core/ExitProgram.h"
+#include "core/FileUtils.h"
+#include "core/Languages.h"
+#include "core/Messages.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "utils/TextScan.h"
 
 namespace {
 

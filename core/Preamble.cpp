@@ -1,12 +1,12 @@
-#include "Preamble.h"
+#include "core/Preamble.h"
 
-#include "FileUtils.h"
-#include "Labels.h"
-#include "Languages.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
+#include "core/FileUtils.h"
+#include "core/Labels.h"
+#include "core/Languages.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunState.h"
+#include "core/RunState.h"
 // The start and the end of the LaTeX document. The preamble is decided only after pass 1, from
 // what pass 1 found: the packages that the readers, handlers and the character conversion raised,
 // the languages used, the column mode, two-sided pages, an index, user lists, counters and

@@ -1,13 +1,13 @@
-#include "Progress.h"
+#include "core/Progress.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "typedfs.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "utils/typedfs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ReaderRegistry.h"
+#include "core/ReaderRegistry.h"
 
-#include "DocumentReader.h"
-#include "DynString.h"
+#include "core/DocumentReader.h"
+#include "utils/DynString.h"
 
 ReaderRegistration* ReaderRegistrationList = nullptr;
 

@@ -3,7 +3,7 @@
 // start-up; the list holds them newest first.
 #include <memory>
 
-#include "FormatDetection.h"
+#include "core/FormatDetection.h"
 
 class DocumentReader;
 

@@ -1,4 +1,4 @@
-#include "RunFiles.h"
+#include "core/RunFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "ExitProgram.h"
-#include "FileUtils.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "Signals.h"
-#include "Streams.h"
+#include "core/ExitProgram.h"
+#include "core/FileUtils.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Signals.h"
+#include "utils/Streams.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "RunState.h"
+#include "core/RunState.h"
 
-#include "AttributeStack.h"
+#include "core/AttributeStack.h"
 
 namespace {
 RunState FreshRun() {

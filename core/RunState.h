@@ -6,13 +6,13 @@
 #include <bitset>
 #include <cstdio>
 
-#include "DynString.h"
-#include "FormatInfo.h"
-#include "Languages.h"
-#include "MessageLimit.h"
-#include "Settings.h"
-#include "TextList.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "core/FormatInfo.h"
+#include "core/Languages.h"
+#include "core/MessageLimit.h"
+#include "core/Settings.h"
+#include "utils/TextList.h"
+#include "utils/typedfs.h"
 
 struct AttributeEntry;
 

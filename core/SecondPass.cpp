@@ -1,17 +1,17 @@
-#include "SecondPass.h"
+#include "core/SecondPass.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
-#include "ExitProgram.h"
-#include "Messages.h"
-#include "Preamble.h"
-#include "RunState.h"
-#include "SecondPassText.h"
-#include "Settings.h"
-#include "TextScan.h"
-#include "WpUnits.h"
+#include "core/ExitProgram.h"
+#include "core/Messages.h"
+#include "core/Preamble.h"
+#include "core/RunState.h"
+#include "core/SecondPassText.h"
+#include "core/Settings.h"
+#include "utils/TextScan.h"
+#include "core/WpUnits.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}

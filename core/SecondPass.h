@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdio>
 
-#include "DocumentReader.h"
-#include "Progress.h"
-#include "TableFile.h"
-#include "typedfs.h"
+#include "core/DocumentReader.h"
+#include "core/Progress.h"
+#include "core/TableFile.h"
+#include "utils/typedfs.h"
 
 struct SecondPassState {
   SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages);

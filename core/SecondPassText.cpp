@@ -1,4 +1,4 @@
-#include "SecondPassText.h"
+#include "core/SecondPassText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "CharClass.h"
-#include "SecondPass.h"
-#include "WpUnits.h"
+#include "utils/CharClass.h"
+#include "core/SecondPass.h"
+#include "core/WpUnits.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 //
 // Commands are searched for as LaTeX reads them: a backslash and the character after it form one
 // pair, so that the "\TAB" inside "\\TAB" (a line break followed by the word TAB) is no command.
-#include "DynString.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "utils/typedfs.h"
 
 // Position of the first command (a text that begins with a backslash) at or after from; -1 when
 // absent.

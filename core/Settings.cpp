@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
 #include <iterator>
 
-#include "Messages.h"
+#include "core/Messages.h"
 
 const PackageOption PackageTable[] = {
     {"accents", PackageAccents, N_("Use accents to support additional accents.")},

@@ -5,10 +5,10 @@
 #include <array>
 #include <bitset>
 
-#include "DynString.h"
-#include "Languages.h"
-#include "TextList.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "core/Languages.h"
+#include "utils/TextList.h"
+#include "utils/typedfs.h"
 
 class CharsetConverter;
 

@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "core/Signals.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ExitProgram.h"
-#include "Messages.h"
+#include "core/ExitProgram.h"
+#include "core/Messages.h"
 
 namespace {
 // A handler may only use async-signal-safe calls: everything it needs is prepared here.

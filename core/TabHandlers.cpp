@@ -1,16 +1,16 @@
 // Layout within a line: tabs, indentation, justification, centring and flush right.
-#include "TextHandlers.h"
+#include "core/TextHandlers.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-#include "AttributeStack.h"
-#include "DocumentReader.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
+#include "core/AttributeStack.h"
+#include "core/DocumentReader.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 
 namespace {
 // TabCount comes from the documents' tab settings; no index may leave the array.

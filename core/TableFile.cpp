@@ -1,13 +1,13 @@
-#include "TableFile.h"
+#include "core/TableFile.h"
 
 #include <algorithm>
 #include <cstdarg>
 
-#include "BinaryIO.h"
-#include "DocumentReader.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "utils/BinaryIO.h"
+#include "core/DocumentReader.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;

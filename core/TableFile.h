@@ -5,9 +5,9 @@
 // numbers are little-endian. Pass 2 is its only reader.
 #include <cstdio>
 
-#include "AttributeStack.h"
-#include "DynString.h"
-#include "typedfs.h"
+#include "core/AttributeStack.h"
+#include "utils/DynString.h"
+#include "utils/typedfs.h"
 
 class DocumentReader;
 

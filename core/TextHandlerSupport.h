@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AttributeStack.h"
-#include "DocumentReader.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "WpUnits.h"
-#include "typedfs.h"
+#include "core/AttributeStack.h"
+#include "core/DocumentReader.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/WpUnits.h"
+#include "utils/typedfs.h"
 
 // Document families of the handlers' format argument.
 constexpr int FormatMac3 = 3;

@@ -1,16 +1,16 @@
-#include "TextHandlers.h"
+#include "core/TextHandlers.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "CharClass.h"
-#include "DocumentReader.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "utils/CharClass.h"
+#include "core/DocumentReader.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 
 namespace {
 // The attribute that opens a script group, by script.

@@ -8,7 +8,7 @@
 // A handler that reads its parameters from the input takes a format: 3 WordPerfect for Macintosh
 // 3.x (big-endian numbers), 4 WordPerfect 4.x, 5 WordPerfect 5.x, 6 WordPerfect 6.x. A truncated
 // input gives 0 for every field that could not be read.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 class DocumentReader;
 

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <utility>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "DocumentReader.h"
-#include "FeatureHandlers.h"
-#include "Labels.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
+#include "core/Labels.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
 
 namespace {
 constexpr int FormatWp4 = 4;

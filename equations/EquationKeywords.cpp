@@ -1,4 +1,4 @@
-#include "EquationKeywords.h"
+#include "equations/EquationKeywords.h"
 
 // Greek capitals whose glyph is a Latin letter are that letter: LaTeX has no command for them.
 // Byte 0x02 opens the accent keywords that the text-to-math step writes for accented characters.

@@ -5,7 +5,7 @@
 // their own passes then convert.
 #include <array>
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 // What a replacement needs beyond plain LaTeX (EquationKeyword::flags).
 constexpr u32 NeedsStyleMacros = 1;  // macros of the program's own style package

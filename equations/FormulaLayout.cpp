@@ -1,11 +1,11 @@
-#include "FormulaLayout.h"
+#include "equations/FormulaLayout.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "CharClass.h"
+#include "utils/CharClass.h"
 
 namespace {
 

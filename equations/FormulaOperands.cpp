@@ -1,4 +1,4 @@
-#include "FormulaOperands.h"
+#include "equations/FormulaOperands.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CharClass.h"
-#include "DocumentReader.h"
-#include "EquationKeywords.h"
-#include "FormulaScan.h"
-#include "Messages.h"
-#include "RunState.h"
+#include "utils/CharClass.h"
+#include "core/DocumentReader.h"
+#include "equations/EquationKeywords.h"
+#include "equations/FormulaScan.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (head) belongs to it. Also the repairs that keep a converted formula valid LaTeX: completing
 // braces, counting \left and \right, grouping the operands of "^" and "_" and turning runs of
 // primes into one superscript. Character classes are those of the POSIX locale.
-#include "DynString.h"
+#include "utils/DynString.h"
 
 class DocumentReader;
 

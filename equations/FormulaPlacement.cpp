@@ -1,4 +1,4 @@
-#include "FormulaPlacement.h"
+#include "equations/FormulaPlacement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,14 +7,14 @@
 #include <string_view>
 #include <utility>
 
-#include "CharClass.h"
-#include "DocumentReader.h"
-#include "Floats.h"
-#include "FormulaScan.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
+#include "utils/CharClass.h"
+#include "core/DocumentReader.h"
+#include "core/Floats.h"
+#include "equations/FormulaScan.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 
 namespace {
 

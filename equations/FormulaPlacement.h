@@ -2,7 +2,7 @@
 // The steps around the equation converter: before it, the text-mode LaTeX of one character of an
 // equation becomes a form that is valid in math; after it, the finished formula is placed in the
 // reader's text, inline or as a displayed environment, with its line records.
-#include "DynString.h"
+#include "utils/DynString.h"
 
 class DocumentReader;
 struct BoxDescriptor;

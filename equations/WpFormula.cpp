@@ -1,4 +1,4 @@
-#include "WpFormula.h"
+#include "equations/WpFormula.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "CharClass.h"
-#include "DocumentReader.h"
-#include "EquationKeywords.h"
-#include "FileUtils.h"
-#include "FormulaLayout.h"
-#include "FormulaOperands.h"
-#include "FormulaScan.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "utils/CharClass.h"
+#include "core/DocumentReader.h"
+#include "equations/EquationKeywords.h"
+#include "core/FileUtils.h"
+#include "equations/FormulaLayout.h"
+#include "equations/FormulaOperands.h"
+#include "equations/FormulaScan.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

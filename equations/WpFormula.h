@@ -5,7 +5,7 @@
 // bytes travel in formula text: 0x01 stands for a backslash that the document itself contained (so
 // that its own words are not taken for keywords), 0x02 opens an accent keyword that TextToMath
 // writes for an accented character.
-#include "DynString.h"
+#include "utils/DynString.h"
 
 class DocumentReader;
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "CharsetConverter.h"
-#include "Conversion.h"
-#include "RunState.h"
+#include "charsets/CharsetConverter.h"
+#include "core/Conversion.h"
+#include "core/RunState.h"
 
 namespace {
 

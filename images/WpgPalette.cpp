@@ -1,4 +1,4 @@
-#include "WpgPalette.h"
+#include "images/WpgPalette.h"
 
 namespace {
 

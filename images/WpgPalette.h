@@ -4,7 +4,7 @@
 // channel a 6-bit value scaled to 0-252.
 #include <array>
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 constexpr int WpgPaletteSize = 256;
 

@@ -1,12 +1,12 @@
-#include "Pictures.h"
+#include "pictures/Pictures.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "DocumentReader.h"
-#include "RunState.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
+#include "core/DocumentReader.h"
+#include "core/RunState.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 
 namespace {
 

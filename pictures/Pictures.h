@@ -5,8 +5,8 @@
 //
 // Converting the picture itself into an EPS figure is not built yet: a picture is written as one
 // LaTeX comment line naming it, inside its float, and counted among the objects not converted.
-#include "DynString.h"
-#include "Floats.h"
+#include "utils/DynString.h"
+#include "core/Floats.h"
 
 class DocumentReader;
 

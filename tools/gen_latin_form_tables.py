@@ -239,7 +239,7 @@ def generate():
 #pragma once
 // The regular parts of the LaTeX forms of the Latin letters and symbols (0x7F-0x2BE); the rules
 // that choose among them are in LatinForms.cpp, LatinLetters.cpp and SymbolForms.cpp.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 // The output code pages whose bytes some Latin letters and signs are written as; bit n of
 // LatinBytePages[code] is set when LatinByteCodePages[n] has the code's byte.
@@ -302,7 +302,7 @@ constexpr u16 LastDingbatCode = 0x{LAST_DINGBAT:X};
 extern const DingbatForm DingbatForms[LastDingbatCode - FirstDingbatCode + 1];
 """
 
-    src = [notice, '#include "LatinFormTables.h"\n']
+    src = [notice, '#include "charsets/latex/LatinFormTables.h"\n']
     src.append("const u16 LatinByteCodePages[LatinByteCodePageCount] = {" + ", ".join(map(str, pages)) + "};\n")
     src.append("const u8 LatinBytePages[LatinByteLastCode + 1] = {")
     for start in range(0, len(masks), 16):

@@ -54,13 +54,13 @@ def generate():
     header = "\n".join([
         notice,
         "#pragma once\n",
-        '#include "InternalChar.h"\n',
+        '#include "charsets/InternalChar.h"\n',
         "// The transliteration of each script letter in its script's package, indexed by code -",
         "// FirstHebrewChar; null where the letter has no form.",
         "constexpr int ScriptFormCount = FirstFixedTextChar - FirstHebrewChar;",
         "extern const char* const ScriptFormTable[ScriptFormCount];",
     ]) + "\n"
-    source = [notice, '#include "ScriptFormTables.h"\n']
+    source = [notice, '#include "charsets/latex/ScriptFormTables.h"\n']
     source.append("const char* const ScriptFormTable[ScriptFormCount] = {")
     for index, literal in enumerate(forms):
         text = "nullptr" if literal is None else f'"{literal}"'

@@ -41,7 +41,7 @@ def generate():
         "#include <algorithm>",
         "#include <iterator>",
         "",
-        '#include "CharForms.h"',
+        '#include "charsets/latex/CharForms.h"',
         "",
         "namespace {",
         "struct Range {",

@@ -1,4 +1,4 @@
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 #include <cstdlib>
 #include <cstring>

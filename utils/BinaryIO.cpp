@@ -1,10 +1,10 @@
-#include "BinaryIO.h"
+#include "utils/BinaryIO.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-#include "CharClass.h"
+#include "utils/CharClass.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 // After a short read the bytes of the destination that were not read keep their previous contents
 // (for the big-endian readers too), so the destination never holds anything but old or file bytes.

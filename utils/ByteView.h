@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 class ByteView {
  public:

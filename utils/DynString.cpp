@@ -1,4 +1,4 @@
-#include "DynString.h"
+#include "utils/DynString.h"
 
 #include <climits>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "Alloc.h"
-#include "CharClass.h"
+#include "utils/Alloc.h"
+#include "utils/CharClass.h"
 
 namespace {
 char scratchByte;

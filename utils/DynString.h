@@ -8,7 +8,7 @@
 // it was; the failure is counted by AllocationFailureCount().
 #include <cstdarg>
 
-#include "UnitError.h"
+#include "utils/UnitError.h"
 
 #define VARNELLE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 

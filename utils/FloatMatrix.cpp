@@ -1,12 +1,12 @@
-#include "FloatMatrix.h"
+#include "utils/FloatMatrix.h"
 
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "Alloc.h"
-#include "typedfs.h"
+#include "utils/Alloc.h"
+#include "utils/typedfs.h"
 
 namespace {
 float scratchElement;

@@ -7,7 +7,7 @@
 // separate zero-filled block, so rows can be swapped by exchanging pointers. The empty matrix is
 // 0 x 0 without row table; it is also what an operation gives when memory runs out, when sizes do
 // not match, or when a system is singular. Negative sizes count as the empty matrix.
-#include "UnitError.h"
+#include "utils/UnitError.h"
 
 class FloatMatrix {
  public:

@@ -1,4 +1,4 @@
-#include "IntSet.h"
+#include "utils/IntSet.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "Alloc.h"
-#include "CharClass.h"
+#include "utils/Alloc.h"
+#include "utils/CharClass.h"
 
 namespace {
 // Range bounds of the word holding a value. Masking keeps them inside int at both ends

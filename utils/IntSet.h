@@ -9,9 +9,9 @@
 // The range a set may span is bounded by MaxSpan: an operation that would create or widen storage
 // beyond it leaves the set as it was (a new set comes out empty). When memory cannot be had, the
 // set concerned becomes empty; the failure is counted by AllocationFailureCount().
-#include "DynString.h"
-#include "UnitError.h"
-#include "typedfs.h"
+#include "utils/DynString.h"
+#include "utils/UnitError.h"
+#include "utils/typedfs.h"
 
 class IntSet {
  public:

@@ -1,10 +1,10 @@
-#include "IntStack.h"
+#include "utils/IntStack.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstring>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 IntStack::IntStack(const IntStack& other) { *this = other; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A growable stack of ints. Storage grows by 16 ints at a time; when it cannot grow, the stack is
 // emptied (the value pushed is lost) and the failure is counted by AllocationFailureCount().
-#include "UnitError.h"
+#include "utils/UnitError.h"
 
 class IntStack {
  public:

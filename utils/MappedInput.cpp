@@ -1,4 +1,4 @@
-#include "MappedInput.h"
+#include "utils/MappedInput.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Alloc.h"
-#include "Streams.h"
+#include "utils/Alloc.h"
+#include "utils/Streams.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // to the system: they are read again from the file should the walk ever return to them.
 #include <cstdio>
 
-#include "ByteView.h"
-#include "typedfs.h"
+#include "utils/ByteView.h"
+#include "utils/typedfs.h"
 
 class MappedInput {
  public:

@@ -1,4 +1,4 @@
-#include "Streams.h"
+#include "utils/Streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 namespace {
 

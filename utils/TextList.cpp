@@ -1,4 +1,4 @@
-#include "TextList.h"
+#include "utils/TextList.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "Alloc.h"
-#include "DynString.h"
+#include "utils/Alloc.h"
+#include "utils/DynString.h"
 
 namespace {
 // Most slots an array may have: the count stays an int and the byte size a size_t.

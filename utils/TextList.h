@@ -7,7 +7,7 @@
 // an adding operation returns -1, a constructor or an operator that builds a new list gives the
 // empty list, and a failed growth of the array empties the whole list (nothing leaks). Negative
 // indices and sizes are refused, never used.
-#include "UnitError.h"
+#include "utils/UnitError.h"
 
 // Orders two texts: negative, 0 or positive. The list functions hand it null items as they are.
 using TextCompare = int (*)(const char* a, const char* b);

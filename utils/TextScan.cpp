@@ -1,4 +1,4 @@
-#include "TextScan.h"
+#include "utils/TextScan.h"
 
 #include <sys/stat.h>
 
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "CharClass.h"
-#include "Streams.h"
-#include "typedfs.h"
+#include "utils/CharClass.h"
+#include "utils/Streams.h"
+#include "utils/typedfs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 // result of each helper.
 #include <cstdio>
 
-#include "DynString.h"
+#include "utils/DynString.h"
 
 // Length in bytes of the file behind the stream (also one of OpenInputFile), taken from its
 // descriptor and so independent of the current position (bytes still in a write buffer are not

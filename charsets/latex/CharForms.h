@@ -1,10 +1,10 @@
 #pragma once
 // What the per-code rules of the character conversion share: the conditions they test and the
 // helpers they use. Not for code outside the conversion.
-#include "DocumentReader.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "typedfs.h"
+#include "core/DocumentReader.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "utils/typedfs.h"
 
 // The form of an ordinary internal code, or null when it has no usable form (the caller counts the
 // character as unconverted). Latin letters, symbols and mathematics: 0x01-0x316.

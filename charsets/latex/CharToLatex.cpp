@@ -1,15 +1,15 @@
 // The conversion of one character to its output text, in four steps: the input code page, the raw
 // bytes of the output code page, the fixed texts (with the user-defined symbols behind them), and the
 // per-code rules of the ordinary codes.
-#include "CharToLatex.h"
+#include "charsets/latex/CharToLatex.h"
 
 #include <cstdio>
 
-#include "CharForms.h"
-#include "CharsetConverter.h"
-#include "InternalChar.h"
-#include "Messages.h"
-#include "RunState.h"
+#include "charsets/latex/CharForms.h"
+#include "charsets/CharsetConverter.h"
+#include "charsets/InternalChar.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 
 namespace {
 

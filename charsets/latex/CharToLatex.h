@@ -3,7 +3,7 @@
 // of the output code page, or a LaTeX sequence in text or math mode. While it chooses a form it
 // notes what the form needs (packages, the graphics style, another script); a character without
 // a form is counted as unconverted and written as " -?- ".
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 class CharsetConverter;
 class DocumentReader;

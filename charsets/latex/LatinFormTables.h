@@ -3,7 +3,7 @@
 #pragma once
 // The regular parts of the LaTeX forms of the Latin letters and symbols (0x7F-0x2BE); the rules
 // that choose among them are in LatinForms.cpp, LatinLetters.cpp and SymbolForms.cpp.
-#include "typedfs.h"
+#include "utils/typedfs.h"
 
 // The output code pages whose bytes some Latin letters and signs are written as; bit n of
 // LatinBytePages[code] is set when LatinByteCodePages[n] has the code's byte.

@@ -1,14 +1,14 @@
 // The rules of the codes 0x01-0x316 by block: the output code page's byte first, then the control
 // codes, ASCII, the letters, the phonetic symbols, box drawing, the symbols and mathematics.
-#include "LatinForms.h"
+#include "charsets/latex/LatinForms.h"
 
 #include <array>
 
-#include "CharToLatex.h"
-#include "InternalChar.h"
-#include "LatinFormTables.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "charsets/latex/CharToLatex.h"
+#include "charsets/InternalChar.h"
+#include "charsets/latex/LatinFormTables.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

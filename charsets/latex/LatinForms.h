@@ -2,9 +2,9 @@
 // The rules of the Latin letters, symbols and mathematics (0x01-0x316), split by block, and the
 // choices between packages that they share. Every rule returns a constant text, or null when the
 // character has no usable form.
-#include "CharForms.h"
-#include "Languages.h"
-#include "RunState.h"
+#include "charsets/latex/CharForms.h"
+#include "core/Languages.h"
+#include "core/RunState.h"
 
 // 0x7F-0x110: the accents alone, the Latin letters and the phonetic diacritics.
 const char* AccentLetterForm(u16 code, const DocumentReader& reader);

@@ -1,8 +1,8 @@
 // The accents alone, the Latin letters (0x7F-0xFE) and the phonetic diacritics (0xFF-0x110). Most
 // letters are an accent command over the base letter, from LetterForms; the few that choose among
 // packages have a rule here.
-#include "LatinFormTables.h"
-#include "LatinForms.h"
+#include "charsets/latex/LatinFormTables.h"
+#include "charsets/latex/LatinForms.h"
 
 namespace {
 

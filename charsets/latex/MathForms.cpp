@@ -1,7 +1,7 @@
 // The mathematical symbols 0x2BF-0x316. Most come from amssymb, with a stand-in from the base
 // fonts or the program's style package (\degrees, \identical, \image, ...) where there is one.
-#include "LatinForms.h"
-#include "RunState.h"
+#include "charsets/latex/LatinForms.h"
+#include "core/RunState.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <iterator>
 
-#include "CharForms.h"
-#include "CharsetTables.h"
-#include "InternalChar.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "charsets/latex/CharForms.h"
+#include "charsets/CharsetTables.h"
+#include "charsets/InternalChar.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

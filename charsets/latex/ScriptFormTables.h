@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "InternalChar.h"
+#include "charsets/InternalChar.h"
 
 // The transliteration of each script letter in its script's package, indexed by code -
 // FirstHebrewChar; null where the letter has no form.

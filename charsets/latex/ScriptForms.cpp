@@ -5,10 +5,10 @@
 // set them.
 #include <array>
 
-#include "CharForms.h"
-#include "InternalChar.h"
-#include "RunState.h"
-#include "ScriptFormTables.h"
+#include "charsets/latex/CharForms.h"
+#include "charsets/InternalChar.h"
+#include "core/RunState.h"
+#include "charsets/latex/ScriptFormTables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Typographic symbols (0x1BB-0x1E6), iconic symbols (0x1E7-0x1FA) and the Zapf dingbats
 // (0x1FB-0x2BE). Many come from textcomp, wasy or pifont and have a drawn stand-in without them;
 // the program's style package supplies \Bullet, \circchar, \trademark and the like.
-#include "LatinFormTables.h"
-#include "LatinForms.h"
-#include "RunState.h"
+#include "charsets/latex/LatinFormTables.h"
+#include "charsets/latex/LatinForms.h"
+#include "core/RunState.h"
 
 namespace {
 

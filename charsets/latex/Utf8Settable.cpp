@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "CharForms.h"
+#include "charsets/latex/CharForms.h"
 
 namespace {
 struct Range {

@@ -1,19 +1,19 @@
-#include "Wp5Boxes.h"
+#include "readers/wordperfect/Wp5Boxes.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "CharToLatex.h"
-#include "FormulaPlacement.h"
-#include "Messages.h"
-#include "Pictures.h"
-#include "RunState.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
-#include "Wp5Groups.h"
-#include "WpFormula.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "charsets/latex/CharToLatex.h"
+#include "equations/FormulaPlacement.h"
+#include "core/Messages.h"
+#include "pictures/Pictures.h"
+#include "core/RunState.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
+#include "readers/wordperfect/Wp5Groups.h"
+#include "equations/WpFormula.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // prefix's graphics packet. The caption and its label are written when the float asks for them,
 // through WriteCaption and WriteCaptionLabel, the label always behind the caption's text, where it takes the
 // number of the float or of the equation; a box without a float shows its caption as a paragraph.
-#include "DynString.h"
-#include "Floats.h"
-#include "Wp5Reader.h"
-#include "WpFrame.h"
+#include "utils/DynString.h"
+#include "core/Floats.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpFrame.h"
 
 // 0xDA/0-4: names the object itself ("Figure", "Table Box", "Text Box", "Usr Box", "Equation").
 void Wp5Box(Wp5Reader& reader, WpObject& object);

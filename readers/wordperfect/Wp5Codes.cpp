@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <iterator>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "CharToLatex.h"
-#include "CharsetConverter.h"
-#include "InternalChar.h"
-#include "FeatureHandlers.h"
-#include "TextHandlerSupport.h"
-#include "TextHandlers.h"
-#include "Wp5Boxes.h"
-#include "Wp5Layout.h"
-#include "Wp5Notes.h"
-#include "Wp5Reader.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "charsets/latex/CharToLatex.h"
+#include "charsets/CharsetConverter.h"
+#include "charsets/InternalChar.h"
+#include "core/FeatureHandlers.h"
+#include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp5Boxes.h"
+#include "readers/wordperfect/Wp5Layout.h"
+#include "readers/wordperfect/Wp5Notes.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Wp5Groups.h"
+#include "readers/wordperfect/Wp5Groups.h"
 
-#include "Messages.h"
-#include "RunState.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
 
 GroupData DataOf(Wp5Reader& reader, const WpObject& object) {
   i64 start = WpInputPosition(reader);

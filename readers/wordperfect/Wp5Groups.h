@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "NestedText.h"
-#include "TextHandlerSupport.h"
-#include "Wp5Reader.h"
-#include "WpFrame.h"
+#include "core/NestedText.h"
+#include "core/TextHandlerSupport.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpFrame.h"
 
 // The trailer of a variable-length group: the copy of its length, the subcode and the code.
 constexpr i64 GroupTrailerSize = 4;

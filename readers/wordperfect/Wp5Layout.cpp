@@ -1,23 +1,23 @@
-#include "Wp5Layout.h"
+#include "readers/wordperfect/Wp5Layout.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "AttributeHandlers.h"
-#include "BinaryIO.h"
-#include "CharToLatex.h"
-#include "FeatureHandlers.h"
-#include "FileUtils.h"
-#include "Labels.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
-#include "TextHandlers.h"
-#include "Wp5Groups.h"
-#include "WpgPalette.h"
+#include "core/AttributeHandlers.h"
+#include "utils/BinaryIO.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/FeatureHandlers.h"
+#include "core/FileUtils.h"
+#include "core/Labels.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp5Groups.h"
+#include "images/WpgPalette.h"
 
 namespace {
 

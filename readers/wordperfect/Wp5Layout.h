@@ -8,9 +8,9 @@
 // Every field a handler reads must lie inside the group's data, which ends four bytes before the
 // group's end (a copy of the length, the subcode and the code); a group too short for its fields is
 // reported as a corrupted object and left unconverted.
-#include "Wp5Reader.h"
-#include "WpFrame.h"
-#include "typedfs.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpFrame.h"
+#include "utils/typedfs.h"
 
 // 0xD0/1: left and right margin.
 void Wp5Margins(Wp5Reader& reader, WpObject& object);

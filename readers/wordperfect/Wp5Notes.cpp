@@ -1,19 +1,19 @@
-#include "Wp5Notes.h"
+#include "readers/wordperfect/Wp5Notes.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "DynString.h"
-#include "FeatureHandlers.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlerSupport.h"
-#include "TextHandlers.h"
-#include "Wp5Groups.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "utils/DynString.h"
+#include "core/FeatureHandlers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp5Groups.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // Every number read from a group is checked against the group's end and the file; a group whose
 // fields do not fit is reported like an object that fails the consistency check ("Corrupted!!") and
 // converts nothing. The handlers name the object themselves; their rows carry no description.
-#include "Wp5Reader.h"
-#include "WpFrame.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpFrame.h"
 
 // 0xD6/0 "Footnote" and 0xD6/1 "Endnote".
 void Wp5Footnote(Wp5Reader& reader, WpObject& object);

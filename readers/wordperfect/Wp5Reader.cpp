@@ -1,17 +1,17 @@
-#include "Wp5Reader.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 #include <climits>
 
-#include "AttributeStack.h"
-#include "CharToLatex.h"
-#include "CharsetConverter.h"
-#include "Messages.h"
-#include "ReaderRegistry.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TableFile.h"
-#include "TextHandlers.h"
-#include "Wp5Boxes.h"
+#include "core/AttributeStack.h"
+#include "charsets/latex/CharToLatex.h"
+#include "charsets/CharsetConverter.h"
+#include "core/Messages.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp5Boxes.h"
 
 namespace {
 

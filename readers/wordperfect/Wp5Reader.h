@@ -5,9 +5,9 @@
 // codes that the object frame walks one object at a time.
 #include <memory>
 
-#include "DocumentReader.h"
-#include "WpFrame.h"
-#include "typedfs.h"
+#include "core/DocumentReader.h"
+#include "readers/wordperfect/WpFrame.h"
+#include "utils/typedfs.h"
 
 class Wp5Reader : public DocumentReader {
  public:

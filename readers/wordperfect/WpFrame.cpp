@@ -1,9 +1,9 @@
-#include "WpFrame.h"
+#include "readers/wordperfect/WpFrame.h"
 
-#include "MessageLimit.h"
-#include "Messages.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 bool ReadWpFileHeader(ByteView input, WpFileHeader* header) {
   ByteView fields = input.Sub(0, WpFileHeaderSize);

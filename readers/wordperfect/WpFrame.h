@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "ByteView.h"
-#include "DocumentReader.h"
-#include "IntSet.h"
-#include "typedfs.h"
+#include "utils/ByteView.h"
+#include "core/DocumentReader.h"
+#include "utils/IntSet.h"
+#include "utils/typedfs.h"
 
 // The header at offset 0 of WordPerfect 5.x and 6.x documents, Macintosh documents and graphics.
 struct WpFileHeader {

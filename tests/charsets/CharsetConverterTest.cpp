@@ -1,4 +1,4 @@
-#include "CharsetConverter.h"
+#include "charsets/CharsetConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What the tables say about known characters, and properties that hold for every entry.
 #include <gtest/gtest.h>
 
-#include "CharsetConverter.h"
-#include "InternalChar.h"
+#include "charsets/CharsetConverter.h"
+#include "charsets/InternalChar.h"
 
 namespace {
 

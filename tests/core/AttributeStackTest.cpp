@@ -1,17 +1,17 @@
-#include "AttributeStack.h"
+#include "core/AttributeStack.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "AttributeHandlers.h"
-#include "BoundReader.h"
-#include "DocumentReader.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/AttributeHandlers.h"
+#include "tests/support/BoundReader.h"
+#include "core/DocumentReader.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Console.h"
+#include "core/Console.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "ExitProgram.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/ExitProgram.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FeatureHandlers.h"
+#include "core/FeatureHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "AttributeStack.h"
-#include "BoundReader.h"
-#include "CharsetConverter.h"
-#include "DocumentReader.h"
-#include "Languages.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/AttributeStack.h"
+#include "tests/support/BoundReader.h"
+#include "charsets/CharsetConverter.h"
+#include "core/DocumentReader.h"
+#include "core/Languages.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 using namespace std::string_literals;
 

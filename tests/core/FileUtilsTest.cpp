@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "core/FileUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Floats.h"
+#include "core/Floats.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "DocumentReader.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/DocumentReader.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Format detection on small hand-made files: what each check recognises, what wins when several do,
 // and that short, truncated or lying files neither crash detection nor move it off the file.
-#include "FormatDetection.h"
+#include "core/FormatDetection.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ExitProgram.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/ExitProgram.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Labels.h"
+#include "core/Labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "core/Messages.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "core/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CharsetConverter.h"
-#include "ExitProgram.h"
-#include "Languages.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "charsets/CharsetConverter.h"
+#include "core/ExitProgram.h"
+#include "core/Languages.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

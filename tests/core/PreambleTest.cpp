@@ -1,4 +1,4 @@
-#include "Preamble.h"
+#include "core/Preamble.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <iterator>
 #include <string>
 
-#include "Languages.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/Languages.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Progress.h"
+#include "core/Progress.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SecondPass.h"
+#include "core/SecondPass.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "AttributeStack.h"
-#include "Languages.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/AttributeStack.h"
+#include "core/Languages.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 using namespace std::string_literals;
 

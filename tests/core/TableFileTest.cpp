@@ -1,15 +1,15 @@
-#include "TableFile.h"
+#include "core/TableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "BoundReader.h"
-#include "DocumentReader.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "tests/support/BoundReader.h"
+#include "core/DocumentReader.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 using namespace std::string_literals;
 

@@ -1,4 +1,4 @@
-#include "TextHandlers.h"
+#include "core/TextHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "AttributeStack.h"
-#include "BoundReader.h"
-#include "DocumentReader.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "core/AttributeStack.h"
+#include "tests/support/BoundReader.h"
+#include "core/DocumentReader.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 using namespace std::string_literals;
 

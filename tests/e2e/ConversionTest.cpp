@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "CharsetConverter.h"
-#include "Conversion.h"
-#include "ExitProgram.h"
-#include "Languages.h"
-#include "ReaderRegistry.h"
-#include "RunProgram.h"
-#include "RunState.h"
-#include "ScriptReader.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "charsets/CharsetConverter.h"
+#include "core/Conversion.h"
+#include "core/ExitProgram.h"
+#include "core/Languages.h"
+#include "core/ReaderRegistry.h"
+#include "tests/support/RunProgram.h"
+#include "core/RunState.h"
+#include "tests/e2e/ScriptReader.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

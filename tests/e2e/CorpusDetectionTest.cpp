@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "FormatDetection.h"
-#include "RunState.h"
-#include "TempFile.h"
+#include "core/FormatDetection.h"
+#include "core/RunState.h"
+#include "tests/support/TempFile.h"
 
 #ifndef VARNELLE_CORPUS
 #define VARNELLE_CORPUS ""

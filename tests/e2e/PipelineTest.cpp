@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "FeatureHandlers.h"
-#include "InOrder.h"
-#include "Languages.h"
-#include "Latex.h"
-#include "Options.h"
-#include "PackageStates.h"
-#include "RunProgram.h"
-#include "RunState.h"
-#include "ScriptReader.h"
-#include "Settings.h"
+#include "tests/support/CaseName.h"
+#include "core/FeatureHandlers.h"
+#include "tests/support/InOrder.h"
+#include "core/Languages.h"
+#include "tests/support/Latex.h"
+#include "core/Options.h"
+#include "tests/support/PackageStates.h"
+#include "tests/support/RunProgram.h"
+#include "core/RunState.h"
+#include "tests/e2e/ScriptReader.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "RunProgram.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 

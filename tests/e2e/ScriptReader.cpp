@@ -1,18 +1,18 @@
-#include "ScriptReader.h"
+#include "tests/e2e/ScriptReader.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
-#include "AttributeHandlers.h"
-#include "AttributeStack.h"
-#include "CharToLatex.h"
-#include "FeatureHandlers.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "TableFile.h"
-#include "TempFile.h"
-#include "TextHandlers.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/FeatureHandlers.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/TableFile.h"
+#include "tests/support/TempFile.h"
+#include "core/TextHandlers.h"
 
 namespace {
 constexpr int FormatWp5 = 5;

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "DocumentReader.h"
+#include "core/DocumentReader.h"
 
 class ScriptReader : public DocumentReader {
  public:

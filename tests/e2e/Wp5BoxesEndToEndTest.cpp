@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "InOrder.h"
-#include "Latex.h"
-#include "RunProgram.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 

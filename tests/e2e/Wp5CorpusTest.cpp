@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Latex.h"
-#include "RunProgram.h"
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 

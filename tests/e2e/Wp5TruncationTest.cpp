@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../readers/wordperfect/Wp5FixtureWriter.h"
-#include "RunProgram.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 

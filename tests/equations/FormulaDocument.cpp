@@ -1,15 +1,15 @@
-#include "FormulaDocument.h"
+#include "tests/equations/FormulaDocument.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "BoundReader.h"
-#include "Floats.h"
-#include "FormulaPlacement.h"
-#include "Latex.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "tests/support/BoundReader.h"
+#include "core/Floats.h"
+#include "equations/FormulaPlacement.h"
+#include "tests/support/Latex.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "BoundReader.h"
-#include "FormulaOperands.h"
-#include "RunState.h"
+#include "tests/support/BoundReader.h"
+#include "equations/FormulaOperands.h"
+#include "core/RunState.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "DocumentReader.h"
-#include "Floats.h"
-#include "FormulaDocument.h"
-#include "FormulaPlacement.h"
-#include "Latex.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "core/DocumentReader.h"
+#include "core/Floats.h"
+#include "tests/equations/FormulaDocument.h"
+#include "equations/FormulaPlacement.h"
+#include "tests/support/Latex.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "BoundReader.h"
-#include "EquationKeywords.h"
-#include "FormulaDocument.h"
-#include "Latex.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "WpFormula.h"
+#include "tests/support/BoundReader.h"
+#include "equations/EquationKeywords.h"
+#include "tests/equations/FormulaDocument.h"
+#include "tests/support/Latex.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "equations/WpFormula.h"
 
 namespace {
 

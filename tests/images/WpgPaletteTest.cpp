@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "WpgPalette.h"
+#include "images/WpgPalette.h"
 
 namespace {
 

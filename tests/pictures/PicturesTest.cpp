@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Conversion.h"
-#include "DocumentReader.h"
-#include "InOrder.h"
-#include "Pictures.h"
-#include "RunState.h"
-#include "TempFile.h"
+#include "core/Conversion.h"
+#include "core/DocumentReader.h"
+#include "tests/support/InOrder.h"
+#include "pictures/Pictures.h"
+#include "core/RunState.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "DocumentReader.h"
-#include "TempFile.h"
+#include "core/DocumentReader.h"
+#include "tests/support/TempFile.h"
 
 class TestReader : public DocumentReader {
  public:

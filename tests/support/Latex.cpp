@@ -1,10 +1,10 @@
-#include "Latex.h"
+#include "tests/support/Latex.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
+#include "tests/support/RunProgram.h"
 
 bool HaveLatex() {
   static const bool have = [] {

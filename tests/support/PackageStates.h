@@ -1,6 +1,6 @@
 #pragma once
 // Short names of the package states for the tables of cases.
-#include "Settings.h"
+#include "core/Settings.h"
 
 constexpr PackageState RefusedButNeeded = PackageState::RefusedButNeeded;
 constexpr PackageState Refused = PackageState::Refused;

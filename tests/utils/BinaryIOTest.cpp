@@ -1,8 +1,8 @@
-#include "BinaryIO.h"
+#include "utils/BinaryIO.h"
 
 #include <gtest/gtest.h>
 
-#include "TempFile.h"
+#include "tests/support/TempFile.h"
 
 #include <cstdio>
 #include <span>

@@ -1,4 +1,4 @@
-#include "ByteView.h"
+#include "utils/ByteView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "DynString.h"
+#include "utils/DynString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 // Damages a string's fields the way a stray write would, so that Validate has something to repair.
 struct DynStringInternals {

@@ -1,4 +1,4 @@
-#include "FloatMatrix.h"
+#include "utils/FloatMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 // Damages a matrix's fields the way a stray write would, so that Validate has something to repair.
 struct FloatMatrixInternals {

@@ -1,4 +1,4 @@
-#include "IntSet.h"
+#include "utils/IntSet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 // Damages a set's fields the way a stray write would, so that Validate has something to repair.
 struct IntSetInternals {

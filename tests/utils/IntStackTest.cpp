@@ -1,10 +1,10 @@
-#include "IntStack.h"
+#include "utils/IntStack.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 // Damages a stack's fields the way a stray write would, so that Validate has something to repair.
 struct IntStackInternals {

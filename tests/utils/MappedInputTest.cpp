@@ -1,4 +1,4 @@
-#include "MappedInput.h"
+#include "utils/MappedInput.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "RunProgram.h"
-#include "Streams.h"
+#include "tests/support/RunProgram.h"
+#include "utils/Streams.h"
 
 namespace {
 

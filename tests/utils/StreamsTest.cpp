@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "RunProgram.h"
-#include "Streams.h"
-#include "TextScan.h"
+#include "tests/support/RunProgram.h"
+#include "utils/Streams.h"
+#include "utils/TextScan.h"
 
 namespace {
 

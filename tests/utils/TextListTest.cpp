@@ -1,4 +1,4 @@
-#include "TextList.h"
+#include "utils/TextList.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "Alloc.h"
-#include "DynString.h"
+#include "utils/Alloc.h"
+#include "utils/DynString.h"
 
 // Damages a list's fields the way a stray write would, so that Validate has something to repair.
 struct TextListInternals {

@@ -1,8 +1,8 @@
-#include "TextScan.h"
+#include "utils/TextScan.h"
 
 #include <gtest/gtest.h>
 
-#include "TempFile.h"
+#include "tests/support/TempFile.h"
 
 #include <clocale>
 #include <climits>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Alloc.h"
+#include "utils/Alloc.h"
 
 using namespace std::string_view_literals;
 

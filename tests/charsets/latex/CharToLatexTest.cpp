@@ -1,4 +1,4 @@
-#include "CharToLatex.h"
+#include "charsets/latex/CharToLatex.h"
 
 // The character conversion: its four steps, the user-defined symbols, the raw bytes of the output code
 // pages and the fixed texts.
@@ -7,16 +7,16 @@
 #include <iterator>
 #include <string>
 
-#include "BoundReader.h"
-#include "CharForms.h"
-#include "CharsetConverter.h"
-#include "CharsetTables.h"
-#include "DocumentReader.h"
-#include "InternalChar.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "TempFile.h"
+#include "tests/support/BoundReader.h"
+#include "charsets/latex/CharForms.h"
+#include "charsets/CharsetConverter.h"
+#include "charsets/CharsetTables.h"
+#include "core/DocumentReader.h"
+#include "charsets/InternalChar.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "CharForms.h"
-#include "DocumentReader.h"
-#include "Languages.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "charsets/latex/CharForms.h"
+#include "core/DocumentReader.h"
+#include "core/Languages.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

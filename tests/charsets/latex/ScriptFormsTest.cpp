@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "CharForms.h"
-#include "DocumentReader.h"
-#include "InternalChar.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
+#include "charsets/latex/CharForms.h"
+#include "core/DocumentReader.h"
+#include "charsets/InternalChar.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 
 namespace {
 

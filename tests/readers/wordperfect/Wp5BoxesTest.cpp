@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "InOrder.h"
-#include "Latex.h"
-#include "RunState.h"
-#include "Wp5Conversion.h"
-#include "Wp5FixtureWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+#include "core/RunState.h"
+#include "tests/readers/wordperfect/Wp5Conversion.h"
+#include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "AttributeStack.h"
-#include "CharsetConverter.h"
-#include "Conversion.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
-#include "TempFile.h"
-#include "Wp5Reader.h"
+#include "core/AttributeStack.h"
+#include "charsets/CharsetConverter.h"
+#include "core/Conversion.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 struct Wp5Options {
   bool safeMode = true;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "Latex.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "Settings.h"
-#include "Wp5Conversion.h"
-#include "Wp5FixtureWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Latex.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/readers/wordperfect/Wp5Conversion.h"
+#include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 
 namespace {
 

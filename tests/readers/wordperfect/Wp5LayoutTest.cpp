@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "AttributeStack.h"
-#include "CaseName.h"
-#include "CharsetConverter.h"
-#include "InOrder.h"
-#include "Languages.h"
-#include "Latex.h"
-#include "NestedText.h"
-#include "PackageStates.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
-#include "TempFile.h"
-#include "Wp5Conversion.h"
-#include "Wp5FixtureWriter.h"
-#include "Wp5Reader.h"
+#include "core/AttributeStack.h"
+#include "tests/support/CaseName.h"
+#include "charsets/CharsetConverter.h"
+#include "tests/support/InOrder.h"
+#include "core/Languages.h"
+#include "tests/support/Latex.h"
+#include "core/NestedText.h"
+#include "tests/support/PackageStates.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
+#include "tests/readers/wordperfect/Wp5Conversion.h"
+#include "tests/readers/wordperfect/Wp5FixtureWriter.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
 

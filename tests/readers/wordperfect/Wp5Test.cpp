@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "InOrder.h"
-#include "AttributeStack.h"
-#include "CharsetConverter.h"
-#include "ReaderRegistry.h"
-#include "RunState.h"
-#include "SecondPass.h"
-#include "Settings.h"
-#include "TempFile.h"
-#include "Wp5Conversion.h"
-#include "Wp5FixtureWriter.h"
-#include "Wp5Reader.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/InOrder.h"
+#include "core/AttributeStack.h"
+#include "charsets/CharsetConverter.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "core/SecondPass.h"
+#include "core/Settings.h"
+#include "tests/support/TempFile.h"
+#include "tests/readers/wordperfect/Wp5Conversion.h"
+#include "tests/readers/wordperfect/Wp5FixtureWriter.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
 
