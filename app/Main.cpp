@@ -10,7 +10,9 @@
 #include "ConsoleTexts.h"
 #include "Conversion.h"
 #include "DynString.h"
+#include "ImageFormats.h"
 #include "Messages.h"
+#include "Options.h"
 #include "RunFiles.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   InitCharsetTables();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
+  PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);
 }
