@@ -38,9 +38,11 @@ ImageObj::ImageObj(ImageObj&& source) noexcept
 
 ImageObj& ImageObj::operator=(const ImageObj& source) {
   if (&source == this) return *this;
+  // The source may be an image of this very chain, which Erase deletes: share from a copy.
+  const ImageObj kept(source);
   Erase();
   ImageObj* target = this;
-  for (const ImageObj* from = &source; from != nullptr; from = from->Next) {
+  for (const ImageObj* from = &kept; from != nullptr; from = from->Next) {
     target->ShareFrom(*from);
     if (from->Next != nullptr) {
       target->Next = new ImageObj;

@@ -161,6 +161,12 @@ ImageObj LoadPngImage(const char* fileName) {
     // The raster limit caps the picture; libpng's own width and height limits would refuse a
     // legitimate long strip.
     png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // Text, colour profiles and suggested palettes say nothing an EPS keeps: they are skipped
+    // unread, so that a chunk that claims gigabytes of (compressed) text costs nothing.
+    static const png_byte ignored[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+                                       'i', 'C', 'C', 'P', '\0', 's', 'P', 'L', 'T', '\0'};
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, ignored, 5);
+    png_set_chunk_malloc_max(r.png, 8000000);
     // A corrupt ancillary chunk is dropped; a corrupt image chunk ends the rows read so far.
     if (Decode(r)) {
       WhitenTransparentColour(r);

@@ -59,6 +59,11 @@ TEST(ImageObj, CopiesShareTheChainAndAddProperties) {
   EXPECT_STREQ(target.Properties.Items[0]->Name.Text(), "comment");
   EXPECT_EQ(target.Properties.Items[1], exif);
   target = target;  // to itself: nothing lost
+  ImageObj chain(MakeRaster2D(1, 1, 8));
+  chain.Next = new ImageObj(MakeRaster2D(2, 2, 8));
+  chain = *chain.Next;  // from an image of its own chain, which the assignment erases
+  EXPECT_EQ(chain.Raster->GetSize(), 2u);
+  EXPECT_EQ(chain.Next, nullptr);
   EXPECT_NE(target.Raster, nullptr);
   EXPECT_EQ(source.Raster->UsageCount, 3);
 
