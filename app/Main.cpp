@@ -10,7 +10,9 @@
 #include "core/ConsoleTexts.h"
 #include "core/Conversion.h"
 #include "utils/DynString.h"
+#include "images/ImageFormats.h"
 #include "core/Messages.h"
+#include "core/Options.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   InitCharsetTables();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
+  PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);
 }

@@ -64,6 +64,7 @@ void PrintVersionListing() {
     std::printf(node->Next() != nullptr ? "%s," : "%s", node->Row().name);
   std::fputs(")\n", stdout);
   std::fputs(_("  Supported Image formats:"), stdout);
+  if (PrintImageFormatEntries != nullptr) PrintImageFormatEntries(stdout, true);
   std::fputs(_("\n  Supported code pages:"), stdout);
   for (CharsetConverter* c = CharsetConverterList; c != nullptr; c = c->Older()) {
     const char* at = std::strstr(c->Name(), "TOinternal");
@@ -448,4 +449,9 @@ void PrepareFigureDir() {
   mkdir(full.Text(), 0700);
 }
 
-void PrintImageFormats() { std::fputs(_("Supported image formats:\n"), ThisRun().MessageStream); }
+ImageFormatPrinter PrintImageFormatEntries = nullptr;
+
+void PrintImageFormats() {
+  std::fputs(_("Supported image formats:\n"), ThisRun().MessageStream);
+  if (PrintImageFormatEntries != nullptr) PrintImageFormatEntries(ThisRun().MessageStream, false);
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdio>
+
 // The three sources of settings, applied in this order: the environment, the command line, and the
 // configuration file that an option names.
 
@@ -17,3 +19,7 @@ void ReadStyleFile(const char* name);
 // Derives the input, output and figure directories and creates the figure directory.
 void PrepareFigureDir();
 void PrintImageFormats();
+// Prints the picture formats into the version line (versionLine) or the "-help images" list. The
+// image library is not part of the core: the program sets this when it links one in.
+using ImageFormatPrinter = void (*)(std::FILE* stream, bool versionLine);
+extern ImageFormatPrinter PrintImageFormatEntries;

@@ -23,6 +23,11 @@ void* AllocBytes(std::size_t size) {
   return Counted(std::malloc(size == 0 ? 1 : size));
 }
 
+void* AllocClearedBytes(std::size_t size) {
+  if (InjectedFailure()) return Counted(nullptr);
+  return Counted(std::calloc(size == 0 ? 1 : size, 1));
+}
+
 void* ReallocBytes(void* block, std::size_t size) {
   if (InjectedFailure()) return Counted(nullptr);
   return Counted(std::realloc(block, size == 0 ? 1 : size));

@@ -5,6 +5,8 @@
 #include <cstddef>
 
 void* AllocBytes(std::size_t size);
+// Like AllocBytes, but every byte is zero.
+void* AllocClearedBytes(std::size_t size);
 void* ReallocBytes(void* block, std::size_t size);
 void FreeBytes(void* block);
 

@@ -1,0 +1,143 @@
+#include "images/ImageFormats.h"
+
+#include <strings.h>
+
+#include <libintl.h>
+#include "images/loaders/PngLoader.h"
+
+ImageFormatHandler* ImageFormatList = nullptr;
+
+ImageFormatHandler::ImageFormatHandler(const char* extension, ImageLoader loader, ImageSaver saver,
+                                       const char* subtype, int flags)
+    : Older(ImageFormatList), Extension(extension), Subtype(subtype), Loader(loader), Saver(saver), Flags(flags) {
+  if (ImageFormatList != nullptr) ImageFormatList->Newer = this;
+  ImageFormatList = this;
+}
+
+ImageFormatHandler::~ImageFormatHandler() {
+  if (Newer != nullptr) Newer->Older = Older;
+  else if (ImageFormatList == this) ImageFormatList = Older;
+  if (Older != nullptr) Older->Newer = Newer;
+  Newer = Older = nullptr;
+}
+
+namespace {
+
+// Extensions compare without their leading "." and without regard to case.
+bool SameExtension(const char* nodeExtension, const char* extension) {
+  if (nodeExtension == nullptr) return false;
+  if (*nodeExtension == '.') ++nodeExtension;
+  return strcasecmp(nodeExtension, extension) == 0;
+}
+
+// The built-in formats in registration order; later issues bring the loaders and savers that are
+// null here. Each node becomes the newest, so the walks read this table from its end.
+ImageFormatHandler builtIn[] = {
+    {".AAI", nullptr, nullptr, nullptr, 0},
+    {".ART", nullptr, nullptr, nullptr, 0},
+    {".AVS", nullptr, nullptr, nullptr, 0},
+    {".BMP", nullptr, nullptr, nullptr, 0},
+    {".RLE", nullptr, nullptr, nullptr, 0},
+    {".CSV", nullptr, nullptr, nullptr, 0},
+    {".CUT", nullptr, nullptr, nullptr, 0},
+    {".DIB", nullptr, nullptr, nullptr, 0},
+    {".EPS", nullptr, nullptr, nullptr, 0},
+    {".PS", nullptr, nullptr, nullptr, 0},
+    {".FITS", nullptr, nullptr, nullptr, 0},
+    {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".FL32", nullptr, nullptr, nullptr, 0},
+    {".GIF", nullptr, nullptr, nullptr, 0},
+    {".HRZ", nullptr, nullptr, nullptr, 0},
+    {".ICO", nullptr, nullptr, nullptr, 0},
+    {".MAC", nullptr, nullptr, nullptr, 0},
+    {".MAT", nullptr, nullptr, nullptr, 0},
+    {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},
+    {".OKO", nullptr, nullptr, nullptr, 0},
+    {".PBM", nullptr, nullptr, nullptr, 0},
+    {".PDB", nullptr, nullptr, nullptr, 0},
+    {".PGM", nullptr, nullptr, nullptr, 0},
+    {".PPM", nullptr, nullptr, nullptr, 0},
+    {".PCX", nullptr, nullptr, nullptr, 0},
+    {".QOI", nullptr, nullptr, nullptr, 0},
+    {".RAS", nullptr, nullptr, "SUN", 0},
+    {".RAS", nullptr, nullptr, "topoL", 0},
+    {".RAW", nullptr, nullptr, nullptr, 0},
+    {".TGA", nullptr, nullptr, nullptr, 0},
+    {".ICB", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".VDA", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".VST", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TIF", nullptr, nullptr, nullptr, 0},
+    {".TIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TXT", nullptr, nullptr, "plain", 0},
+    {".TXT", nullptr, nullptr, "gm", 0},
+    {".XPM", nullptr, nullptr, "3", 0},
+    {".XPM", nullptr, nullptr, "2", ImageFormatProbe},
+    {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
+    {".JPEG", nullptr, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+    {".VIF", nullptr, nullptr, nullptr, 0},
+    {".VIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".XV", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".WBMP", nullptr, nullptr, nullptr, 0},
+    {".PNG", LoadPngImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+};
+
+}  // namespace
+
+const char* ImageFileExtension(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* end = path;
+  while (*end != '\0') ++end;
+  for (const char* at = end - 1; at > path; --at) {
+    if (*at == '.') return at + 1;
+    if (*at == '/' || *at == '\\' || *at == ':') break;
+  }
+  return end;
+}
+
+ImageObj LoadImage(const char* fileName) {
+  if (fileName == nullptr) return ImageObj();
+  const char* extension = ImageFileExtension(fileName);
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older) {
+    if (node->Loader == nullptr || !SameExtension(node->Extension, extension)) continue;
+    ImageObj image = node->Loader(fileName);
+    if (!image.IsEmpty()) return image;
+  }
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older) {
+    if (node->Loader == nullptr || (node->Flags & ImageFormatProbe) == 0) continue;
+    if (*extension != '\0' && SameExtension(node->Extension, extension)) continue;
+    ImageObj image = node->Loader(fileName);
+    if (!image.IsEmpty()) return image;
+  }
+  return ImageObj();
+}
+
+int SaveImage(const char* fileName, const ImageObj& image) {
+  const char* extension = ImageFileExtension(fileName);
+  if (extension == nullptr) return -1;
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older)
+    if (node->Saver != nullptr && SameExtension(node->Extension, extension)) return node->Saver(fileName, image);
+  return -1;
+}
+
+void PrintImageFormatList(std::FILE* stream, bool versionLine) {
+  if (stream == nullptr) return;
+  if (versionLine) {
+    // Separators go between the formats shown, so the list never ends in a dangling "; ".
+    bool first = true;
+    for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older) {
+      if (node->Loader == nullptr && node->Saver == nullptr) continue;
+      std::fprintf(stream, "%s%s[%s%s]", first ? "" : "; ", node->Extension, node->Loader != nullptr ? "R" : "",
+                   node->Saver != nullptr ? "W" : "");
+      first = false;
+    }
+    return;
+  }
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older) {
+    std::fprintf(stream, "%s%s%s %s%s; ", node->Extension, node->Subtype != nullptr ? "#" : "",
+                 node->Subtype != nullptr ? node->Subtype : "", node->Loader != nullptr ? "R" : "",
+                 node->Saver != nullptr ? "W" : "");
+    if (node->Flags & ImageFormatExif) std::fputs("+EXIF", stream);
+    if (node->Flags & ImageFormatProbe) std::fputs(gettext("(duplicated)"), stream);
+    std::fputs("\n", stream);
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The image-format registry: one node per file extension (and subtype where formats share one),
+// naming the loader and the saver. Nodes link themselves in when constructed, the newest first;
+// every walk starts at the newest, so a node registered later is consulted before the built-in ones.
+#include <cstdio>
+
+#include "images/ImageObj.h"
+
+using ImageLoader = ImageObj (*)(const char* fileName);
+using ImageSaver = int (*)(const char* fileName, const ImageObj& image);
+
+enum ImageFormatFlags : int {
+  ImageFormatExif = 1,   // the format can carry an Exif block
+  ImageFormatProbe = 4,  // an alternative name, probed by LoadImage's second pass
+};
+
+class ImageFormatHandler {
+ public:
+  ImageFormatHandler(const char* extension, ImageLoader loader, ImageSaver saver, const char* subtype, int flags);
+  // Unlinks the node wherever it stands.
+  ~ImageFormatHandler();
+  ImageFormatHandler(const ImageFormatHandler&) = delete;
+  ImageFormatHandler& operator=(const ImageFormatHandler&) = delete;
+
+  ImageFormatHandler* Newer = nullptr;
+  ImageFormatHandler* Older = nullptr;
+  const char* Extension;  // with its leading "."
+  const char* Subtype;
+  ImageLoader Loader;
+  ImageSaver Saver;
+  int Flags;
+};
+
+// The newest node; null when nothing is registered.
+extern ImageFormatHandler* ImageFormatList;
+
+// The text after the last "." of the file name (the first character is never taken as that dot),
+// or the empty text at the path's end when the name has none; null for a null path.
+const char* ImageFileExtension(const char* path);
+// The first non-empty image that a loader of the file's extension gives, else the first that a
+// probed loader gives, else an empty image. Prints nothing.
+ImageObj LoadImage(const char* fileName);
+// The saver's result, or -1 when no saver takes the extension.
+int SaveImage(const char* fileName, const ImageObj& image);
+
+// The registry as the information options show it: the version line's list ("%s[%s%s]%s"
+// entries of the formats that can be read or written), or one line per format for "-help images".
+void PrintImageFormatList(std::FILE* stream, bool versionLine);

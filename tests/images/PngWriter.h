@@ -1,0 +1,55 @@
+#pragma once
+// Writes small PNG files for the loader tests through libpng: the picture is given by its rows as
+// libpng takes them (samples big-endian, packed from the high bits).
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "utils/typedfs.h"
+
+struct PngPicture {
+  u32 width = 0;
+  u32 height = 0;
+  int colourType = PNG_COLOR_TYPE_GRAY;
+  int depth = 8;
+  bool interlaced = false;
+  std::vector<std::vector<u8>> rows;
+  std::vector<png_color> palette;
+  std::vector<u8> paletteAlpha;        // tRNS of a palette picture
+  bool transparentColour = false;      // tRNS of a gray or RGB picture
+  png_color_16 transparent{};
+  std::vector<u8> exif;
+};
+
+// The PNG file's bytes.
+inline std::string EncodePng(const PngPicture& picture) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colourType,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!picture.palette.empty())
+    png_set_PLTE(png, info, const_cast<png_colorp>(picture.palette.data()), static_cast<int>(picture.palette.size()));
+  if (!picture.paletteAlpha.empty())
+    png_set_tRNS(png, info, const_cast<png_bytep>(picture.paletteAlpha.data()),
+                 static_cast<int>(picture.paletteAlpha.size()), nullptr);
+  if (picture.transparentColour) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(&picture.transparent));
+  if (!picture.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(picture.exif.size()), const_cast<png_bytep>(picture.exif.data()));
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  for (const auto& row : picture.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
