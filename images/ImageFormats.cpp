@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <libintl.h>
+
 #include "images/loaders/PngLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
