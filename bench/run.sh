@@ -18,7 +18,11 @@ program="$root/build/release/varnelle"
 work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-printf '%8s %12s %10s %10s %14s %8s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "status"
+# wpd2text (libwpd-tools) reads the same files; when it is installed its time and memory on the same
+# document stand beside ours.
+peer="$(command -v wpd2text || true)"
+printf '%8s %12s %10s %10s %14s %8s %12s %12s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "status" \
+  "wpd2text s" "wpd2text MB"
 for mb in "${sizes[@]}"; do
   doc="$work/doc$mb.wp"
   python3 "$here/gen_wp5.py" "$doc" "$mb"
@@ -30,7 +34,18 @@ for mb in "${sizes[@]}"; do
   set -e
   end=$(date +%s.%N)
   rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time$mb.txt")
-  awk -v mb="$mb" -v b="$bytes" -v s="$start" -v e="$end" -v r="$rss_kb" -v st="$status" 'BEGIN {
-    t = e - s; printf "%8s %12d %10.2f %10.2f %14.1f %8d\n", mb, b, t, b / 1048576 / t, r / 1024, st }'
+  peer_s=-1
+  peer_kb=0
+  if [ -n "$peer" ]; then
+    peer_start=$(date +%s.%N)
+    /usr/bin/time -v -o "$work/peer$mb.txt" "$peer" "$doc" >/dev/null 2>&1 || true
+    peer_end=$(date +%s.%N)
+    peer_s=$(awk -v s="$peer_start" -v e="$peer_end" 'BEGIN { printf "%.2f", e - s }')
+    peer_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/peer$mb.txt")
+  fi
+  awk -v mb="$mb" -v b="$bytes" -v s="$start" -v e="$end" -v r="$rss_kb" -v st="$status" -v ps="$peer_s" \
+    -v pr="$peer_kb" 'BEGIN {
+    t = e - s; printf "%8s %12d %10.2f %10.2f %14.1f %8d", mb, b, t, b / 1048576 / t, r / 1024, st
+    if (ps >= 0) printf " %12.2f %12.1f\n", ps, pr / 1024; else printf " %12s %12s\n", "-", "-" }'
   rm -f "$doc" "$work/doc$mb.tex"
 done
