@@ -17,6 +17,7 @@
 #include "TextHandlerSupport.h"
 #include "TextHandlers.h"
 #include "Wp5Groups.h"
+#include "WpDecoders.h"
 #include "WpgPalette.h"
 
 namespace {
@@ -306,7 +307,7 @@ void Wp5PaletteColor(Wp5Reader& r, WpObject& object) {
   }
   const auto& entry = WpgDefaultPalette[index];
   ColorRecord color = {entry[0], entry[1], entry[2]};
-  SetColor(r, FormatWp5, &color);
+  ApplyColor(r, color);
 }
 void Wp5FootnoteNumber(Wp5Reader& r, WpObject&) { SetFootnoteNumber(r, FormatWp5); }
 void Wp5EndnoteNumber(Wp5Reader& r, WpObject&) { SetEndnoteNumber(r, FormatWp5); }

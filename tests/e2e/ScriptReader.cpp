@@ -68,11 +68,12 @@ bool ScriptReader::Run(const std::string& command, const std::string& argument) 
   else if (command == "footer") HeaderFooter(*this, 2, number);
   else if (command == "toc") StartTocMark(*this, -number);
   else if (command == "endtoc") EndTocMark(*this, -number);
-  else if (command == "language") SetLanguage(*this, argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0);
+  else if (command == "language")
+    SelectLanguage(*this, static_cast<u16>(argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0));
   else if (command == "index") PrintIndex(*this);
   else if (command == "color") {
     ColorRecord red{255, 0, 0};
-    SetColor(*this, 0, &red);
+    ApplyColor(*this, red);
   } else return false;
   return true;
 }

@@ -1,0 +1,83 @@
+#pragma once
+// The parameters of the shared pass-1 handlers as each WordPerfect generation lays them out. A
+// decoder reads one object's fields from a view standing at them and gives values; a field that the
+// view no longer holds reads as 0. The entry points under the handlers' own names decode the input
+// at the reader's input position for the format given (FormatMac3, FormatWp4, FormatWp5, FormatWp6)
+// and hand the values to the core's actions; the readers of every generation call these.
+#include "ByteView.h"
+#include "FeatureHandlers.h"
+#include "typedfs.h"
+
+class DocumentReader;
+
+// Where a page number stands (as PlacePageNumber takes it) and, in 6.x, the font flags it is set with.
+struct PageNumberPlace {
+  u8 position = 0;
+  u16 fontFlags = 0;
+};
+
+// A note counter's number in WordPerfect 4.x's own footnote-number code: one big-endian word.
+constexpr int FormatFootnoteWord = 0xFC;
+
+// ---------------------------------------------------------------- Macintosh 3.x (big-endian)
+u16 Mac3DecodePageNumber(ByteView& fields);
+u16 Mac3DecodeNoteNumber(ByteView& fields);
+PageNumberPlace Mac3DecodePageNumberPosition(ByteView& fields);
+SuppressedParts Mac3DecodeSuppress(ByteView& fields);
+ColorRecord Mac3DecodeColor(ByteView& fields);
+// The two-letter code (first letter in the low byte) of the language number; 0 for a number that
+// the language table does not know.
+u16 Mac3DecodeLanguage(ByteView& fields);
+
+// ---------------------------------------------------------------- 4.x
+u16 Wp4DecodePageNumber(ByteView& fields);
+u16 Wp4DecodeNoteNumber(ByteView& fields);
+u16 Wp4DecodeFootnoteWord(ByteView& fields);
+PageNumberPlace Wp4DecodePageNumberPosition(ByteView& fields);
+// 4.x has footer B on the bit of header B.
+SuppressedParts Wp4DecodeSuppress(ByteView& fields);
+// In 1/50 point, like every font size the handlers take.
+int Wp4DecodeFontSize(ByteView& fields);
+
+// ---------------------------------------------------------------- 5.x
+u16 Wp5DecodePageNumber(ByteView& fields);
+// The number of the last note before the next one (the document names the next one's).
+u16 Wp5DecodeNoteNumber(ByteView& fields);
+PageNumberPlace Wp5DecodePageNumberPosition(ByteView& fields);
+SuppressedParts Wp5DecodeSuppress(ByteView& fields);
+// The colour layout of 5.x, which the other generations but Macintosh 3.x share.
+ColorRecord Wp5DecodeColor(ByteView& fields);
+int Wp5DecodeFontSize(ByteView& fields);
+u16 Wp5DecodeLanguage(ByteView& fields);
+
+// ---------------------------------------------------------------- 6.x
+u16 Wp6DecodePageNumber(ByteView& fields);
+// As in 5.x, the number of the last note before the next one.
+u16 Wp6DecodeNoteNumber(ByteView& fields);
+// The position byte lies inside the block before the font flags: the decoder goes back to it.
+PageNumberPlace Wp6DecodePageNumberPosition(ByteView& fields);
+SuppressedParts Wp6DecodeSuppress(ByteView& fields);
+int Wp6DecodeFontSize(ByteView& fields);
+u16 Wp6DecodeLanguage(ByteView& fields);
+
+// ---------------------------------------------------------------- entry points
+// The entry points decode from a copy of the reader's input cursor: the frame moves the input.
+
+// Format 3 has a layout of its own; every other format takes that of 5.x.
+void SetColor(DocumentReader& reader, int format);
+// A format without the code sets no size.
+void SetFontSize(DocumentReader& reader, int format);
+// Formats 3, 5 and 6 read the language; any other argument is the two-letter code itself, the
+// first letter in the low byte.
+void SetLanguage(DocumentReader& reader, int formatOrCode);
+// Any other format takes the position byte at the input position, formats up to 5 without going
+// beyond 8.
+void PageNumberPosition(DocumentReader& reader, int format);
+// Formats 3, 4, 5 and 6; any other does nothing.
+void SuppressPageNumbering(DocumentReader& reader, int format);
+// A format without the code writes "\setcounter{page}{0}".
+void SetPageNumber(DocumentReader& reader, int format);
+// Formats 3, 4, 5, 6 and FormatFootnoteWord; any other does nothing.
+void SetFootnoteNumber(DocumentReader& reader, int format);
+// Formats 3, 5 and 6; any other does nothing.
+void SetEndnoteNumber(DocumentReader& reader, int format);
