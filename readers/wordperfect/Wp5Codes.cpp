@@ -18,6 +18,7 @@
 #include "Wp5Layout.h"
 #include "Wp5Notes.h"
 #include "Wp5Reader.h"
+#include "WpDecoders.h"
 
 namespace {
 

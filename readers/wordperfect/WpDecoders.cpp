@@ -69,6 +69,24 @@ u16 Mac3DecodeLanguage(ByteView& fields) {
   return 0;
 }
 
+int Mac3DecodeJustification(ByteView& fields) {
+  fields.Skip(1);
+  const int code = fields.U8();
+  static const int fromMac[4] = {0, 2, 3, 1};
+  return code < 4 ? fromMac[code] : code;
+}
+
+TabTarget Mac3DecodeTab(ByteView& fields) {
+  switch (fields.U8() & 0x0F) {
+    case 1: return {TabAlign::Center, 0};
+    case 2: return {TabAlign::Right, 0};
+    case 0:
+    case 3:
+    case 4: return {TabAlign::Decimal, 0};
+    default: return {TabAlign::Plain, 0};
+  }
+}
+
 // ---------------------------------------------------------------- 4.x
 
 u16 Wp4DecodePageNumber(ByteView& fields) {
@@ -91,6 +109,10 @@ int Wp4DecodeFontSize(ByteView& fields) {
   fields.Skip(2);
   return fields.U8() * 50;
 }
+
+i32 Wp4DecodeIndent(ByteView& fields) { return fields.BE16(); }
+
+int Wp4DecodeJustification(ByteView& fields) { return fields.U8(); }
 
 // ---------------------------------------------------------------- 5.x
 
@@ -135,6 +157,44 @@ u16 Wp5DecodeLanguage(ByteView& fields) {
   return code;
 }
 
+i32 Wp5DecodeIndent(ByteView& fields) {
+  fields.Skip(1 + 2 + 2);  // flag, old and new margin
+  return fields.LE16();
+}
+
+int Wp5DecodeJustification(ByteView& fields) {
+  fields.Skip(1);
+  return fields.U8();
+}
+
+TabTarget Wp5DecodeTab(ByteView& fields, u8 flag) {
+  TabTarget target;
+  switch (flag) {
+    case 0x48: target.align = TabAlign::Right; break;
+    case 0x40: target.align = TabAlign::Decimal; break;
+    case 0xC8: target.align = TabAlign::Center; break;
+    default: break;
+  }
+  fields.Skip(2);
+  target.position = fields.LE16();
+  return target;
+}
+
+HorizontalRule Wp5DecodeHorizontalLine(ByteView& fields) {
+  // The rule's fields lie at fixed offsets from the start of the group's data.
+  HorizontalRule rule;
+  fields.Skip(2);
+  fields.U8();  // vertical position
+  rule.placement = fields.U8() & 7;
+  rule.width = fields.LE16();
+  rule.thickness = fields.LE16();
+  rule.position = fields.LE16();
+  fields.LE16();
+  fields.Skip(20);
+  fields.U8();  // gray shade
+  return rule;
+}
+
 // ---------------------------------------------------------------- 6.x
 
 u16 Wp6DecodePageNumber(ByteView& fields) {
@@ -177,6 +237,48 @@ int Wp6DecodeFontSize(ByteView& fields) {
 u16 Wp6DecodeLanguage(ByteView& fields) {
   fields.Skip(2);
   return fields.LE16();
+}
+
+i32 Wp6DecodeIndent(ByteView& fields) {
+  fields.Skip(3);
+  return fields.LE16();
+}
+
+int Wp6DecodeJustification(ByteView& fields) {
+  fields.Skip(3);
+  return fields.U8();
+}
+
+TabTarget Wp6DecodeTab(ByteView& fields, u8 subcode) {
+  TabTarget target;
+  switch (subcode / 8) {
+    case 18: target.align = TabAlign::Right; break;
+    case 2: target.align = TabAlign::Decimal; break;
+    case 9: target.align = TabAlign::Center; break;
+    default: break;
+  }
+  fields.Skip(3);
+  target.position = fields.LE16();
+  return target;
+}
+
+std::optional<HorizontalRule> Wp6DecodeHorizontalLine(ByteView& fields) {
+  // Prefix ids: a count when the flag's top bit is set, two bytes each.
+  if ((fields.U8() & 0x80) != 0) fields.Skip(2 * u64{fields.U8()});
+  fields.Skip(18);
+  if ((fields.U8() & 1) != 0) return std::nullopt;
+  HorizontalRule rule;
+  rule.placement = (fields.U8() >> 2) & 3;
+  fields.Skip(6);
+  rule.thickness = fields.LE16();
+  rule.width = fields.LE16();
+  return rule;
+}
+
+int Wp6DecodeWidowOrphan(ByteView& fields) {
+  fields.Skip(3);
+  const int value = fields.U8();
+  return value == 1 ? 3 : value;
 }
 
 // ---------------------------------------------------------------- entry points
@@ -271,4 +373,60 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
     case FormatWp6: SelectLanguage(reader, Wp6DecodeLanguage(fields)); break;
     default: SelectLanguage(reader, static_cast<u16>(formatOrCode)); break;
   }
+}
+
+void StartIndent(DocumentReader& reader, int format) {
+  ByteView fields = reader.Input;
+  i32 position = 0;
+  switch (format) {
+    case 0: position = reader.TabStops[0]; break;
+    case FormatWp4: position = Wp4DecodeIndent(fields); break;
+    case FormatWp5: position = Wp5DecodeIndent(fields); break;
+    case FormatWp6: position = Wp6DecodeIndent(fields); break;
+    case 20: position = reader.TabStops[std::min<int>(fields.U8(), TabStopCapacity - 1)]; break;
+    default: break;
+  }
+  IndentTo(reader, position);
+}
+
+void SetJustification(DocumentReader& reader, int format) {
+  ByteView fields = reader.Input;
+  int code = 0;
+  if ((format & 0x80) != 0) code = format & 3;
+  else if (format == 1 || format == FormatMac3) code = Mac3DecodeJustification(fields);
+  else if (format == FormatWp5) code = Wp5DecodeJustification(fields);
+  else if (format == FormatWp6) code = Wp6DecodeJustification(fields);
+  else code = Wp4DecodeJustification(fields);
+  Justify(reader, code);
+}
+
+void TabChar(DocumentReader& reader, int format) {
+  ByteView fields = reader.Input;
+  switch (format) {
+    case FormatMac3: TabTo(reader, Mac3DecodeTab(fields)); break;
+    case FormatWp5: TabTo(reader, Wp5DecodeTab(fields, reader.ObjectSubcode)); break;
+    case FormatWp6: TabTo(reader, Wp6DecodeTab(fields, reader.ObjectSubcode)); break;
+    default: TabTo(reader, std::nullopt); break;
+  }
+}
+
+void HorizontalLine(DocumentReader& reader, int format) {
+  ByteView fields = reader.Input;
+  if (format == FormatWp5) {
+    reader.ObjectPosition = static_cast<u32>(fields.Position());
+    DrawHorizontalLine(reader, Wp5DecodeHorizontalLine(fields));
+  } else if (format == FormatWp6) {
+    const std::optional<HorizontalRule> rule = Wp6DecodeHorizontalLine(fields);
+    if (rule) DrawHorizontalLine(reader, *rule);
+    else reader.Describe("!VLine");
+  } else {
+    HorizontalRule rule;
+    rule.thickness = format == 0 ? 16 : -format;
+    DrawHorizontalLine(reader, rule);
+  }
+}
+
+void WidowOrphan(DocumentReader& reader, int value) {
+  ByteView fields = reader.Input;
+  SetWidowOrphan(reader, value == FormatWp6 ? Wp6DecodeWidowOrphan(fields) : value);
 }

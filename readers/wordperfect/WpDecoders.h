@@ -4,8 +4,11 @@
 // view no longer holds reads as 0. The entry points under the handlers' own names decode the input
 // at the reader's input position for the format given (FormatMac3, FormatWp4, FormatWp5, FormatWp6)
 // and hand the values to the core's actions; the readers of every generation call these.
+#include <optional>
+
 #include "ByteView.h"
 #include "FeatureHandlers.h"
+#include "TextHandlers.h"
 #include "typedfs.h"
 
 class DocumentReader;
@@ -28,6 +31,10 @@ ColorRecord Mac3DecodeColor(ByteView& fields);
 // The two-letter code (first letter in the low byte) of the language number; 0 for a number that
 // the language table does not know.
 u16 Mac3DecodeLanguage(ByteView& fields);
+// Justification codes in the order of the other generations.
+int Mac3DecodeJustification(ByteView& fields);
+// A Macintosh tab carries its alignment but no position.
+TabTarget Mac3DecodeTab(ByteView& fields);
 
 // ---------------------------------------------------------------- 4.x
 u16 Wp4DecodePageNumber(ByteView& fields);
@@ -38,6 +45,8 @@ PageNumberPlace Wp4DecodePageNumberPosition(ByteView& fields);
 SuppressedParts Wp4DecodeSuppress(ByteView& fields);
 // In 1/50 point, like every font size the handlers take.
 int Wp4DecodeFontSize(ByteView& fields);
+i32 Wp4DecodeIndent(ByteView& fields);
+int Wp4DecodeJustification(ByteView& fields);
 
 // ---------------------------------------------------------------- 5.x
 u16 Wp5DecodePageNumber(ByteView& fields);
@@ -49,6 +58,11 @@ SuppressedParts Wp5DecodeSuppress(ByteView& fields);
 ColorRecord Wp5DecodeColor(ByteView& fields);
 int Wp5DecodeFontSize(ByteView& fields);
 u16 Wp5DecodeLanguage(ByteView& fields);
+i32 Wp5DecodeIndent(ByteView& fields);
+int Wp5DecodeJustification(ByteView& fields);
+// The alignment comes from the flag byte before the group (the reader keeps it as the subcode).
+TabTarget Wp5DecodeTab(ByteView& fields, u8 flag);
+HorizontalRule Wp5DecodeHorizontalLine(ByteView& fields);
 
 // ---------------------------------------------------------------- 6.x
 u16 Wp6DecodePageNumber(ByteView& fields);
@@ -59,6 +73,13 @@ PageNumberPlace Wp6DecodePageNumberPosition(ByteView& fields);
 SuppressedParts Wp6DecodeSuppress(ByteView& fields);
 int Wp6DecodeFontSize(ByteView& fields);
 u16 Wp6DecodeLanguage(ByteView& fields);
+i32 Wp6DecodeIndent(ByteView& fields);
+int Wp6DecodeJustification(ByteView& fields);
+TabTarget Wp6DecodeTab(ByteView& fields, u8 subcode);
+// None for a vertical line.
+std::optional<HorizontalRule> Wp6DecodeHorizontalLine(ByteView& fields);
+// Widow and orphan control share one flag.
+int Wp6DecodeWidowOrphan(ByteView& fields);
 
 // ---------------------------------------------------------------- entry points
 // The entry points decode from a copy of the reader's input cursor: the frame moves the input.
@@ -67,6 +88,18 @@ u16 Wp6DecodeLanguage(ByteView& fields);
 void SetColor(DocumentReader& reader, int format);
 // A format without the code sets no size.
 void SetFontSize(DocumentReader& reader, int format);
+// Format 0 indents to the first tab stop; 20 reads the index of the tab stop to indent to.
+void StartIndent(DocumentReader& reader, int format);
+// A format with bit 7 set carries the justification code in its low two bits; format 1 numbers the
+// codes as Macintosh 3.x does.
+void SetJustification(DocumentReader& reader, int format);
+// Formats 5 and 6 take the alignment from ObjectSubcode; formats other than 3, 5 and 6 place no tab.
+void TabChar(DocumentReader& reader, int format);
+// Format 5 or 6 reads the rule (5.x: from the group's data start, which becomes ObjectPosition);
+// any other value is minus the thickness of a rule across the text width (0: the default thickness).
+void HorizontalLine(DocumentReader& reader, int format);
+// value bit 0 widow control, bit 1 orphan control; 6 reads the 6.x flag.
+void WidowOrphan(DocumentReader& reader, int value);
 // Formats 3, 5 and 6 read the language; any other argument is the two-letter code itself, the
 // first letter in the low byte.
 void SetLanguage(DocumentReader& reader, int formatOrCode);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "AttributeStack.h"
 #include "BoundReader.h"
 #include "Languages.h"
 #include "RunState.h"
@@ -296,12 +298,305 @@ TEST_F(WpDecodersTest, LanguagesBecomeBabelNames) {
   }
 }
 
+
+// ---------------------------------------------------------------- text and layout
+
+// A bound reader with the default settings and the LaTeX 2.09 attribute texts.
+struct LayoutBound : BoundReader {
+  explicit LayoutBound(std::string_view inputBytes = {}) : BoundReader(inputBytes) {
+    ResetSettings();
+    AttributeTablePtr = AttributeTable209.data();
+  }
+};
+
+// A WordPerfect 5.x tab object to the given absolute position.
+std::string Tab5(int position) {
+  return "\x00\x00"s + static_cast<char>(position & 0xFF) + static_cast<char>(position >> 8);
+}
+
+// How many bytes the justification decoder of a format takes.
+u64 JustificationWidth(int format, const std::string& bytes) {
+  ByteView fields{std::string_view(bytes)};
+  if ((format & 0x80) != 0) return 0;
+  if (format == 1 || format == FormatMac3) Mac3DecodeJustification(fields);
+  else if (format == FormatWp5) Wp5DecodeJustification(fields);
+  else if (format == FormatWp6) Wp6DecodeJustification(fields);
+  else Wp4DecodeJustification(fields);
+  return fields.Position();
+}
+
+TEST(StartIndentTest, ReadsThePositionByFormat) {
+  const std::string negative = "\nWarning: Negative indent, fixed!";
+  struct Case {
+    const char* name;
+    int format;
+    std::string input;
+    int indent;
+    std::string warning;
+  } cases[] = {
+      {"first tab stop", 0, "", 600, negative},
+      {"big-endian", 4, "\x09\x60"s, 1200, ""},
+      {"truncated big-endian", 4, "\x09"s, 600, negative},
+      {"5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60\x09"s, 1200, ""},
+      {"truncated 5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60"s, 600, negative},
+      {"6.x", 6, "\x00\x00\x00\x08\x07"s, 600, ""},
+      {"6.x at the left edge", 6, "\x00\x00\x00\xB0\x04"s, 600, negative},
+      {"6.x one past the edge", 6, "\x00\x00\x00\xB1\x04"s, 1, ""},
+      {"tab stop index", 20, "\x03"s, 1200, ""},
+      {"tab stop index beyond the array", 20, "\xFF"s, 5000 - 1200, ""},
+      {"missing tab stop index", 20, "", 600, negative},
+      {"unknown format", 7, "\x60\x09"s, 600, negative},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutBound b(c.input);
+    b.reader.TabStops[TabStopCapacity - 1] = 5000;
+    StartIndent(b.reader, c.format);
+    EXPECT_EQ(b.reader.Indent, c.indent);
+    EXPECT_EQ(b.Messages(), c.warning);
+    EXPECT_EQ(b.reader.LineEnvelope, 'I');
+    EXPECT_EQ(b.Description(), "Indent");
+  }
+}
+
+
+TEST(SetJustificationTest, ReadsTheCodeByFormat) {
+  struct Case {
+    int format;
+    std::string input;
+    char envelopeAfter;
+    const char* description;
+    long consumed;
+  } cases[] = {
+      {0x80, "", 'L', "Justification Left", 0},
+      {0x81, "", ' ', "Justification Full", 0},
+      {0x82, "", 'C', "Justification Center", 0},
+      {0xFF, "", 'R', "Justification Right", 0},
+      // Formats 1 and 3 number the codes differently.
+      {1, "\x00\x01"s, 'C', "Justification Center", 2},
+      {3, "\x00\x02"s, 'R', "Justification Right", 2},
+      {3, "\x00\x03"s, ' ', "Justification Full", 2},
+      {3, "\x00\x05"s, ' ', "Justification !Decimal", 2},
+      {5, "\x00\x03"s, 'R', "Justification Right", 2},
+      {6, "\x00\x00\x00\x02"s, 'C', "Justification Center", 4},
+      {6, "\x00\x00"s, 'L', "Justification Left", 2},
+      {4, "\x04"s, ' ', "Justification Full all lines", 1},
+      {4, "\x05"s, ' ', "Justification !Decimal", 1},
+      {4, "\x09"s, ' ', "Justification ?", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    LayoutBound b(c.input);
+    SetJustification(b.reader, c.format);
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineEmpty : LineAfterCentring);
+    EXPECT_EQ(b.Description(), c.description);
+    EXPECT_EQ(JustificationWidth(c.format, c.input), static_cast<u64>(c.consumed)) << "the decoder's fields";
+    EXPECT_EQ(b.Text(), "");
+  }
+}
+
+
+TEST(TabCharTest, KindsByFormat) {
+  struct Case {
+    int format;
+    u8 subcode;
+    std::string input;
+    u8 kind;
+    const char* description;
+  } cases[] = {
+      {5, 0x48, Tab5(3000), 3, "Tab:Right"},
+      {5, 0x40, Tab5(3000), 4, "Tab:Aligned"},
+      {5, 0xC8, Tab5(3000), 2, "Tab:Centered"},
+      {5, 0x00, Tab5(3000), 0, "Tab"},
+      {6, 18 * 8, "\x00"s + Tab5(3000), 3, "Tab:Right"},
+      {6, 2 * 8 + 7, "\x00"s + Tab5(3000), 4, "Tab:Aligned"},
+      {6, 9 * 8, "\x00"s + Tab5(3000), 2, "Tab:Centered"},
+      {6, 0, "\x00"s + Tab5(3000), 0, "Tab"},
+      {3, 0, "\x31"s, 2, "Tab:Centered"},
+      {3, 0, "\x02"s, 3, "Tab:Right"},
+      {3, 0, "\xF0"s, 4, "Tab:Aligned"},
+      {3, 0, "\x03"s, 4, "Tab:Aligned"},
+      {3, 0, "\x04"s, 4, "Tab:Aligned"},
+      {3, 0, "\x05"s, 0, "Tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
+    LayoutBound b(c.input);
+    b.reader.ObjectSubcode = c.subcode;
+    b.reader.LineState = LineHasText;  // after text: the tab opens a tab line to align in
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.reader.PendingTabKind, c.kind);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+
+TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
+  struct Case {
+    int format;
+    std::string input;
+    int verbosity;
+    std::string warning;
+  } cases[] = {
+      {5, Tab5(1200), 1, "\nWarning: Negative tabular, fixed!"},
+      {5, Tab5(0), 0, ""},
+      {5, "\x00\x00\x34"s, 1, "\nWarning: Negative tabular, fixed!"},
+      // Macintosh tabs carry no position.
+      {3, "\x01"s, 1, "\nWarning: Negative tabular, fixed!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    LayoutBound b(c.input);
+    Verbosity = static_cast<i8>(c.verbosity);
+    b.reader.LineState = LineHasText;
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.Messages(), c.warning);
+    EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
+  }
+}
+
+
+// A WordPerfect 5.x rule object from its start: two bytes before the fields, then the vertical
+// position, the alignment, width, thickness and horizontal position, a word, 20 bytes and a shade.
+std::string Rule5(int alignment, int width, int thickness, int position) {
+  auto word = [](int value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
+  return "\xD1\x02\x00"s + static_cast<char>(alignment) + word(width) + word(thickness) + word(position) + word(0) +
+         std::string(20, '\x00') + "\x64";
+}
+
+// A WordPerfect 6.x rule object: a flags byte (with bit 7 a count of words to skip and the words),
+// 18 bytes, the vertical-line flag, the alignment in bits 2-3, 6 bytes, thickness and width.
+std::string Rule6(int alignment, int thickness, int width, bool vertical = false, int prefixWords = -1) {
+  std::string prefix = prefixWords < 0 ? "\x00"s : "\x80"s + static_cast<char>(prefixWords) +
+                                                       std::string(2 * static_cast<std::size_t>(prefixWords), '\x7F');
+  return prefix + std::string(18, '\x00') + static_cast<char>(vertical ? 1 : 0) + static_cast<char>(alignment << 2) +
+         std::string(6, '\x00') + static_cast<char>(thickness & 0xFF) + static_cast<char>(thickness >> 8) +
+         static_cast<char>(width & 0xFF) + static_cast<char>(width >> 8);
+}
+
+TEST(HorizontalLineTest, RulesFromTheInput) {
+  struct Case {
+    const char* name;
+    int format;
+    std::string input;
+    const char* written;
+    const char* description;
+  } cases[] = {
+      {"5.x left", 5, Rule5(0, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x right", 5, Rule5(1, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x centred", 5, Rule5(2, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x full", 5, Rule5(3, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
+      {"5.x at a position", 5, Rule5(4, 2350, 47, 2140), "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x left of the edge", 5, Rule5(4, 470, 47, 965), "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}", "HLine"},
+      {"5.x high bits", 5, Rule5(0xFB, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
+      {"5.x unknown alignment", 5, Rule5(5, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"5.x truncated", 5, Rule5(1, 2350, 47, 0).substr(0, 7), "\\Xvadjust{\\hss\\rule{5.00cm}{0.00cm}}", "HLine"},
+      {"5.x empty", 5, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"6.x left", 6, Rule6(0, 47, 2350), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"6.x centred", 6, Rule6(2, 47, 2350), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"6.x full", 6, Rule6(3, 94, 2350), "\\Xvadjust{\\rule{\\textwidth}{0.20cm}}", "HLine"},
+      {"6.x with prefix words", 6, Rule6(1, 47, 2350, false, 3), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"6.x vertical", 6, Rule6(1, 47, 2350, true), "", "!VLine"},
+      {"6.x empty", 6, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"6.x prefix at the end", 6, "\x80"s, "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutBound b(c.input);
+    HorizontalLine(b.reader, c.format);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
+  LayoutBound b("\x01\x02\x03"s + Rule5(1, 2350, 47, 0));
+  b.reader.Input.Seek(3);
+  HorizontalLine(b.reader, 5);
+  EXPECT_EQ(b.reader.ObjectPosition, 3u);
+  EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");
+  EXPECT_EQ(b.InputPosition(), 3) << "the entry leaves the input where it was";
+  const std::string rule = Rule5(0, 0, 0, 0);
+  ByteView fields{std::string_view(rule)};
+  Wp5DecodeHorizontalLine(fields);
+  EXPECT_EQ(fields.Position(), rule.size()) << "the decoder takes the whole rule";
+}
+
+
+TEST(WidowOrphanTest, PenaltiesByValue) {
+  struct Case {
+    int value;
+    std::string input;
+    const char* written;
+    const char* description;
+  } cases[] = {
+      {0, "", "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+      {1, "", "\\widowpenalty 150 \\clubpenalty 0 ", "Wid:On/Orph:Off"},
+      {2, "", "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
+      {3, "", "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
+      {4, "", "", "!Wid/Orph:4"},
+      {-1, "", "", "!Wid/Orph:-1"},
+      // WordPerfect 6.x has one flag for both.
+      {6, "\x09\x09\x09\x01"s, "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
+      {6, "\x09\x09\x09\x00"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+      {6, "\x09\x09\x09\x02"s, "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
+      {6, "\x09\x09\x09\x07"s, "", "!Wid/Orph:7"},
+      {6, "\x09\x09"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    LayoutBound b(c.input);
+    WidowOrphan(b.reader, c.value);
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(b.Description(), c.description);
+  }
+}
+
+
+TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
+  struct Case {
+    const char* name;
+    char envelope;
+    u8 flushRight;
+    u8 keepTabs;
+    u8 columns;
+    int format;
+  } cases[] = {
+      {"indented", 'I', 0, 1, 1, 5},
+      {"indented again", 'i', 0, 1, 1, 5},
+      {"table row", 'B', 0, 1, 1, 5},
+      {"after flush right", 'T', 1, 1, 1, 5},
+      {"tabs not kept", ' ', 0, 0, 1, 5},
+      {"two columns", ' ', 0, 1, 2, 5},
+      {"WordPerfect 4.x", ' ', 0, 1, 1, 4},
+      {"unknown format", ' ', 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutBound b(Tab5(3000));
+    b.reader.LineEnvelope = c.envelope;
+    b.reader.FlushRightInTabs = c.flushRight;
+    KeepTabs = c.keepTabs;
+    b.reader.Columns = c.columns;
+    TabChar(b.reader, c.format);
+    EXPECT_EQ(b.Text(), " ");
+    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(b.reader.LastTabIndex, 0);
+    EXPECT_EQ(b.InputPosition(), 0);
+    EXPECT_EQ(b.Description(), "!Tab");
+  }
+}
+
+
 // Every entry point on input that is missing, cut short or random, in every format: nothing may
 // read or write out of bounds, and the description stays a bounded text.
 TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
   using Handler = void (*)(DocumentReader&, int);
   const Handler handlers[] = {SetColor,         SetFontSize,       PageNumberPosition, SuppressPageNumbering,
-                              SetPageNumber,    SetFootnoteNumber, SetEndnoteNumber,   SetLanguage};
+                              SetPageNumber,    SetFootnoteNumber, SetEndnoteNumber,   SetLanguage,
+                              StartIndent,      SetJustification,  TabChar,            HorizontalLine,
+                              WidowOrphan};
   std::mt19937 random(1234);
   std::vector<std::string> inputs = {"", "\x80"s, std::string(64, '\xFF'), std::string(64, '\x00')};
   for (int i = 0; i < 16; ++i) {
