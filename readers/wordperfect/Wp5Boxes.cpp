@@ -257,11 +257,14 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
     return;
   }
-  ByteView fields = data.Sub(PlacementField, FileNameField - PlacementField);
+  ByteView fields = data.Sub(0, FileNameField);
+  fields.Seek(PlacementField);
   box.Placement = fields.U8() & 3;
+  fields.Seek(SizeModeField);
   box.SizeMode = fields.U8() & 3;
+  fields.Seek(WidthField);
   box.Width = static_cast<float>(fields.LE16()) / static_cast<float>(WpUnitsPerMm);
-  fields.Seek(ContentTypeField - PlacementField);
+  fields.Seek(ContentTypeField);
   const u8 content = fields.U8();
   const DynString name = FileNameIn(data.From(FileNameField));
 
