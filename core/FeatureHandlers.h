@@ -8,6 +8,8 @@
 // Like the text handlers, each works on a reader: it writes to the text file, fills the reader's
 // ObjectDescription and raises the package flags the output needs. They take values: the readers
 // decode their documents' parameters themselves.
+#include <optional>
+
 #include "DynString.h"
 #include "typedfs.h"
 
@@ -65,14 +67,17 @@ void SetFootnoteCounter(DocumentReader& reader, unsigned number);
 void SetEndnoteCounter(DocumentReader& reader, unsigned number);
 void PlaceEndnotes(DocumentReader& reader);
 
-// An argument of 0 or below is the level itself (its absolute value); a positive one is the format
-// of the level byte in the input.
-void StartTocMark(DocumentReader& reader, int levelOrFormat);
-void EndTocMark(DocumentReader& reader, int levelOrFormat);
-// An automatic number takes the level of the tab stop it stands at and prints, through the style
-// package's \ParNum, the next number of that level; an explicit one shows a sectioning counter.
-void ParagraphNumber(DocumentReader& reader);
-void DefinitionMark(DocumentReader& reader, int format);
+// The start and the end of a table-of-contents mark of the given level: the text between becomes a
+// sectioning command's title or a contents entry.
+void OpenTocMark(DocumentReader& reader, int level);
+void CloseTocMark(DocumentReader& reader, int level);
+// An automatic number (no level) takes the level of the tab stop it stands at and prints, through
+// the style package's \ParNum, the next number of that level; an explicit one shows a sectioning
+// counter.
+void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLevel);
+// kind: the mark's signed kind byte (by kind / 16: 0 contents, 1 index, 2 user list (kind & 15) + 1,
+// 3 table of authorities); listLevel: the level of a user list's entries, counted from 0.
+void PlaceDefinitionMark(DocumentReader& reader, int kind, int listLevel);
 void PrintIndex(DocumentReader& reader);
 // The language of a two-letter WordPerfect code, the first letter in the low byte. A code whose
 // letters are not both printable only names itself (emptily) in the description.

@@ -11,13 +11,6 @@
 #include "WpUnits.h"
 #include "typedfs.h"
 
-// Document families of the handlers' format argument.
-constexpr int FormatMac3 = 3;
-constexpr int FormatWp4 = 4;
-constexpr int FormatWp5 = 5;
-constexpr int FormatWp6 = 6;
-
-
 inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text, reader.TextStream); }
 
 // LineState 0xEC, 0xF6 and 0xFF are negative: only 1 means that text has been written.

@@ -1,6 +1,7 @@
 #include "WpDecoders.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "DocumentReader.h"
 #include "FeatureHandlers.h"
@@ -114,6 +115,8 @@ i32 Wp4DecodeIndent(ByteView& fields) { return fields.BE16(); }
 
 int Wp4DecodeJustification(ByteView& fields) { return fields.U8(); }
 
+DefinitionMarkFields Wp4DecodeDefinitionMark(ByteView& fields) { return {static_cast<i8>(fields.U8()), 0}; }
+
 // ---------------------------------------------------------------- 5.x
 
 u16 Wp5DecodePageNumber(ByteView& fields) {
@@ -194,6 +197,23 @@ HorizontalRule Wp5DecodeHorizontalLine(ByteView& fields) {
   fields.U8();  // gray shade
   return rule;
 }
+
+int Wp5DecodeTocLevel(ByteView& fields) { return fields.U8(); }
+
+std::optional<int> Wp5DecodeParagraphNumber(ByteView& fields) {
+  const u8 value = fields.U8();
+  if ((value & 0x80) == 0) return std::nullopt;
+  return value & 0x7F;
+}
+
+DefinitionMarkFields Wp5DecodeDefinitionMark(ByteView& fields) {
+  DefinitionMarkFields mark;
+  mark.kind = static_cast<i8>(fields.U8());
+  if (mark.kind >= 0 && mark.kind / 16 == 2) mark.listLevel = fields.U8();
+  return mark;
+}
+
+int Wp5DecodeAttribute(ByteView& fields) { return fields.AtEnd() ? -1 : fields.U8(); }
 
 // ---------------------------------------------------------------- 6.x
 
@@ -279,6 +299,11 @@ int Wp6DecodeWidowOrphan(ByteView& fields) {
   fields.Skip(3);
   const int value = fields.U8();
   return value == 1 ? 3 : value;
+}
+
+int Wp6DecodeTocLevel(ByteView& fields) {
+  fields.Skip(3);
+  return fields.U8();
 }
 
 // ---------------------------------------------------------------- entry points
@@ -429,4 +454,37 @@ void HorizontalLine(DocumentReader& reader, int format) {
 void WidowOrphan(DocumentReader& reader, int value) {
   ByteView fields = reader.Input;
   SetWidowOrphan(reader, value == FormatWp6 ? Wp6DecodeWidowOrphan(fields) : value);
+}
+
+namespace {
+int TocLevel(DocumentReader& reader, int levelOrFormat) {
+  if (levelOrFormat <= 0) return levelOrFormat == INT_MIN ? INT_MAX : -levelOrFormat;
+  ByteView fields = reader.Input;
+  return levelOrFormat == FormatWp6 ? Wp6DecodeTocLevel(fields) : Wp5DecodeTocLevel(fields);
+}
+}  // namespace
+
+void StartTocMark(DocumentReader& reader, int levelOrFormat) { OpenTocMark(reader, TocLevel(reader, levelOrFormat)); }
+
+void EndTocMark(DocumentReader& reader, int levelOrFormat) { CloseTocMark(reader, TocLevel(reader, levelOrFormat)); }
+
+void ParagraphNumber(DocumentReader& reader) {
+  ByteView fields = reader.Input;
+  PlaceParagraphNumber(reader, Wp5DecodeParagraphNumber(fields));
+}
+
+void DefinitionMark(DocumentReader& reader, int format) {
+  ByteView fields = reader.Input;
+  const DefinitionMarkFields mark = format > FormatWp4 ? Wp5DecodeDefinitionMark(fields) : Wp4DecodeDefinitionMark(fields);
+  PlaceDefinitionMark(reader, mark.kind, mark.listLevel);
+}
+
+void AttributeOn(DocumentReader& reader, int code) {
+  ByteView fields = reader.Input;
+  SwitchAttributeOn(reader, code == 0xFF ? Wp5DecodeAttribute(fields) : code);
+}
+
+void AttributeOff(DocumentReader& reader, int code) {
+  ByteView fields = reader.Input;
+  SwitchAttributeOff(reader, code == 0xFF ? Wp5DecodeAttribute(fields) : code);
 }

@@ -7,16 +7,29 @@
 #include <optional>
 
 #include "ByteView.h"
+#include "AttributeHandlers.h"
 #include "FeatureHandlers.h"
 #include "TextHandlers.h"
 #include "typedfs.h"
 
 class DocumentReader;
 
+// The generations whose layouts the entry points' format argument names.
+constexpr int FormatMac3 = 3;  // WordPerfect for Macintosh 3.x (big-endian numbers)
+constexpr int FormatWp4 = 4;
+constexpr int FormatWp5 = 5;
+constexpr int FormatWp6 = 6;
+
 // Where a page number stands (as PlacePageNumber takes it) and, in 6.x, the font flags it is set with.
 struct PageNumberPlace {
   u8 position = 0;
   u16 fontFlags = 0;
+};
+
+// A definition mark: its signed kind byte and, for a user list, the level of its entries.
+struct DefinitionMarkFields {
+  int kind = 0;
+  int listLevel = 0;
 };
 
 // A note counter's number in WordPerfect 4.x's own footnote-number code: one big-endian word.
@@ -47,6 +60,8 @@ SuppressedParts Wp4DecodeSuppress(ByteView& fields);
 int Wp4DecodeFontSize(ByteView& fields);
 i32 Wp4DecodeIndent(ByteView& fields);
 int Wp4DecodeJustification(ByteView& fields);
+// 4.x (and Macintosh 3.x) marks carry no list level.
+DefinitionMarkFields Wp4DecodeDefinitionMark(ByteView& fields);
 
 // ---------------------------------------------------------------- 5.x
 u16 Wp5DecodePageNumber(ByteView& fields);
@@ -63,6 +78,13 @@ int Wp5DecodeJustification(ByteView& fields);
 // The alignment comes from the flag byte before the group (the reader keeps it as the subcode).
 TabTarget Wp5DecodeTab(ByteView& fields, u8 flag);
 HorizontalRule Wp5DecodeHorizontalLine(ByteView& fields);
+// The level byte of a contents mark, as 3.x and 4.x have it too.
+int Wp5DecodeTocLevel(ByteView& fields);
+// None for an automatic number, else the explicit level.
+std::optional<int> Wp5DecodeParagraphNumber(ByteView& fields);
+DefinitionMarkFields Wp5DecodeDefinitionMark(ByteView& fields);
+// The attribute code; -1 when the input holds none (which makes the strange attribute 127).
+int Wp5DecodeAttribute(ByteView& fields);
 
 // ---------------------------------------------------------------- 6.x
 u16 Wp6DecodePageNumber(ByteView& fields);
@@ -80,6 +102,7 @@ TabTarget Wp6DecodeTab(ByteView& fields, u8 subcode);
 std::optional<HorizontalRule> Wp6DecodeHorizontalLine(ByteView& fields);
 // Widow and orphan control share one flag.
 int Wp6DecodeWidowOrphan(ByteView& fields);
+int Wp6DecodeTocLevel(ByteView& fields);
 
 // ---------------------------------------------------------------- entry points
 // The entry points decode from a copy of the reader's input cursor: the frame moves the input.
@@ -100,6 +123,16 @@ void TabChar(DocumentReader& reader, int format);
 void HorizontalLine(DocumentReader& reader, int format);
 // value bit 0 widow control, bit 1 orphan control; 6 reads the 6.x flag.
 void WidowOrphan(DocumentReader& reader, int value);
+// An argument of 0 or below is the level itself (its absolute value); a positive one is the format
+// of the level byte in the input.
+void StartTocMark(DocumentReader& reader, int levelOrFormat);
+void EndTocMark(DocumentReader& reader, int levelOrFormat);
+void ParagraphNumber(DocumentReader& reader);
+// Formats above 4 read the level of a user list.
+void DefinitionMark(DocumentReader& reader, int format);
+// Code 0xFF: the code byte is read from the input.
+void AttributeOn(DocumentReader& reader, int code);
+void AttributeOff(DocumentReader& reader, int code);
 // Formats 3, 5 and 6 read the language; any other argument is the two-letter code itself, the
 // first letter in the low byte.
 void SetLanguage(DocumentReader& reader, int formatOrCode);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,17 +321,17 @@ TEST_F(FeatureHandlersTest, PlacingEndnotes) {
 TEST_F(FeatureHandlersTest, TocMarksBecomeSectioningCommands) {
   Bound bound;
   DocumentReader& reader = bound.reader;
-  StartTocMark(reader, -1);
+  OpenTocMark(reader, 1);
   EXPECT_EQ(reader.TocLevelOffset, 1) << "the first mark, of level 1, counts from 1";
   EXPECT_EQ(bound.Description(), "Start MarkToC 1");
   bound.OpenAttributes();
   std::fputs("Intro", reader.TextStream);
-  EndTocMark(reader, -1);
+  CloseTocMark(reader, 1);
   EXPECT_EQ(bound.Description(), "End MarkToC 1");
-  StartTocMark(reader, -3);
+  OpenTocMark(reader, 3);
   bound.OpenAttributes();
   std::fputs("Detail", reader.TextStream);
-  EndTocMark(reader, -3);
+  CloseTocMark(reader, 3);
   EXPECT_EQ(bound.Text(), "\n\\section{Intro}\n\\subsubsection{Detail}");
   EXPECT_EQ(reader.Attributes.count, 0);
   EXPECT_EQ(reader.LineCount, 2);
@@ -349,11 +350,11 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
     OptimizeSections = c.optimize;
     Bound bound;
     bound.reader.LineEnvelope = c.envelope;
-    StartTocMark(bound.reader, -1);
+    OpenTocMark(bound.reader, 1);
     EXPECT_EQ(AttrFind(bound.reader.Attributes, AttrTocGroup), 0);
     bound.OpenAttributes();
     std::fputs("Intro", bound.reader.TextStream);
-    EndTocMark(bound.reader, -1);
+    CloseTocMark(bound.reader, 1);
     EXPECT_EQ(bound.Text(), c.text);
     EXPECT_EQ(bound.reader.Attributes.count, 0);
   }
@@ -361,8 +362,8 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
 
 TEST_F(FeatureHandlersTest, SecondTocMarkInsideAnotherIsIgnored) {
   Bound bound;
-  StartTocMark(bound.reader, -1);
-  StartTocMark(bound.reader, -2);
+  OpenTocMark(bound.reader, 1);
+  OpenTocMark(bound.reader, 2);
   EXPECT_EQ(bound.messages.Contents(), "\nWarning: Double MarkToC 2 inside 2, second one will be ignored!");
   EXPECT_EQ(bound.reader.Attributes.count, 1);
   EXPECT_EQ(bound.reader.LineCount, 1) << "nothing of the second mark reaches the files";
@@ -373,7 +374,7 @@ TEST_F(FeatureHandlersTest, SectioningCommandEnclosesTheAttributesBeforeIt) {
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  StartTocMark(bound.reader, -1);
+  OpenTocMark(bound.reader, 1);
   const AttributeStack& stack = bound.reader.Attributes;
   ASSERT_EQ(stack.count, 2);
   EXPECT_EQ(stack.codes[0], AttrSectionTitle);
@@ -385,42 +386,40 @@ TEST_F(FeatureHandlersTest, SectioningCommandEnclosesTheAttributesBeforeIt) {
 TEST_F(FeatureHandlersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
   struct Case {
     i16 offset;
-    int argument;
-    std::string bytes;
+    int level;
     int code;  // -1: nothing pushed
   } cases[] = {
-      {1, -1, "", AttrSectionTitle},
-      {0, -1, "", AttrSectionTitle + 1},
-      {1, 0, "", AttrSectionTitle},  // level 0 is never shifted
-      {3, -1, "", AttrPartTitle},    // a reader that starts at the part
-      {1, -5, "", AttrSubparagraphTitle},
-      {1, -6, "", AttrGroup},
-      {0, -5, "", AttrGroup},
-      {0, -6, "", -1},
-      {4, -1, "", -1},      // below the part
-      {0, 5, "\xF0"s, -1},  // a level byte that would wrap around to a plain attribute
-      {0, 5, "\xEE"s, -1},  // would wrap to the part
-      {1, 6, "abc\x03"s, AttrSectionTitle + 2},
-      {1, 5, "", AttrSectionTitle},         // a missing level byte reads as 0
-      {120, -2, "", AttrSectionTitle + 2},  // the first mark sets the offset to 0
+      {1, 1, AttrSectionTitle},
+      {0, 1, AttrSectionTitle + 1},
+      {1, 0, AttrSectionTitle},  // level 0 is never shifted
+      {3, 1, AttrPartTitle},     // a reader that starts at the part
+      {1, 5, AttrSubparagraphTitle},
+      {1, 6, AttrGroup},
+      {0, 5, AttrGroup},
+      {0, 6, -1},
+      {4, 1, -1},      // below the part
+      {0, 0xF0, -1},   // a level that would wrap around to a plain attribute
+      {0, 0xEE, -1},   // would wrap to the part
+      {0, INT_MAX, -1},
+      {120, 2, AttrSectionTitle + 2},  // the first mark sets the offset to 0
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
+    Bound bound;
     bound.reader.TocLevelOffset = c.offset;
-    StartTocMark(bound.reader, c.argument);
+    OpenTocMark(bound.reader, c.level);
     const AttributeStack& stack = bound.reader.Attributes;
     if (c.code < 0) {
-      EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.argument;
+      EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.level;
       EXPECT_EQ(bound.Text(), "");
     } else {
-      ASSERT_EQ(stack.count, 1) << c.offset << "/" << c.argument;
-      EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.argument;
+      ASSERT_EQ(stack.count, 1) << c.offset << "/" << c.level;
+      EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.level;
     }
   }
   OptimizeSections = 0;
-  Bound unoptimised("\xF0"s);
+  Bound unoptimised;
   unoptimised.reader.TocLevelOffset = 0;
-  StartTocMark(unoptimised.reader, 5);
+  OpenTocMark(unoptimised.reader, 0xF0);
   EXPECT_EQ(unoptimised.Text(), "");
 }
 
@@ -428,10 +427,12 @@ TEST_F(FeatureHandlersTest, EndTocMarkWithoutAStartDoesNothing) {
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  EndTocMark(bound.reader, -1);
+  CloseTocMark(bound.reader, 1);
   EXPECT_EQ(bound.Text(), "{\\bfseries ") << "the level offset is not known yet";
   EXPECT_EQ(bound.reader.Attributes.count, 1);
 }
+
+// ---------------------------------------------------------------- paragraph numbers
 
 // ---------------------------------------------------------------- paragraph numbers
 
@@ -446,9 +447,9 @@ TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop)
       {12, "\\ParNum{8}"},  // WordPerfect has eight levels
   };
   for (const Case& c : cases) {
-    Bound bound("\x00"s);
+    Bound bound;
     bound.reader.LastTabIndex = c.tabStop;
-    ParagraphNumber(bound.reader);
+    PlaceParagraphNumber(bound.reader, std::nullopt);
     EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
     EXPECT_EQ(bound.Description(), "ParNum:Auto");
     EXPECT_EQ(bound.reader.LineState, LineHasText);
@@ -458,23 +459,23 @@ TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop)
 TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
   struct Case {
     i16 offset;
-    std::string bytes;
+    int level;
     const char* text;
     const char* description;
   } cases[] = {
-      {1, "\x81", "\\thesection ", "ParNum:1"},
-      {1, "\x83", "\\thesubsubsection ", "ParNum:3"},
-      {1, "\x80", "\\thesection ", "ParNum:0"},
-      {0, "\x84", "\\thesubparagraph ", "ParNum:4"},
-      {0, "\x85", "", "ParNum:5"},  // the group has no counter
-      {3, "\x81", "\\thepart ", "ParNum:1"},
-      {120, "\x81", "", "ParNum:1"},  // no mark has told the offset: nothing to show
-      {1, "\xFF", "", "ParNum:127"},
+      {1, 1, "\\thesection ", "ParNum:1"},
+      {1, 3, "\\thesubsubsection ", "ParNum:3"},
+      {1, 0, "\\thesection ", "ParNum:0"},
+      {0, 4, "\\thesubparagraph ", "ParNum:4"},
+      {0, 5, "", "ParNum:5"},  // the group has no counter
+      {3, 1, "\\thepart ", "ParNum:1"},
+      {120, 1, "", "ParNum:1"},  // no mark has told the offset: nothing to show
+      {1, 127, "", "ParNum:127"},
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
+    Bound bound;
     bound.reader.TocLevelOffset = c.offset;
-    ParagraphNumber(bound.reader);
+    PlaceParagraphNumber(bound.reader, c.level);
     EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
@@ -482,10 +483,10 @@ TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
 }
 
 TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
-  Bound bound("\x00\x81"s);
+  Bound bound;
   AttrPush(bound.reader.Attributes, AttrSectionTitle);
-  ParagraphNumber(bound.reader);
-  ParagraphNumber(bound.reader);
+  PlaceParagraphNumber(bound.reader, std::nullopt);
+  PlaceParagraphNumber(bound.reader, 1);
   EXPECT_EQ(bound.Text(), "") << "not even the title opens";
 }
 
@@ -494,25 +495,25 @@ TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
 TEST_F(FeatureHandlersTest, DefinitionMarks) {
   const std::string index = "\\printindex\t%here should be placed index\n";
   struct Case {
-    int format;
-    std::string bytes;
+    int kind;
+    int listLevel;
     std::string text;
     const char* description;
   } cases[] = {
-      {5, "\x00"s, "\\tableofcontents \n", "Def Mark:ToC"},
-      {5, "\x0F"s, "\\tableofcontents \n", "Def Mark:ToC"},
-      {5, "\x10"s, index, "Def Mark:Index"},
-      {5, "\x22\x01"s, "\\ShowUserList{la}{List 3}\n", "Def Mark:List,3:2"},
-      {4, "\x2F\x01"s, "\\ShowUserList{la}{List 16}\n", "Def Mark:List,16:1"},
-      {5, "\x35"s, "", "!Def Mark:ToA,16"},
-      {5, "\x45"s, "", "Def Mark:?Unknown"},
-      {5, "\xFF"s, "", "Def Mark:?Unknown"},  // negative kinds are no table of contents
-      {5, "\xF0"s, "", "Def Mark:?Unknown"},
+      {0x00, 0, "\\tableofcontents \n", "Def Mark:ToC"},
+      {0x0F, 0, "\\tableofcontents \n", "Def Mark:ToC"},
+      {0x10, 0, index, "Def Mark:Index"},
+      {0x22, 1, "\\ShowUserList{la}{List 3}\n", "Def Mark:List,3:2"},
+      {0x2F, 0, "\\ShowUserList{la}{List 16}\n", "Def Mark:List,16:1"},
+      {0x35, 0, "", "!Def Mark:ToA,16"},
+      {0x45, 0, "", "Def Mark:?Unknown"},
+      {-1, 0, "", "Def Mark:?Unknown"},  // negative kinds are no table of contents
+      {-16, 0, "", "Def Mark:?Unknown"},
   };
   for (const Case& c : cases) {
     UserListNames.Erase();
-    Bound bound(c.bytes);
-    DefinitionMark(bound.reader, c.format);
+    Bound bound;
+    PlaceDefinitionMark(bound.reader, c.kind, c.listLevel);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
   }
@@ -520,21 +521,21 @@ TEST_F(FeatureHandlersTest, DefinitionMarks) {
 
 TEST_F(FeatureHandlersTest, UserListsShareTheNamesThePreambleDeclares) {
   for (int i = 0; i < 26; ++i) UserListNames.Append(("Other " + std::to_string(i)).c_str());
-  Bound bound("\x21\x00\x21\x00\x20\x00"s);
-  for (int i = 0; i < 3; ++i) DefinitionMark(bound.reader, 5);
+  Bound bound;
+  for (int kind : {0x21, 0x21, 0x20}) PlaceDefinitionMark(bound.reader, kind, 0);
   EXPECT_EQ(bound.Text(), "\\ShowUserList{laa}{List 2}\n\\ShowUserList{laa}{List 2}\n\\ShowUserList{lab}{List 1}\n");
   EXPECT_EQ(UserListNames.Count(), 28);
   EXPECT_STREQ(UserListNames[26], "List 2");
 }
 
 TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
-  Bound bound("\x00\x00"s);
+  Bound bound;
   std::fputs("text", bound.reader.TextStream);
   bound.reader.LineState = LineHasText;
-  DefinitionMark(bound.reader, 5);
+  PlaceDefinitionMark(bound.reader, 0, 0);
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  DefinitionMark(bound.reader, 5);
+  PlaceDefinitionMark(bound.reader, 0, 0);
   EXPECT_EQ(bound.Text(), "text\n\\tableofcontents \n{\\bfseries }\n\\tableofcontents \n");
   EXPECT_EQ(bound.reader.LineCount, 4);
 }
@@ -637,44 +638,6 @@ TEST_F(FeatureHandlersTest, OutOfMemoryGoesToTheMessageStream) {
   EXPECT_EQ(bound.messages.Contents(), "\nFatal: Not enough memory.");
   bound.reader.MessageOut = nullptr;
   OutOfMemoryNote(&bound.reader);
-}
-
-// ---------------------------------------------------------------- damaged input
-
-// Every handler that reads its parameters, on input that is missing, cut short or random, in
-// every format: nothing may read or write out of bounds, and the description stays a bounded text.
-TEST_F(FeatureHandlersTest, DamagedParametersStayInBounds) {
-  using Handler = void (*)(DocumentReader&, int);
-  const Handler handlers[] = {
-      StartTocMark,
-      EndTocMark,
-      [](DocumentReader& r, int) { ParagraphNumber(r); },
-      DefinitionMark,
-  };
-  std::mt19937 random(1234);
-  std::vector<std::string> inputs = {"", "\x80"s, std::string(64, '\xFF'), std::string(64, '\x00')};
-  for (int i = 0; i < 16; ++i) {
-    std::string bytes;
-    for (int j = 0; j < 40; ++j) bytes += static_cast<char>(random() & 0xFF);
-    inputs.push_back(bytes);
-  }
-  UseNfss = 1;
-  PackageFlags[PackageFancyhdr] = 0;
-  for (const std::string& bytes : inputs) {
-    for (int format : {0, 1, 3, 4, 5, 6, 0xFC, 255, -3, -300}) {
-      for (Handler handler : handlers) {
-        Bound bound(bytes);
-        bound.reader.TocLevelOffset = static_cast<i16>(format == -3 ? 0 : 120);
-        handler(bound.reader, format);
-        handler(bound.reader, format);
-        EXPECT_LT(std::strlen(bound.reader.ObjectDescription), static_cast<std::size_t>(ObjectDescriptionSize));
-        EXPECT_LE(bound.reader.Attributes.count, AttributeStackSize);
-        for (int k = 0; k < bound.reader.Attributes.count; ++k)
-          EXPECT_LT(bound.reader.Attributes.codes[k], AttributeCodeCount);
-        EXPECT_LT(bound.Text().size(), 400u);
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ bool ScriptReader::Run(const std::string& command, const std::string& argument) 
   else if (command == "indent") IndentTo(*this, TabStops[0]);
   else if (command == "endindent") EndIndent(*this);
   else if (command == "justify") Justify(*this, number & 3);
-  else if (command == "tab") TabTo(*this, TabTarget{TabAlign::Plain, number}); else if (command == "on") AttributeOn(*this, number);
-  else if (command == "off") AttributeOff(*this, number);
+  else if (command == "tab") TabTo(*this, TabTarget{TabAlign::Plain, number});
+  else if (command == "on") SwitchAttributeOn(*this, number);
+  else if (command == "off") SwitchAttributeOff(*this, number);
   else if (command == "envelope") LineEnvelope = argument.empty() ? ' ' : argument[0];
   else if (command == "cell") TableCell(*this);
   else if (command == "row") TableRow(*this, number);
@@ -49,8 +50,8 @@ bool ScriptReader::Run(const std::string& command, const std::string& argument) 
   else if (command == "pagenum") InsertPageNumber(*this);
   else if (command == "header") HeaderFooter(*this, 0, number);
   else if (command == "footer") HeaderFooter(*this, 2, number);
-  else if (command == "toc") StartTocMark(*this, -number);
-  else if (command == "endtoc") EndTocMark(*this, -number);
+  else if (command == "toc") OpenTocMark(*this, number);
+  else if (command == "endtoc") CloseTocMark(*this, number);
   else if (command == "language")
     SelectLanguage(*this, static_cast<u16>(argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0));
   else if (command == "index") PrintIndex(*this);

@@ -13,6 +13,7 @@
 
 #include "AttributeStack.h"
 #include "BoundReader.h"
+#include "FeatureHandlers.h"
 #include "Languages.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -22,7 +23,11 @@ using namespace std::string_literals;
 
 namespace {
 
-using Bound = BoundReader;
+struct Bound : BoundReader {
+  using BoundReader::BoundReader;
+  // Opens the pushed attributes as the next converted text would.
+  void OpenAttributes() { AttrEmitOpens(reader.Attributes, reader.TextStream); }
+};
 
 class WpDecodersTest : public ::testing::Test {
  protected:
@@ -30,9 +35,11 @@ class WpDecodersTest : public ::testing::Test {
     ResetSettings();
     TwoSided = 0;
     std::memcpy(savedLanguages_.data(), LanguageTable, sizeof LanguageTable);
+    AttributeTablePtr = AttributeTable2e.data();
   }
   void TearDown() override {
     std::memcpy(LanguageTable, savedLanguages_.data(), sizeof LanguageTable);
+    AttributeTablePtr = AttributeTable209.data();
     ResetSettings();
   }
 
@@ -298,6 +305,177 @@ TEST_F(WpDecodersTest, LanguagesBecomeBabelNames) {
   }
 }
 
+
+// ---------------------------------------------------------------- contents, numbers, marks, attributes
+
+TEST_F(WpDecodersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
+  struct Case {
+    i16 offset;
+    int argument;
+    std::string bytes;
+    int code;  // -1: nothing pushed
+  } cases[] = {
+      {1, -1, "", AttrSectionTitle},
+      {0, -1, "", AttrSectionTitle + 1},
+      {1, 0, "", AttrSectionTitle},  // level 0 is never shifted
+      {3, -1, "", AttrPartTitle},    // a reader that starts at the part
+      {1, -5, "", AttrSubparagraphTitle},
+      {1, -6, "", AttrGroup},
+      {0, -5, "", AttrGroup},
+      {0, -6, "", -1},
+      {4, -1, "", -1},      // below the part
+      {0, 5, "\xF0"s, -1},  // a level byte that would wrap around to a plain attribute
+      {0, 5, "\xEE"s, -1},  // would wrap to the part
+      {1, 6, "abc\x03"s, AttrSectionTitle + 2},
+      {1, 5, "", AttrSectionTitle},         // a missing level byte reads as 0
+      {120, -2, "", AttrSectionTitle + 2},  // the first mark sets the offset to 0
+  };
+  for (const Case& c : cases) {
+    Bound bound(c.bytes);
+    bound.reader.TocLevelOffset = c.offset;
+    StartTocMark(bound.reader, c.argument);
+    const AttributeStack& stack = bound.reader.Attributes;
+    if (c.code < 0) {
+      EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.argument;
+      EXPECT_EQ(bound.Text(), "");
+    } else {
+      ASSERT_EQ(stack.count, 1) << c.offset << "/" << c.argument;
+      EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.argument;
+    }
+  }
+  OptimizeSections = 0;
+  Bound unoptimised("\xF0"s);
+  unoptimised.reader.TocLevelOffset = 0;
+  StartTocMark(unoptimised.reader, 5);
+  EXPECT_EQ(unoptimised.Text(), "");
+}
+
+TEST_F(WpDecodersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop) {
+  struct Case {
+    i32 tabStop;  // the last tab stop reached on the line, 0 none
+    const char* text;
+  } cases[] = {
+      {0, "\\ParNum{1}"},
+      {1, "\\ParNum{2}"},
+      {7, "\\ParNum{8}"},
+      {12, "\\ParNum{8}"},  // WordPerfect has eight levels
+  };
+  for (const Case& c : cases) {
+    Bound bound("\x00"s);
+    bound.reader.LastTabIndex = c.tabStop;
+    ParagraphNumber(bound.reader);
+    EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
+    EXPECT_EQ(bound.Description(), "ParNum:Auto");
+    EXPECT_EQ(bound.reader.LineState, LineHasText);
+  }
+}
+
+TEST_F(WpDecodersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
+  struct Case {
+    i16 offset;
+    std::string bytes;
+    const char* text;
+    const char* description;
+  } cases[] = {
+      {1, "\x81", "\\thesection ", "ParNum:1"},
+      {1, "\x83", "\\thesubsubsection ", "ParNum:3"},
+      {1, "\x80", "\\thesection ", "ParNum:0"},
+      {0, "\x84", "\\thesubparagraph ", "ParNum:4"},
+      {0, "\x85", "", "ParNum:5"},  // the group has no counter
+      {3, "\x81", "\\thepart ", "ParNum:1"},
+      {120, "\x81", "", "ParNum:1"},  // no mark has told the offset: nothing to show
+      {1, "\xFF", "", "ParNum:127"},
+  };
+  for (const Case& c : cases) {
+    Bound bound(c.bytes);
+    bound.reader.TocLevelOffset = c.offset;
+    ParagraphNumber(bound.reader);
+    EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
+    EXPECT_EQ(bound.Description(), c.description);
+    EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
+  }
+}
+
+TEST_F(WpDecodersTest, NoParagraphNumbersInsideTitles) {
+  Bound bound("\x00\x81"s);
+  AttrPush(bound.reader.Attributes, AttrSectionTitle);
+  ParagraphNumber(bound.reader);
+  ParagraphNumber(bound.reader);
+  EXPECT_EQ(bound.Text(), "") << "not even the title opens";
+}
+
+TEST_F(WpDecodersTest, DefinitionMarks) {
+  const std::string index = "\\printindex\t%here should be placed index\n";
+  struct Case {
+    int format;
+    std::string bytes;
+    std::string text;
+    const char* description;
+  } cases[] = {
+      {5, "\x00"s, "\\tableofcontents \n", "Def Mark:ToC"},
+      {5, "\x0F"s, "\\tableofcontents \n", "Def Mark:ToC"},
+      {5, "\x10"s, index, "Def Mark:Index"},
+      {5, "\x22\x01"s, "\\ShowUserList{la}{List 3}\n", "Def Mark:List,3:2"},
+      {4, "\x2F\x01"s, "\\ShowUserList{la}{List 16}\n", "Def Mark:List,16:1"},
+      {5, "\x35"s, "", "!Def Mark:ToA,16"},
+      {5, "\x45"s, "", "Def Mark:?Unknown"},
+      {5, "\xFF"s, "", "Def Mark:?Unknown"},  // negative kinds are no table of contents
+      {5, "\xF0"s, "", "Def Mark:?Unknown"},
+  };
+  for (const Case& c : cases) {
+    UserListNames.Erase();
+    Bound bound(c.bytes);
+    DefinitionMark(bound.reader, c.format);
+    EXPECT_EQ(bound.Text(), c.text) << c.description;
+    EXPECT_EQ(bound.Description(), c.description);
+  }
+}
+
+TEST_F(WpDecodersTest, UserListsShareTheNamesThePreambleDeclares) {
+  for (int i = 0; i < 26; ++i) UserListNames.Append(("Other " + std::to_string(i)).c_str());
+  Bound bound("\x21\x00\x21\x00\x20\x00"s);
+  // The frame moves the input from one mark to the next.
+  for (int i = 0; i < 3; ++i) {
+    bound.reader.Input.Seek(2 * static_cast<u64>(i));
+    DefinitionMark(bound.reader, 5);
+  }
+  EXPECT_EQ(bound.Text(), "\\ShowUserList{laa}{List 2}\n\\ShowUserList{laa}{List 2}\n\\ShowUserList{lab}{List 1}\n");
+  EXPECT_EQ(UserListNames.Count(), 28);
+  EXPECT_STREQ(UserListNames[26], "List 2");
+}
+
+TEST_F(WpDecodersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
+  Bound bound("\x00\x00"s);
+  std::fputs("text", bound.reader.TextStream);
+  bound.reader.LineState = LineHasText;
+  DefinitionMark(bound.reader, 5);
+  AttrPush(bound.reader.Attributes, AttrBold);
+  bound.OpenAttributes();
+  DefinitionMark(bound.reader, 5);
+  EXPECT_EQ(bound.Text(), "text\n\\tableofcontents \n{\\bfseries }\n\\tableofcontents \n");
+  EXPECT_EQ(bound.reader.LineCount, 4);
+}
+
+TEST_F(WpDecodersTest, AttributeCodesFromTheInput) {
+  struct Case {
+    std::string bytes;
+    int code;  // the attribute pushed
+  } cases[] = {
+      {"\x88"s, AttrItalic},  // the high bit is ignored
+      {"\x05"s, AttrSuperscript},
+  };
+  for (const Case& c : cases) {
+    Bound bound(c.bytes);
+    AttributeOn(bound.reader, 0xFF);
+    EXPECT_NE(AttrFind(bound.reader.Attributes, c.code), -1) << c.code;
+    AttributeOff(bound.reader, 0xFF);
+    EXPECT_EQ(AttrFind(bound.reader.Attributes, c.code), -1) << c.code;
+  }
+  Bound none;
+  AttributeOn(none.reader, 0xFF);
+  EXPECT_EQ(none.Messages(), "\nWarning: Strange attribute 127!") << "a code the input lacks";
+  EXPECT_EQ(none.reader.Attributes.count, 0);
+}
 
 // ---------------------------------------------------------------- text and layout
 
@@ -596,7 +774,10 @@ TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
   const Handler handlers[] = {SetColor,         SetFontSize,       PageNumberPosition, SuppressPageNumbering,
                               SetPageNumber,    SetFootnoteNumber, SetEndnoteNumber,   SetLanguage,
                               StartIndent,      SetJustification,  TabChar,            HorizontalLine,
-                              WidowOrphan};
+                              WidowOrphan,      StartTocMark,      EndTocMark,         DefinitionMark,
+                              [](DocumentReader& r, int) { ParagraphNumber(r); },
+                              [](DocumentReader& r, int f) { AttributeOn(r, f & 0xFF); },
+                              [](DocumentReader& r, int f) { AttributeOff(r, f & 0xFF); }};
   std::mt19937 random(1234);
   std::vector<std::string> inputs = {"", "\x80"s, std::string(64, '\xFF'), std::string(64, '\x00')};
   for (int i = 0; i < 16; ++i) {
@@ -604,14 +785,20 @@ TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
     for (int j = 0; j < 40; ++j) bytes += static_cast<char>(random() & 0xFF);
     inputs.push_back(bytes);
   }
+  UseNfss = 1;
+  PackageFlags[PackageFancyhdr] = 0;
   for (const std::string& bytes : inputs) {
     for (int format : {0, 1, 3, 4, 5, 6, 0xFC, 255, -3, -300}) {
       for (Handler handler : handlers) {
         Bound bound(bytes);
+        bound.reader.TocLevelOffset = static_cast<i16>(format == -3 ? 0 : 120);
         handler(bound.reader, format);
         handler(bound.reader, format);
         EXPECT_LT(std::strlen(bound.reader.ObjectDescription), static_cast<std::size_t>(ObjectDescriptionSize));
         EXPECT_LE(bound.reader.Input.Position(), bytes.size());
+        EXPECT_LE(bound.reader.Attributes.count, AttributeStackSize);
+        for (int k = 0; k < bound.reader.Attributes.count; ++k)
+          EXPECT_LT(bound.reader.Attributes.codes[k], AttributeCodeCount);
         EXPECT_LT(bound.Text().size(), 400u);
       }
     }
