@@ -10,12 +10,6 @@
 #include "core/Settings.h"
 
 namespace {
-int ActualCode(DocumentReader& reader, int code) {
-  // A code the input no longer holds reads as -1, which makes the strange attribute 127.
-  if (code == 0xFF) code = reader.Input.AtEnd() ? -1 : reader.Input.U8();
-  return code & 0x7F;
-}
-
 // LaTeX 2.09 knows no outline font.
 bool HasOutline() { return (Setting().LatexVersion & 0xFF00) > 0x2FF; }
 }  // namespace
@@ -31,8 +25,8 @@ void AttrRemoveAndWrite(DocumentReader& reader, int code) {
     reader.CurrentScript = ScriptLatin;
 }
 
-void AttributeOn(DocumentReader& reader, int code) {
-  code = ActualCode(reader, code);
+void SwitchAttributeOn(DocumentReader& reader, int code) {
+  code &= 0x7F;
   if (code == AttrOutline && !HasOutline()) {
     reader.Describe("!Attr Outlin On");
     return;
@@ -56,8 +50,8 @@ void AttributeOn(DocumentReader& reader, int code) {
   reader.Describe("Attr %d On", code);
 }
 
-void AttributeOff(DocumentReader& reader, int code) {
-  code = ActualCode(reader, code);
+void SwitchAttributeOff(DocumentReader& reader, int code) {
+  code &= 0x7F;
   bool unconverted = (code == AttrRedline && !PackageInUse(PackageColor)) || (code == AttrOutline && !HasOutline());
   if (code <= AttrSmallCaps && !unconverted) AttrRemoveAndWrite(reader, code);
   reader.Describe("Attr %d Off", code);

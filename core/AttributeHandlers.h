@@ -5,9 +5,9 @@
 
 class DocumentReader;
 
-// Code 0xFF: the code byte is read from the input. The high bit is ignored.
-void AttributeOn(DocumentReader& reader, int code);
-void AttributeOff(DocumentReader& reader, int code);
+// The high bit of the code is ignored.
+void SwitchAttributeOn(DocumentReader& reader, int code);
+void SwitchAttributeOff(DocumentReader& reader, int code);
 // Closes one attribute into the text file; nothing when it is not on the stack.
 void AttrRemoveAndWrite(DocumentReader& reader, int code);
 // flag 0 switches line numbering off, any other value on.

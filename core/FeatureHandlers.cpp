@@ -19,24 +19,6 @@ const char* const SectionNames[SectionNameCount] = {"part",          "chapter", 
                                                     "subsubsection", "paragraph", "subparagraph", ""};
 
 namespace {
-constexpr int FormatMac3 = 3;
-constexpr int FormatWp4 = 4;
-constexpr int FormatWp5 = 5;
-constexpr int FormatWp6 = 6;
-constexpr int FormatFootnoteWord = 0xFC;  // one big-endian word that is the number itself
-
-// Skipping keeps the layout of a truncated parameter block: the reads after it simply find nothing.
-// A skip back (the 6.x page number position goes back into the block it passed) stops at the start.
-void Skip(DocumentReader& reader, long bytes) {
-  ByteView& input = reader.Input;
-  if (bytes >= 0) input.Skip(static_cast<u64>(bytes));
-  else input.Seek(input.Position() - std::min<u64>(input.Position(), static_cast<u64>(-bytes)));
-}
-
-int ReadByte(DocumentReader& reader) { return reader.Input.U8(); }
-unsigned ReadWordLE(DocumentReader& reader) { return reader.Input.LE16(); }
-unsigned ReadWordBE(DocumentReader& reader) { return reader.Input.BE16(); }
-
 void CloseAttributes(DocumentReader& reader) { AttrCloseTo(reader.Attributes, reader.TextStream, 0); }
 }  // namespace
 
@@ -55,30 +37,15 @@ const char* ColorName(u8 red, u8 green, u8 blue) {
 }
 }  // namespace
 
-void SetColor(DocumentReader& reader, int format, const ColorRecord* record) {
+void ApplyColor(DocumentReader& reader, const ColorRecord& color) {
   if (PackageRefused(PackageColor) || IsLatex209(Setting().LatexVersion)) {
     reader.Describe("!Color");
     return;
   }
   ThisRun().PackageFlags[PackageColor] = PackageState::Used;
-  u8 red, green, blue;
-  if (record != nullptr) {
-    red = static_cast<u8>(record->red);
-    green = static_cast<u8>(record->green);
-    blue = static_cast<u8>(record->blue);
-  } else if (format == FormatMac3) {
-    Skip(reader, 6);
-    red = static_cast<u8>(ReadByte(reader));
-    Skip(reader, 1);
-    green = static_cast<u8>(ReadByte(reader));
-    Skip(reader, 1);
-    blue = static_cast<u8>(ReadByte(reader));
-  } else {
-    Skip(reader, 3);
-    red = static_cast<u8>(ReadByte(reader));
-    green = static_cast<u8>(ReadByte(reader));
-    blue = static_cast<u8>(ReadByte(reader));
-  }
+  const u8 red = static_cast<u8>(color.red);
+  const u8 green = static_cast<u8>(color.green);
+  const u8 blue = static_cast<u8>(color.blue);
   const char* name = ColorName(red, green, blue);
   // A colour switch inside an open group would end with it; the groups reopen after the switch.
   CloseAttributes(reader);
@@ -132,24 +99,7 @@ void SetFont(DocumentReader& reader, int size, const char* name) {
     reader.FontCharset = GetCharsetConverter("WingdingsTOinternal");
 }
 
-void SetFontSize(DocumentReader& reader, int format) {
-  int size = 0;
-  switch (format) {
-    case FormatWp4:
-      Skip(reader, 2);
-      size = ReadByte(reader) * 50;
-      break;
-    case FormatWp5:
-      Skip(reader, 28);
-      size = static_cast<int>(ReadWordLE(reader));
-      break;
-    case FormatWp6:
-      Skip(reader, 6);
-      size = static_cast<int>(ReadWordLE(reader));
-      break;
-    default:
-      break;
-  }
+void ApplyFontSize(DocumentReader& reader, int size) {
   SetFont(reader, size, nullptr);
   reader.Describe("%sFont %2.2f", Setting().UseNfss ? "" : "!", size / 50.0);
 }
@@ -237,24 +187,8 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
   }
 }
 
-void PageNumberPosition(DocumentReader& reader, int format) {
-  DynString prefix;
-  if (format == FormatMac3 || format == FormatWp4) {
-    Skip(reader, 1);
-  } else if (format == FormatWp5) {
-    Skip(reader, 3);
-  } else if (format == FormatWp6) {
-    ReadByte(reader);
-    int count = ReadByte(reader);
-    Skip(reader, 2L * count + 14);
-    u32 fontFlags = reader.Input.LE32();
-    prefix = FontFlagsToLatex(static_cast<u16>(fontFlags));
-    // The position byte lies inside the block just passed.
-    Skip(reader, -9);
-  }
-  int position = ReadByte(reader);
-  if (format <= FormatWp5 && position > 8) position = 0;
-
+void PlacePageNumber(DocumentReader& reader, int position, u16 fontFlags) {
+  const DynString prefix = FontFlagsToLatex(fontFlags);
   struct PagePosition {
     const char* own;    // argument of the program's own \pagenumpos
     const char* name;   // for the log
@@ -275,7 +209,8 @@ void PageNumberPosition(DocumentReader& reader, int format) {
       {"{\\pnib}", "BotAltInside", "\\fancyfoot{}\\fancyfoot[LO,RE]{", true},
   };
   static const PagePosition unknown = {"{\\pnno}", "?", "\\fancyfoot{}\\fancyhead{}", false};
-  const PagePosition& chosen = position < static_cast<int>(std::size(positions)) ? positions[position] : unknown;
+  const PagePosition& chosen =
+      position >= 0 && position < static_cast<int>(std::size(positions)) ? positions[position] : unknown;
 
   FILE* text = reader.TextStream;
   if (PackageRefused(PackageFancyhdr)) {
@@ -290,118 +225,27 @@ void PageNumberPosition(DocumentReader& reader, int format) {
   reader.Describe("Pg Numbering:%s", chosen.name);
 }
 
-void SuppressPageNumbering(DocumentReader& reader, int format) {
-  int flags;
-  switch (format) {
-    case FormatMac3:
-      Skip(reader, 2);
-      flags = static_cast<int>(ReadWordBE(reader) & 0xFF);
-      break;
-    case FormatWp4:
-      flags = ReadByte(reader);
-      break;
-    case FormatWp5:
-      Skip(reader, 1);
-      flags = ReadByte(reader);
-      break;
-    case FormatWp6:
-      Skip(reader, 3);
-      flags = ReadByte(reader);
-      break;
-    default:
-      return;
-  }
-  struct Bits {
-    int headerA, headerB, footerA, footerB, pageNumber;
-  };
-  // WordPerfect 4.x has footer B on the bit of header B.
-  const Bits bits = format == FormatWp4 ? Bits{0x10, 0x20, 0x40, 0x20, 0x04} : Bits{0x04, 0x08, 0x10, 0x20, 0x02};
-  int all = bits.headerA | bits.headerB | bits.footerA | bits.footerB;
-  bool written = (flags & all) == all;
-  if (written) std::fprintf(reader.TextStream, "\\thispagestyle{%s} ", (flags & bits.pageNumber) ? "plain" : "empty");
-  reader.Describe("%sSuppress:%s%s%s%s", written ? "" : "!", (flags & bits.headerA) ? " HA" : "",
-                  (flags & bits.headerB) ? " HB" : "", (flags & bits.footerA) ? " FA" : "",
-                  (flags & bits.footerB) ? " FB" : "");
+void SuppressPageParts(DocumentReader& reader, const SuppressedParts& parts) {
+  const bool written = parts.headerA && parts.headerB && parts.footerA && parts.footerB;
+  if (written) std::fprintf(reader.TextStream, "\\thispagestyle{%s} ", parts.pageNumber ? "plain" : "empty");
+  reader.Describe("%sSuppress:%s%s%s%s", written ? "" : "!", parts.headerA ? " HA" : "", parts.headerB ? " HB" : "",
+                  parts.footerA ? " FA" : "", parts.footerB ? " FB" : "");
 }
 
 // ---------------------------------------------------------------- counters and notes
 
-void SetPageNumber(DocumentReader& reader, int format) {
-  unsigned number = 0;
-  switch (format) {
-    case FormatMac3:
-      Skip(reader, 1);
-      ReadWordBE(reader);
-      Skip(reader, 1);
-      number = ReadWordBE(reader);
-      break;
-    case FormatWp4:
-      ReadWordBE(reader);
-      number = ReadWordBE(reader) & 0x7FFF;
-      break;
-    case FormatWp5:
-      ReadWordLE(reader);
-      number = ReadWordLE(reader);
-      break;
-    case FormatWp6:
-      Skip(reader, 5);
-      number = ReadWordLE(reader);
-      Skip(reader, 1);
-      ReadWordLE(reader);
-      break;
-    default:
-      break;
-  }
+void SetPageCounter(DocumentReader& reader, unsigned number) {
   std::fprintf(reader.TextStream, "\\setcounter{page}{%u}", number);
   reader.Describe("Pg Num:%u", number);
 }
 
-namespace {
-// The document counts from 1, LaTeX's counter holds the number of the last note; a document
-// number of 0 is taken as 1 rather than wrapping around.
-unsigned LastNoteBefore(unsigned next) { return next > 0 ? next - 1 : 0; }
-
-// The new number of a note counter; false for a format that has none.
-bool ReadNoteNumber(DocumentReader& reader, int format, unsigned& number) {
-  switch (format) {
-    case FormatMac3:
-    case FormatWp4:
-      ReadWordBE(reader);
-      number = ReadWordBE(reader);
-      return true;
-    case FormatFootnoteWord:
-      number = ReadWordBE(reader);
-      return true;
-    case FormatWp5:
-      // Like 6.x, 5.x names the number of the next note.
-      ReadWordLE(reader);
-      number = LastNoteBefore(ReadWordLE(reader));
-      return true;
-    case FormatWp6: {
-      int count = (ReadByte(reader) & 0x80) ? ReadByte(reader) : 0;
-      Skip(reader, 2L * count + 4);
-      number = LastNoteBefore(ReadWordLE(reader));
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-}  // namespace
-
-void SetFootnoteNumber(DocumentReader& reader, int format) {
-  unsigned number = 0;
-  if (!ReadNoteNumber(reader, format, number)) return;
+void SetFootnoteCounter(DocumentReader& reader, unsigned number) {
   std::fprintf(reader.TextStream, "\\setcounter{footnote}{%u}", number);
   reader.Describe("Footnote Num:%u", number);
 }
 
-void SetEndnoteNumber(DocumentReader& reader, int format) {
-  if (format != FormatMac3 && format != FormatWp5 && format != FormatWp6) return;
-  unsigned number = 0;
-  ReadNoteNumber(reader, format, number);
-  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::WhenNeeded)
-    ThisRun().PackageFlags[PackageEndnotes] = PackageState::Used;
+void SetEndnoteCounter(DocumentReader& reader, unsigned number) {
+  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::WhenNeeded) ThisRun().PackageFlags[PackageEndnotes] = PackageState::Used;
   if (PackageInUse(PackageEndnotes)) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
   reader.Describe("Endnote Num:%u", number);
 }
@@ -422,56 +266,15 @@ void PlaceEndnotes(DocumentReader& reader) {
 
 // ---------------------------------------------------------------- languages
 
-void SetLanguage(DocumentReader& reader, int formatOrCode) {
-  char code[3] = "";
+void SelectLanguage(DocumentReader& reader, u16 code) {
+  const char letters[3] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8), '\0'};
+  const bool printable = (code & 0xFF) >= 0x20 && (code >> 8) >= 0x20;
+  reader.Describe("Lang:%s", printable ? letters : "");
   int entry = -1;
-  int first = 0, second = 0;
-  switch (formatOrCode) {
-    case FormatMac3: {
-      Skip(reader, 1);
-      ReadByte(reader);
-      Skip(reader, 3);
-      // Read unsigned, so that neither a missing number nor 0xFF matches the table's -1 (none).
-      int number = reader.Input.AtEnd() ? EOF : reader.Input.U8();
-      for (int i = 0; i < LanguageCount && number != EOF; ++i) {
-        if (LanguageTable[i].macNumber == number) {
-          entry = i;
-          break;
-        }
-      }
-      if (entry >= 0) {
-        first = static_cast<unsigned char>(LanguageTable[entry].code[0]);
-        second = static_cast<unsigned char>(LanguageTable[entry].code[1]);
-      }
+  for (int i = 0; i < LanguageCount && printable; ++i) {
+    if (LanguageTable[i].code[0] == letters[0] && LanguageTable[i].code[1] == letters[1]) {
+      entry = i;
       break;
-    }
-    case FormatWp5:
-      Skip(reader, 2);
-      first = ReadByte(reader);
-      second = ReadByte(reader);
-      Skip(reader, 2);
-      break;
-    case FormatWp6:
-      Skip(reader, 2);
-      first = ReadByte(reader);
-      second = ReadByte(reader);
-      break;
-    default:
-      first = formatOrCode & 0xFF;
-      second = (formatOrCode >> 8) & 0xFF;
-      break;
-  }
-  if (first >= 0x20 && second >= 0x20) {
-    code[0] = static_cast<char>(first);
-    code[1] = static_cast<char>(second);
-  }
-  reader.Describe("Lang:%s", code);
-  if (formatOrCode != FormatMac3) {
-    for (int i = 0; i < LanguageCount; ++i) {
-      if (LanguageTable[i].code[0] == code[0] && LanguageTable[i].code[1] == code[1]) {
-        entry = i;
-        break;
-      }
     }
   }
   // Only a language that the preamble loads has a name LaTeX knows: an unknown or excluded one

@@ -6,10 +6,10 @@
 // live in AttributeHandlers.h.
 //
 // Like the text handlers, each works on a reader: it writes to the text file, fills the reader's
-// ObjectDescription and raises the package flags the output needs. Handlers that read their own
-// parameters take a format that says how the bytes are laid out: 3 WordPerfect for Macintosh 3.x
-// (big-endian), 4 WordPerfect 4.x, 5 WordPerfect 5.x, 6 WordPerfect 6.x. A parameter the input
-// cannot supply any more reads as 0.
+// ObjectDescription and raises the package flags the output needs. They take values: the readers
+// decode their documents' parameters themselves.
+#include <optional>
+
 #include "utils/DynString.h"
 #include "utils/typedfs.h"
 
@@ -19,43 +19,62 @@ class DocumentReader;
 constexpr int SectionNameCount = 8;
 extern const char* const SectionNames[SectionNameCount];
 
-// A colour given by value rather than read from the input; only the low byte of each is used.
+// A colour; only the low byte of each component is used.
 struct ColorRecord {
   u32 red;
   u32 green;
   u32 blue;
 };
 
-// With a record the format is not used; without one the three components are read.
-void SetColor(DocumentReader& reader, int format, const ColorRecord* record = nullptr);
+// Switches the text colour, by name for the eight named ones; nothing but the description when
+// colours are refused or LaTeX 2.09 is the target.
+void ApplyColor(DocumentReader& reader, const ColorRecord& color);
 // Size in 1/50 point (0 or below: none); name may be null.
 void SetFont(DocumentReader& reader, int size, const char* name);
-void SetFontSize(DocumentReader& reader, int format);
+// A size change alone, in 1/50 point.
+void ApplyFontSize(DocumentReader& reader, int size);
 void InsertDate(DocumentReader& reader);
 void InsertPageNumber(DocumentReader& reader);
 // Opens a header (kind 0-1) or footer (kind 2-3) for occurrence 0 never, 1 all pages, 2 odd, 4 even
 // pages. The reader then writes the text and the closing "}".
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence);
-void PageNumberPosition(DocumentReader& reader, int format);
-void SuppressPageNumbering(DocumentReader& reader, int format);
-void SetPageNumber(DocumentReader& reader, int format);
-// Besides the four formats also 0xFC: one big-endian u16 that is the number itself.
-void SetFootnoteNumber(DocumentReader& reader, int format);
-void SetEndnoteNumber(DocumentReader& reader, int format);
+// Places the page number: 0 nowhere, 1-3 top left, centre, right, 4 top on the outer side, 5-7
+// bottom left, centre, right, 8 bottom on the outer side, 9 and 10 top and bottom on the inner side;
+// any other position places it nowhere. fontFlags: the number's size and appearance word (0: none).
+void PlacePageNumber(DocumentReader& reader, int position, u16 fontFlags);
+// The header, footer and page-number parts that the current page leaves out.
+struct SuppressedParts {
+  bool headerA = false;
+  bool headerB = false;
+  bool footerA = false;
+  bool footerB = false;
+  bool pageNumber = false;
+};
+// Only a page without all four headers and footers is converted: as a plain or an empty page.
+void SuppressPageParts(DocumentReader& reader, const SuppressedParts& parts);
+// The counters of pages and notes. The note counters hold the number of the last note, so that
+// the next one gets the number after it.
+void SetPageCounter(DocumentReader& reader, unsigned number);
+void SetFootnoteCounter(DocumentReader& reader, unsigned number);
+// The endnotes package becomes used unless refused; refused, only the description is written.
+void SetEndnoteCounter(DocumentReader& reader, unsigned number);
 void PlaceEndnotes(DocumentReader& reader);
 
-// An argument of 0 or below is the level itself (its absolute value); a positive one is the format
-// of the level byte in the input.
-void StartTocMark(DocumentReader& reader, int levelOrFormat);
-void EndTocMark(DocumentReader& reader, int levelOrFormat);
-// An automatic number takes the level of the tab stop it stands at and prints, through the style
-// package's \ParNum, the next number of that level; an explicit one shows a sectioning counter.
-void ParagraphNumber(DocumentReader& reader);
-void DefinitionMark(DocumentReader& reader, int format);
+// The start and the end of a table-of-contents mark of the given level: the text between becomes a
+// sectioning command's title or a contents entry.
+void OpenTocMark(DocumentReader& reader, int level);
+void CloseTocMark(DocumentReader& reader, int level);
+// An automatic number (no level) takes the level of the tab stop it stands at and prints, through
+// the style package's \ParNum, the next number of that level; an explicit one shows a sectioning
+// counter.
+void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLevel);
+// kind: the mark's signed kind byte (by kind / 16: 0 contents, 1 index, 2 user list (kind & 15) + 1,
+// 3 table of authorities); listLevel: the level of a user list's entries, counted from 0.
+void PlaceDefinitionMark(DocumentReader& reader, int kind, int listLevel);
 void PrintIndex(DocumentReader& reader);
-// Formats 3, 5 and 6 read the language from the input; any other argument is the two-letter code
-// itself, the first letter in the low byte.
-void SetLanguage(DocumentReader& reader, int formatOrCode);
+// The language of a two-letter WordPerfect code, the first letter in the low byte. A code whose
+// letters are not both printable only names itself (emptily) in the description.
+void SelectLanguage(DocumentReader& reader, u16 code);
 
 // Asks the user for the document of a feature not converted yet, once per run of the same feature.
 // formatName names the kind of file ("WPG", "WMF"...). Returns 0 when nothing was written.

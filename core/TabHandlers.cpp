@@ -53,7 +53,7 @@ void FlushRight(DocumentReader& reader, int dotLeader) {
   reader.Describe("Flsh Rtg%s", dotLeader == 1 ? " (dot)" : "");
 }
 
-void StartIndent(DocumentReader& reader, int format) {
+void IndentTo(DocumentReader& reader, i32 position) {
   if (AnyAttributePushed(reader.Attributes, AttrPartTitle, AttrGroup)) {
     // A sectioning command's argument cannot hold an indenting environment.
     if (LayoutWarningsShown(reader))
@@ -78,28 +78,6 @@ void StartIndent(DocumentReader& reader, int format) {
   ++reader.LineCount;
   WriteAttrRecord(reader);
 
-  i32 position = 0;
-  switch (format) {
-    case 0:
-      position = reader.TabStops[0];
-      break;
-    case FormatWp4:
-      position = InputBE16(reader);
-      break;
-    case FormatWp5:
-      SkipInput(reader, 1 + 2 + 2);  // flag, old and new margin
-      position = InputLE16(reader);
-      break;
-    case FormatWp6:
-      SkipInput(reader, 3);
-      position = InputLE16(reader);
-      break;
-    case 20:
-      position = reader.TabStops[std::min<int>(InputByte(reader), TabStopCapacity - 1)];
-      break;
-    default:
-      break;
-  }
   if (position > reader.LeftEdge) {
     reader.Indent = static_cast<u16>(std::min<i32>(position - reader.LeftEdge, 0xFFFF));
   } else {
@@ -114,18 +92,11 @@ void EndIndent(DocumentReader& reader) {
   reader.Describe("End Indent");
 }
 
-void SetJustification(DocumentReader& reader, int format) {
+void Justify(DocumentReader& reader, int code) {
   if (reader.LineEnvelope == 'B') {
     // A table cell keeps the alignment of its column.
     reader.Describe("Justification %s", "?");
     return;
-  }
-  if (format == 1 || format == FormatMac3 || format == FormatWp5) SkipInput(reader, 1);
-  else if (format == FormatWp6) SkipInput(reader, 3);
-  int code = (format & 0x80) ? (format & 3) : InputByte(reader);
-  if ((format == 1 || format == FormatMac3) && code < 4) {
-    static const int fromMac[4] = {0, 2, 3, 1};
-    code = fromMac[code];
   }
 
   if (reader.LineState == LineAfterNested) {
@@ -153,7 +124,7 @@ void SetJustification(DocumentReader& reader, int format) {
   reader.Describe("Justification %s", name);
 }
 
-void TabChar(DocumentReader& reader, int format) {
+void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
   char envelope = reader.LineEnvelope;
   // A note or a box cannot hold tabbing, and the envelope is that of the main text's line: the tab
   // becomes a space of its own inside the nested text.
@@ -168,41 +139,14 @@ void TabChar(DocumentReader& reader, int format) {
   // rest of the line. The column count in force decides: ColumnsFlag only records that columns
   // occurred somewhere, and would drop every tab after the first column section.
   if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || Setting().KeepTabs == 0 ||
-      reader.Columns > 1 || (format != FormatMac3 && format != FormatWp5 && format != FormatWp6)) {
+      reader.Columns > 1 || !target) {
     PutText(reader, " ");
     reader.Describe("!Tab");
     return;
   }
 
-  i32 position = 0;
-  if (format == FormatMac3) {
-    switch (InputByte(reader) & 0x0F) {
-      case 1: reader.PendingTabKind = 2; break;
-      case 2: reader.PendingTabKind = 3; break;
-      case 0:
-      case 3:
-      case 4: reader.PendingTabKind = 4; break;
-      default: break;
-    }
-  } else if (format == FormatWp5) {
-    switch (reader.ObjectSubcode) {
-      case 0x48: reader.PendingTabKind = 3; break;
-      case 0x40: reader.PendingTabKind = 4; break;
-      case 0xC8: reader.PendingTabKind = 2; break;
-      default: break;
-    }
-    SkipInput(reader, 2);
-    position = InputLE16(reader);
-  } else {
-    switch (reader.ObjectSubcode / 8) {
-      case 18: reader.PendingTabKind = 3; break;
-      case 2: reader.PendingTabKind = 4; break;
-      case 9: reader.PendingTabKind = 2; break;
-      default: break;
-    }
-    SkipInput(reader, 3);
-    position = InputLE16(reader);
-  }
+  if (target->align != TabAlign::Plain) reader.PendingTabKind = static_cast<u8>(target->align);
+  i32 position = target->position;
   const char* kind = reader.PendingTabKind == 2   ? ":Centered"
                      : reader.PendingTabKind == 3 ? ":Right"
                      : reader.PendingTabKind == 4 ? ":Aligned"

@@ -1,7 +1,6 @@
 #pragma once
 // What the text and layout handlers share: writing to the text file, the line state tests, the
-// bookkeeping of a line end, and reading parameters from the input. A truncated object gives 0 for
-// every field it lacks, never the bytes of some earlier field.
+// bookkeeping of a line end.
 #include <algorithm>
 #include <cstdio>
 
@@ -11,13 +10,6 @@
 #include "core/TableFile.h"
 #include "core/WpUnits.h"
 #include "utils/typedfs.h"
-
-// Document families of the handlers' format argument.
-constexpr int FormatMac3 = 3;
-constexpr int FormatWp4 = 4;
-constexpr int FormatWp5 = 5;
-constexpr int FormatWp6 = 6;
-
 
 inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text, reader.TextStream); }
 
@@ -40,13 +32,4 @@ inline bool LayoutWarningsShown(const DocumentReader& reader) {
 inline void WarnOnCleanLine(DocumentReader& reader, const char* message) {
   reader.progress.ProgressEnd();
   std::fputs(message, reader.MessageOut);
-}
-
-inline u8 InputByte(DocumentReader& reader) { return reader.Input.U8(); }
-inline u16 InputLE16(DocumentReader& reader) { return reader.Input.LE16(); }
-inline u16 InputBE16(DocumentReader& reader) { return reader.Input.BE16(); }
-
-// Skipping past the end of the input stops there.
-inline void SkipInput(DocumentReader& reader, int count) {
-  if (count > 0) reader.Input.Skip(static_cast<u64>(count));
 }

@@ -290,38 +290,9 @@ void SetColumns(DocumentReader& reader, i8 count) {
     ThisRun().ColumnsFlag = static_cast<i8>(ThisRun().ColumnsFlag == 1 && reader.Columns == 2 ? 3 : reader.Columns);
 }
 
-void HorizontalLine(DocumentReader& reader, int format) {
-  // h: 0 left, 1 right, 2 centred, 3 across the text width, 4 at a set position.
-  int h = 3;
-  i32 width = 0, thickness = 0, position = 0;
-  if (format == FormatWp5) {
-    // The rule's fields lie at fixed offsets from the start of the object.
-    reader.ObjectPosition = static_cast<u32>(reader.Input.Position());
-    reader.Input.Skip(2);
-    InputByte(reader);  // vertical position
-    h = InputByte(reader) & 7;
-    width = InputLE16(reader);
-    thickness = InputLE16(reader);
-    position = InputLE16(reader);
-    InputLE16(reader);
-    SkipInput(reader, 20);
-    InputByte(reader);  // gray shade
-  } else if (format == FormatWp6) {
-    if (InputByte(reader) & 0x80)
-      SkipInput(reader, 2 * InputByte(reader));  // prefix ids
-    SkipInput(reader, 18);
-    if (InputByte(reader) & 1) {
-      reader.Describe("!VLine");
-      return;
-    }
-    h = (InputByte(reader) >> 2) & 3;
-    SkipInput(reader, 6);
-    thickness = InputLE16(reader);
-    width = InputLE16(reader);
-  } else {
-    thickness = format == 0 ? 16 : -format;
-  }
-
+void DrawHorizontalLine(DocumentReader& reader, const HorizontalRule& rule) {
+  const int h = rule.placement;
+  const i32 width = rule.width, thickness = rule.thickness, position = rule.position;
   // \Xvadjust puts the rule below the current line, whatever paragraph it stands in.
   FILE* out = reader.TextStream;
   PutText(reader, "\\Xvadjust{");
@@ -362,12 +333,7 @@ void SoftHyphen(DocumentReader& reader) {
   reader.Describe("- Soft Hyphen");
 }
 
-void WidowOrphan(DocumentReader& reader, int value) {
-  if (value == FormatWp6) {
-    SkipInput(reader, 3);
-    value = InputByte(reader);
-    if (value == 1) value = 3;  // one flag for both
-  }
+void SetWidowOrphan(DocumentReader& reader, int value) {
   if (value < 0 || value > 3) {
     reader.Describe("!Wid/Orph:%d", value);
     return;

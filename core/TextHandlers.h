@@ -5,9 +5,9 @@
 // keeps the table file in step with it, updates the line state and names the object in
 // ObjectDescription for the log (a leading '!' marks an object recognised but not converted).
 //
-// A handler that reads its parameters from the input takes a format: 3 WordPerfect for Macintosh
-// 3.x (big-endian numbers), 4 WordPerfect 4.x, 5 WordPerfect 5.x, 6 WordPerfect 6.x. A truncated
-// input gives 0 for every field that could not be read.
+// They take values: the readers decode their documents' parameters themselves.
+#include <optional>
+
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -26,25 +26,43 @@ void CenterPage(DocumentReader& reader);
 void CenterLine(DocumentReader& reader);
 // dotLeader 1 fills the gap with dots.
 void FlushRight(DocumentReader& reader, int dotLeader);
-// Format 0 indents to the first tab stop; 20 reads the index of the tab stop to indent to.
-void StartIndent(DocumentReader& reader, int format);
+// Indents the next lines to the position (WordPerfect units from the paper's edge); a position at
+// or left of the left edge indents to the first tab stop.
+void IndentTo(DocumentReader& reader, i32 position);
 void EndIndent(DocumentReader& reader);
-// A format with bit 7 set carries the justification code in its low two bits.
-void SetJustification(DocumentReader& reader, int format);
-void TabChar(DocumentReader& reader, int format);
+// 0 left, 1 full, 2 centre, 3 right, 4 full all lines, 5 decimal; any other code is unknown.
+void Justify(DocumentReader& reader, int code);
+
+// How a tab aligns the text after it; a plain tab leaves the alignment pending on the line as it is.
+enum class TabAlign : u8 { Plain = 0, Center = 2, Right = 3, Decimal = 4 };
+// Where a tab goes: a position in WordPerfect units from the paper's edge (at or left of the left
+// edge: the first tab stop).
+struct TabTarget {
+  TabAlign align = TabAlign::Plain;
+  i32 position = 0;
+};
+// A tab to the target; without one (a format whose tabs the conversion does not place) the tab
+// becomes a space.
+void TabTo(DocumentReader& reader, std::optional<TabTarget> target);
 void TableCell(DocumentReader& reader);
 // kind 0 plain, 1-6 a single rule below the row, 7-8 a double rule.
 void TableRow(DocumentReader& reader, int kind);
 void EndTable(DocumentReader& reader);
 // count below 2 goes back to one column.
 void SetColumns(DocumentReader& reader, i8 count);
-// format 5 or 6 reads the rule from the input; any other value is minus the thickness of a rule
-// across the text width (0: the default thickness).
-void HorizontalLine(DocumentReader& reader, int format);
+// A horizontal rule: where it stands (0 left, 1 right, 2 centred, 3 across the text width, 4 at
+// position), its width and thickness, all in WordPerfect units.
+struct HorizontalRule {
+  int placement = 3;
+  i32 width = 0;
+  i32 thickness = 0;
+  i32 position = 0;
+};
+void DrawHorizontalLine(DocumentReader& reader, const HorizontalRule& rule);
 // flag 1 on, 0 off.
 void SetHyphenation(DocumentReader& reader, int flag);
 void CancelHyphenation(DocumentReader& reader);
 void HyphenChar(DocumentReader& reader);
 void SoftHyphen(DocumentReader& reader);
-// value bit 0 widow control, bit 1 orphan control; 6 reads the WordPerfect 6.x flag from the input.
-void WidowOrphan(DocumentReader& reader, int value);
+// value bit 0 widow control, bit 1 orphan control; other values are unknown.
+void SetWidowOrphan(DocumentReader& reader, int value);

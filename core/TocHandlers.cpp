@@ -2,8 +2,8 @@
 // commands, paragraph numbers, and the definition marks that place the table of contents, the index
 // and user lists.
 #include <algorithm>
-#include <climits>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "core/AttributeHandlers.h"
@@ -17,12 +17,8 @@
 #include "core/TableFile.h"
 
 namespace {
-constexpr int FormatWp4 = 4;
-constexpr int FormatWp6 = 6;
 // The outline levels of paragraph numbers, as many as the style package counts.
 constexpr int ParNumLevels = 8;
-
-int ReadByte(DocumentReader& reader) { return reader.Input.U8(); }
 
 // Stack index of the lowest sectioning or group attribute, -1 when none is pushed. A title cannot
 // hold another title, and text inside one is not numbered.
@@ -30,13 +26,6 @@ int FindSectioning(const AttributeStack& stack) {
   for (int i = 0; i < stack.count && i < AttributeStackSize; ++i)
     if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrGroup) return i;
   return -1;
-}
-
-// The level of a table-of-contents mark: an argument of 0 or below is the level itself.
-int ReadTocLevel(DocumentReader& reader, int levelOrFormat) {
-  if (levelOrFormat <= 0) return levelOrFormat == INT_MIN ? INT_MAX : -levelOrFormat;
-  if (levelOrFormat == FormatWp6) reader.Input.Skip(3);
-  return ReadByte(reader);
 }
 
 // The sectioning attribute of a level, -1 for a level that has none. Only the sectioning and group
@@ -54,8 +43,7 @@ bool TocEntryOnly(const DocumentReader& reader) {
 }
 }  // namespace
 
-void StartTocMark(DocumentReader& reader, int levelOrFormat) {
-  int level = ReadTocLevel(reader, levelOrFormat);
+void OpenTocMark(DocumentReader& reader, int level) {
   reader.Describe("Start MarkToC %d", level);
   int open = FindSectioning(reader.Attributes);
   if (open >= 0) {
@@ -88,18 +76,16 @@ void StartTocMark(DocumentReader& reader, int levelOrFormat) {
   }
 }
 
-void EndTocMark(DocumentReader& reader, int levelOrFormat) {
-  int level = ReadTocLevel(reader, levelOrFormat);
+void CloseTocMark(DocumentReader& reader, int level) {
   reader.Describe("End MarkToC %d", level);
   int code = TocCode(reader, level);
   if (code < 0) return;
   AttrRemoveAndWrite(reader, TocEntryOnly(reader) ? AttrTocGroup : code);
 }
 
-void ParagraphNumber(DocumentReader& reader) {
-  int value = ReadByte(reader);
-  bool automatic = (value & 0x80) == 0;
-  int level = value & 0x7F;
+void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLevel) {
+  const bool automatic = !explicitLevel;
+  const int level = explicitLevel.value_or(0);
   if (automatic)
     reader.Describe("ParNum:Auto");
   else
@@ -134,13 +120,12 @@ void PrintIndex(DocumentReader& reader) {
   reader.Describe("Def Mark:Index");
 }
 
-void DefinitionMark(DocumentReader& reader, int format) {
+void PlaceDefinitionMark(DocumentReader& reader, int kind, int listLevel) {
   // What the mark places stands on lines of its own.
   if (reader.LineState == LineHasText || reader.Attributes.opened > 0) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     NewLine(reader);
   }
-  int kind = static_cast<i8>(ReadByte(reader));
   switch (kind < 0 ? -1 : kind / 16) {
     case 0:
       std::fputs("\\tableofcontents ", reader.TextStream);
@@ -151,7 +136,7 @@ void DefinitionMark(DocumentReader& reader, int format) {
       PrintIndex(reader);
       break;
     case 2: {
-      int level = format > FormatWp4 ? ReadByte(reader) : 0;
+      const int level = listLevel;
       int list = (kind & 15) + 1;
       DynString name(_("List "));
       name += list;

@@ -96,8 +96,10 @@ class ByteView {
     }
     return ByteView(data_ + offset, length, origin_ + offset);
   }
+  // From offset to the end, or an empty failed view when offset lies beyond it.
+  ByteView From(u64 offset) const { return offset <= size_ ? Sub(offset, size_ - offset) : Sub(offset, 0); }
   // From the cursor to the end.
-  ByteView Rest() const { return Sub(at_, size_ - at_); }
+  ByteView Rest() const { return From(at_); }
 
   // The bytes of the view, for callers that scan a run of them (a name, a text) themselves.
   std::span<const u8> Bytes() const { return {data_, static_cast<std::size_t>(size_)}; }

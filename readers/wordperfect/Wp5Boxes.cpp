@@ -45,31 +45,14 @@ bool IsPacketPicture(u8 type) {
   return type == 0x80 || type == 0x82 || type == 0x83 || type == 0x8A || type == 0x8F || type == 0x90;
 }
 
-u8 ByteAt(Wp5Reader& r, i64 offset) {
-  WpSeek(r, offset);
-  return InputByte(r);
-}
+// Whether the object at ObjectPosition, whose code has been read, is a label (0xD7/8).
+bool IsLabel(const Wp5Reader& r, u8 code) { return code == 0xD7 && r.Input.Peek() == 8; }
 
-u16 WordAt(Wp5Reader& r, i64 offset) {
-  WpSeek(r, offset);
-  return InputLE16(r);
-}
-
-// Whether the object at ObjectPosition, whose code has been read, is a label (0xD7/8); the input
-// stays behind the code.
-bool IsLabel(Wp5Reader& r, u8 code) {
-  if (code != 0xD7) return false;
-  const u8 subcode = InputByte(r);
-  WpSeek(r, static_cast<i64>(r.ObjectPosition) + 1);
-  return subcode == 8;
-}
-
-// The file name of a picture: printable bytes up to the first other one, trimmed, inside the box.
-DynString FileNameAt(Wp5Reader& r, i64 from, i64 end) {
+// The file name of a picture: printable bytes up to the first other one, trimmed.
+DynString FileNameIn(ByteView bytes) {
   DynString name;
-  WpSeek(r, from);
-  for (i64 at = from; at < end && !r.Input.AtEnd(); ++at) {
-    const u8 c = r.Input.U8();
+  while (!bytes.AtEnd()) {
+    const u8 c = bytes.U8();
     if (c < 0x20 || c > 0x7F) break;
     name += static_cast<char>(c);
   }
@@ -77,10 +60,9 @@ DynString FileNameAt(Wp5Reader& r, i64 from, i64 end) {
 }
 
 // The caption's length as the box gives it, cut to the bytes the box holds after the caption's start.
-u16 CaptionLengthIn(Wp5Reader& r, const GroupData& data) {
-  const i64 position = data.start + CaptionField;
-  if (position > data.end) return 0;
-  return static_cast<u16>(std::min<i64>(WordAt(r, data.start + CaptionLengthField), data.end - position));
+u16 CaptionLengthIn(const ByteView& data) {
+  if (data.Size() < CaptionField) return 0;
+  return static_cast<u16>(std::min<u64>(data.Sub(CaptionLengthField, 2).LE16(), data.Size() - CaptionField));
 }
 
 bool IsEquationCharacter(u8 code) {
@@ -175,17 +157,17 @@ void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box) {
   WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
 }
 
-void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, const NestedText& boxText) {
+void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, const NestedText& boxText) {
   box.ContentKind = BoxHoldsEquation;
-  box.CaptionLength = CaptionLengthIn(r, data);
-  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
-  const i64 lengthField = data.start + CaptionField + box.CaptionLength + EquationGap;
-  if (lengthField + 2 > data.end) return;  // no room for an equation: nothing to write
-  const u16 length = WordAt(r, lengthField);
+  box.CaptionLength = CaptionLengthIn(data);
+  box.CaptionPosition = static_cast<u32>(data.Origin() + CaptionField);
+  ByteView equation = data.From(CaptionField + box.CaptionLength + EquationGap);
+  const u16 length = equation.LE16();
+  if (equation.Failed()) return;  // no room for an equation: nothing to write
   r.NestingMode = Nesting::Scan;
-  r.ObjectPosition = static_cast<u32>(lengthField + 2);
+  r.ObjectPosition = static_cast<u32>(InputOffset(equation));
   DynString formula;
-  CollectWp5Equation(r, formula, std::min<i64>(data.end, r.ObjectPosition + static_cast<i64>(length)));
+  CollectWp5Equation(r, formula, std::min<i64>(InputEndOf(data), r.ObjectPosition + static_cast<i64>(length)));
   AttrStackInit(r.Attributes);
   bool repaired = ConvertWpFormula(r, formula);
   if (formula.IsEmpty()) return;
@@ -196,11 +178,11 @@ void ConvertEquation(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, co
   if (boxText.OuterEnvelope() == 'B' && r.LineState == LineEmpty) r.LineState = -1;
 }
 
-void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
+void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
   box.ContentKind = BoxHoldsText;
-  box.CaptionLength = CaptionLengthIn(r, data);
-  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
-  const i64 textStart = data.start + CaptionField + box.CaptionLength;
+  box.CaptionLength = CaptionLengthIn(data);
+  box.CaptionPosition = static_cast<u32>(data.Origin() + CaptionField);
+  const i64 textStart = static_cast<i64>(data.Origin() + CaptionField + box.CaptionLength);
   if (box.SizeMode != BoxTextWidth && box.Width <= 1.0f && r.MessageOut != nullptr) {
     r.progress.ProgressEnd();
     std::fprintf(r.MessageOut, _("\nWarning: The width of the Box is %f, are you sure?"), box.Width);
@@ -217,7 +199,7 @@ void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
   NewLine(r);
   r.LineState = LineAfterNested;
   r.LineEnvelope = ' ';
-  WalkText(r, textStart, data.end, [&r](u8) {
+  WalkText(r, textStart, InputEndOf(data), [&r](u8) {
     r.HandleWp5Object();
     return true;
   });
@@ -235,22 +217,22 @@ void ConvertTextBox(Wp5Reader& r, const GroupData& data, BoxDescriptor& box) {
   NewLine(r);
 }
 
-void ConvertPicture(Wp5Reader& r, const GroupData& data, BoxDescriptor& box, u8 content, const DynString& name) {
+void ConvertPicture(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, u8 content, const DynString& name) {
   if (IsPacketPicture(content)) {
-    const u16 rotation = WordAt(r, data.start + RotationField);
+    const u16 rotation = data.Sub(RotationField, 2).LE16();
     if ((rotation & 0x8000) != 0) box.ScaleY = -box.ScaleY;
     box.Rotation = rotation & 0x0FFF;
     // Pictures are numbered in the order of their boxes, also past one that could not be read.
-    const u32 length = SeekWp5GraphicsObject(r, r.NextGraphicsNumber++);
-    if (length != 0) {
-      box.DataLength = length;
-      box.DataStart = static_cast<u32>(WpInputPosition(r));
+    const ByteView picture = Wp5GraphicsObject(r, r.NextGraphicsNumber++);
+    if (picture.Size() != 0) {
+      box.DataLength = static_cast<u32>(picture.Size());
+      box.DataStart = static_cast<u32>(picture.Origin());
       box.Embedded = BoxDataWpg5;
     }
   }
   box.ContentKind = BoxHoldsPicture;
-  box.CaptionPosition = static_cast<u32>(data.start + CaptionField);
-  box.CaptionLength = CaptionLengthIn(r, data);
+  box.CaptionPosition = static_cast<u32>(data.Origin() + CaptionField);
+  box.CaptionLength = CaptionLengthIn(data);
   IncludeImage(r, name.IsEmpty() ? nullptr : name.Text(), box);
   if (!Floats(box)) WriteCaptionParagraph(r, box);
 }
@@ -261,13 +243,13 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
   const u8 subcode = r.ObjectSubcode;
   const char* kind = BoxKindName(subcode);
   const i64 position = r.ObjectPosition;
-  const GroupData data = DataOf(r, object);
+  const ByteView data = GroupData(r, object);
   BoxDescriptor box;
   InitBoxDescriptor(box);
   box.BoxKind = subcode;
   if (subcode == 4) ++ThisRun().FormulaNumber;
-  r.ObjectPosition = static_cast<u32>(data.start);
-  if (data.start + FileNameField > data.end) {
+  r.ObjectPosition = static_cast<u32>(data.Origin());
+  if (data.Size() < FileNameField) {
     ReportCorruptedGroup(r, position);
     return;
   }
@@ -275,11 +257,16 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
     return;
   }
-  box.Placement = ByteAt(r, data.start + PlacementField) & 3;
-  box.SizeMode = ByteAt(r, data.start + SizeModeField) & 3;
-  box.Width = static_cast<float>(WordAt(r, data.start + WidthField)) / static_cast<float>(WpUnitsPerMm);
-  const u8 content = ByteAt(r, data.start + ContentTypeField);
-  const DynString name = FileNameAt(r, data.start + FileNameField, data.end);
+  ByteView fields = data.Sub(0, FileNameField);
+  fields.Seek(PlacementField);
+  box.Placement = fields.U8() & 3;
+  fields.Seek(SizeModeField);
+  box.SizeMode = fields.U8() & 3;
+  fields.Seek(WidthField);
+  box.Width = static_cast<float>(fields.LE16()) / static_cast<float>(WpUnitsPerMm);
+  fields.Seek(ContentTypeField);
+  const u8 content = fields.U8();
+  const DynString name = FileNameIn(data.From(FileNameField));
 
   AttrRemoveAndWrite(r, AttrUnderline);
   AttrRemoveAndWrite(r, AttrDoubleUnderline);
@@ -305,36 +292,30 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
   boxText.Leave();
 }
 
-u32 SeekWp5GraphicsObject(Wp5Reader& r, int n) {
+ByteView Wp5GraphicsObject(Wp5Reader& r, int n) {
   const i64 packet = r.GraphicsPacketOffset;
   const i64 documentStart = r.DocumentStart;
   if (packet != 0 && n >= 0) {
-    WpSeek(r, packet);
-    const bool counted = r.Input.Has(2);
-    const u16 count = r.Input.LE16();
-    if (counted && n < count) {
+    ByteView lengths = r.Input.From(static_cast<u64>(packet));
+    const u16 count = lengths.LE16();
+    if (!lengths.Failed() && n < count) {
       i64 picture = packet + 2 + 4 * static_cast<i64>(count);
       i64 length = 0;
-      for (int i = 0; i <= n; ++i) {
-        if (!r.Input.Has(4)) {
-          length = -1;
-          break;
-        }
-        const u32 entry = r.Input.LE32();
+      for (int i = 0; i <= n && !lengths.Failed(); ++i) {
+        const u32 entry = lengths.LE32();
         if (i < n) picture += entry;
-        length = entry;
+        length = lengths.Failed() ? -1 : entry;
       }
       if (n == count - 1) length = documentStart - picture - 1;
-      if (length > 0 && picture + length < documentStart) {
-        WpSeek(r, picture);
-        return static_cast<u32>(length);
-      }
+      // The picture lies in the prefix, which ends where the document starts.
+      if (length > 0 && picture + length < documentStart)
+        return r.Input.Sub(static_cast<u64>(picture), static_cast<u64>(length));
     }
   }
   r.progress.ProgressEnd();
   if (r.MessageOut != nullptr) std::fprintf(r.MessageOut, _("\nError: Graphics object #%d cannot be read!"), n);
   std::fflush(stdout);
-  return 0;
+  return {};
 }
 
 void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
@@ -359,7 +340,7 @@ void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
       return true;
     }
     if (code == 0xC0) {
-      const u16 character = InputLE16(r);
+      const u16 character = r.Input.LE16();
       DynString text(CharToLatex(character, &r, r.InputCharset));
       formula += TextToMath(text, character >> 8);
     }

@@ -5,6 +5,7 @@
 // prefix's graphics packet. The caption and its label are written when the float asks for them,
 // through WriteCaption and WriteCaptionLabel, the label always behind the caption's text, where it takes the
 // number of the float or of the equation; a box without a float shows its caption as a paragraph.
+#include "utils/ByteView.h"
 #include "utils/DynString.h"
 #include "core/Floats.h"
 #include "readers/wordperfect/Wp5Reader.h"
@@ -12,9 +13,8 @@
 
 // 0xDA/0-4: names the object itself ("Figure", "Table Box", "Text Box", "Usr Box", "Equation").
 void Wp5Box(Wp5Reader& reader, WpObject& object);
-// Moves the input to picture n of the graphics packet and gives its length; 0, with an error
-// message, when it cannot be read.
-u32 SeekWp5GraphicsObject(Wp5Reader& reader, int n);
+// Picture n of the graphics packet; empty, with an error message, when it cannot be read.
+ByteView Wp5GraphicsObject(Wp5Reader& reader, int n);
 // Gathers the equation text from ObjectPosition up to the limit, or to a code up to 5 or 0xEA.
 // A backslash of the document becomes the byte 0x01; extended characters their math forms.
 void CollectWp5Equation(Wp5Reader& reader, DynString& formula, i64 limit);

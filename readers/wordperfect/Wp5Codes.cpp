@@ -18,6 +18,7 @@
 #include "readers/wordperfect/Wp5Layout.h"
 #include "readers/wordperfect/Wp5Notes.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpDecoders.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void SoftHyphenCode(Wp5Reader& r, WpObject&) { SoftHyphen(r); }
 
 // 0xC0: character in the low byte, character set in the high byte.
 void Wp5ExtChar(Wp5Reader& r, WpObject&) {
-  u16 value = InputLE16(r);
+  const u16 value = r.Input.LE16();
   r.Describe("%u,%u", static_cast<unsigned>(value >> 8), static_cast<unsigned>(value & 0xFF));
   // An extended character belongs to a script of its own or to Latin text: a Latin one after Hebrew
   // letters must leave the Hebrew environment, as a plain character does.
@@ -117,7 +118,7 @@ void Wp5ExtChar(Wp5Reader& r, WpObject&) {
 
 // 0xC1: the flag byte tells a tab from a flush right and a centred line.
 void Wp5Tab(Wp5Reader& r, WpObject&) {
-  u8 flag = InputByte(r);
+  const u8 flag = r.Input.U8();
   switch (flag & 0xE8) {
     case 0x00:
     case 0x40:

@@ -3,11 +3,11 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 
-GroupData DataOf(Wp5Reader& reader, const WpObject& object) {
-  i64 start = WpInputPosition(reader);
-  i64 end = object.end == WpObject::NoEnd ? start : object.end - GroupTrailerSize;
-  end = std::min(end, reader.InputEnd());
-  return {start, std::max(start, end)};
+ByteView GroupData(const Wp5Reader& reader, const WpObject& object) {
+  const i64 start = WpInputPosition(reader);
+  const i64 end = object.end == WpObject::NoEnd ? start : object.end - GroupTrailerSize;
+  const i64 length = std::max<i64>(0, std::min(end, static_cast<i64>(reader.Input.Size())) - start);
+  return reader.Input.Sub(static_cast<u64>(start), static_cast<u64>(length));
 }
 
 void ReportCorruptedGroup(Wp5Reader& reader, i64 position) {

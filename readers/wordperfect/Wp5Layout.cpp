@@ -17,26 +17,16 @@
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp5Groups.h"
+#include "readers/wordperfect/WpDecoders.h"
 #include "images/WpgPalette.h"
 
 namespace {
 
-// Whether the group's data holds size bytes from offset on; reports the group when it does not.
-bool Holds(Wp5Reader& r, const GroupData& data, i64 offset, i64 size) {
-  if (offset >= 0 && size >= 0 && data.start + offset + size <= data.end) return true;
-  ReportCorruptedGroup(r, data.start);
+// Reports the group unless its fields were all there; true when they were.
+bool FieldsFit(Wp5Reader& r, const ByteView& data) {
+  if (!data.Failed()) return true;
+  ReportCorruptedGroup(r, static_cast<i64>(data.Origin()));
   return false;
-}
-
-// Whether size bytes from offset lie inside the file. A font descriptor or name outside it only
-// loses the font's name: the group itself is sound, so nothing is reported.
-bool InsideFile(const Wp5Reader& r, i64 offset, i64 size) {
-  return offset >= 0 && size >= 0 && offset + size <= r.InputEnd();
-}
-
-u16 ReadLE16At(Wp5Reader& r, i64 offset) {
-  WpSeek(r, offset);
-  return InputLE16(r);
 }
 
 // The longest font name taken from the name pool.
@@ -66,38 +56,39 @@ constexpr u16 AbsoluteTabs = 0xFFFF;
 }  // namespace
 
 void Wp5Margins(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 8)) return;
-  SkipInput(r, 4);
-  r.LeftMargin = InputLE16(r);
-  r.RightMargin = InputLE16(r);
+  ByteView data = GroupData(r, object);
+  data.Skip(4);
+  const u16 left = data.LE16();
+  const u16 right = data.LE16();
+  if (!FieldsFit(r, data)) return;
+  r.LeftMargin = left;
+  r.RightMargin = right;
 }
 
 void Wp5LineSpacing(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 4)) return;
-  InputLE16(r);  // the spacing before the change
+  ByteView data = GroupData(r, object);
+  data.LE16();  // the spacing before the change
   // In 1/256 of a line: single spacing is 256, one and a half 384 (as the real documents show).
-  u16 spacing = InputLE16(r);
+  const u16 spacing = data.LE16();
+  if (!FieldsFit(r, data)) return;
   std::fputc(TagSpacing, r.TableStream);
   savestruct(r.TableStream, SpacingFields, static_cast<u16>(spacing / 2));
   r.Describe("Line Spacing %2.2f", spacing / 256.0);
 }
 
 void Wp5TabSet(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  const i64 size = data.end - data.start;
-  if (size < TabSet50Size) {
-    ReportCorruptedGroup(r, data.start);
+  const ByteView data = GroupData(r, object);
+  if (data.Size() < TabSet50Size) {
+    ReportCorruptedGroup(r, static_cast<i64>(data.Origin()));
     return;
   }
-  const u16 kind = size >= TabSet51Size ? ReadLE16At(r, data.start + TabKindField) : AbsoluteTabs;
+  const u16 kind = data.Size() >= TabSet51Size ? data.Sub(TabKindField, 2).LE16() : AbsoluteTabs;
   const bool absolute = kind == AbsoluteTabs;
   i32 base = absolute ? r.LeftEdge : kind + r.LeftEdge - r.LeftMargin;
-  WpSeek(r, data.start + TabStopsField);
+  ByteView stops = data.Sub(TabStopsField, 2 * TabStopCapacity);
   int count = 0;
   for (int i = 0; i < TabStopCapacity; ++i) {
-    u16 stop = InputLE16(r);
+    u16 stop = stops.LE16();
     if (stop == 0xFFFF || stop <= r.LeftEdge) continue;
     // A relative stop left of the margin has no place on the line.
     if (stop < base) continue;
@@ -109,31 +100,27 @@ void Wp5TabSet(Wp5Reader& r, WpObject& object) {
 }
 
 void Wp5Font(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  GroupFields fields(r, data.end);
-  u16 size = 0;
-  u8 font = 0;
-  if (!fields.Skip(FontSizeField) || !fields.Word(size) || !fields.Skip(FontNumberField - FontSizeField - 2) ||
-      !fields.Byte(font) || !fields.Skip(Font50Size - FontNumberField - 1)) {
-    ReportCorruptedGroup(r, data.start);
-    return;
-  }
+  ByteView data = GroupData(r, object);
+  data.Skip(FontSizeField);
+  u16 size = data.LE16();
+  data.Skip(FontNumberField - FontSizeField - 2);
+  const u8 font = data.U8();
+  data.Skip(Font50Size - FontNumberField - 1);
+  if (!FieldsFit(r, data)) return;
   // The size that 5.1 and 5.2 repeat behind the 5.0 layout.
-  if (fields.Fits(2)) fields.Word(size);
+  if (data.Has(2)) size = data.LE16();
 
+  // A font descriptor or name outside the file only loses the font's name: the group itself is
+  // sound, so nothing is reported.
   std::string name;
   if (r.FontDescriptorOffset != 0 && r.FontNamePoolOffset != 0) {
-    i64 field = static_cast<i64>(r.FontDescriptorOffset) + FontDescriptorSize * font + FontNameOffsetField;
-    if (InsideFile(r, field, 2)) {
-      i64 at = static_cast<i64>(r.FontNamePoolOffset) + ReadLE16At(r, field);
-      if (InsideFile(r, at, 1)) {
-        ByteView pool = r.Input.Sub(static_cast<u64>(at), r.Input.Size() - static_cast<u64>(at));
-        while (!pool.AtEnd() && static_cast<int>(name.size()) < FontNameLimit) {
-          const u8 c = pool.U8();
-          if (c == 0) break;
-          name += static_cast<char>(c);
-        }
-      }
+    const u64 field = u64{r.FontDescriptorOffset} + FontDescriptorSize * font + FontNameOffsetField;
+    ByteView nameOffset = r.Input.Sub(field, 2);
+    ByteView pool = r.Input.From(u64{r.FontNamePoolOffset} + nameOffset.LE16());
+    while (!nameOffset.Failed() && !pool.AtEnd() && static_cast<int>(name.size()) < FontNameLimit) {
+      const u8 c = pool.U8();
+      if (c == 0) break;
+      name += static_cast<char>(c);
     }
   }
   SetFont(r, size, name.c_str());
@@ -141,28 +128,30 @@ void Wp5Font(Wp5Reader& r, WpObject& object) {
 }
 
 void Wp5ColumnDef(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 98)) return;
-  SkipInput(r, 97);
-  r.ColumnCount = static_cast<i8>(InputByte(r) & 0x1F);
+  ByteView data = GroupData(r, object);
+  data.Skip(97);
+  const u8 columns = data.U8();
+  if (!FieldsFit(r, data)) return;
+  r.ColumnCount = static_cast<i8>(columns & 0x1F);
   r.Describe("ColDef:%d", r.ColumnCount);
   // While Columns is 0 no more than two columns are opened.
   if (r.Columns == 0 && r.ColumnCount > 2) r.ColumnCount = 2;
 }
 
 void Wp5LineNumbering(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 6)) return;
-  SkipInput(r, 5);
-  LineNumbering(r, static_cast<u8>(InputByte(r) & 0x80));
+  ByteView data = GroupData(r, object);
+  data.Skip(5);
+  const u8 flags = data.U8();
+  if (!FieldsFit(r, data)) return;
+  LineNumbering(r, static_cast<u8>(flags & 0x80));
 }
 
 void Wp5Advance(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 5)) return;
-  u8 kind = InputByte(r);
-  SkipInput(r, 2);
-  i16 amount = static_cast<i16>(InputLE16(r));
+  ByteView data = GroupData(r, object);
+  const u8 kind = data.U8();
+  data.Skip(2);
+  const i16 amount = static_cast<i16>(data.LE16());
+  if (!FieldsFit(r, data)) return;
   double cm = amount / WpUnitsPerCm;
   const char* direction = "";
   if (kind == 0) {
@@ -176,12 +165,15 @@ void Wp5Advance(Wp5Reader& r, WpObject& object) {
 }
 
 void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 2)) return;
+  const ByteView data = GroupData(r, object);
+  if (data.Size() < 2) {
+    ReportCorruptedGroup(r, static_cast<i64>(data.Origin()));
+    return;
+  }
   if (!NestingAllowed(r)) return;
   NestedText display(r, 0);
-  r.ObjectPosition = static_cast<u32>(data.start + 2);
-  while (static_cast<i64>(r.ObjectPosition) < data.end) {
+  r.ObjectPosition = static_cast<u32>(InputOffset(data) + 2);
+  while (static_cast<i64>(r.ObjectPosition) < InputEndOf(data)) {
     WpSeek(r, r.ObjectPosition);
     ConvertNestedObject(r, 0);
   }
@@ -207,8 +199,8 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
         ReportCorruptedGroup(r, at);
         break;
       }
-      u16 character = InputLE16(r);
-      InputByte(r);
+      const u16 character = r.Input.LE16();
+      r.Input.U8();  // the closing code
       const char* text = CharToLatex(character, &r, r.InputCharset);
       if (text != nullptr) EscapeLabel(text, r.TextStream);
       r.ObjectPosition = static_cast<u32>(at + 4);
@@ -224,12 +216,12 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
 // nested too deep is left out.
 void Wp5Index(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
-  GroupData data = DataOf(r, object);
+  const ByteView data = GroupData(r, object);
   NestedText entry(r, 0);
   r.NestingMode = Nesting::Text;
-  r.ObjectPosition = static_cast<u32>(data.start);
+  r.ObjectPosition = static_cast<u32>(InputOffset(data));
   PutText(r, "\\index{");
-  Wp5LabelText(r, data.end);
+  Wp5LabelText(r, InputEndOf(data));
   PutText(r, "}");
   ThisRun().IndexUsed = 1;
   entry.Leave();
@@ -238,12 +230,12 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
 
 void Wp5Label(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
-  GroupData data = DataOf(r, object);
+  const ByteView data = GroupData(r, object);
   NestedText label(r, 0);
   r.NestingMode = Nesting::Keys;
-  r.ObjectPosition = static_cast<u32>(data.start);
+  r.ObjectPosition = static_cast<u32>(InputOffset(data));
   PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
-  Wp5LabelText(r, data.end);
+  Wp5LabelText(r, InputEndOf(data));
   PutText(r, "}");
   label.Leave();
   if (r.LineState == LineEmpty) r.LineState = -1;
@@ -251,23 +243,23 @@ void Wp5Label(Wp5Reader& r, WpObject& object) {
 
 void Wp5Reference(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 1)) return;
+  ByteView data = GroupData(r, object);
+  const u8 kind = data.U8();
+  if (!FieldsFit(r, data)) return;
   NestedText reference(r, 0);
   r.NestingMode = Nesting::Text;
-  u8 kind = InputByte(r);
-  r.ObjectPosition = static_cast<u32>(data.start + 1);
+  r.ObjectPosition = static_cast<u32>(InputOffset(data));
   PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
-  Wp5LabelText(r, data.end);
+  Wp5LabelText(r, InputEndOf(data));
   PutText(r, "}");
   reference.Leave();
   r.LineState = LineHasText;
 }
 
 void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (!Holds(r, data, 0, 1)) return;
-  u8 type = InputByte(r);
+  ByteView data = GroupData(r, object);
+  const u8 type = data.U8();
+  if (!FieldsFit(r, data)) return;
   if (type <= 15) {
     StartTocMark(r, -static_cast<int>(type));
     return;
@@ -306,15 +298,16 @@ void Wp5PageNumberPosition(Wp5Reader& r, WpObject&) { PageNumberPosition(r, Form
 void Wp5Color(Wp5Reader& r, WpObject&) { SetColor(r, FormatWp5); }
 
 void Wp5PaletteColor(Wp5Reader& r, WpObject& object) {
-  GroupData data = DataOf(r, object);
-  if (data.start + 2 > data.end) {
+  ByteView data = GroupData(r, object);
+  data.Skip(1);
+  const u8 index = data.U8();
+  if (data.Failed()) {
     r.Describe("!Palette Color");
     return;
   }
-  SkipInput(r, 1);
-  const auto& entry = WpgDefaultPalette[InputByte(r)];
+  const auto& entry = WpgDefaultPalette[index];
   ColorRecord color = {entry[0], entry[1], entry[2]};
-  SetColor(r, FormatWp5, &color);
+  ApplyColor(r, color);
 }
 void Wp5FootnoteNumber(Wp5Reader& r, WpObject&) { SetFootnoteNumber(r, FormatWp5); }
 void Wp5EndnoteNumber(Wp5Reader& r, WpObject&) { SetEndnoteNumber(r, FormatWp5); }

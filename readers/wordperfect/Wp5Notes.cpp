@@ -17,12 +17,6 @@
 
 namespace {
 
-// The end of the text inside the group: its last four bytes are no text.
-i64 TextEnd(const Wp5Reader& reader, const WpObject& object) {
-  if (object.end == WpObject::NoEnd) return 0;
-  return std::min<i64>(object.end - GroupTrailerSize, reader.InputEnd());
-}
-
 void PutBoth(Wp5Reader& reader, const char* text) {
   std::fputs(text, reader.TableStream);
   PutText(reader, text);
@@ -90,19 +84,24 @@ constexpr i64 TableHeadSize = 24;
 constexpr i64 TableColumnSize = 5;
 constexpr int MaxTableColumns = 100;
 
-bool ReadTableHead(GroupFields& fields, u8& placement, u16& columns) {
-  return fields.Byte(placement) && fields.Skip(1) && fields.Word(columns) && fields.Skip(TableHeadSize - 4);
+// Reads the placement and the column count and moves behind the head.
+void ReadTableHead(ByteView& fields, u8& placement, u16& columns) {
+  placement = fields.U8();
+  fields.Skip(1);
+  columns = fields.LE16();
+  fields.Skip(TableHeadSize - 4);
 }
 
 }  // namespace
 
 void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
   const i64 position = reader.ObjectPosition;
-  const i64 textEnd = TextEnd(reader, object);
-  GroupFields fields(reader, textEnd);
-  u8 flag = 0, m = 0;
-  u16 number = 0;  // not needed for the conversion: LaTeX numbers the notes itself
-  if (!fields.Byte(flag) || !fields.Word(number) || !fields.Byte(m) || !fields.Skip(2 * static_cast<i64>(m) + 11)) {
+  ByteView fields = GroupData(reader, object);
+  fields.U8();    // flag
+  fields.LE16();  // number: not needed for the conversion, LaTeX numbers the notes itself
+  const u8 m = fields.U8();
+  fields.Skip(2 * u64{m} + 11);
+  if (fields.Failed()) {
     ReportCorruptedGroup(reader, position);
     return;
   }
@@ -117,7 +116,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     NewLine(reader);
     reader.LineEnvelope = ' ';
   }
-  WriteNote(reader, "\\footnote{", fields.At(), textEnd);
+  WriteNote(reader, "\\footnote{", InputOffset(fields), InputEndOf(fields));
   if (LineIsEnveloped(savedEnvelope)) {
     reader.LineEnvelope = '^';
     NewLine(reader);
@@ -130,8 +129,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
 
 void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
   const i64 position = reader.ObjectPosition;
-  const i64 textEnd = TextEnd(reader, object);
-  GroupFields fields(reader, textEnd);
+  ByteView fields = GroupData(reader, object);
   if (!fields.Skip(7)) {
     ReportCorruptedGroup(reader, position);
     return;
@@ -143,11 +141,9 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
   NoteText note(reader);
   // Refused by the user: the preamble then makes the endnotes footnotes.
   PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-  if (endnotes == PackageState::WhenNeeded)
-    endnotes = PackageState::Used;
-  else if (endnotes == PackageState::Refused)
-    endnotes = PackageState::RefusedButNeeded;
-  WriteNote(reader, "\\endnote{", fields.At(), textEnd);
+  if (endnotes == PackageState::WhenNeeded) endnotes = PackageState::Used;
+  else if (endnotes == PackageState::Refused) endnotes = PackageState::RefusedButNeeded;
+  WriteNote(reader, "\\endnote{", InputOffset(fields), InputEndOf(fields));
   note.Leave();
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   reader.Describe("Endnote");
@@ -155,8 +151,7 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
 
 void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   const i64 position = reader.ObjectPosition;
-  const i64 textEnd = TextEnd(reader, object);
-  GroupFields fields(reader, textEnd);
+  ByteView fields = GroupData(reader, object);
   if (!fields.Skip(2)) {
     ReportCorruptedGroup(reader, position);
     return;
@@ -169,7 +164,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   NestedText comment(reader, NestedText::EmptyAttributes);
   reader.NestingMode = Nesting::Keys;
   PutText(reader, "%");
-  WalkText(reader, fields.At(), textEnd, [&reader](u8 code) {
+  WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8 code) {
     if (code == 0x0A || code == 0x0D) {
       EndCommentLine(reader);
       PutText(reader, "%");
@@ -192,14 +187,15 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   const int kind = reader.ObjectSubcode & 3;
   const char* name = kind <= 1 ? "Header" : "Footer";
   const i64 position = reader.ObjectPosition;
-  const i64 textEnd = TextEnd(reader, object);
   if (object.end == WpObject::NoEnd || object.end - WpInputPosition(reader) < 19) {
     reader.Describe("%s", name);
     return;
   }
-  GroupFields fields(reader, textEnd);
-  u8 occurrence = 0;
-  if (!fields.Skip(7) || !fields.Byte(occurrence) || !fields.Skip(10)) {
+  ByteView fields = GroupData(reader, object);
+  fields.Skip(7);
+  const u8 occurrence = fields.U8();
+  fields.Skip(10);
+  if (fields.Failed()) {
     ReportCorruptedGroup(reader, position);
     return;
   }
@@ -228,7 +224,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   reader.NestingMode = Nesting::Text;
   reader.LineEnvelope = ' ';
   reader.LineState = LineAfterNested;
-  WalkText(reader, fields.At(), textEnd, [&reader](u8) {
+  WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8) {
     reader.HandleWp5Object();
     return true;
   });
@@ -248,8 +244,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
 
 void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   const i64 position = reader.ObjectPosition;
-  const i64 textEnd = TextEnd(reader, object);
-  GroupFields fields(reader, textEnd);
+  ByteView fields = GroupData(reader, object);
   if (!fields.Skip(2)) {
     ReportCorruptedGroup(reader, position);
     return;
@@ -264,7 +259,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   reader.NestingMode = Nesting::Keys;
   const AttributeStack before = reader.Attributes;
   int characters = 0;
-  WalkText(reader, fields.At(), textEnd, [&](u8 code) {
+  WalkText(reader, InputOffset(fields), InputEndOf(fields), [&](u8 code) {
     if (code == 0xC3 || code == 0xC4) {
       // Attributes switch in the mode of the surrounding text.
       reader.NestingMode = savedMode;
@@ -293,11 +288,13 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   if (reader.LogStream != nullptr)
     std::fprintf(reader.LogStream, "\n%*sStart Table", 2 * static_cast<i8>(reader.NestingDepth), "");
   const i64 position = reader.ObjectPosition;
-  GroupFields fields(reader, TextEnd(reader, object));
+  ByteView fields = GroupData(reader, object);
   u8 oldPlacement = 0, placement = 0;
   u16 oldColumns = 0, columns = 0;
-  if (!ReadTableHead(fields, oldPlacement, oldColumns) || !fields.Skip(TableColumnSize * oldColumns) ||
-      !ReadTableHead(fields, placement, columns)) {
+  ReadTableHead(fields, oldPlacement, oldColumns);
+  fields.Skip(TableColumnSize * oldColumns);
+  ReadTableHead(fields, placement, columns);
+  if (fields.Failed()) {
     ReportCorruptedGroup(reader, position);
     return;
   }
@@ -306,7 +303,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     return;
   }
   // Bytes after the columns are left alone: the count, not the group's length, says what there is.
-  if (!fields.Fits(TableColumnSize * columns)) {
+  if (!fields.Has(TableColumnSize * columns)) {
     ReportCorruptedGroup(reader, position);
     return;
   }
@@ -317,8 +314,8 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   u16 attributes[MaxTableColumns] = {};
   u8 alignments[MaxTableColumns] = {};
   fields.Skip(2 * static_cast<i64>(columns));  // the column widths: LaTeX sets the columns to their contents
-  for (int i = 0; i < columns; ++i) fields.Word(attributes[i]);
-  for (int i = 0; i < columns; ++i) fields.Byte(alignments[i]);
+  for (int i = 0; i < columns; ++i) attributes[i] = fields.LE16();
+  for (int i = 0; i < columns; ++i) alignments[i] = fields.U8();
 
   reader.LineEndCode = 's';
   // The rows start with an empty attribute stack once the table's environment has begun.

@@ -123,7 +123,7 @@ TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
     for (const Case& c : cases) {
       ThisRun().PackageFlags[PackageUlem] = c.ulem;
       BoundReader bound;
-      AttributeOn(bound.reader, code);
+      SwitchAttributeOn(bound.reader, code);
       EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " from " << static_cast<int>(c.ulem);
       EXPECT_NE(AttrFind(bound.reader.Attributes, code), -1) << "pushed either way";
     }
@@ -201,23 +201,22 @@ TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
   TempFile text;
   TempFile messages;
   TestReader reader;
-  reader.Input = ByteView(std::string_view("\x88"));
   reader.TextStream = text.get();
   reader.MessageOut = messages.get();
-  AttributeOn(reader, 0x85);
+  SwitchAttributeOn(reader, 0x85);
   EXPECT_NE(AttrFind(reader.Attributes, AttrSuperscript), -1);
   EXPECT_STREQ(reader.ObjectDescription, "Attr 5 On");
-  AttributeOn(reader, 0xFF);
-  EXPECT_NE(AttrFind(reader.Attributes, AttrItalic), -1) << "0xFF reads the code from the input";
-  AttributeOn(reader, 0x30);
+  SwitchAttributeOn(reader, 0x88);
+  EXPECT_NE(AttrFind(reader.Attributes, AttrItalic), -1) << "the high bit is ignored";
+  SwitchAttributeOn(reader, 0x30);
   EXPECT_EQ(reader.Attributes.count, 2);
   EXPECT_EQ(messages.Contents(), "\nWarning: Strange attribute 48!");
-  AttributeOn(reader, AttrRedline);
+  SwitchAttributeOn(reader, AttrRedline);
   EXPECT_EQ(ThisRun().PackageFlags[PackageColor], Used);
   ThisRun().PackageFlags[PackageColor] = Refused;
-  AttributeOn(reader, AttrRedline + 0);
+  SwitchAttributeOn(reader, AttrRedline + 0);
   AttrEmitOpens(reader.Attributes, reader.TextStream);
-  AttributeOff(reader, AttrSuperscript);
+  SwitchAttributeOff(reader, AttrSuperscript);
   EXPECT_EQ(text.Contents(), "$^{{\\rm }\\textcolor{red}{}{\\rm }}$");
 }
 

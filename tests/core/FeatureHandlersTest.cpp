@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,25 +47,19 @@ class FeatureHandlersTest : public ::testing::Test {
 
 TEST_F(FeatureHandlersTest, ColorsByNameOrByComponents) {
   struct Case {
-    int format;
-    std::string bytes;
-    bool useRecord;
-    ColorRecord record;
+    ColorRecord color;
     const char* text;
     const char* description;
   } cases[] = {
-      {0, "", true, {0, 0, 0}, "\\color{black}", "Color:black"},
-      {5, "abc\x80\x00\x00"s, false, {}, "\\color[rgb]{0.50,0.00,0.00}", "Color:?"},
-      {3, "abcdef\xFFg\xFFh\x00"s, false, {}, "\\color{yellow}", "Color:yellow"},
-      {6, "abc\x00\xFF\xFF"s, false, {}, "\\color{cyan}", "Color:cyan"},
-      {0, "", true, {0x1FF, 0x100, 0x2FF}, "\\color{magenta}", "Color:magenta"},  // low bytes count
-      {5, "abc\xFF", false, {}, "\\color{red}", "Color:red"},                     // a cut-off record reads zeros
-      {5, "", false, {}, "\\color{black}", "Color:black"},
+      {{0, 0, 0}, "\\color{black}", "Color:black"},
+      {{128, 0, 0}, "\\color[rgb]{0.50,0.00,0.00}", "Color:?"},
+      {{0, 255, 255}, "\\color{cyan}", "Color:cyan"},
+      {{0x1FF, 0x100, 0x2FF}, "\\color{magenta}", "Color:magenta"},  // low bytes count
   };
   for (const Case& c : cases) {
     ThisRun().PackageFlags[PackageColor] = WhenNeeded;
-    Bound bound(c.bytes);
-    SetColor(bound.reader, c.format, c.useRecord ? &c.record : nullptr);
+    Bound bound;
+    ApplyColor(bound.reader, c.color);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(ThisRun().PackageFlags[PackageColor], Used);
@@ -79,12 +74,31 @@ TEST_F(FeatureHandlersTest, ColorRefusedLeavesNoTrace) {
   for (const Case& c : cases) {
     EditSettings().LatexVersion = c.version;
     ThisRun().PackageFlags[PackageColor] = c.flag;
-    Bound bound("abc\x80\x00\x00"s);
-    SetColor(bound.reader, 5);
+    Bound bound;
+    ApplyColor(bound.reader, {128, 0, 0});
     EXPECT_EQ(bound.Text(), "");
     EXPECT_EQ(bound.Description(), "!Color");
     EXPECT_EQ(ThisRun().PackageFlags[PackageColor], c.flag);
-    EXPECT_EQ(bound.InputPosition(), 0) << "nothing read";
+  }
+}
+
+TEST_F(FeatureHandlersTest, FontSizes) {
+  struct Case {
+    int size;
+    u8 nfss;
+    const char* text;
+    const char* description;
+  } cases[] = {
+      {600, 1, "\\fontsize{12.0}{13.0}\\selectfont ", "Font 12.00"},
+      {600, 0, "", "!Font 12.00"},
+      {0, 1, "", "Font 0.00"},
+  };
+  for (const Case& c : cases) {
+    EditSettings().UseNfss = c.nfss;
+    Bound bound;
+    ApplyFontSize(bound.reader, c.size);
+    EXPECT_EQ(bound.Text(), c.text) << c.size;
+    EXPECT_EQ(bound.Description(), c.description) << c.size;
   }
 }
 
@@ -93,7 +107,7 @@ TEST_F(FeatureHandlersTest, ColorSwitchClosesOpenGroupsToReopenThem) {
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
   ColorRecord red{255, 0, 0};
-  SetColor(bound.reader, 0, &red);
+  ApplyColor(bound.reader, red);
   bound.OpenAttributes();
   EXPECT_EQ(bound.Text(), "{\\bfseries }\\color{red}{\\bfseries ");
 }
@@ -129,30 +143,6 @@ TEST_F(FeatureHandlersTest, FontsFromTheConfiguration) {
     SetFont(bound.reader, c.size, c.name);
     EXPECT_EQ(bound.Text(), c.text) << (c.name ? c.name : "(none)");
     EXPECT_EQ(bound.reader.FontCharset, c.symbolCharset ? wingdings : nullptr) << (c.name ? c.name : "(none)");
-  }
-}
-
-TEST_F(FeatureHandlersTest, FontSizeByFormat) {
-  struct Case {
-    int format;
-    std::string bytes;
-    u8 nfss;
-    const char* text;
-    const char* description;
-  } cases[] = {
-      {4, "ab\x0C", 1, "\\fontsize{12.0}{13.0}\\selectfont ", "Font 12.00"},
-      {5, std::string(28, 'x') + "\x58\x02", 0, "", "!Font 12.00"},
-      {5, std::string(28, 'x') + "\x58\x02", 1, "\\fontsize{12.0}{13.0}\\selectfont ", "Font 12.00"},
-      {6, "abcdef\x2C\x01", 1, "\\fontsize{6.0}{7.0}\\selectfont ", "Font 6.00"},
-      {6, "ab", 1, "", "Font 0.00"},
-      {9, "\x2C\x01", 1, "", "Font 0.00"},
-  };
-  for (const Case& c : cases) {
-    EditSettings().UseNfss = c.nfss;
-    Bound bound(c.bytes);
-    SetFontSize(bound.reader, c.format);
-    EXPECT_EQ(bound.Text(), c.text) << c.format;
-    EXPECT_EQ(bound.Description(), c.description) << c.format;
   }
 }
 
@@ -201,43 +191,33 @@ TEST_F(FeatureHandlersTest, HeadersAndFootersWithAndWithoutFancyhdr) {
   }
 }
 
-// WordPerfect 6.x: a byte, a count c, 2c + 14 bytes whose tenth holds the position, the font flags.
-std::string Wp6PagePosition(u8 position, u16 fontFlags) {
-  std::string block(14, 'x');
-  block[9] = static_cast<char>(position);
-  return "\x00\x01"s + "cc" + block + static_cast<char>(fontFlags & 0xFF) + static_cast<char>(fontFlags >> 8) + "\0\0"s;
-}
-
-TEST_F(FeatureHandlersTest, PageNumberPositions) {
+TEST_F(FeatureHandlersTest, PageNumberPlaces) {
   struct Case {
-    int format;
-    std::string bytes;
+    int position;
+    u16 fontFlags;
     PackageState fancy;
     const char* text;
     const char* description;
     u8 twoSided;
   } cases[] = {
-      {4, "x\x07", Refused, "\\pagenumpos{\\pnbr}", "Pg Numbering:BotRight", 0},
-      {3, "x\x04", Refused, "\\pagenumpos{\\pnat}", "Pg Numbering:TopAlt", 1},
-      {5, "xyz\x09", Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:No", 0},  // above 8 counts as none
-      {6, Wp6PagePosition(9, 0), Refused, "\\pagenumpos{\\pnit}", "Pg Numbering:TopAltInside", 1},
-      {6, Wp6PagePosition(10, 0), Refused, "\\pagenumpos{\\pnib}", "Pg Numbering:BotAltInside", 1},
-      {6, Wp6PagePosition(11, 0), Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:?", 0},
-      {5, "xyz\x02", WhenNeeded, "\\fancyhead{}\\fancyhead[C]{\\thepage}", "Pg Numbering:TopCenter", 0},
-      {5, "xyz\x00"s, WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
-      {4, "x\x08", WhenNeeded, "\\fancyfoot{}\\fancyfoot[RO,LE]{\\thepage}", "Pg Numbering:BottomAlt", 1},
-      {6, Wp6PagePosition(4, 0x1000), WhenNeeded, "\\fancyhead{}\\fancyhead[RO,LE]{\\bf\\thepage}",
-       "Pg Numbering:TopAlt", 1},
-      {6, Wp6PagePosition(7, 0x0108), WhenNeeded, "\\fancyfoot{}\\fancyfoot[R]{\\small\\it\\thepage}",
-       "Pg Numbering:BotRight", 0},
-      {6, Wp6PagePosition(200, 0), WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:?", 0},
-      {5, "", WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
+      {7, 0, Refused, "\\pagenumpos{\\pnbr}", "Pg Numbering:BotRight", 0},
+      {4, 0, Refused, "\\pagenumpos{\\pnat}", "Pg Numbering:TopAlt", 1},
+      {9, 0, Refused, "\\pagenumpos{\\pnit}", "Pg Numbering:TopAltInside", 1},
+      {10, 0, Refused, "\\pagenumpos{\\pnib}", "Pg Numbering:BotAltInside", 1},
+      {11, 0, Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:?", 0},
+      {-1, 0, Refused, "\\pagenumpos{\\pnno}", "Pg Numbering:?", 0},
+      {2, 0, WhenNeeded, "\\fancyhead{}\\fancyhead[C]{\\thepage}", "Pg Numbering:TopCenter", 0},
+      {0, 0, WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:No", 0},
+      {8, 0, WhenNeeded, "\\fancyfoot{}\\fancyfoot[RO,LE]{\\thepage}", "Pg Numbering:BottomAlt", 1},
+      {4, 0x1000, WhenNeeded, "\\fancyhead{}\\fancyhead[RO,LE]{\\bf\\thepage}", "Pg Numbering:TopAlt", 1},
+      {7, 0x0108, WhenNeeded, "\\fancyfoot{}\\fancyfoot[R]{\\small\\it\\thepage}", "Pg Numbering:BotRight", 0},
+      {200, 0, WhenNeeded, "\\fancyfoot{}\\fancyhead{}", "Pg Numbering:?", 0},
   };
   for (const Case& c : cases) {
     ThisRun().PackageFlags[PackageFancyhdr] = c.fancy;
     ThisRun().TwoSided = 0;
-    Bound bound(c.bytes);
-    PageNumberPosition(bound.reader, c.format);
+    Bound bound;
+    PlacePageNumber(bound.reader, c.position, c.fontFlags);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(ThisRun().TwoSided, c.twoSided) << c.description;
@@ -245,111 +225,65 @@ TEST_F(FeatureHandlersTest, PageNumberPositions) {
   }
 }
 
-TEST_F(FeatureHandlersTest, SuppressingPageNumbering) {
+TEST_F(FeatureHandlersTest, SuppressedPageParts) {
   struct Case {
-    int format;
-    std::string bytes;
+    SuppressedParts parts;
     const char* text;
     const char* description;
   } cases[] = {
-      {5, "x\x3E", "\\thispagestyle{plain} ", "Suppress: HA HB FA FB"},
-      {6, "xyz\x3C", "\\thispagestyle{empty} ", "Suppress: HA HB FA FB"},
-      {3, "xy\x12\x3C", "\\thispagestyle{empty} ", "Suppress: HA HB FA FB"},
-      {4, "\x74", "\\thispagestyle{plain} ", "Suppress: HA HB FA FB"},
-      {4, "\x30", "", "!Suppress: HA HB FB"},
-      {5, "x\x14", "", "!Suppress: HA FA"},
-      {5, "x", "", "!Suppress:"},
+      {{true, true, true, true, true}, "\\thispagestyle{plain} ", "Suppress: HA HB FA FB"},
+      {{true, true, true, true, false}, "\\thispagestyle{empty} ", "Suppress: HA HB FA FB"},
+      {{true, true, false, true, true}, "", "!Suppress: HA HB FB"},
+      {{false, false, false, false, true}, "", "!Suppress:"},
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
-    SuppressPageNumbering(bound.reader, c.format);
+    Bound bound;
+    SuppressPageParts(bound.reader, c.parts);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
   }
-  Bound other("\x3E");
-  other.reader.Describe("before");
-  SuppressPageNumbering(other.reader, 7);
-  EXPECT_EQ(other.Text(), "");
-  EXPECT_EQ(other.Description(), "before") << "a format without the code does nothing";
 }
 
 // ---------------------------------------------------------------- counters and notes
 
-TEST_F(FeatureHandlersTest, PageNumbers) {
+TEST_F(FeatureHandlersTest, Counters) {
   struct Case {
-    int format;
-    std::string bytes;
+    void (*set)(DocumentReader&, unsigned);
     unsigned number;
-  } cases[] = {
-      {3, "x\x00\x05y\x01\x2C"s, 300},    {4, "\x00\x00\x80\x07"s, 7}, {5, "\x00\x00\x0C\x00"s, 12},
-      {6, "abcde\x22\x00z\x00\x00"s, 34}, {1, "\x05\x00"s, 0},         {5, "\x00\x00"s, 0},
-  };
-  for (const Case& c : cases) {
-    Bound bound(c.bytes);
-    SetPageNumber(bound.reader, c.format);
-    EXPECT_EQ(bound.Text(), "\\setcounter{page}{" + std::to_string(c.number) + "}") << c.format;
-    EXPECT_EQ(bound.Description(), "Pg Num:" + std::to_string(c.number));
-  }
-}
-
-TEST_F(FeatureHandlersTest, FootnoteNumbers) {
-  struct Case {
-    int format;
-    std::string bytes;
     const char* text;
+    const char* description;
   } cases[] = {
-      {3, "\x00\x01\x00\x03"s, "\\setcounter{footnote}{3}"},
-      {4, "\x00\x01\x01\x00"s, "\\setcounter{footnote}{256}"},
-      {0xFC, "\x00\x09"s, "\\setcounter{footnote}{9}"},
-      {5, "\x01\x00\x07\x00"s, "\\setcounter{footnote}{6}"},  // the next note is number 7
-      {5, "\x01\x00\x00\x00"s, "\\setcounter{footnote}{0}"},
-      {6, "\x80\x02" + std::string(8, 'x') + "\x05\x00"s, "\\setcounter{footnote}{4}"},
-      {6, "\x00"s + std::string(4, 'x') + "\x05\x00"s, "\\setcounter{footnote}{4}"},
-      {6, "\x00"s + std::string(4, 'x') + "\x00\x00"s, "\\setcounter{footnote}{0}"},  // never below zero
-      {6, "\x80"s, "\\setcounter{footnote}{0}"},
+      {SetPageCounter, 300, "\\setcounter{page}{300}", "Pg Num:300"},
+      {SetPageCounter, 0, "\\setcounter{page}{0}", "Pg Num:0"},
+      {SetFootnoteCounter, 6, "\\setcounter{footnote}{6}", "Footnote Num:6"},
+      {SetEndnoteCounter, 65535, "\\setcounter{endnote}{65535}", "Endnote Num:65535"},
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
-    SetFootnoteNumber(bound.reader, c.format);
-    EXPECT_EQ(bound.Text(), c.text) << c.format;
-    std::string number = c.text;
-    number = number.substr(number.rfind('{') + 1);
-    number.pop_back();
-    EXPECT_EQ(bound.Description(), "Footnote Num:" + number);
+    Bound bound;
+    c.set(bound.reader, c.number);
+    EXPECT_EQ(bound.Text(), c.text);
+    EXPECT_EQ(bound.Description(), c.description);
   }
-  Bound other("\x00\x01\x00\x03"s);
-  other.reader.Describe("before");
-  SetFootnoteNumber(other.reader, 7);
-  EXPECT_EQ(other.Text(), "");
-  EXPECT_EQ(other.Description(), "before");
 }
 
-TEST_F(FeatureHandlersTest, EndnoteNumbersFollowThePackage) {
+TEST_F(FeatureHandlersTest, EndnoteCounterFollowsThePackage) {
   struct Case {
-    int format;
     PackageState flag;
-    std::string bytes;
     const char* text;
     PackageState flagAfter;
   } cases[] = {
-      {5, WhenNeeded, "\x01\x00\x07\x00"s, "\\setcounter{endnote}{6}", Used},
-      {3, Placed, "\x00\x01\x00\x03"s, "\\setcounter{endnote}{3}", Placed},
-      {6, Used, "\x00"s + std::string(4, 'x') + "\x03\x00"s, "\\setcounter{endnote}{2}", Used},
-      {5, Refused, "\x01\x00\x07\x00"s, "", Refused},
+      {WhenNeeded, "\\setcounter{endnote}{6}", Used},
+      {Placed, "\\setcounter{endnote}{6}", Placed},
+      {Refused, "", Refused},
   };
   for (const Case& c : cases) {
     ThisRun().PackageFlags[PackageEndnotes] = c.flag;
-    Bound bound(c.bytes);
-    SetEndnoteNumber(bound.reader, c.format);
+    Bound bound;
+    SetEndnoteCounter(bound.reader, 6);
     EXPECT_EQ(bound.Text(), c.text);
     EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], c.flagAfter) << c.text;
-    EXPECT_EQ(bound.Description().substr(0, 12), "Endnote Num:");
+    EXPECT_EQ(bound.Description(), "Endnote Num:6");
   }
-  ThisRun().PackageFlags[PackageEndnotes] = WhenNeeded;
-  Bound wp4("\x00\x01\x00\x03"s);
-  SetEndnoteNumber(wp4.reader, 4);
-  EXPECT_EQ(wp4.Text(), "");
-  EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], WhenNeeded) << "WordPerfect 4.x has no endnote counter code";
 }
 
 TEST_F(FeatureHandlersTest, PlacingEndnotes) {
@@ -381,17 +315,17 @@ TEST_F(FeatureHandlersTest, PlacingEndnotes) {
 TEST_F(FeatureHandlersTest, TocMarksBecomeSectioningCommands) {
   Bound bound;
   DocumentReader& reader = bound.reader;
-  StartTocMark(reader, -1);
+  OpenTocMark(reader, 1);
   EXPECT_EQ(reader.TocLevelOffset, 1) << "the first mark, of level 1, counts from 1";
   EXPECT_EQ(bound.Description(), "Start MarkToC 1");
   bound.OpenAttributes();
   std::fputs("Intro", reader.TextStream);
-  EndTocMark(reader, -1);
+  CloseTocMark(reader, 1);
   EXPECT_EQ(bound.Description(), "End MarkToC 1");
-  StartTocMark(reader, -3);
+  OpenTocMark(reader, 3);
   bound.OpenAttributes();
   std::fputs("Detail", reader.TextStream);
-  EndTocMark(reader, -3);
+  CloseTocMark(reader, 3);
   EXPECT_EQ(bound.Text(), "\n\\section{Intro}\n\\subsubsection{Detail}");
   EXPECT_EQ(reader.Attributes.count, 0);
   EXPECT_EQ(reader.LineCount, 2);
@@ -410,11 +344,11 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
     EditSettings().OptimizeSections = c.optimize;
     Bound bound;
     bound.reader.LineEnvelope = c.envelope;
-    StartTocMark(bound.reader, -1);
+    OpenTocMark(bound.reader, 1);
     EXPECT_EQ(AttrFind(bound.reader.Attributes, AttrTocGroup), 0);
     bound.OpenAttributes();
     std::fputs("Intro", bound.reader.TextStream);
-    EndTocMark(bound.reader, -1);
+    CloseTocMark(bound.reader, 1);
     EXPECT_EQ(bound.Text(), c.text);
     EXPECT_EQ(bound.reader.Attributes.count, 0);
   }
@@ -422,8 +356,8 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
 
 TEST_F(FeatureHandlersTest, SecondTocMarkInsideAnotherIsIgnored) {
   Bound bound;
-  StartTocMark(bound.reader, -1);
-  StartTocMark(bound.reader, -2);
+  OpenTocMark(bound.reader, 1);
+  OpenTocMark(bound.reader, 2);
   EXPECT_EQ(bound.messages.Contents(), "\nWarning: Double MarkToC 2 inside 2, second one will be ignored!");
   EXPECT_EQ(bound.reader.Attributes.count, 1);
   EXPECT_EQ(bound.reader.LineCount, 1) << "nothing of the second mark reaches the files";
@@ -434,7 +368,7 @@ TEST_F(FeatureHandlersTest, SectioningCommandEnclosesTheAttributesBeforeIt) {
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  StartTocMark(bound.reader, -1);
+  OpenTocMark(bound.reader, 1);
   const AttributeStack& stack = bound.reader.Attributes;
   ASSERT_EQ(stack.count, 2);
   EXPECT_EQ(stack.codes[0], AttrSectionTitle);
@@ -446,42 +380,40 @@ TEST_F(FeatureHandlersTest, SectioningCommandEnclosesTheAttributesBeforeIt) {
 TEST_F(FeatureHandlersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
   struct Case {
     i16 offset;
-    int argument;
-    std::string bytes;
+    int level;
     int code;  // -1: nothing pushed
   } cases[] = {
-      {1, -1, "", AttrSectionTitle},
-      {0, -1, "", AttrSectionTitle + 1},
-      {1, 0, "", AttrSectionTitle},  // level 0 is never shifted
-      {3, -1, "", AttrPartTitle},    // a reader that starts at the part
-      {1, -5, "", AttrSubparagraphTitle},
-      {1, -6, "", AttrGroup},
-      {0, -5, "", AttrGroup},
-      {0, -6, "", -1},
-      {4, -1, "", -1},      // below the part
-      {0, 5, "\xF0"s, -1},  // a level byte that would wrap around to a plain attribute
-      {0, 5, "\xEE"s, -1},  // would wrap to the part
-      {1, 6, "abc\x03"s, AttrSectionTitle + 2},
-      {1, 5, "", AttrSectionTitle},         // a missing level byte reads as 0
-      {120, -2, "", AttrSectionTitle + 2},  // the first mark sets the offset to 0
+      {1, 1, AttrSectionTitle},
+      {0, 1, AttrSectionTitle + 1},
+      {1, 0, AttrSectionTitle},  // level 0 is never shifted
+      {3, 1, AttrPartTitle},     // a reader that starts at the part
+      {1, 5, AttrSubparagraphTitle},
+      {1, 6, AttrGroup},
+      {0, 5, AttrGroup},
+      {0, 6, -1},
+      {4, 1, -1},      // below the part
+      {0, 0xF0, -1},   // a level that would wrap around to a plain attribute
+      {0, 0xEE, -1},   // would wrap to the part
+      {0, INT_MAX, -1},
+      {120, 2, AttrSectionTitle + 2},  // the first mark sets the offset to 0
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
+    Bound bound;
     bound.reader.TocLevelOffset = c.offset;
-    StartTocMark(bound.reader, c.argument);
+    OpenTocMark(bound.reader, c.level);
     const AttributeStack& stack = bound.reader.Attributes;
     if (c.code < 0) {
-      EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.argument;
+      EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.level;
       EXPECT_EQ(bound.Text(), "");
     } else {
-      ASSERT_EQ(stack.count, 1) << c.offset << "/" << c.argument;
-      EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.argument;
+      ASSERT_EQ(stack.count, 1) << c.offset << "/" << c.level;
+      EXPECT_EQ(stack.codes[0], c.code) << c.offset << "/" << c.level;
     }
   }
   EditSettings().OptimizeSections = 0;
-  Bound unoptimised("\xF0"s);
+  Bound unoptimised;
   unoptimised.reader.TocLevelOffset = 0;
-  StartTocMark(unoptimised.reader, 5);
+  OpenTocMark(unoptimised.reader, 0xF0);
   EXPECT_EQ(unoptimised.Text(), "");
 }
 
@@ -489,10 +421,12 @@ TEST_F(FeatureHandlersTest, EndTocMarkWithoutAStartDoesNothing) {
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  EndTocMark(bound.reader, -1);
+  CloseTocMark(bound.reader, 1);
   EXPECT_EQ(bound.Text(), "{\\bfseries ") << "the level offset is not known yet";
   EXPECT_EQ(bound.reader.Attributes.count, 1);
 }
+
+// ---------------------------------------------------------------- paragraph numbers
 
 // ---------------------------------------------------------------- paragraph numbers
 
@@ -507,9 +441,9 @@ TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop)
       {12, "\\ParNum{8}"},  // WordPerfect has eight levels
   };
   for (const Case& c : cases) {
-    Bound bound("\x00"s);
+    Bound bound;
     bound.reader.LastTabIndex = c.tabStop;
-    ParagraphNumber(bound.reader);
+    PlaceParagraphNumber(bound.reader, std::nullopt);
     EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
     EXPECT_EQ(bound.Description(), "ParNum:Auto");
     EXPECT_EQ(bound.reader.LineState, LineHasText);
@@ -519,23 +453,23 @@ TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop)
 TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
   struct Case {
     i16 offset;
-    std::string bytes;
+    int level;
     const char* text;
     const char* description;
   } cases[] = {
-      {1, "\x81", "\\thesection ", "ParNum:1"},
-      {1, "\x83", "\\thesubsubsection ", "ParNum:3"},
-      {1, "\x80", "\\thesection ", "ParNum:0"},
-      {0, "\x84", "\\thesubparagraph ", "ParNum:4"},
-      {0, "\x85", "", "ParNum:5"},  // the group has no counter
-      {3, "\x81", "\\thepart ", "ParNum:1"},
-      {120, "\x81", "", "ParNum:1"},  // no mark has told the offset: nothing to show
-      {1, "\xFF", "", "ParNum:127"},
+      {1, 1, "\\thesection ", "ParNum:1"},
+      {1, 3, "\\thesubsubsection ", "ParNum:3"},
+      {1, 0, "\\thesection ", "ParNum:0"},
+      {0, 4, "\\thesubparagraph ", "ParNum:4"},
+      {0, 5, "", "ParNum:5"},  // the group has no counter
+      {3, 1, "\\thepart ", "ParNum:1"},
+      {120, 1, "", "ParNum:1"},  // no mark has told the offset: nothing to show
+      {1, 127, "", "ParNum:127"},
   };
   for (const Case& c : cases) {
-    Bound bound(c.bytes);
+    Bound bound;
     bound.reader.TocLevelOffset = c.offset;
-    ParagraphNumber(bound.reader);
+    PlaceParagraphNumber(bound.reader, c.level);
     EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
@@ -543,10 +477,10 @@ TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
 }
 
 TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
-  Bound bound("\x00\x81"s);
+  Bound bound;
   AttrPush(bound.reader.Attributes, AttrSectionTitle);
-  ParagraphNumber(bound.reader);
-  ParagraphNumber(bound.reader);
+  PlaceParagraphNumber(bound.reader, std::nullopt);
+  PlaceParagraphNumber(bound.reader, 1);
   EXPECT_EQ(bound.Text(), "") << "not even the title opens";
 }
 
@@ -555,25 +489,25 @@ TEST_F(FeatureHandlersTest, NoParagraphNumbersInsideTitles) {
 TEST_F(FeatureHandlersTest, DefinitionMarks) {
   const std::string index = "\\printindex\t%here should be placed index\n";
   struct Case {
-    int format;
-    std::string bytes;
+    int kind;
+    int listLevel;
     std::string text;
     const char* description;
   } cases[] = {
-      {5, "\x00"s, "\\tableofcontents \n", "Def Mark:ToC"},
-      {5, "\x0F"s, "\\tableofcontents \n", "Def Mark:ToC"},
-      {5, "\x10"s, index, "Def Mark:Index"},
-      {5, "\x22\x01"s, "\\ShowUserList{la}{List 3}\n", "Def Mark:List,3:2"},
-      {4, "\x2F\x01"s, "\\ShowUserList{la}{List 16}\n", "Def Mark:List,16:1"},
-      {5, "\x35"s, "", "!Def Mark:ToA,16"},
-      {5, "\x45"s, "", "Def Mark:?Unknown"},
-      {5, "\xFF"s, "", "Def Mark:?Unknown"},  // negative kinds are no table of contents
-      {5, "\xF0"s, "", "Def Mark:?Unknown"},
+      {0x00, 0, "\\tableofcontents \n", "Def Mark:ToC"},
+      {0x0F, 0, "\\tableofcontents \n", "Def Mark:ToC"},
+      {0x10, 0, index, "Def Mark:Index"},
+      {0x22, 1, "\\ShowUserList{la}{List 3}\n", "Def Mark:List,3:2"},
+      {0x2F, 0, "\\ShowUserList{la}{List 16}\n", "Def Mark:List,16:1"},
+      {0x35, 0, "", "!Def Mark:ToA,16"},
+      {0x45, 0, "", "Def Mark:?Unknown"},
+      {-1, 0, "", "Def Mark:?Unknown"},  // negative kinds are no table of contents
+      {-16, 0, "", "Def Mark:?Unknown"},
   };
   for (const Case& c : cases) {
     ThisRun().UserListNames.Erase();
-    Bound bound(c.bytes);
-    DefinitionMark(bound.reader, c.format);
+    Bound bound;
+    PlaceDefinitionMark(bound.reader, c.kind, c.listLevel);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
   }
@@ -581,21 +515,21 @@ TEST_F(FeatureHandlersTest, DefinitionMarks) {
 
 TEST_F(FeatureHandlersTest, UserListsShareTheNamesThePreambleDeclares) {
   for (int i = 0; i < 26; ++i) ThisRun().UserListNames.Append(("Other " + std::to_string(i)).c_str());
-  Bound bound("\x21\x00\x21\x00\x20\x00"s);
-  for (int i = 0; i < 3; ++i) DefinitionMark(bound.reader, 5);
+  Bound bound;
+  for (int kind : {0x21, 0x21, 0x20}) PlaceDefinitionMark(bound.reader, kind, 0);
   EXPECT_EQ(bound.Text(), "\\ShowUserList{laa}{List 2}\n\\ShowUserList{laa}{List 2}\n\\ShowUserList{lab}{List 1}\n");
   EXPECT_EQ(ThisRun().UserListNames.Count(), 28);
   EXPECT_STREQ(ThisRun().UserListNames[26], "List 2");
 }
 
 TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
-  Bound bound("\x00\x00"s);
+  Bound bound;
   std::fputs("text", bound.reader.TextStream);
   bound.reader.LineState = LineHasText;
-  DefinitionMark(bound.reader, 5);
+  PlaceDefinitionMark(bound.reader, 0, 0);
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  DefinitionMark(bound.reader, 5);
+  PlaceDefinitionMark(bound.reader, 0, 0);
   EXPECT_EQ(bound.Text(), "text\n\\tableofcontents \n{\\bfseries }\n\\tableofcontents \n");
   EXPECT_EQ(bound.reader.LineCount, 4);
 }
@@ -626,39 +560,33 @@ TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
 
 // ---------------------------------------------------------------- languages
 
-int Code(const char* letters) { return static_cast<u8>(letters[0]) | (static_cast<u8>(letters[1]) << 8); }
+u16 Code(const char* letters) {
+  return static_cast<u16>(static_cast<u8>(letters[0]) | (static_cast<u8>(letters[1]) << 8));
+}
 
 TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
   struct Case {
     u32 version;
-    int argument;
-    std::string bytes;
+    u16 code;
     const char* text;
     const char* description;
     int usedEntry;  // index in the language table, -1 none
   } cases[] = {
-      {Latex2e, Code("US"), "", "\\selectlanguage{USenglish}", "Lang:US", 28},
-      {Latex209, Code("US"), "", "\\language=\\USenglish ", "Lang:US", 28},
-      {Latex2e, Code("XY"), "", "", "Lang:XY", -1},
-      {Latex209, Code("XY"), "", "", "Lang:XY", -1},  // no name LaTeX knows
-      {Latex2e, Code("??"), "", "", "Lang:??", -1},
-      {Latex209, Code("??"), "", "", "Lang:??", -1},
-      {Latex2e, 0x1F41, "", "", "Lang:", -1},
-      {Latex209, Code("{}"), "", "", "Lang:{}", -1},  // never a control sequence of specials
-      {Latex2e, 5, "abFRcd", "\\selectlanguage{french}", "Lang:FR", 8},
-      {Latex2e, 6, "abDE", "\\selectlanguage{german}", "Lang:DE", 0},
-      {Latex2e, 6, "ab", "", "Lang:", -1},
-      {Latex2e, 3, "a\1bcd\1", "\\selectlanguage{french}", "Lang:FR", 8},
-      {Latex2e, 3, "a\1bcd\x1F", "\\selectlanguage{ukrainian}", "Lang:YK", 30},
-      {Latex2e, 3, "a\1bcd\xFF", "", "Lang:", -1},  // not the entries without a number
-      {Latex2e, 3, "a\1bcd", "", "Lang:", -1},
-      {Latex2e, 4, "", "", "Lang:", -1},
+      {Latex2e, Code("US"), "\\selectlanguage{USenglish}", "Lang:US", 28},
+      {Latex209, Code("US"), "\\language=\\USenglish ", "Lang:US", 28},
+      {Latex2e, Code("XY"), "", "Lang:XY", -1},
+      {Latex209, Code("XY"), "", "Lang:XY", -1},  // no name LaTeX knows
+      {Latex2e, Code("??"), "", "Lang:??", -1},
+      {Latex209, Code("??"), "", "Lang:??", -1},
+      {Latex2e, 0x1F41, "", "Lang:", -1},
+      {Latex2e, 0x4100, "", "Lang:", -1},
+      {Latex209, Code("{}"), "", "Lang:{}", -1},  // never a control sequence of specials
   };
   for (const Case& c : cases) {
     EditSettings().LatexVersion = c.version;
     ThisRun().LanguagesUsed.reset();
-    Bound bound(c.bytes);
-    SetLanguage(bound.reader, c.argument);
+    Bound bound;
+    SelectLanguage(bound.reader, c.code);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(ThisRun().LanguagesUsed[i], i == c.usedEntry) << c.description;
@@ -668,11 +596,11 @@ TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
 TEST_F(FeatureHandlersTest, ExcludedLanguagesStayUnused) {
   ExcludeLanguage(EditSettings().ExcludedLanguages, "french");
   Bound bound;
-  SetLanguage(bound.reader, Code("FR"));
+  SelectLanguage(bound.reader, Code("FR"));
   EXPECT_EQ(bound.Text(), "");
   EXPECT_FALSE(ThisRun().LanguagesUsed[8]);
   EditSettings().LatexVersion = Latex209;
-  SetLanguage(bound.reader, Code("FR"));
+  SelectLanguage(bound.reader, Code("FR"));
   EXPECT_EQ(bound.Text(), "") << "LaTeX 2.09 has no name for a language that is not loaded";
 }
 
@@ -704,52 +632,6 @@ TEST_F(FeatureHandlersTest, OutOfMemoryGoesToTheMessageStream) {
   EXPECT_EQ(bound.messages.Contents(), "\nFatal: Not enough memory.");
   bound.reader.MessageOut = nullptr;
   OutOfMemoryNote(&bound.reader);
-}
-
-// ---------------------------------------------------------------- damaged input
-
-// Every handler that reads its parameters, on input that is missing, cut short or random, in
-// every format: nothing may read or write out of bounds, and the description stays a bounded text.
-TEST_F(FeatureHandlersTest, DamagedParametersStayInBounds) {
-  using Handler = void (*)(DocumentReader&, int);
-  const Handler handlers[] = {
-      [](DocumentReader& r, int f) { SetColor(r, f); },
-      SetFontSize,
-      PageNumberPosition,
-      SuppressPageNumbering,
-      SetPageNumber,
-      SetFootnoteNumber,
-      SetEndnoteNumber,
-      StartTocMark,
-      EndTocMark,
-      [](DocumentReader& r, int) { ParagraphNumber(r); },
-      DefinitionMark,
-      SetLanguage,
-  };
-  std::mt19937 random(1234);
-  std::vector<std::string> inputs = {"", "\x80"s, std::string(64, '\xFF'), std::string(64, '\x00')};
-  for (int i = 0; i < 16; ++i) {
-    std::string bytes;
-    for (int j = 0; j < 40; ++j) bytes += static_cast<char>(random() & 0xFF);
-    inputs.push_back(bytes);
-  }
-  EditSettings().UseNfss = 1;
-  ThisRun().PackageFlags[PackageFancyhdr] = WhenNeeded;
-  for (const std::string& bytes : inputs) {
-    for (int format : {0, 1, 3, 4, 5, 6, 0xFC, 255, -3, -300}) {
-      for (Handler handler : handlers) {
-        Bound bound(bytes);
-        bound.reader.TocLevelOffset = static_cast<i16>(format == -3 ? 0 : 120);
-        handler(bound.reader, format);
-        handler(bound.reader, format);
-        EXPECT_LT(std::strlen(bound.reader.ObjectDescription), static_cast<std::size_t>(ObjectDescriptionSize));
-        EXPECT_LE(bound.reader.Attributes.count, AttributeStackSize);
-        for (int k = 0; k < bound.reader.Attributes.count; ++k)
-          EXPECT_LT(bound.reader.Attributes.codes[k], AttributeCodeCount);
-        EXPECT_LT(bound.Text().size(), 400u);
-      }
-    }
-  }
 }
 
 }  // namespace

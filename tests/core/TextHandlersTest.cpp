@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,8 +209,8 @@ TEST(EndParagraphTest, LineEndsByEnvelope) {
 }
 
 TEST(EndParagraphTest, PendingIndentEndEndsTheIndentedBlock) {
-  Bound b("\x01\xAA\xAA\xBB\xBB\x60\x09"s);  // WordPerfect 5.x indent to 2400
-  StartIndent(b.reader, 5);
+  Bound b;
+  IndentTo(b.reader, 2400);
   CharacterStr(b.reader, "x");
   SoftReturn(b.reader);
   CharacterStr(b.reader, "y");
@@ -414,40 +415,6 @@ TEST(FlushRightTest, FillsOrSwitchesTheTabLine) {
   }
 }
 
-TEST(StartIndentTest, ReadsThePositionByFormat) {
-  const std::string negative = "\nWarning: Negative indent, fixed!";
-  struct Case {
-    const char* name;
-    int format;
-    std::string input;
-    int indent;
-    std::string warning;
-  } cases[] = {
-      {"first tab stop", 0, "", 600, negative},
-      {"big-endian", 4, "\x09\x60"s, 1200, ""},
-      {"truncated big-endian", 4, "\x09"s, 600, negative},
-      {"5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60\x09"s, 1200, ""},
-      {"truncated 5.x", 5, "\x01\xAA\xAA\xBB\xBB\x60"s, 600, negative},
-      {"6.x", 6, "\x00\x00\x00\x08\x07"s, 600, ""},
-      {"6.x at the left edge", 6, "\x00\x00\x00\xB0\x04"s, 600, negative},
-      {"6.x one past the edge", 6, "\x00\x00\x00\xB1\x04"s, 1, ""},
-      {"tab stop index", 20, "\x03"s, 1200, ""},
-      {"tab stop index beyond the array", 20, "\xFF"s, 5000 - 1200, ""},
-      {"missing tab stop index", 20, "", 600, negative},
-      {"unknown format", 7, "\x60\x09"s, 600, negative},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bound b(c.input);
-    b.reader.TabStops[TabStopCapacity - 1] = 5000;
-    StartIndent(b.reader, c.format);
-    EXPECT_EQ(b.reader.Indent, c.indent);
-    EXPECT_EQ(b.Messages(), c.warning);
-    EXPECT_EQ(b.reader.LineEnvelope, 'I');
-    EXPECT_EQ(b.Description(), "Indent");
-  }
-}
-
 TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
   struct Case {
     char envelope;
@@ -461,14 +428,14 @@ TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.envelope);
-    Bound b("\x00\x00\x00\x60\x09"s);
+    Bound b;
     DocumentReader& r = b.reader;
     r.LineEnvelope = c.envelope;
     r.Indent = 600;
     r.IndentNesting = 1;
     b.Open(AttrBold);
     CharacterStr(r, "x");
-    StartIndent(r, 6);
+    IndentTo(r, 2400);
     EXPECT_EQ(b.Text(), "{\\bf x}\n");
     EXPECT_EQ(b.Records(), c.record + "\xF0\x00"s) << "the attributes reopen in the indented line";
     EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
@@ -499,19 +466,18 @@ TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bound b("\x00\x00\x00\x60\x09"s);
+    Bound b;
     if (c.pushed >= 0) AttrPush(b.reader.Attributes, c.pushed);
     b.reader.LineEnvelope = c.envelope;
     b.reader.Columns = static_cast<u8>(c.columns);
     EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     if (!c.messages) b.reader.MessageOut = nullptr;
-    StartIndent(b.reader, 6);
+    IndentTo(b.reader, 2400);
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(b.Records(), "");
     EXPECT_EQ(b.Messages(), c.warning);
     EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
     EXPECT_EQ(b.reader.IndentNesting, 0);
-    EXPECT_EQ(b.InputPosition(), 0) << "the position is not read";
     EXPECT_EQ(b.Description(), "!Indent");
   }
 }
@@ -519,46 +485,10 @@ TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
 TEST(StartIndentTest, OtherAttributesDoNotStopIt) {
   for (int code : {AttrTypewriter, AttrTocGroup, AttrHidden}) {
     SCOPED_TRACE(code);
-    Bound b("\x00\x00\x00\x60\x09"s);
+    Bound b;
     AttrPush(b.reader.Attributes, code);
-    StartIndent(b.reader, 6);
+    IndentTo(b.reader, 2400);
     EXPECT_EQ(b.Description(), "Indent");
-  }
-}
-
-TEST(SetJustificationTest, ReadsTheCodeByFormat) {
-  struct Case {
-    int format;
-    std::string input;
-    char envelopeAfter;
-    const char* description;
-    long consumed;
-  } cases[] = {
-      {0x80, "", 'L', "Justification Left", 0},
-      {0x81, "", ' ', "Justification Full", 0},
-      {0x82, "", 'C', "Justification Center", 0},
-      {0xFF, "", 'R', "Justification Right", 0},
-      // Formats 1 and 3 number the codes differently.
-      {1, "\x00\x01"s, 'C', "Justification Center", 2},
-      {3, "\x00\x02"s, 'R', "Justification Right", 2},
-      {3, "\x00\x03"s, ' ', "Justification Full", 2},
-      {3, "\x00\x05"s, ' ', "Justification !Decimal", 2},
-      {5, "\x00\x03"s, 'R', "Justification Right", 2},
-      {6, "\x00\x00\x00\x02"s, 'C', "Justification Center", 4},
-      {6, "\x00\x00"s, 'L', "Justification Left", 2},
-      {4, "\x04"s, ' ', "Justification Full all lines", 1},
-      {4, "\x05"s, ' ', "Justification !Decimal", 1},
-      {4, "\x09"s, ' ', "Justification ?", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.format);
-    Bound b(c.input);
-    SetJustification(b.reader, c.format);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
-    EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineEmpty : LineAfterCentring);
-    EXPECT_EQ(b.Description(), c.description);
-    EXPECT_EQ(b.InputPosition(), c.consumed);
-    EXPECT_EQ(b.Text(), "");
   }
 }
 
@@ -578,7 +508,7 @@ TEST(SetJustificationTest, EndsTheLineFirst) {
     Bound b;
     b.reader.LineState = c.lineState;
     b.reader.LastTabIndex = 3;
-    SetJustification(b.reader, 0x82);
+    Justify(b.reader, 2);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Records(), c.records) << "the old envelope belongs to the ended line";
     EXPECT_EQ(b.reader.LineEnvelope, 'C');
@@ -587,21 +517,18 @@ TEST(SetJustificationTest, EndsTheLineFirst) {
 }
 
 TEST(SetJustificationTest, TableRowsKeepTheirAlignment) {
-  Bound b("\x00\x02"s);
+  Bound b;
   b.reader.LineEnvelope = 'B';
   b.reader.LineState = LineHasText;
-  SetJustification(b.reader, 5);
+  Justify(b.reader, 2);
   EXPECT_EQ(b.reader.LineEnvelope, 'B');
   EXPECT_EQ(b.reader.LineState, LineHasText);
-  EXPECT_EQ(b.InputPosition(), 0);
   EXPECT_EQ(b.Text(), "");
   EXPECT_EQ(b.Description(), "Justification ?");
 }
 
-// A WordPerfect 5.x tab object to the given absolute position.
-std::string Tab5(int position) {
-  return "\x00\x00"s + static_cast<char>(position & 0xFF) + static_cast<char>(position >> 8);
-}
+// A plain tab, or one aligned as given, to the absolute position.
+std::optional<TabTarget> Tab(int position, TabAlign align = TabAlign::Plain) { return TabTarget{align, position}; }
 
 TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
   struct Case {
@@ -610,75 +537,38 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     u8 flushRight;
     u8 keepTabs;
     u8 columns;
-    int format;
+    std::optional<TabTarget> target;
   } cases[] = {
-      {"indented", 'I', 0, 1, 1, 5},
-      {"indented again", 'i', 0, 1, 1, 5},
-      {"table row", 'B', 0, 1, 1, 5},
-      {"after flush right", 'T', 1, 1, 1, 5},
-      {"tabs not kept", ' ', 0, 0, 1, 5},
-      {"two columns", ' ', 0, 1, 2, 5},
-      {"WordPerfect 4.x", ' ', 0, 1, 1, 4},
-      {"unknown format", ' ', 0, 1, 1, 0},
+      {"indented", 'I', 0, 1, 1, Tab(3000)},
+      {"indented again", 'i', 0, 1, 1, Tab(3000)},
+      {"table row", 'B', 0, 1, 1, Tab(3000)},
+      {"after flush right", 'T', 1, 1, 1, Tab(3000)},
+      {"tabs not kept", ' ', 0, 0, 1, Tab(3000)},
+      {"two columns", ' ', 0, 1, 2, Tab(3000)},
+      {"no place for the tab", ' ', 0, 1, 1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bound b(Tab5(3000));
+    Bound b;
     b.reader.LineEnvelope = c.envelope;
     b.reader.FlushRightInTabs = c.flushRight;
     EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
-    TabChar(b.reader, c.format);
+    TabTo(b.reader, c.target);
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
     EXPECT_EQ(b.reader.LastTabIndex, 0);
-    EXPECT_EQ(b.InputPosition(), 0);
     EXPECT_EQ(b.Description(), "!Tab");
   }
 }
 
 TEST(TabCharTest, TabsWorkAgainAfterAColumnSection) {
-  Bound b(Tab5(3000));
+  Bound b;
   SetColumns(b.reader, 2);
   SetColumns(b.reader, 1);
   ASSERT_GT(ThisRun().ColumnsFlag, 1) << "the document had columns";
-  b.reader.Input.Seek(0);
-  TabChar(b.reader, 5);
+  TabTo(b.reader, Tab(3000));
   EXPECT_NE(b.Description(), "!Tab");
-}
-
-TEST(TabCharTest, KindsByFormat) {
-  struct Case {
-    int format;
-    u8 subcode;
-    std::string input;
-    u8 kind;
-    const char* description;
-  } cases[] = {
-      {5, 0x48, Tab5(3000), 3, "Tab:Right"},
-      {5, 0x40, Tab5(3000), 4, "Tab:Aligned"},
-      {5, 0xC8, Tab5(3000), 2, "Tab:Centered"},
-      {5, 0x00, Tab5(3000), 0, "Tab"},
-      {6, 18 * 8, "\x00"s + Tab5(3000), 3, "Tab:Right"},
-      {6, 2 * 8 + 7, "\x00"s + Tab5(3000), 4, "Tab:Aligned"},
-      {6, 9 * 8, "\x00"s + Tab5(3000), 2, "Tab:Centered"},
-      {6, 0, "\x00"s + Tab5(3000), 0, "Tab"},
-      {3, 0, "\x31"s, 2, "Tab:Centered"},
-      {3, 0, "\x02"s, 3, "Tab:Right"},
-      {3, 0, "\xF0"s, 4, "Tab:Aligned"},
-      {3, 0, "\x03"s, 4, "Tab:Aligned"},
-      {3, 0, "\x04"s, 4, "Tab:Aligned"},
-      {3, 0, "\x05"s, 0, "Tab"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
-    Bound b(c.input);
-    b.reader.ObjectSubcode = c.subcode;
-    b.reader.LineState = LineHasText;  // after text: the tab opens a tab line to align in
-    TabChar(b.reader, c.format);
-    EXPECT_EQ(b.reader.PendingTabKind, c.kind);
-    EXPECT_EQ(b.Description(), c.description);
-  }
 }
 
 // Where no tabbing field opens, the alignment is dropped: the closer at its end would stand alone
@@ -698,11 +588,10 @@ TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bound b(Tab5(3000));
-    b.reader.ObjectSubcode = 0x48;
+    Bound b;
     b.reader.LineState = c.lineState;
     b.reader.NestingMode = static_cast<Nesting>(c.nesting);
-    TabChar(b.reader, 5);
+    TabTo(b.reader, Tab(3000, TabAlign::Right));
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
     EXPECT_EQ(b.reader.PendingTabKind, c.envelopeAfter == 'T' ? 3 : 0);
@@ -716,34 +605,33 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
     char envelope;
     int lastTab;
     int position;
-    u8 subcode;
+    TabAlign align;
     const char* written;  // after "{\\bf "
     char envelopeAfter;
     int lastTabAfter;
     i8 lineStateAfter;
   } cases[] = {
-      {"to the third stop at the line start", LineEmpty, ' ', 0, 3000, 0, "\\TAB \\TAB \\TAB ", ' ', 3, LineHasText},
-      {"between stops at the line start", LineAfterCentring, ' ', 0, 1900, 0, "\\TAB ", ' ', 1, LineHasText},
-      {"before the first stop", LineEmpty, ' ', 0, 1700, 0, "\\TAB ", ' ', 0, LineHasText},
-      {"back at the line start", LineEmpty, ' ', 3, 1800, 0, "\\TAB ", ' ', 1, LineHasText},
-      {"after text", LineHasText, ' ', 0, 3000, 0, "}\\> \\> \\> ", 'T', 3, LineHasText},
-      {"on from the last stop", LineHasText, 'T', 2, 3000, 0, "}\\> ", 'T', 3, LineHasText},
+      {"to the third stop at the line start", LineEmpty, ' ', 0, 3000, TabAlign::Plain, "\\TAB \\TAB \\TAB ", ' ', 3, LineHasText},
+      {"between stops at the line start", LineAfterCentring, ' ', 0, 1900, TabAlign::Plain, "\\TAB ", ' ', 1, LineHasText},
+      {"before the first stop", LineEmpty, ' ', 0, 1700, TabAlign::Plain, "\\TAB ", ' ', 0, LineHasText},
+      {"back at the line start", LineEmpty, ' ', 3, 1800, TabAlign::Plain, "\\TAB ", ' ', 1, LineHasText},
+      {"after text", LineHasText, ' ', 0, 3000, TabAlign::Plain, "}\\> \\> \\> ", 'T', 3, LineHasText},
+      {"on from the last stop", LineHasText, 'T', 2, 3000, TabAlign::Plain, "}\\> ", 'T', 3, LineHasText},
       // The tab line's first tab writes no text of the line.
-      {"in an empty tab line", LineEmpty, 'T', 0, 1800, 0, "}\\> ", 'T', 1, LineEmpty},
-      {"back after text", LineHasText, ' ', 3, 1800, 0, "", ' ', 1, LineHasText},
-      {"to the same stop", LineHasText, 'T', 3, 3000, 0, "", 'T', 3, LineHasText},
-      {"centred", LineHasText, ' ', 0, 1800, 0xC8, "}\\> \\ctab{", 'T', 1, LineHasText},
-      {"right-aligned", LineHasText, ' ', 0, 1800, 0x48, "}\\> ", 'T', 1, LineHasText},
+      {"in an empty tab line", LineEmpty, 'T', 0, 1800, TabAlign::Plain, "}\\> ", 'T', 1, LineEmpty},
+      {"back after text", LineHasText, ' ', 3, 1800, TabAlign::Plain, "", ' ', 1, LineHasText},
+      {"to the same stop", LineHasText, 'T', 3, 3000, TabAlign::Plain, "", 'T', 3, LineHasText},
+      {"centred", LineHasText, ' ', 0, 1800, TabAlign::Center, "}\\> \\ctab{", 'T', 1, LineHasText},
+      {"right-aligned", LineHasText, ' ', 0, 1800, TabAlign::Right, "}\\> ", 'T', 1, LineHasText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bound b(Tab5(c.position));
+    Bound b;
     b.Open(AttrBold);
     b.reader.LineState = c.lineState;
     b.reader.LineEnvelope = c.envelope;
     b.reader.LastTabIndex = c.lastTab;
-    b.reader.ObjectSubcode = c.subcode;
-    TabChar(b.reader, 5);
+    TabTo(b.reader, Tab(c.position, c.align));
     EXPECT_EQ(b.Text(), "{\\bf "s + c.written);
     EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
     EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
@@ -754,37 +642,13 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
 
 // Once a leading tab has been written the line holds text, so a second tab starts a tab line.
 TEST(TabCharTest, SecondTabOfALineStartsTheTabLine) {
-  Bound b(Tab5(1800) + Tab5(2400));
-  TabChar(b.reader, 5);
+  Bound b;
+  TabTo(b.reader, Tab(1800));
   EXPECT_EQ(b.reader.LineEnvelope, ' ');
-  TabChar(b.reader, 5);
+  TabTo(b.reader, Tab(2400));
   EXPECT_EQ(b.Text(), "\\TAB \\> ");
   EXPECT_EQ(b.reader.LineEnvelope, 'T');
   EXPECT_EQ(b.reader.LastTabIndex, 2);
-}
-
-TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
-  struct Case {
-    int format;
-    std::string input;
-    int verbosity;
-    std::string warning;
-  } cases[] = {
-      {5, Tab5(1200), 1, "\nWarning: Negative tabular, fixed!"},
-      {5, Tab5(0), 0, ""},
-      {5, "\x00\x00\x34"s, 1, "\nWarning: Negative tabular, fixed!"},
-      // Macintosh tabs carry no position.
-      {3, "\x01"s, 1, "\nWarning: Negative tabular, fixed!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.format);
-    Bound b(c.input);
-    EditSettings().Verbosity = static_cast<i8>(c.verbosity);
-    b.reader.LineState = LineHasText;
-    TabChar(b.reader, c.format);
-    EXPECT_EQ(b.Messages(), c.warning);
-    EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
-  }
 }
 
 TEST(TabCharTest, TitlesAndTypewriterTextGetASpace) {
@@ -802,10 +666,10 @@ TEST(TabCharTest, TitlesAndTypewriterTextGetASpace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pushed);
-    Bound b(Tab5(3000));
+    Bound b;
     AttrPush(b.reader.Attributes, c.pushed);
     b.reader.LineState = LineHasText;
-    TabChar(b.reader, 5);
+    TabTo(b.reader, Tab(3000));
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.reader.LastTabIndex, 3);
     EXPECT_EQ(b.reader.LineState, LineHasText);
@@ -819,16 +683,16 @@ TEST(TabCharTest, StopIndexesStayWithinTheStops) {
   } cases[] = {{1000, 10}, {40, 10}, {3, 3}, {0, 0}, {-5, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tabCount);
-    Bound b(Tab5(0xFFFF));
+    Bound b;
     b.reader.TabCount = c.tabCount;
     b.reader.LineState = LineHasText;
-    TabChar(b.reader, 5);
+    TabTo(b.reader, Tab(0xFFFF));
     EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
   }
-  Bound b(Tab5(3000));
+  Bound b;
   b.reader.LineState = LineHasText;
   b.reader.LastTabIndex = -2000000000;
-  TabChar(b.reader, 5);
+  TabTo(b.reader, Tab(3000));
   EXPECT_EQ(b.Text().size(), 40 * std::string("\\> ").size()) << "a damaged last index writes at most 40 tabs";
 }
 
@@ -999,84 +863,50 @@ TEST(SetColumnsTest, TitlesAndGroupsAreClosed) {
   EXPECT_EQ(b.Records(), "s\xFF\xF0\x01\x0CM\x02s\xFF\xF0\x01\x0C"s);
 }
 
-// A WordPerfect 5.x rule object from its start: two bytes before the fields, then the vertical
-// position, the alignment, width, thickness and horizontal position, a word, 20 bytes and a shade.
-std::string Rule5(int alignment, int width, int thickness, int position) {
-  auto word = [](int value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
-  return "\xD1\x02\x00"s + static_cast<char>(alignment) + word(width) + word(thickness) + word(position) + word(0) +
-         std::string(20, '\x00') + "\x64";
-}
-
-// A WordPerfect 6.x rule object: a flags byte (with bit 7 a count of words to skip and the words),
-// 18 bytes, the vertical-line flag, the alignment in bits 2-3, 6 bytes, thickness and width.
-std::string Rule6(int alignment, int thickness, int width, bool vertical = false, int prefixWords = -1) {
-  std::string prefix = prefixWords < 0 ? "\x00"s : "\x80"s + static_cast<char>(prefixWords) +
-                                                       std::string(2 * static_cast<std::size_t>(prefixWords), '\x7F');
-  return prefix + std::string(18, '\x00') + static_cast<char>(vertical ? 1 : 0) + static_cast<char>(alignment << 2) +
-         std::string(6, '\x00') + static_cast<char>(thickness & 0xFF) + static_cast<char>(thickness >> 8) +
-         static_cast<char>(width & 0xFF) + static_cast<char>(width >> 8);
-}
-
-TEST(HorizontalLineTest, RulesFromTheInput) {
+TEST(HorizontalLineTest, RulesByPlacement) {
   struct Case {
     const char* name;
-    int format;
-    std::string input;
+    HorizontalRule rule;
     const char* written;
-    const char* description;
   } cases[] = {
-      {"5.x left", 5, Rule5(0, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"5.x right", 5, Rule5(1, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x centred", 5, Rule5(2, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"5.x full", 5, Rule5(3, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
-      {"5.x at a position", 5, Rule5(4, 2350, 47, 2140), "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x left of the edge", 5, Rule5(4, 470, 47, 965), "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}", "HLine"},
-      {"5.x high bits", 5, Rule5(0xFB, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
-      {"5.x unknown alignment", 5, Rule5(5, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x truncated", 5, Rule5(1, 2350, 47, 0).substr(0, 7), "\\Xvadjust{\\hss\\rule{5.00cm}{0.00cm}}", "HLine"},
-      {"5.x empty", 5, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
-      {"6.x left", 6, Rule6(0, 47, 2350), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"6.x centred", 6, Rule6(2, 47, 2350), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"6.x full", 6, Rule6(3, 94, 2350), "\\Xvadjust{\\rule{\\textwidth}{0.20cm}}", "HLine"},
-      {"6.x with prefix words", 6, Rule6(1, 47, 2350, false, 3), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"6.x vertical", 6, Rule6(1, 47, 2350, true), "", "!VLine"},
-      {"6.x empty", 6, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
-      {"6.x prefix at the end", 6, "\x80"s, "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"left", {0, 2350, 47, 0}, "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}"},
+      {"right", {1, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}"},
+      {"centred", {2, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}"},
+      {"full", {3, 2350, 47, 0}, "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}"},
+      {"at a position", {4, 2350, 47, 2140}, "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}"},
+      {"left of the edge", {4, 470, 47, 965}, "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}"},
+      {"unknown placement", {5, 2350, 47, 0}, "\\Xvadjust{\\rule{5.00cm}{0.10cm}}"},
+      {"default thickness", {3, 0, 16, 0}, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
+      {"thick", {3, 0, 470, 0}, "\\Xvadjust{\\rule{\\textwidth}{1.00cm}}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bound b(c.input);
-    HorizontalLine(b.reader, c.format);
+    Bound b;
+    DrawHorizontalLine(b.reader, c.rule);
     EXPECT_EQ(b.Text(), c.written);
-    EXPECT_EQ(b.Description(), c.description);
+    EXPECT_EQ(b.Description(), "HLine");
   }
 }
 
-TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
-  Bound b("\x01\x02\x03"s + Rule5(1, 2350, 47, 0));
-  b.reader.Input.Seek(3);
-  HorizontalLine(b.reader, 5);
-  EXPECT_EQ(b.reader.ObjectPosition, 3u);
-  EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");
-  EXPECT_EQ(b.InputPosition(), static_cast<long>(3 + Rule5(0, 0, 0, 0).size()));
-}
-
-TEST(HorizontalLineTest, FullWidthRulesOfAGivenThickness) {
+TEST(WidowOrphanTest, PenaltiesByValue) {
   struct Case {
-    int argument;
+    int value;
     const char* written;
+    const char* description;
   } cases[] = {
-      {0, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
-      {-47, "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}"},
-      {-470, "\\Xvadjust{\\rule{\\textwidth}{1.00cm}}"},
+      {0, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
+      {1, "\\widowpenalty 150 \\clubpenalty 0 ", "Wid:On/Orph:Off"},
+      {2, "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
+      {3, "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
+      {4, "", "!Wid/Orph:4"},
+      {-1, "", "!Wid/Orph:-1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.argument);
-    Bound b("\x03\x03\x03\x03"s);
-    HorizontalLine(b.reader, c.argument);
+    SCOPED_TRACE(c.description);
+    Bound b;
+    SetWidowOrphan(b.reader, c.value);
     EXPECT_EQ(b.Text(), c.written);
-    EXPECT_EQ(b.InputPosition(), 0);
-    EXPECT_EQ(b.Description(), "HLine");
+    EXPECT_EQ(b.Description(), c.description);
   }
 }
 
@@ -1100,35 +930,6 @@ TEST(HyphenationTest, Handlers) {
     Bound b;
     AttrPush(b.reader.Attributes, AttrBold);
     c.handler(b.reader);
-    EXPECT_EQ(b.Text(), c.written);
-    EXPECT_EQ(b.Description(), c.description);
-  }
-}
-
-TEST(WidowOrphanTest, PenaltiesByValue) {
-  struct Case {
-    int value;
-    std::string input;
-    const char* written;
-    const char* description;
-  } cases[] = {
-      {0, "", "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
-      {1, "", "\\widowpenalty 150 \\clubpenalty 0 ", "Wid:On/Orph:Off"},
-      {2, "", "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
-      {3, "", "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
-      {4, "", "", "!Wid/Orph:4"},
-      {-1, "", "", "!Wid/Orph:-1"},
-      // WordPerfect 6.x has one flag for both.
-      {6, "\x09\x09\x09\x01"s, "\\widowpenalty 150 \\clubpenalty 150 ", "Wid/Orph:On"},
-      {6, "\x09\x09\x09\x00"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
-      {6, "\x09\x09\x09\x02"s, "\\widowpenalty 0 \\clubpenalty 150 ", "Wid:Off/Orph:On"},
-      {6, "\x09\x09\x09\x07"s, "", "!Wid/Orph:7"},
-      {6, "\x09\x09"s, "\\widowpenalty 0 \\clubpenalty 0 ", "Wid/Orph:Off"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.description);
-    Bound b(c.input);
-    WidowOrphan(b.reader, c.value);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Description(), c.description);
   }

@@ -14,22 +14,9 @@
 #include "tests/support/TempFile.h"
 #include "core/TextHandlers.h"
 
-namespace {
-constexpr int FormatWp5 = 5;
-
-std::string LittleEndian16(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-}  // namespace
-
 void ScriptReader::Character(u16 code) {
   WantedScript = ScriptLatin;
   CharacterStr(*this, CharToLatex(code, this, nullptr));
-}
-
-void ScriptReader::Parameters(const std::string& bytes) {
-  parameters_ = bytes;
-  Input = ByteView(std::string_view(parameters_));
 }
 
 bool ScriptReader::Run(const std::string& command, const std::string& argument) {
@@ -45,34 +32,32 @@ bool ScriptReader::Run(const std::string& command, const std::string& argument) 
   else if (command == "center") CenterLine(*this);
   else if (command == "flushright") FlushRight(*this, 0);
   else if (command == "dotleader") FlushRight(*this, 1);
-  else if (command == "indent") StartIndent(*this, 0);
+  else if (command == "indent") IndentTo(*this, TabStops[0]);
   else if (command == "endindent") EndIndent(*this);
-  else if (command == "justify") SetJustification(*this, 0x80 | number);
-  else if (command == "tab") {
-    ObjectSubcode = 0;
-    Parameters(std::string(2, '\0') + LittleEndian16(number));
-    TabChar(*this, FormatWp5);
-  } else if (command == "on") AttributeOn(*this, number);
-  else if (command == "off") AttributeOff(*this, number);
+  else if (command == "justify") Justify(*this, number & 3);
+  else if (command == "tab") TabTo(*this, TabTarget{TabAlign::Plain, number});
+  else if (command == "on") SwitchAttributeOn(*this, number);
+  else if (command == "off") SwitchAttributeOff(*this, number);
   else if (command == "envelope") LineEnvelope = argument.empty() ? ' ' : argument[0];
   else if (command == "cell") TableCell(*this);
   else if (command == "row") TableRow(*this, number);
   else if (command == "endtable") EndTable(*this);
   else if (command == "columns") SetColumns(*this, static_cast<i8>(number));
-  else if (command == "hline") HorizontalLine(*this, 0);
+  else if (command == "hline") DrawHorizontalLine(*this, HorizontalRule{3, 0, 16, 0});
   else if (command == "hyph") SetHyphenation(*this, number);
   else if (command == "linenum") LineNumbering(*this, static_cast<u8>(number));
   else if (command == "date") InsertDate(*this);
   else if (command == "pagenum") InsertPageNumber(*this);
   else if (command == "header") HeaderFooter(*this, 0, number);
   else if (command == "footer") HeaderFooter(*this, 2, number);
-  else if (command == "toc") StartTocMark(*this, -number);
-  else if (command == "endtoc") EndTocMark(*this, -number);
-  else if (command == "language") SetLanguage(*this, argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0);
+  else if (command == "toc") OpenTocMark(*this, number);
+  else if (command == "endtoc") CloseTocMark(*this, number);
+  else if (command == "language")
+    SelectLanguage(*this, static_cast<u16>(argument.size() == 2 ? (argument[0] | argument[1] << 8) : 0));
   else if (command == "index") PrintIndex(*this);
   else if (command == "color") {
     ColorRecord red{255, 0, 0};
-    SetColor(*this, 0, &red);
+    ApplyColor(*this, red);
   } else return false;
   return true;
 }

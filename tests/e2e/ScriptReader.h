@@ -17,9 +17,7 @@
 //                            that follows, up to a "text }", is its content)
 //   toc <level> | endtoc <level>                contents mark of that level around a heading
 //   language <code>          a two-letter WordPerfect language code such as DE
-// Parameters that the handlers read from a document are written to the reader's own input.
 #include <string>
-#include <string_view>
 
 #include "core/DocumentReader.h"
 
@@ -34,13 +32,10 @@ class ScriptReader : public DocumentReader {
  private:
   // One internal character, converted as a reader converts its text.
   void Character(u16 code);
-  // Puts bytes where a handler reads its parameters and positions the input at them.
-  void Parameters(const std::string& bytes);
   bool Run(const std::string& command, const std::string& argument);
 
   std::string script_;
   std::string unknown_;
-  std::string parameters_;  // what Input stands over
 };
 
 // Runs pass 1 with a ScriptReader over the script and pass 2 over its intermediate files; gives

@@ -115,6 +115,10 @@ TEST(ByteViewTest, SubViewsStopAtTheirOwnEndAndKnowWhereTheyStand) {
   ByteView rest = group.Rest();
   EXPECT_EQ(rest.Origin(), 2u);
   EXPECT_EQ(rest.Size(), 2u);
+  EXPECT_EQ(group.From(3).Size(), 0u);
+  EXPECT_FALSE(group.From(3).Failed()) << "the end itself";
+  EXPECT_TRUE(group.From(4).Failed());
+  EXPECT_TRUE(group.From(UINT64_MAX).Failed());
 }
 
 TEST(ByteViewTest, EmptyAndNullViewsReadNothing) {
