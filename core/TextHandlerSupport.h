@@ -11,7 +11,12 @@
 #include "core/WpUnits.h"
 #include "utils/typedfs.h"
 
-inline void PutText(DocumentReader& reader, const char* text) { std::fputs(text, reader.TextStream); }
+// Most texts are one character: it goes straight into the stream's buffer (the run's streams do
+// their own locking), without fputs' length count and general copy.
+inline void PutText(DocumentReader& reader, const char* text) {
+  if (text[0] != '\0' && text[1] == '\0') putc_unlocked(text[0], reader.TextStream);
+  else std::fputs(text, reader.TextStream);
+}
 
 // LineState 0xEC, 0xF6 and 0xFF are negative: only 1 means that text has been written.
 inline bool LineHoldsText(const DocumentReader& reader) { return reader.LineState > 0; }

@@ -90,13 +90,14 @@ DynString& ReadLine(FILE* stream, DynString& line, int limit) {
     }
     pending = 0;
   };
+  // The program has one thread: characters come straight from the stream's buffer.
   while (limit <= 0 || taken < limit) {
-    int c = std::fgetc(stream);
+    int c = getc_unlocked(stream);
     if (c == EOF || c == '\n') break;
     if (c == '\r' || c == '\0') continue;
     if (c == 0xFF) {
       // A 0xFF byte that ends the file is taken for an end-of-file marker, not text.
-      int next = std::fgetc(stream);
+      int next = getc_unlocked(stream);
       if (next == EOF) break;
       std::ungetc(next, stream);
     }
