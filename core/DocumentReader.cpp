@@ -61,7 +61,7 @@ void DocumentReader::ResetReaderState() {
   for (int i = 0; i < TabStopCapacity; ++i) TabStops[i] = i < 10 ? static_cast<u16>(600 * (i + 1)) : 0xFFFF;
   TabCount = 10;
   FlushRightInTabs = 0;
-  LineEnvelope = ' ';
+  LineEnvelope = Envelope::Plain;
   LineCount = 0;
   InputCharset = FontCharset = nullptr;
 }

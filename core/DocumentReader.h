@@ -35,6 +35,23 @@ enum class Nesting : u8 {
   Scan,  // text that is only stepped over; nothing is written
 };
 
+// How pass 2 wraps the current output line; the letter is what the table file records for it.
+enum class Envelope : char {
+  Plain = ' ',
+  NestedLine = '!',  // a line of a header, footer or note body: no environment opens or closes
+  NestedEnd = '^',   // the line that closes a nested text
+  TableRow = 'B',
+  Centred = 'C',      // a centred block
+  CentredLine = 'c',  // one centred line
+  Indented = 'I',
+  IndentedAlt = 'i',  // the next indent, so that two indented blocks in a row stay apart
+  FlushLeft = 'L',
+  FlushRight = 'R',
+  DisplayMath = 'Q',
+  EqnArray = 'q',
+  TabLine = 'T',
+};
+
 enum Script : u8 { ScriptLatin = 1, ScriptCyrillic = 2, ScriptHebrew = 3, ScriptGeorgian = 4, ScriptArabic = 5 };
 
 class DocumentReader {
@@ -80,7 +97,7 @@ class DocumentReader {
   i8 LineState = LineEmpty;
   u8 FlushRightInTabs = 0;
   u8 EndIndentPending = 0;
-  char LineEnvelope = ' ';
+  Envelope LineEnvelope = Envelope::Plain;
   char LineEndCode = 's';
   i32 TabCount = 10;
   i32 LastTabIndex = 0;

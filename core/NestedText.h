@@ -37,7 +37,7 @@ class NestedText {
 
   // What stood on entry, for texts that write in the surrounding text's terms.
   const AttributeStack& OuterAttributes() const { return attributes_; }
-  char OuterEnvelope() const { return envelope_; }
+  Envelope OuterEnvelope() const { return envelope_; }
   Nesting OuterMode() const { return mode_; }
 
  private:
@@ -46,6 +46,6 @@ class NestedText {
   bool left_ = false;
   Nesting mode_;
   AttributeStack attributes_;
-  char envelope_;
+  Envelope envelope_;
   u8 script_;
 };

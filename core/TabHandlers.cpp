@@ -30,15 +30,15 @@ void CenterLine(DocumentReader& reader) {
     reader.LineEndCode = 's';
     FinishLineRecords(reader);
   }
-  if (reader.LineEnvelope == ' ') {
-    reader.LineEnvelope = 'c';
+  if (reader.LineEnvelope == Envelope::Plain) {
+    reader.LineEnvelope = Envelope::CentredLine;
     if (!LineHoldsText(reader)) reader.LineState = LineAfterCentring;
   }
   reader.Describe("Center");
 }
 
 void FlushRight(DocumentReader& reader, int dotLeader) {
-  if (reader.LineEnvelope == 'T') {
+  if (reader.LineEnvelope == Envelope::TabLine) {
     // The tabbing command must not stand inside a group.
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     PutText(reader, "\\`");
@@ -62,7 +62,7 @@ void IndentTo(DocumentReader& reader, i32 position) {
     reader.Describe("!Indent");
     return;
   }
-  if (reader.LineEnvelope == 'T' || reader.Columns > 1) {
+  if (reader.LineEnvelope == Envelope::TabLine || reader.Columns > 1) {
     PutText(reader, " ");
     reader.Describe("!Indent");
     return;
@@ -73,7 +73,7 @@ void IndentTo(DocumentReader& reader, i32 position) {
   reader.LineEndCode = 's';
   WriteLineRecord(reader);
   // Alternating letters keep two adjacent indented blocks apart.
-  reader.LineEnvelope = reader.LineEnvelope == 'I' ? 'i' : 'I';
+  reader.LineEnvelope = reader.LineEnvelope == Envelope::Indented ? Envelope::IndentedAlt : Envelope::Indented;
   ++reader.IndentNesting;
   ++reader.LineCount;
   WriteAttrRecord(reader);
@@ -93,7 +93,7 @@ void EndIndent(DocumentReader& reader) {
 }
 
 void Justify(DocumentReader& reader, int code) {
-  if (reader.LineEnvelope == 'B') {
+  if (reader.LineEnvelope == Envelope::TableRow) {
     // A table cell keeps the alignment of its column.
     reader.Describe("Justification %s", "?");
     return;
@@ -107,11 +107,12 @@ void Justify(DocumentReader& reader, int code) {
   reader.LastTabIndex = 0;
 
   static const struct {
-    char envelope;
+    Envelope envelope;
     const char* name;
-  } justifications[] = {{'L', "Left"}, {' ', "Full"}, {'C', "Center"}, {'R', "Right"}, {' ', "Full all lines"},
-                        {' ', "!Decimal"}};
-  char envelope = ' ';
+  } justifications[] = {{Envelope::FlushLeft, "Left"},       {Envelope::Plain, "Full"},
+                        {Envelope::Centred, "Center"},       {Envelope::FlushRight, "Right"},
+                        {Envelope::Plain, "Full all lines"}, {Envelope::Plain, "!Decimal"}};
+  Envelope envelope = Envelope::Plain;
   const char* name = "?";
   if (code >= 0 && code < static_cast<int>(std::size(justifications))) {
     envelope = justifications[code].envelope;
@@ -125,7 +126,7 @@ void Justify(DocumentReader& reader, int code) {
 }
 
 void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
-  char envelope = reader.LineEnvelope;
+  const Envelope envelope = reader.LineEnvelope;
   // A note or a box cannot hold tabbing, and the envelope is that of the main text's line: the tab
   // becomes a space of its own inside the nested text.
   if (reader.NestingMode != Nesting::Main) {
@@ -138,8 +139,8 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
   // Indented blocks, table rows and multi-column text have no tabbing; a flush right part takes the
   // rest of the line. The column count in force decides: ColumnsFlag only records that columns
   // occurred somewhere, and would drop every tab after the first column section.
-  if (envelope == 'I' || envelope == 'i' || envelope == 'B' || reader.FlushRightInTabs || Setting().KeepTabs == 0 ||
-      reader.Columns > 1 || !target) {
+  if (envelope == Envelope::Indented || envelope == Envelope::IndentedAlt || envelope == Envelope::TableRow ||
+      reader.FlushRightInTabs || Setting().KeepTabs == 0 || reader.Columns > 1 || !target) {
     PutText(reader, " ");
     reader.Describe("!Tab");
     return;
@@ -169,7 +170,7 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
     reader.LineState = LineHasText;
     skipped = 0;
   } else {
-    if (!LineHoldsText(reader) && envelope != 'T') {
+    if (!LineHoldsText(reader) && envelope != Envelope::TabLine) {
       // Tabs before any text do not start a tab line: pass 2 makes them tabbing commands or
       // spaces, by what surrounds the line.
       for (int i = 0; i < std::max(skipped, 1); ++i) PutText(reader, "\\TAB ");
@@ -177,7 +178,7 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
       skipped = 0;
     }
     if (skipped > 0) {
-      reader.LineEnvelope = 'T';
+      reader.LineEnvelope = Envelope::TabLine;
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       for (int i = 0; i < skipped; ++i) PutText(reader, "\\> ");
       // The reader closes the group where the centred text ends.

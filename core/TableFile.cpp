@@ -27,27 +27,23 @@ void WriteTabRecord(DocumentReader& reader) {
 void WriteLineRecord(DocumentReader& reader) {
   FILE* table = reader.TableStream;
   switch (reader.LineEnvelope) {
-    case 'B':
+    case Envelope::TableRow:
       std::fputc('B', table);
       if (ThisRun().PackageFlags[PackageLongtable] == PackageState::WhenNeeded)
         ThisRun().PackageFlags[PackageLongtable] = PackageState::Used;
       break;
-    case 'C':
-    case 'c':
-      std::fputc('C', table);
-      break;
-    case 'I':
-    case 'i':
-      std::fputc(reader.LineEnvelope, table);
+    case Envelope::Centred:
+    case Envelope::CentredLine: std::fputc('C', table); break;
+    case Envelope::Indented:
+    case Envelope::IndentedAlt:
+      std::fputc(static_cast<char>(reader.LineEnvelope), table);
       savestruct(table, IndentFields, reader.Indent, reader.IndentNesting);
       break;
-    case 'L':
-    case 'R':
-    case 'T':
-    case '!':
-    case '^':
-      std::fputc(reader.LineEnvelope, table);
-      break;
+    case Envelope::FlushLeft:
+    case Envelope::FlushRight:
+    case Envelope::TabLine:
+    case Envelope::NestedLine:
+    case Envelope::NestedEnd: std::fputc(static_cast<char>(reader.LineEnvelope), table); break;
     default:
       break;
   }

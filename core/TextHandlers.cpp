@@ -40,7 +40,7 @@ void SwitchScript(DocumentReader& reader, const char* text) {
       return;
     case ScriptHebrew:
       // cjhebrew starts a paragraph of its own, which would break a centred line without a strut.
-      if (reader.LineEnvelope == 'c') PutText(reader, "\\strut ");
+      if (reader.LineEnvelope == Envelope::CentredLine) PutText(reader, "\\strut ");
       [[fallthrough]];
     case ScriptCyrillic:
     case ScriptGeorgian:
@@ -126,33 +126,32 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
   }
   PutText(reader, "\n");
   WriteLineRecord(reader);
-  if (breaks && (reader.LineEnvelope == 'I' || reader.LineEnvelope == 'i')) reader.EndIndentPending = 1;
+  if (breaks && (reader.LineEnvelope == Envelope::Indented || reader.LineEnvelope == Envelope::IndentedAlt))
+    reader.EndIndentPending = 1;
 
   if (reader.EndIndentPending) {
-    reader.LineEnvelope = ' ';
+    reader.LineEnvelope = Envelope::Plain;
     reader.IndentNesting = 0;
     reader.Indent = 0;
     reader.EndIndentPending = 0;
     reader.LineState = LineEmpty;
   } else {
     switch (reader.LineEnvelope) {
-      case ' ':
-      case 'B':
-      case 'C':
-      case 'I':
-      case 'i':
-      case 'L':
-      case 'R':
-        reader.LineState = LineEmpty;
-        break;
-      case 'c':
-      case 'T':
+      case Envelope::Plain:
+      case Envelope::TableRow:
+      case Envelope::Centred:
+      case Envelope::Indented:
+      case Envelope::IndentedAlt:
+      case Envelope::FlushLeft:
+      case Envelope::FlushRight: reader.LineState = LineEmpty; break;
+      case Envelope::CentredLine:
+      case Envelope::TabLine:
         // The centred or tab line is over; a nested text that follows must not run into it.
-        reader.LineEnvelope = ' ';
+        reader.LineEnvelope = Envelope::Plain;
         reader.LineState = reader.LineState == LineHasText ? LineAfterCentring : LineEmpty;
         break;
       default:
-        reader.LineEnvelope = ' ';
+        reader.LineEnvelope = Envelope::Plain;
         reader.LineState = LineEmpty;
         break;
     }
@@ -164,7 +163,7 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
 }
 
 void HardReturn(DocumentReader& reader) {
-  if (reader.LineEnvelope == 'B') {
+  if (reader.LineEnvelope == Envelope::TableRow) {
     // A line break inside a table cell; pass 2 stacks the cell's lines.
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     PutText(reader, " \\penalty-10001 ");
@@ -176,7 +175,7 @@ void HardReturn(DocumentReader& reader) {
 }
 
 void SoftReturn(DocumentReader& reader) {
-  if (reader.LineEnvelope == 'B') {
+  if (reader.LineEnvelope == Envelope::TableRow) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     PutText(reader, " \\penalty-10001 ");
   } else {
@@ -214,7 +213,7 @@ void CenterPage(DocumentReader& reader) {
 }
 
 void TableCell(DocumentReader& reader) {
-  if (reader.LineEnvelope != 'B') {
+  if (reader.LineEnvelope != Envelope::TableRow) {
     if (LineHoldsText(reader)) PutText(reader, " ");
     reader.Describe("!Cell");
     return;
@@ -228,7 +227,7 @@ void TableCell(DocumentReader& reader) {
 }
 
 void TableRow(DocumentReader& reader, int kind) {
-  if (reader.LineEnvelope == 'B') {
+  if (reader.LineEnvelope == Envelope::TableRow) {
     if (reader.LineState == LineHasText || reader.LineState == LineInTableRow) {
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       PutText(reader, " \\\\");
@@ -248,7 +247,7 @@ void TableRow(DocumentReader& reader, int kind) {
 }
 
 void EndTable(DocumentReader& reader) {
-  bool inTable = reader.LineEnvelope == 'B';
+  bool inTable = reader.LineEnvelope == Envelope::TableRow;
   if (inTable) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     PutText(reader, " \\\\ \\hline\n");
@@ -257,7 +256,7 @@ void EndTable(DocumentReader& reader) {
   }
   reader.LineEndCode = 'h';
   FinishLineRecords(reader);
-  if (inTable) reader.LineEnvelope = ' ';
+  if (inTable) reader.LineEnvelope = Envelope::Plain;
   reader.Describe(inTable ? "End Table" : "!End Table");
 }
 

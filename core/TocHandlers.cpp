@@ -39,7 +39,7 @@ int TocCode(const DocumentReader& reader, int level) {
 
 // Whether the mark's text becomes the title itself or only the table-of-contents entry beside it.
 bool TocEntryOnly(const DocumentReader& reader) {
-  return Setting().OptimizeSections == 0 || reader.LineEnvelope == 'B';
+  return Setting().OptimizeSections == 0 || reader.LineEnvelope == Envelope::TableRow;
 }
 }  // namespace
 
@@ -58,7 +58,7 @@ void OpenTocMark(DocumentReader& reader, int level) {
   if (reader.TocLevelOffset > 100) reader.TocLevelOffset = level == 1 ? 1 : 0;
   int code = TocCode(reader, level);
   if (code < 0) return;
-  if (reader.LineEnvelope != 'B') NewLine(reader);
+  if (reader.LineEnvelope != Envelope::TableRow) NewLine(reader);
   AttributeStack& stack = reader.Attributes;
   if (TocEntryOnly(reader)) {
     // The text stays where it stands (in its table cell, or as a plain paragraph) and also enters

@@ -153,7 +153,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
   std::string_view text = formula != nullptr ? formula : "";
   bool multiLine = text.find(" \\nonumber ") != npos;
 
-  if (box.Placement == BoxInline || reader.LineEnvelope == 'B') {
+  if (box.Placement == BoxInline || reader.LineEnvelope == Envelope::TableRow) {
     // Inside attributes that opened math mode the formula closes their group and reopens it.
     bool inMath = reader.Attributes.mathStart != 0;
     // An empty formula would leave "$$", which opens a display.
@@ -166,7 +166,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     return;
   }
 
-  reader.LineEnvelope = ' ';
+  reader.LineEnvelope = Envelope::Plain;
   if (reader.LineEndCode == 'h') reader.LineState = LineHasText;
   reader.LineEndCode = 's';
   if (reader.LineState == LineHasText) NewLine(reader);

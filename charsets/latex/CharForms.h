@@ -20,7 +20,7 @@ extern const char* const LatexCharTable[LatexCharTableSize];
 // LaTeX 2e (or later) rather than 2.09.
 inline bool Latex2eForms() { return (Setting().LatexVersion & 0xFF00) > 0x2FF; }
 // The reader's line is set in a tabbing environment, where \' \` \= are tab commands.
-inline bool InTabbing(const DocumentReader& reader) { return reader.LineEnvelope == 'T'; }
+inline bool InTabbing(const DocumentReader& reader) { return reader.LineEnvelope == Envelope::TabLine; }
 // A form that needs the package is usable unless the package is refused; using it marks it.
 inline bool NeedPackage(Package package) {
   if (PackageRefused(package)) return false;

@@ -175,7 +175,7 @@ void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, con
   if (repaired && box.Placement == BoxInline) formula += '\n';
   r.Attributes = boxText.OuterAttributes();
   PutFormula(r, formula.Text(), box);
-  if (boxText.OuterEnvelope() == 'B' && r.LineState == LineEmpty) r.LineState = -1;
+  if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineEmpty) r.LineState = -1;
 }
 
 void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
@@ -195,16 +195,16 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
   }
   if (r.LineState == LineHasText) NewLine(r);
   const u8 wantsCaption = BeginFloatBox(r, box);
-  r.LineEnvelope = '!';
+  r.LineEnvelope = Envelope::NestedLine;
   NewLine(r);
   r.LineState = LineAfterNested;
-  r.LineEnvelope = ' ';
+  r.LineEnvelope = Envelope::Plain;
   WalkText(r, textStart, InputEndOf(data), [&r](u8) {
     r.HandleWp5Object();
     return true;
   });
   AttrCloseTo(r.Attributes, r.TextStream, 0);
-  r.LineEnvelope = ' ';
+  r.LineEnvelope = Envelope::Plain;
   if (r.LineState == LineHasText) NewLine(r);
   if (wantsCaption != 0) {
     WpSeek(r, box.CaptionPosition);
@@ -213,7 +213,7 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
     WriteCaptionParagraph(r, box);
   }
   EndFloatBox(r, box);
-  r.LineEnvelope = '^';
+  r.LineEnvelope = Envelope::NestedEnd;
   NewLine(r);
 }
 
@@ -288,7 +288,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
   }
 
-  if (r.LineEnvelope == '^') r.LineState = LineAfterNested;
+  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineAfterNested;
   boxText.Leave();
 }
 

@@ -81,18 +81,18 @@ void WidowOrphanOff(Wp5Reader& r, WpObject&) { WidowOrphan(r, 0); }
 void HardReturnSoftPage(Wp5Reader& r, WpObject&) { EndParagraph(r, r.LineState < 0 ? 's' : 'h'); }
 
 void CenterCancel(Wp5Reader& r, WpObject&) {
-  if (r.LineEnvelope == 'C' || r.LineEnvelope == 'c') SetJustification(r, 0x83);
+  if (r.LineEnvelope == Envelope::Centred || r.LineEnvelope == Envelope::CentredLine) SetJustification(r, 0x83);
 }
 
 // Inside a table row a deletable return is no line end.
 void DeletableSoftReturn(Wp5Reader& r, WpObject&) {
-  if (r.LineEnvelope != 'B') SoftReturn(r);
+  if (r.LineEnvelope != Envelope::TableRow) SoftReturn(r);
 }
 
 void InvisibleReturn(Wp5Reader& r, WpObject&) { InvisibleSoftReturn(r); }
 
 void DormantHardReturn(Wp5Reader& r, WpObject&) {
-  if (r.LineEnvelope != 'B' && r.LineState > 0)
+  if (r.LineEnvelope != Envelope::TableRow && r.LineState > 0)
     EndParagraph(r, 'h');
   else
     PutText(r, " ");

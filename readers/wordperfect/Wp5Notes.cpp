@@ -22,7 +22,7 @@ void PutBoth(Wp5Reader& reader, const char* text) {
   PutText(reader, text);
 }
 
-bool LineIsEnveloped(char envelope) { return envelope == 'L' || envelope == 'B'; }
+bool LineIsEnveloped(Envelope envelope) { return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow; }
 
 // The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
 // soft ones become blanks.
@@ -58,10 +58,10 @@ void WriteNote(Wp5Reader& reader, const char* command, i64 from, i64 to) {
   reader.LineState = LineHasText;
   ConvertNoteText(reader, from, to);
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineEnvelope != ' ') NewLine(reader);
+  if (reader.LineEnvelope != Envelope::Plain) NewLine(reader);
   PutText(reader, "}");
-  if (reader.LineEnvelope != ' ') {
-    reader.LineEnvelope = ' ';
+  if (reader.LineEnvelope != Envelope::Plain) {
+    reader.LineEnvelope = Envelope::Plain;
     NewLine(reader);
   }
 }
@@ -110,15 +110,15 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     return;
   }
   NoteText note(reader);
-  const char savedEnvelope = reader.LineEnvelope;
+  const Envelope savedEnvelope = reader.LineEnvelope;
   if (LineIsEnveloped(savedEnvelope)) {
-    reader.LineEnvelope = '!';
+    reader.LineEnvelope = Envelope::NestedLine;
     NewLine(reader);
-    reader.LineEnvelope = ' ';
+    reader.LineEnvelope = Envelope::Plain;
   }
   WriteNote(reader, "\\footnote{", InputOffset(fields), InputEndOf(fields));
   if (LineIsEnveloped(savedEnvelope)) {
-    reader.LineEnvelope = '^';
+    reader.LineEnvelope = Envelope::NestedEnd;
     NewLine(reader);
     reader.LineState = -1;
   }
@@ -218,11 +218,11 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
   PutText(reader, closing.Text());
   HeaderFooter(reader, kind, occurrence);
-  reader.LineEnvelope = '!';
+  reader.LineEnvelope = Envelope::NestedLine;
   NewLine(reader);
   AttrStackInit(reader.Attributes);
   reader.NestingMode = Nesting::Text;
-  reader.LineEnvelope = ' ';
+  reader.LineEnvelope = Envelope::Plain;
   reader.LineState = LineAfterNested;
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8) {
     reader.HandleWp5Object();
@@ -235,7 +235,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   }
   PutText(reader, "}");
   reader.LineEndCode = 's';
-  reader.LineEnvelope = '^';
+  reader.LineEnvelope = Envelope::NestedEnd;
   NewLine(reader);
   header.Leave();
   reader.LineState = LineAfterNested;
@@ -327,17 +327,17 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     NewLine(reader);
   }
   const char* environment = nullptr;
-  if ((placement & 7) == 1 && reader.LineEnvelope != 'R') environment = "flushright";
-  if ((placement & 7) == 2 && reader.LineEnvelope != 'C') environment = "center";
+  if ((placement & 7) == 1 && reader.LineEnvelope != Envelope::FlushRight) environment = "flushright";
+  if ((placement & 7) == 2 && reader.LineEnvelope != Envelope::Centred) environment = "center";
   if (environment != nullptr) {
     std::fprintf(reader.TextStream, "\\begin{%s}", environment);
     NewLine(reader);
   }
   AttrStackInit(reader.Attributes);
-  reader.LineEnvelope = '!';
+  reader.LineEnvelope = Envelope::NestedLine;
   PutBoth(reader, "%");
   NewLine(reader);
-  reader.LineEnvelope = 'B';
+  reader.LineEnvelope = Envelope::TableRow;
   PutText(reader, "{|");
   for (int i = 0; i < columns; ++i) {
     DynString font = FontFlagsToLatex(attributes[i]);
@@ -363,7 +363,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
       const u8 subcode = reader.Input.U8();
       ended = subcode == 2;
       WpSeek(reader, at + 1);
-      if (reader.LineEnvelope != 'B') reader.LineEnvelope = 'B';
+      if (reader.LineEnvelope != Envelope::TableRow) reader.LineEnvelope = Envelope::TableRow;
     }
     reader.ObjectCode = c;
     reader.HandleWp5Object();
@@ -380,7 +380,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     std::fprintf(reader.TextStream, "\\end{%s}", environment);
     NewLine(reader);
   }
-  reader.LineEnvelope = '^';
+  reader.LineEnvelope = Envelope::NestedEnd;
   std::fputc('%', reader.TableStream);
   NewLine(reader);
   reader.LineState = LineAfterNested;

@@ -79,7 +79,7 @@ void WriteWp5LogLine(DocumentReader& reader, const WpObject& object) {
     int indent = 2 * static_cast<i8>(reader.NestingDepth);
     std::fprintf(log, _("\n%*sObject type:%3Xh subtype:%3X length:%4u %c"), indent, "",
                  static_cast<unsigned>(object.code), static_cast<unsigned>(object.subcode),
-                 static_cast<unsigned>(object.logLength), reader.LineEnvelope);
+                 static_cast<unsigned>(object.logLength), static_cast<char>(reader.LineEnvelope));
     if (reader.ObjectDescription[0] != '\0') {
       std::fprintf(log, " [%s] ", reader.ObjectDescription);
     } else {

@@ -343,7 +343,7 @@ TEST_F(FeatureHandlersTest, TocEntriesBesideTheTextWithoutSectionOptimisationOrI
   for (const Case& c : cases) {
     EditSettings().OptimizeSections = c.optimize;
     Bound bound;
-    bound.reader.LineEnvelope = c.envelope;
+    bound.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     OpenTocMark(bound.reader, 1);
     EXPECT_EQ(AttrFind(bound.reader.Attributes, AttrTocGroup), 0);
     bound.OpenAttributes();

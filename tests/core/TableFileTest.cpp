@@ -45,7 +45,7 @@ TEST(TableFileTest, EmptyFirstPassLeavesOneLineRecord) {
 
 TEST(TableFileTest, IndentedLineRecord) {
   BoundReader bound;
-  bound.reader.LineEnvelope = 'I';
+  bound.reader.LineEnvelope = Envelope::Indented;
   bound.reader.Indent = 1890;
   bound.reader.IndentNesting = 1;
   NewLine(bound.reader);
@@ -78,7 +78,7 @@ TEST(TableFileTest, RecordsRoundTrip) {
   AttrPush(reader.Attributes, AttrBold);
   AttrPush(reader.Attributes, AttrItalic);
   AttrEmitOpens(reader.Attributes, reader.TextStream);
-  reader.LineEnvelope = 'B';
+  reader.LineEnvelope = Envelope::TableRow;
   NewLine(reader);
   reader.TabCount = 2;
   reader.TabStops[0] = 300;
@@ -87,7 +87,7 @@ TEST(TableFileTest, RecordsRoundTrip) {
   std::fputc(TagColumns, reader.TableStream);
   std::fputc(3, reader.TableStream);
   std::fputc(TagCommentEnd, reader.TableStream);
-  reader.LineEnvelope = 'i';
+  reader.LineEnvelope = Envelope::IndentedAlt;
   reader.Indent = 600;
   reader.IndentNesting = 2;
   reader.LineEndCode = 'P';

@@ -91,7 +91,7 @@ TEST(CharacterStrTest, SwitchesScripts) {
     b.reader.WantedScript = static_cast<u8>(c.from);
     CharacterStr(b.reader, "x");
     std::size_t mark = b.Text().size();
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.WantedScript = static_cast<u8>(c.to);
     CharacterStr(b.reader, c.text);
     EXPECT_EQ(b.Text().substr(mark), c.written);
@@ -187,7 +187,7 @@ TEST(EndParagraphTest, LineEndsByEnvelope) {
     SCOPED_TRACE("envelope '"s + c.envelope + "' ended by '" + c.lineEnd + "'");
     Bound b;
     DocumentReader& r = b.reader;
-    r.LineEnvelope = c.envelope;
+    r.LineEnvelope = static_cast<Envelope>(c.envelope);
     r.LineState = c.lineState;
     r.Indent = 600;
     r.IndentNesting = 1;
@@ -197,7 +197,7 @@ TEST(EndParagraphTest, LineEndsByEnvelope) {
     EXPECT_EQ(b.Text(), "\n");
     EXPECT_EQ(b.Records(), c.record);
     EXPECT_EQ(r.LineEndCode, c.lineEnd);
-    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(r.LineState, c.lineStateAfter);
     EXPECT_EQ(r.Indent, c.indentEnded ? 0 : 600);
     EXPECT_EQ(r.IndentNesting, c.indentEnded ? 0 : 1);
@@ -216,11 +216,11 @@ TEST(EndParagraphTest, PendingIndentEndEndsTheIndentedBlock) {
   CharacterStr(b.reader, "y");
   EndIndent(b.reader);
   EXPECT_EQ(b.Description(), "End Indent");
-  EXPECT_EQ(b.reader.LineEnvelope, 'I') << "the indent lasts to the end of the line";
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'I') << "the indent lasts to the end of the line";
   SoftReturn(b.reader);
   EXPECT_EQ(b.Text(), "\nx\ny\n");
   EXPECT_EQ(b.Records(), Line("s") + Line("I\xB0\x04\x01s") + Line("I\xB0\x04\x01s"));
-  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), ' ');
   EXPECT_EQ(b.reader.Indent, 0);
   EXPECT_EQ(b.reader.IndentNesting, 0);
   EXPECT_EQ(b.reader.EndIndentPending, 0);
@@ -300,7 +300,7 @@ TEST(LineEndHandlersTest, ReturnsAndPageBreaks) {
     SCOPED_TRACE(c.name);
     Bound b;
     b.reader.NestingMode = static_cast<Nesting>(c.nestingMode);
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     AttrPush(b.reader.Attributes, AttrBold);
     CharacterStr(b.reader, "x");
     c.handler(b.reader);
@@ -359,11 +359,11 @@ TEST(CenterLineTest, CentresPlainLines) {
     SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(c.lineState));
     Bound b;
     b.reader.LineState = c.lineState;
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     CenterLine(b.reader);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Records(), c.records);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
     EXPECT_EQ(b.reader.LineCount, c.records.empty() ? 0 : 1);
     EXPECT_EQ(b.Description(), "Center");
@@ -378,7 +378,7 @@ TEST(CenterLineTest, LeavesTheMainLineAloneInANote) {
   b.reader.LineState = LineHasText;
   CenterLine(b.reader);
   EXPECT_EQ(b.Text(), "");
-  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), ' ');
   EXPECT_EQ(b.reader.LineState, LineHasText);
   EXPECT_EQ(b.Description(), "!Center");
 }
@@ -405,7 +405,7 @@ TEST(FlushRightTest, FillsOrSwitchesTheTabLine) {
     SCOPED_TRACE(c.written);
     Bound b;
     b.Open(AttrBold);
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.LineState = c.lineState;
     FlushRight(b.reader, c.dotLeader);
     EXPECT_EQ(b.Text(), "{\\bf "s + c.written);
@@ -430,7 +430,7 @@ TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
     SCOPED_TRACE(c.envelope);
     Bound b;
     DocumentReader& r = b.reader;
-    r.LineEnvelope = c.envelope;
+    r.LineEnvelope = static_cast<Envelope>(c.envelope);
     r.Indent = 600;
     r.IndentNesting = 1;
     b.Open(AttrBold);
@@ -438,7 +438,7 @@ TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
     IndentTo(r, 2400);
     EXPECT_EQ(b.Text(), "{\\bf x}\n");
     EXPECT_EQ(b.Records(), c.record + "\xF0\x00"s) << "the attributes reopen in the indented line";
-    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(r.IndentNesting, 2);
     EXPECT_EQ(r.Indent, 1200);
     EXPECT_EQ(r.LineCount, 1);
@@ -468,7 +468,7 @@ TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
     SCOPED_TRACE(c.name);
     Bound b;
     if (c.pushed >= 0) AttrPush(b.reader.Attributes, c.pushed);
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.Columns = static_cast<u8>(c.columns);
     EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     if (!c.messages) b.reader.MessageOut = nullptr;
@@ -476,7 +476,7 @@ TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(b.Records(), "");
     EXPECT_EQ(b.Messages(), c.warning);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelope);
     EXPECT_EQ(b.reader.IndentNesting, 0);
     EXPECT_EQ(b.Description(), "!Indent");
   }
@@ -511,17 +511,17 @@ TEST(SetJustificationTest, EndsTheLineFirst) {
     Justify(b.reader, 2);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Records(), c.records) << "the old envelope belongs to the ended line";
-    EXPECT_EQ(b.reader.LineEnvelope, 'C');
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'C');
     EXPECT_EQ(b.reader.LastTabIndex, 0);
   }
 }
 
 TEST(SetJustificationTest, TableRowsKeepTheirAlignment) {
   Bound b;
-  b.reader.LineEnvelope = 'B';
+  b.reader.LineEnvelope = Envelope::TableRow;
   b.reader.LineState = LineHasText;
   Justify(b.reader, 2);
-  EXPECT_EQ(b.reader.LineEnvelope, 'B');
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'B');
   EXPECT_EQ(b.reader.LineState, LineHasText);
   EXPECT_EQ(b.Text(), "");
   EXPECT_EQ(b.Description(), "Justification ?");
@@ -550,13 +550,13 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bound b;
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.FlushRightInTabs = c.flushRight;
     EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
     TabTo(b.reader, c.target);
     EXPECT_EQ(b.Text(), " ");
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelope);
     EXPECT_EQ(b.reader.LastTabIndex, 0);
     EXPECT_EQ(b.Description(), "!Tab");
   }
@@ -593,7 +593,7 @@ TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
     b.reader.NestingMode = static_cast<Nesting>(c.nesting);
     TabTo(b.reader, Tab(3000, TabAlign::Right));
     EXPECT_EQ(b.Text(), c.written);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(b.reader.PendingTabKind, c.envelopeAfter == 'T' ? 3 : 0);
   }
 }
@@ -629,11 +629,11 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
     Bound b;
     b.Open(AttrBold);
     b.reader.LineState = c.lineState;
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.LastTabIndex = c.lastTab;
     TabTo(b.reader, Tab(c.position, c.align));
     EXPECT_EQ(b.Text(), "{\\bf "s + c.written);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
     EXPECT_EQ(b.reader.LineState, c.lineStateAfter);
     EXPECT_EQ(b.Messages(), "");
@@ -644,10 +644,10 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
 TEST(TabCharTest, SecondTabOfALineStartsTheTabLine) {
   Bound b;
   TabTo(b.reader, Tab(1800));
-  EXPECT_EQ(b.reader.LineEnvelope, ' ');
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), ' ');
   TabTo(b.reader, Tab(2400));
   EXPECT_EQ(b.Text(), "\\TAB \\> ");
-  EXPECT_EQ(b.reader.LineEnvelope, 'T');
+  EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'T');
   EXPECT_EQ(b.reader.LastTabIndex, 2);
 }
 
@@ -716,7 +716,7 @@ TEST(TableHandlersTest, CellsAreSeparated) {
     Bound b;
     b.Open(AttrBold);
     std::fputs("x", b.reader.TextStream);
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.LineState = c.lineState;
     TableCell(b.reader);
     EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
@@ -752,14 +752,14 @@ TEST(TableHandlersTest, RowsEndWithTheirRules) {
     DocumentReader& r = b.reader;
     b.Open(AttrBold);
     std::fputs("x", r.TextStream);
-    r.LineEnvelope = c.envelope;
+    r.LineEnvelope = static_cast<Envelope>(c.envelope);
     r.LineState = c.lineState;
     r.FlushRightInTabs = 1;
     r.LastTabIndex = 2;
     TableRow(r, c.kind);
     EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
     EXPECT_EQ(b.Records(), c.records);
-    EXPECT_EQ(r.LineEnvelope, c.envelope);
+    EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelope);
     EXPECT_EQ(r.LineState, LineEmpty);
     EXPECT_EQ(r.FlushRightInTabs, 0);
     EXPECT_EQ(r.LastTabIndex, 0);
@@ -786,13 +786,13 @@ TEST(TableHandlersTest, EndTableLeavesTheRow) {
     DocumentReader& r = b.reader;
     b.Open(AttrBold);
     std::fputs("x", r.TextStream);
-    r.LineEnvelope = c.envelope;
+    r.LineEnvelope = static_cast<Envelope>(c.envelope);
     r.LineState = LineInTableRow;
     r.LastTabIndex = 2;
     EndTable(r);
     EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
     EXPECT_EQ(b.Records(), c.records);
-    EXPECT_EQ(r.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(r.LineEndCode, 'h');
     EXPECT_EQ(r.LineState, LineEmpty);
     EXPECT_EQ(r.LastTabIndex, 0);

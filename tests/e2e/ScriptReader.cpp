@@ -38,7 +38,8 @@ bool ScriptReader::Run(const std::string& command, const std::string& argument) 
   else if (command == "tab") TabTo(*this, TabTarget{TabAlign::Plain, number});
   else if (command == "on") SwitchAttributeOn(*this, number);
   else if (command == "off") SwitchAttributeOff(*this, number);
-  else if (command == "envelope") LineEnvelope = argument.empty() ? ' ' : argument[0];
+  else if (command == "envelope")
+    LineEnvelope = static_cast<Envelope>(argument.empty() ? ' ' : argument[0]);
   else if (command == "cell") TableCell(*this);
   else if (command == "row") TableRow(*this, number);
   else if (command == "endtable") EndTable(*this);

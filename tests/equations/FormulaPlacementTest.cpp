@@ -132,7 +132,7 @@ std::string Place(PlacedReader& placed, const PlacementCase& c) {
   box.BoxKind = c.boxKind;
   box.CaptionLength = c.captionLength;
   box.CaptionPosition = 3;
-  placed.reader.LineEnvelope = c.envelope;
+  placed.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
   placed.reader.LineState = c.lineState;
   placed.reader.LineEndCode = c.lineEnd;
   placed.reader.Attributes.mathStart = c.inMathAttributes ? 1 : 0;
@@ -202,7 +202,7 @@ TEST(PutFormulaTest, DisplayResetsTheLineLayout) {
   c.envelope = 'C';
   c.lineEnd = 'h';
   Place(placed, c);
-  EXPECT_EQ(placed.reader.LineEnvelope, ' ');
+  EXPECT_EQ(static_cast<char>(placed.reader.LineEnvelope), ' ');
   EXPECT_EQ(placed.reader.LineEndCode, 's');
 }
 

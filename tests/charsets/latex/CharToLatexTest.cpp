@@ -290,7 +290,7 @@ TEST_F(CharToLatexTest, FixedTextsIgnoreEveryCondition) {
   EditSettings().LatexVersion = Latex209;
   ThisRun().ImageStyle = ImageStyleGraphics;
   ThisRun().OutputCodePage = 852;
-  reader.LineEnvelope = 'T';
+  reader.LineEnvelope = Envelope::TabLine;
   reader.CurrentScript = ScriptHebrew;
   ThisRun().PackageFlags.fill(WhenNeeded);  // so that marking any of them shows
   for (int code = FirstFixedTextChar; code < FirstUserSymbol; ++code) {

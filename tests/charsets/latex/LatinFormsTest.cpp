@@ -81,7 +81,7 @@ void Check(const std::vector<Case>& cases) {
     PackageStates expectedFlags = ThisRun().PackageFlags;
     for (Package p : c.marked) expectedFlags[p] = Used;
     TestReader reader;
-    reader.LineEnvelope = c.tabbing ? 'T' : ' ';
+    reader.LineEnvelope = c.tabbing ? Envelope::TabLine : Envelope::Plain;
 
     const char* text = LatinCharForm(c.code, reader);
 
@@ -549,7 +549,7 @@ void ForEveryForm(Test test) {
       if (sweep.latex209) EditSettings().LatexVersion = Latex209;
       if (sweep.graphicsStyle) ThisRun().ImageStyle = ImageStyleGraphics;
       TestReader reader;
-      reader.LineEnvelope = sweep.tabbing ? 'T' : ' ';
+      reader.LineEnvelope = sweep.tabbing ? Envelope::TabLine : Envelope::Plain;
       const char* text = LatinCharForm(code, reader);
       test(sweep, code, text);
     }

@@ -528,7 +528,7 @@ TEST(StartIndentTest, ReadsThePositionByFormat) {
     StartIndent(b.reader, c.format);
     EXPECT_EQ(b.reader.Indent, c.indent);
     EXPECT_EQ(b.Messages(), c.warning);
-    EXPECT_EQ(b.reader.LineEnvelope, 'I');
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'I');
     EXPECT_EQ(b.Description(), "Indent");
   }
 }
@@ -562,7 +562,7 @@ TEST(SetJustificationTest, ReadsTheCodeByFormat) {
     SCOPED_TRACE(c.format);
     LayoutBound b(c.input);
     SetJustification(b.reader, c.format);
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelopeAfter);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineEmpty : LineAfterCentring);
     EXPECT_EQ(b.Description(), c.description);
     EXPECT_EQ(JustificationWidth(c.format, c.input), static_cast<u64>(c.consumed)) << "the decoder's fields";
@@ -749,13 +749,13 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LayoutBound b(Tab5(3000));
-    b.reader.LineEnvelope = c.envelope;
+    b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
     b.reader.FlushRightInTabs = c.flushRight;
     EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.Text(), " ");
-    EXPECT_EQ(b.reader.LineEnvelope, c.envelope);
+    EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelope);
     EXPECT_EQ(b.reader.LastTabIndex, 0);
     EXPECT_EQ(b.InputPosition(), 0);
     EXPECT_EQ(b.Description(), "!Tab");
