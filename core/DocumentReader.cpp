@@ -51,7 +51,7 @@ void DocumentReader::ResetReaderState() {
   NestingMode = Nesting::Main;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
-  LineState = LineEmpty;
+  LineState = LineStatus::Empty;
   Indent = 0;
   Columns = 0;
   LeftEdge = 1200;

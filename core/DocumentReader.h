@@ -17,12 +17,15 @@ class ImageObj;
 class OleArchive;
 struct BoxDescriptor;
 
-// The state of the current output line (LineState).
-constexpr i8 LineEmpty = 0;
-constexpr i8 LineHasText = 1;
-constexpr i8 LineAfterCentring = static_cast<i8>(0xEC);  // end the line with "%" before nested text
-constexpr i8 LineAfterNested = static_cast<i8>(0xF6);    // end the line with "%" before a centring change
-constexpr i8 LineInTableRow = static_cast<i8>(0xFF);     // the next cell needs a separator
+// The state of the current output line (LineState). The marks are below Empty, so that only HasText
+// compares above it.
+enum class LineStatus : i8 {
+  Empty = 0,
+  HasText = 1,
+  AfterCentring = static_cast<i8>(0xEC),  // end the line with "%" before nested text
+  AfterNested = static_cast<i8>(0xF6),    // end the line with "%" before a centring change
+  InTableRow = static_cast<i8>(0xFF),     // the next cell needs a separator
+};
 
 constexpr int TabStopCapacity = 40;
 constexpr int ObjectDescriptionSize = 64;
@@ -94,7 +97,7 @@ class DocumentReader {
   u8 IndentNesting = 0;
   u8 Columns = 0;
   u8 PendingVfil = 0;
-  i8 LineState = LineEmpty;
+  LineStatus LineState = LineStatus::Empty;
   u8 FlushRightInTabs = 0;
   u8 EndIndentPending = 0;
   Envelope LineEnvelope = Envelope::Plain;

@@ -108,14 +108,14 @@ void ApplyFontSize(DocumentReader& reader, int size) {
 
 void InsertDate(DocumentReader& reader) {
   std::fputs("\\today{}", reader.TextStream);
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   reader.Describe("Date");
 }
 
 void InsertPageNumber(DocumentReader& reader) {
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   std::fputs("\\thepage ", reader.TextStream);
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   reader.Describe("Insert Pg Num");
 }
 

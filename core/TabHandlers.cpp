@@ -24,7 +24,7 @@ void CenterLine(DocumentReader& reader) {
     reader.Describe("!Center");
     return;
   }
-  if (reader.LineState == LineAfterNested) {
+  if (reader.LineState == LineStatus::AfterNested) {
     // The line that closed a nested text goes on without a paragraph break.
     PutText(reader, "%\n");
     reader.LineEndCode = 's';
@@ -32,7 +32,7 @@ void CenterLine(DocumentReader& reader) {
   }
   if (reader.LineEnvelope == Envelope::Plain) {
     reader.LineEnvelope = Envelope::CentredLine;
-    if (!LineHoldsText(reader)) reader.LineState = LineAfterCentring;
+    if (!LineHoldsText(reader)) reader.LineState = LineStatus::AfterCentring;
   }
   reader.Describe("Center");
 }
@@ -48,7 +48,7 @@ void FlushRight(DocumentReader& reader, int dotLeader) {
     // TeX drops glue at the start of a line; the strut keeps the fill.
     if (!LineHoldsText(reader)) PutText(reader, "\\strut");
     PutText(reader, dotLeader == 1 ? "\\dotfill " : "\\hfill ");
-    reader.LineState = LineHasText;
+    reader.LineState = LineStatus::HasText;
   }
   reader.Describe("Flsh Rtg%s", dotLeader == 1 ? " (dot)" : "");
 }
@@ -99,11 +99,11 @@ void Justify(DocumentReader& reader, int code) {
     return;
   }
 
-  if (reader.LineState == LineAfterNested) {
+  if (reader.LineState == LineStatus::AfterNested) {
     PutText(reader, "%");
-    reader.LineState = LineHasText;
+    reader.LineState = LineStatus::HasText;
   }
-  if (reader.LineState == LineHasText) NewLine(reader);
+  if (reader.LineState == LineStatus::HasText) NewLine(reader);
   reader.LastTabIndex = 0;
 
   static const struct {
@@ -120,7 +120,7 @@ void Justify(DocumentReader& reader, int code) {
   }
   if (envelope != reader.LineEnvelope) {
     reader.LineEnvelope = envelope;
-    reader.LineState = LineAfterCentring;
+    reader.LineState = LineStatus::AfterCentring;
   }
   reader.Describe("Justification %s", name);
 }
@@ -132,7 +132,7 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
   if (reader.NestingMode != Nesting::Main) {
     reader.PendingTabKind = 0;
     PutText(reader, "\\quad ");
-    reader.LineState = LineHasText;
+    reader.LineState = LineStatus::HasText;
     reader.Describe("!Tab");
     return;
   }
@@ -167,14 +167,14 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
   if (AnyAttributePushed(reader.Attributes, AttrTypewriter, AttrGroup)) {
     // Tabbing commands do not work inside a title's argument or typewriter text: move right.
     std::fprintf(reader.TextStream, "\\hspace*{%2.2fcm} ", position / WpUnitsPerCm);
-    reader.LineState = LineHasText;
+    reader.LineState = LineStatus::HasText;
     skipped = 0;
   } else {
     if (!LineHoldsText(reader) && envelope != Envelope::TabLine) {
       // Tabs before any text do not start a tab line: pass 2 makes them tabbing commands or
       // spaces, by what surrounds the line.
       for (int i = 0; i < std::max(skipped, 1); ++i) PutText(reader, "\\TAB ");
-      reader.LineState = LineHasText;
+      reader.LineState = LineStatus::HasText;
       skipped = 0;
     }
     if (skipped > 0) {

@@ -53,7 +53,7 @@ void WriteLineRecord(DocumentReader& reader) {
 
 void FinishLineRecords(DocumentReader& reader) {
   WriteLineRecord(reader);
-  reader.LineState = LineEmpty;
+  reader.LineState = LineStatus::Empty;
   reader.FlushRightInTabs = 0;
   ++reader.LineCount;
   WriteAttrRecord(reader);

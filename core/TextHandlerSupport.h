@@ -18,8 +18,8 @@ inline void PutText(DocumentReader& reader, const char* text) {
   else std::fputs(text, reader.TextStream);
 }
 
-// LineState 0xEC, 0xF6 and 0xFF are negative: only 1 means that text has been written.
-inline bool LineHoldsText(const DocumentReader& reader) { return reader.LineState > 0; }
+// Only HasText means that text has been written; the marks lie below Empty.
+inline bool LineHoldsText(const DocumentReader& reader) { return reader.LineState == LineStatus::HasText; }
 
 // Whether a code from first to last is pushed, opened or not.
 inline bool AnyAttributePushed(const AttributeStack& stack, int first, int last) {

@@ -99,7 +99,7 @@ void CopyInMath(DocumentReader& reader, const char* text) {
 
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
   if (reader.Attributes.opened < reader.Attributes.count) AttrEmitOpens(reader.Attributes, reader.TextStream);
   if (reader.Attributes.mathStart == 0) PutText(reader, text);
@@ -134,7 +134,7 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
     reader.IndentNesting = 0;
     reader.Indent = 0;
     reader.EndIndentPending = 0;
-    reader.LineState = LineEmpty;
+    reader.LineState = LineStatus::Empty;
   } else {
     switch (reader.LineEnvelope) {
       case Envelope::Plain:
@@ -143,16 +143,16 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
       case Envelope::Indented:
       case Envelope::IndentedAlt:
       case Envelope::FlushLeft:
-      case Envelope::FlushRight: reader.LineState = LineEmpty; break;
+      case Envelope::FlushRight: reader.LineState = LineStatus::Empty; break;
       case Envelope::CentredLine:
       case Envelope::TabLine:
         // The centred or tab line is over; a nested text that follows must not run into it.
         reader.LineEnvelope = Envelope::Plain;
-        reader.LineState = reader.LineState == LineHasText ? LineAfterCentring : LineEmpty;
+        reader.LineState = reader.LineState == LineStatus::HasText ? LineStatus::AfterCentring : LineStatus::Empty;
         break;
       default:
         reader.LineEnvelope = Envelope::Plain;
-        reader.LineState = LineEmpty;
+        reader.LineState = LineStatus::Empty;
         break;
     }
   }
@@ -218,17 +218,17 @@ void TableCell(DocumentReader& reader) {
     reader.Describe("!Cell");
     return;
   }
-  if (reader.LineState == LineHasText || reader.LineState == LineInTableRow) {
+  if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     PutText(reader, " & ");
   }
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   reader.Describe("Cell");
 }
 
 void TableRow(DocumentReader& reader, int kind) {
   if (reader.LineEnvelope == Envelope::TableRow) {
-    if (reader.LineState == LineHasText || reader.LineState == LineInTableRow) {
+    if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       PutText(reader, " \\\\");
     }
@@ -267,7 +267,7 @@ void SetColumns(DocumentReader& reader, i8 count) {
   }
   // A column change cannot stand inside a title or a group.
   for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(reader, code);
-  if (reader.LineState == LineHasText) NewLine(reader);
+  if (reader.LineState == LineStatus::HasText) NewLine(reader);
 
   if (count >= 2) {
     reader.Columns = static_cast<u8>(count);

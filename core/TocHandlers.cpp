@@ -104,13 +104,13 @@ void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLev
     if (index < 0 || index > AttrSubparagraphTitle - AttrPartTitle) return;
     std::fprintf(reader.TextStream, "\\the%s ", SectionNames[index]);
   }
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
 }
 
 void PrintIndex(DocumentReader& reader) {
   ThisRun().IndexUsed = 1;
   reader.LineEndCode = 's';
-  if (reader.LineState != LineEmpty) NewLine(reader);
+  if (reader.LineState != LineStatus::Empty) NewLine(reader);
   UsePackage(PackageMakeidx);
   // \printindex is makeidx's own: refused, the place stays marked in a comment, where the user can
   // take it up with the package of his choice.
@@ -122,7 +122,7 @@ void PrintIndex(DocumentReader& reader) {
 
 void PlaceDefinitionMark(DocumentReader& reader, int kind, int listLevel) {
   // What the mark places stands on lines of its own.
-  if (reader.LineState == LineHasText || reader.Attributes.opened > 0) {
+  if (reader.LineState == LineStatus::HasText || reader.Attributes.opened > 0) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     NewLine(reader);
   }

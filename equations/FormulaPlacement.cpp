@@ -167,9 +167,9 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
   }
 
   reader.LineEnvelope = Envelope::Plain;
-  if (reader.LineEndCode == 'h') reader.LineState = LineHasText;
+  if (reader.LineEndCode == 'h') reader.LineState = LineStatus::HasText;
   reader.LineEndCode = 's';
-  if (reader.LineState == LineHasText) NewLine(reader);
+  if (reader.LineState == LineStatus::HasText) NewLine(reader);
 
   bool tableBox = box.BoxKind == BoxTable;
   bool captioned = box.CaptionLength != 0;

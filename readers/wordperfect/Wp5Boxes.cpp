@@ -124,7 +124,7 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
   r.LineEndCode = 's';
   WriteLineRecord(r);
   caption.Leave();
-  r.LineState = LineEmpty;
+  r.LineState = LineStatus::Empty;
   ++r.LineCount;
   WriteAttrRecord(r);
   r.LastTabIndex = 0;
@@ -175,7 +175,8 @@ void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, con
   if (repaired && box.Placement == BoxInline) formula += '\n';
   r.Attributes = boxText.OuterAttributes();
   PutFormula(r, formula.Text(), box);
-  if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineEmpty) r.LineState = -1;
+  if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineStatus::Empty)
+    r.LineState = LineStatus::InTableRow;
 }
 
 void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
@@ -187,17 +188,17 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
     r.progress.ProgressEnd();
     std::fprintf(r.MessageOut, _("\nWarning: The width of the Box is %f, are you sure?"), box.Width);
   }
-  if (r.LineState == LineAfterCentring) {
+  if (r.LineState == LineStatus::AfterCentring) {
     std::fputs("%", r.TableStream);
     PutText(r, "%");
     NewLine(r);
-    r.LineState = LineHasText;
+    r.LineState = LineStatus::HasText;
   }
-  if (r.LineState == LineHasText) NewLine(r);
+  if (r.LineState == LineStatus::HasText) NewLine(r);
   const u8 wantsCaption = BeginFloatBox(r, box);
   r.LineEnvelope = Envelope::NestedLine;
   NewLine(r);
-  r.LineState = LineAfterNested;
+  r.LineState = LineStatus::AfterNested;
   r.LineEnvelope = Envelope::Plain;
   WalkText(r, textStart, InputEndOf(data), [&r](u8) {
     r.HandleWp5Object();
@@ -205,7 +206,7 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
   });
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   r.LineEnvelope = Envelope::Plain;
-  if (r.LineState == LineHasText) NewLine(r);
+  if (r.LineState == LineStatus::HasText) NewLine(r);
   if (wantsCaption != 0) {
     WpSeek(r, box.CaptionPosition);
     Wp5Caption(r, box.CaptionLength);
@@ -288,7 +289,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
   }
 
-  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineAfterNested;
+  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
   boxText.Leave();
 }
 

@@ -78,7 +78,7 @@ void ColumnsEnd(Wp5Reader& r, WpObject&) { SetColumns(r, 0); }
 void WidowOrphanOn(Wp5Reader& r, WpObject&) { WidowOrphan(r, 3); }
 void WidowOrphanOff(Wp5Reader& r, WpObject&) { WidowOrphan(r, 0); }
 
-void HardReturnSoftPage(Wp5Reader& r, WpObject&) { EndParagraph(r, r.LineState < 0 ? 's' : 'h'); }
+void HardReturnSoftPage(Wp5Reader& r, WpObject&) { EndParagraph(r, r.LineState < LineStatus::Empty ? 's' : 'h'); }
 
 void CenterCancel(Wp5Reader& r, WpObject&) {
   if (r.LineEnvelope == Envelope::Centred || r.LineEnvelope == Envelope::CentredLine) SetJustification(r, 0x83);
@@ -92,7 +92,7 @@ void DeletableSoftReturn(Wp5Reader& r, WpObject&) {
 void InvisibleReturn(Wp5Reader& r, WpObject&) { InvisibleSoftReturn(r); }
 
 void DormantHardReturn(Wp5Reader& r, WpObject&) {
-  if (r.LineEnvelope != Envelope::TableRow && r.LineState > 0)
+  if (r.LineEnvelope != Envelope::TableRow && r.LineState > LineStatus::Empty)
     EndParagraph(r, 'h');
   else
     PutText(r, " ");

@@ -225,7 +225,7 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
   PutText(r, "}");
   ThisRun().IndexUsed = 1;
   entry.Leave();
-  r.LineState = LineHasText;
+  r.LineState = LineStatus::HasText;
 }
 
 void Wp5Label(Wp5Reader& r, WpObject& object) {
@@ -238,7 +238,7 @@ void Wp5Label(Wp5Reader& r, WpObject& object) {
   Wp5LabelText(r, InputEndOf(data));
   PutText(r, "}");
   label.Leave();
-  if (r.LineState == LineEmpty) r.LineState = -1;
+  if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
 }
 
 void Wp5Reference(Wp5Reader& r, WpObject& object) {
@@ -253,7 +253,7 @@ void Wp5Reference(Wp5Reader& r, WpObject& object) {
   Wp5LabelText(r, InputEndOf(data));
   PutText(r, "}");
   reference.Leave();
-  r.LineState = LineHasText;
+  r.LineState = LineStatus::HasText;
 }
 
 void Wp5MarkStart(Wp5Reader& r, WpObject& object) {

@@ -55,7 +55,7 @@ class NoteText : public NestedText {
 // line of its own when the surrounding line is a structural one.
 void WriteNote(Wp5Reader& reader, const char* command, i64 from, i64 to) {
   PutText(reader, command);
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   ConvertNoteText(reader, from, to);
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   if (reader.LineEnvelope != Envelope::Plain) NewLine(reader);
@@ -120,7 +120,7 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
   if (LineIsEnveloped(savedEnvelope)) {
     reader.LineEnvelope = Envelope::NestedEnd;
     NewLine(reader);
-    reader.LineState = -1;
+    reader.LineState = LineStatus::InTableRow;
   }
   reader.LineEnvelope = savedEnvelope;
   note.Leave();
@@ -160,7 +160,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Comment");
     return;
   }
-  const i8 savedState = reader.LineState;
+  const LineStatus savedState = reader.LineState;
   NestedText comment(reader, NestedText::EmptyAttributes);
   reader.NestingMode = Nesting::Keys;
   PutText(reader, "%");
@@ -175,11 +175,11 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   });
   EndCommentLine(reader);
   comment.Leave();
-  const bool inText = savedState == LineHasText || savedState == -1;
+  const bool inText = savedState == LineStatus::HasText || savedState == LineStatus::InTableRow;
   // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
   // the blank that followed the comment in the document.
   if (inText) PutText(reader, "{}");
-  reader.LineState = inText ? -1 : LineEmpty;
+  reader.LineState = inText ? LineStatus::InTableRow : LineStatus::Empty;
   reader.Describe("Comment");
 }
 
@@ -204,10 +204,10 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     return;
   }
   reader.LineEndCode = 's';
-  if (reader.LineState == LineAfterCentring) {
+  if (reader.LineState == LineStatus::AfterCentring) {
     PutBoth(reader, "%");
     NewLine(reader);
-  } else if (reader.LineState == LineHasText) {
+  } else if (reader.LineState == LineStatus::HasText) {
     NewLine(reader);
   }
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
@@ -223,13 +223,13 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   AttrStackInit(reader.Attributes);
   reader.NestingMode = Nesting::Text;
   reader.LineEnvelope = Envelope::Plain;
-  reader.LineState = LineAfterNested;
+  reader.LineState = LineStatus::AfterNested;
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8) {
     reader.HandleWp5Object();
     return true;
   });
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState == LineHasText) {
+  if (reader.LineState == LineStatus::HasText) {
     reader.LineEndCode = 's';
     NewLine(reader);
   }
@@ -238,7 +238,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
   reader.LineEnvelope = Envelope::NestedEnd;
   NewLine(reader);
   header.Leave();
-  reader.LineState = LineAfterNested;
+  reader.LineState = LineStatus::AfterNested;
   reader.Describe("%s", name);
 }
 
@@ -280,7 +280,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   AttrSwitchTo(reader.Attributes, before, closing);
   PutText(reader, closing.Text());
   overstrike.Leave();
-  reader.LineState = LineHasText;
+  reader.LineState = LineStatus::HasText;
   reader.Describe("Overstrike");
 }
 
@@ -320,10 +320,10 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   reader.LineEndCode = 's';
   // The rows start with an empty attribute stack once the table's environment has begun.
   NestedText table(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope);
-  if (reader.LineState == LineAfterCentring) {
+  if (reader.LineState == LineStatus::AfterCentring) {
     PutBoth(reader, "%");
     NewLine(reader);
-  } else if (reader.LineState > 0) {
+  } else if (reader.LineState > LineStatus::Empty) {
     NewLine(reader);
   }
   const char* environment = nullptr;
@@ -347,7 +347,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   }
   PutText(reader, "}");
   NewLine(reader);
-  reader.LineState = LineEmpty;
+  reader.LineState = LineStatus::Empty;
   reader.LastTabIndex = 0;
 
   // The rows and cells follow the definition, up to the end of the table or of the file.
@@ -372,7 +372,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   }
 
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState <= LineAfterNested) {
+  if (reader.LineState <= LineStatus::AfterNested) {
     PutBoth(reader, "%");
     NewLine(reader);
   }
@@ -383,7 +383,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
   reader.LineEnvelope = Envelope::NestedEnd;
   std::fputc('%', reader.TableStream);
   NewLine(reader);
-  reader.LineState = LineAfterNested;
+  reader.LineState = LineStatus::AfterNested;
   table.Leave();
   reader.Describe("Table Start");
 }

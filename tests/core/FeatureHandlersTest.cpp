@@ -150,7 +150,7 @@ TEST_F(FeatureHandlersTest, FieldsOpenPendingAttributesOnlyForThePageNumber) {
   Bound bound;
   AttrPush(bound.reader.Attributes, AttrItalic);
   InsertDate(bound.reader);
-  EXPECT_EQ(bound.reader.LineState, LineHasText);
+  EXPECT_EQ(bound.reader.LineState, LineStatus::HasText);
   EXPECT_EQ(bound.Description(), "Date");
   InsertPageNumber(bound.reader);
   EXPECT_EQ(bound.Text(), "\\today{}{\\itshape \\thepage ");
@@ -446,7 +446,7 @@ TEST_F(FeatureHandlersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop)
     PlaceParagraphNumber(bound.reader, std::nullopt);
     EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
     EXPECT_EQ(bound.Description(), "ParNum:Auto");
-    EXPECT_EQ(bound.reader.LineState, LineHasText);
+    EXPECT_EQ(bound.reader.LineState, LineStatus::HasText);
   }
 }
 
@@ -472,7 +472,7 @@ TEST_F(FeatureHandlersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
     PlaceParagraphNumber(bound.reader, c.level);
     EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
     EXPECT_EQ(bound.Description(), c.description);
-    EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
+    EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineStatus::HasText : LineStatus::Empty) << c.description;
   }
 }
 
@@ -525,7 +525,7 @@ TEST_F(FeatureHandlersTest, UserListsShareTheNamesThePreambleDeclares) {
 TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
   Bound bound;
   std::fputs("text", bound.reader.TextStream);
-  bound.reader.LineState = LineHasText;
+  bound.reader.LineState = LineStatus::HasText;
   PlaceDefinitionMark(bound.reader, 0, 0);
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
@@ -537,13 +537,14 @@ TEST_F(FeatureHandlersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
 TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
   struct Case {
     PackageState makeidx;
-    i8 lineState;
+    LineStatus lineState;
     std::string text;
     PackageState makeidxAfter;
   } cases[] = {
-      {WhenNeeded, LineHasText, "\n\\printindex\t%here should be placed index\n", Used},
-      {Refused, LineEmpty, "%\\printindex\t%here should be placed index\n", Refused},  // refused: only a comment
-      {WhenNeeded, LineAfterCentring, "\n\\printindex\t%here should be placed index\n", Used},
+      {WhenNeeded, LineStatus::HasText, "\n\\printindex\t%here should be placed index\n", Used},
+      {Refused, LineStatus::Empty, "%\\printindex\t%here should be placed index\n",
+       Refused},  // refused: only a comment
+      {WhenNeeded, LineStatus::AfterCentring, "\n\\printindex\t%here should be placed index\n", Used},
   };
   for (const Case& c : cases) {
     ThisRun().IndexUsed = 0;
@@ -554,7 +555,7 @@ TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
     EXPECT_EQ(bound.Text(), c.text);
     EXPECT_EQ(ThisRun().IndexUsed, 1);
     EXPECT_EQ(ThisRun().PackageFlags[PackageMakeidx], c.makeidxAfter);
-    EXPECT_EQ(bound.reader.LineState, LineEmpty);
+    EXPECT_EQ(bound.reader.LineState, LineStatus::Empty);
   }
 }
 

@@ -46,11 +46,11 @@ TEST(CharacterStrTest, WritesTextAndOpensPendingAttributes) {
   CharacterStr(b.reader, nullptr);
   CharacterStr(b.reader, "");
   EXPECT_EQ(b.Text(), "") << "no text opens nothing";
-  EXPECT_EQ(b.reader.LineState, LineEmpty);
+  EXPECT_EQ(b.reader.LineState, LineStatus::Empty);
   CharacterStr(b.reader, "ab");
   CharacterStr(b.reader, "c");
   EXPECT_EQ(b.Text(), "{\\bf abc");
-  EXPECT_EQ(b.reader.LineState, LineHasText);
+  EXPECT_EQ(b.reader.LineState, LineStatus::HasText);
 }
 
 TEST(CharacterStrTest, SwitchesScripts) {
@@ -158,30 +158,30 @@ TEST(CharacterStrTest, TextOutsideMathIsCopiedUnchanged) {
 TEST(EndParagraphTest, LineEndsByEnvelope) {
   struct Case {
     char envelope;
-    i8 lineState;
+    LineStatus lineState;
     char lineEnd;
     std::string record;
     char envelopeAfter;
-    i8 lineStateAfter;
+    LineStatus lineStateAfter;
     bool indentEnded;
   } cases[] = {
-      {' ', LineHasText, 's', Line("s"), ' ', LineEmpty, false},
-      {' ', LineHasText, 'h', Line("h"), ' ', LineEmpty, false},
-      {'B', LineHasText, 'h', Line("Bh"), 'B', LineEmpty, false},
-      {'C', LineHasText, 'P', Line("CP"), 'C', LineEmpty, false},
-      {'L', LineHasText, 'h', Line("Lh"), 'L', LineEmpty, false},
-      {'R', LineHasText, 'p', Line("Rp"), 'R', LineEmpty, false},
-      {'c', LineHasText, 'h', Line("Ch"), ' ', LineAfterCentring, false},
-      {'c', LineEmpty, 'h', Line("Ch"), ' ', LineEmpty, false},
-      {'c', LineAfterCentring, 'h', Line("Ch"), ' ', LineEmpty, false},
-      {'T', LineHasText, 's', Line("Ts"), ' ', LineAfterCentring, false},
-      {'!', LineHasText, 's', Line("!s"), ' ', LineEmpty, false},
-      {'^', LineHasText, 's', Line("^s"), ' ', LineEmpty, false},
+      {' ', LineStatus::HasText, 's', Line("s"), ' ', LineStatus::Empty, false},
+      {' ', LineStatus::HasText, 'h', Line("h"), ' ', LineStatus::Empty, false},
+      {'B', LineStatus::HasText, 'h', Line("Bh"), 'B', LineStatus::Empty, false},
+      {'C', LineStatus::HasText, 'P', Line("CP"), 'C', LineStatus::Empty, false},
+      {'L', LineStatus::HasText, 'h', Line("Lh"), 'L', LineStatus::Empty, false},
+      {'R', LineStatus::HasText, 'p', Line("Rp"), 'R', LineStatus::Empty, false},
+      {'c', LineStatus::HasText, 'h', Line("Ch"), ' ', LineStatus::AfterCentring, false},
+      {'c', LineStatus::Empty, 'h', Line("Ch"), ' ', LineStatus::Empty, false},
+      {'c', LineStatus::AfterCentring, 'h', Line("Ch"), ' ', LineStatus::Empty, false},
+      {'T', LineStatus::HasText, 's', Line("Ts"), ' ', LineStatus::AfterCentring, false},
+      {'!', LineStatus::HasText, 's', Line("!s"), ' ', LineStatus::Empty, false},
+      {'^', LineStatus::HasText, 's', Line("^s"), ' ', LineStatus::Empty, false},
       // A soft line end keeps the indent; a hard one ends the indented paragraph.
-      {'I', LineHasText, 's', Line("I\x58\x02\x01s"), 'I', LineEmpty, false},
-      {'I', LineHasText, 'h', Line("I\x58\x02\x01h"), ' ', LineEmpty, true},
-      {'i', LineHasText, 'P', Line("i\x58\x02\x01P"), ' ', LineEmpty, true},
-      {'i', LineHasText, 'p', Line("i\x58\x02\x01p"), 'i', LineEmpty, false},
+      {'I', LineStatus::HasText, 's', Line("I\x58\x02\x01s"), 'I', LineStatus::Empty, false},
+      {'I', LineStatus::HasText, 'h', Line("I\x58\x02\x01h"), ' ', LineStatus::Empty, true},
+      {'i', LineStatus::HasText, 'P', Line("i\x58\x02\x01P"), ' ', LineStatus::Empty, true},
+      {'i', LineStatus::HasText, 'p', Line("i\x58\x02\x01p"), 'i', LineStatus::Empty, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("envelope '"s + c.envelope + "' ended by '" + c.lineEnd + "'");
@@ -313,10 +313,13 @@ TEST(LineEndHandlersTest, ReturnsAndPageBreaks) {
 
 TEST(LineEndHandlersTest, InvisibleSoftReturnOnlyAfterText) {
   struct Case {
-    i8 lineState;
+    LineStatus lineState;
     const char* written;
-  } cases[] = {{LineHasText, "{\\penalty0}"}, {LineEmpty, ""}, {LineAfterCentring, ""}, {LineAfterNested, ""},
-               {LineInTableRow, ""}};
+  } cases[] = {{LineStatus::HasText, "{\\penalty0}"},
+               {LineStatus::Empty, ""},
+               {LineStatus::AfterCentring, ""},
+               {LineStatus::AfterNested, ""},
+               {LineStatus::InTableRow, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.lineState));
     Bound b;
@@ -339,24 +342,24 @@ TEST(LineEndHandlersTest, CenteredPageFillsBeforeTheBreak) {
 
 TEST(CenterLineTest, CentresPlainLines) {
   struct Case {
-    i8 lineState;
+    LineStatus lineState;
     char envelope;
     const char* written;
     std::string records;
     char envelopeAfter;
-    i8 lineStateAfter;
+    LineStatus lineStateAfter;
   } cases[] = {
-      {LineEmpty, ' ', "", "", 'c', LineAfterCentring},
-      {LineHasText, ' ', "", "", 'c', LineHasText},
-      {LineAfterCentring, ' ', "", "", 'c', LineAfterCentring},
+      {LineStatus::Empty, ' ', "", "", 'c', LineStatus::AfterCentring},
+      {LineStatus::HasText, ' ', "", "", 'c', LineStatus::HasText},
+      {LineStatus::AfterCentring, ' ', "", "", 'c', LineStatus::AfterCentring},
       // After a nested text the line goes on, ended by a comment.
-      {LineAfterNested, ' ', "%\n", Line("s"), 'c', LineAfterCentring},
-      {LineAfterNested, 'C', "%\n", Line("Cs"), 'C', LineEmpty},
-      {LineEmpty, 'C', "", "", 'C', LineEmpty},
-      {LineHasText, 'R', "", "", 'R', LineHasText},
+      {LineStatus::AfterNested, ' ', "%\n", Line("s"), 'c', LineStatus::AfterCentring},
+      {LineStatus::AfterNested, 'C', "%\n", Line("Cs"), 'C', LineStatus::Empty},
+      {LineStatus::Empty, 'C', "", "", 'C', LineStatus::Empty},
+      {LineStatus::HasText, 'R', "", "", 'R', LineStatus::HasText},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(c.lineState));
+    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(static_cast<int>(c.lineState)));
     Bound b;
     b.reader.LineState = c.lineState;
     b.reader.LineEnvelope = static_cast<Envelope>(c.envelope);
@@ -375,31 +378,31 @@ TEST(CenterLineTest, CentresPlainLines) {
 TEST(CenterLineTest, LeavesTheMainLineAloneInANote) {
   Bound b;
   b.reader.NestingMode = Nesting::Text;
-  b.reader.LineState = LineHasText;
+  b.reader.LineState = LineStatus::HasText;
   CenterLine(b.reader);
   EXPECT_EQ(b.Text(), "");
   EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), ' ');
-  EXPECT_EQ(b.reader.LineState, LineHasText);
+  EXPECT_EQ(b.reader.LineState, LineStatus::HasText);
   EXPECT_EQ(b.Description(), "!Center");
 }
 
 TEST(FlushRightTest, FillsOrSwitchesTheTabLine) {
   struct Case {
     char envelope;
-    i8 lineState;
+    LineStatus lineState;
     int dotLeader;
     const char* written;  // after "{\\bf "
     u8 flushRightInTabs;
-    i8 lineStateAfter;
+    LineStatus lineStateAfter;
     const char* description;
   } cases[] = {
-      {' ', LineEmpty, 0, "\\strut\\hfill ", 0, LineHasText, "Flsh Rtg"},
-      {' ', LineAfterCentring, 1, "\\strut\\dotfill ", 0, LineHasText, "Flsh Rtg (dot)"},
-      {'C', LineHasText, 1, "\\dotfill ", 0, LineHasText, "Flsh Rtg (dot)"},
-      {' ', LineHasText, 2, "\\hfill ", 0, LineHasText, "Flsh Rtg"},
+      {' ', LineStatus::Empty, 0, "\\strut\\hfill ", 0, LineStatus::HasText, "Flsh Rtg"},
+      {' ', LineStatus::AfterCentring, 1, "\\strut\\dotfill ", 0, LineStatus::HasText, "Flsh Rtg (dot)"},
+      {'C', LineStatus::HasText, 1, "\\dotfill ", 0, LineStatus::HasText, "Flsh Rtg (dot)"},
+      {' ', LineStatus::HasText, 2, "\\hfill ", 0, LineStatus::HasText, "Flsh Rtg"},
       // The tabbing command stands outside the groups, which reopen after it.
-      {'T', LineHasText, 1, "}\\`{\\bf ", 1, LineHasText, "Flsh Rtg (dot)"},
-      {'T', LineEmpty, 0, "}\\`{\\bf ", 1, LineEmpty, "Flsh Rtg"},
+      {'T', LineStatus::HasText, 1, "}\\`{\\bf ", 1, LineStatus::HasText, "Flsh Rtg (dot)"},
+      {'T', LineStatus::Empty, 0, "}\\`{\\bf ", 1, LineStatus::Empty, "Flsh Rtg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
@@ -494,14 +497,14 @@ TEST(StartIndentTest, OtherAttributesDoNotStopIt) {
 
 TEST(SetJustificationTest, EndsTheLineFirst) {
   struct Case {
-    i8 lineState;
+    LineStatus lineState;
     const char* written;
     std::string records;
   } cases[] = {
-      {LineHasText, "\n", Line("s")},
-      {LineAfterNested, "%\n", Line("s")},
-      {LineEmpty, "", ""},
-      {LineAfterCentring, "", ""},
+      {LineStatus::HasText, "\n", Line("s")},
+      {LineStatus::AfterNested, "%\n", Line("s")},
+      {LineStatus::Empty, "", ""},
+      {LineStatus::AfterCentring, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.lineState));
@@ -519,10 +522,10 @@ TEST(SetJustificationTest, EndsTheLineFirst) {
 TEST(SetJustificationTest, TableRowsKeepTheirAlignment) {
   Bound b;
   b.reader.LineEnvelope = Envelope::TableRow;
-  b.reader.LineState = LineHasText;
+  b.reader.LineState = LineStatus::HasText;
   Justify(b.reader, 2);
   EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'B');
-  EXPECT_EQ(b.reader.LineState, LineHasText);
+  EXPECT_EQ(b.reader.LineState, LineStatus::HasText);
   EXPECT_EQ(b.Text(), "");
   EXPECT_EQ(b.Description(), "Justification ?");
 }
@@ -576,15 +579,15 @@ TEST(TabCharTest, TabsWorkAgainAfterAColumnSection) {
 TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
   struct Case {
     const char* name;
-    i8 lineState;
+    LineStatus lineState;
     u8 nesting;
     const char* written;
     char envelopeAfter;
   } cases[] = {
-      {"at the start of a line", LineEmpty, 0, "\\TAB \\TAB \\TAB ", ' '},
-      {"in a note", LineHasText, 1, "\\quad ", ' '},
-      {"at the start of a note", LineEmpty, 1, "\\quad ", ' '},
-      {"after text", LineHasText, 0, "\\> \\> \\> ", 'T'},
+      {"at the start of a line", LineStatus::Empty, 0, "\\TAB \\TAB \\TAB ", ' '},
+      {"in a note", LineStatus::HasText, 1, "\\quad ", ' '},
+      {"at the start of a note", LineStatus::Empty, 1, "\\quad ", ' '},
+      {"after text", LineStatus::HasText, 0, "\\> \\> \\> ", 'T'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -601,7 +604,7 @@ TEST(TabCharTest, AlignmentsWithoutATabLineAreDropped) {
 TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
   struct Case {
     const char* name;
-    i8 lineState;
+    LineStatus lineState;
     char envelope;
     int lastTab;
     int position;
@@ -609,20 +612,25 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
     const char* written;  // after "{\\bf "
     char envelopeAfter;
     int lastTabAfter;
-    i8 lineStateAfter;
+    LineStatus lineStateAfter;
   } cases[] = {
-      {"to the third stop at the line start", LineEmpty, ' ', 0, 3000, TabAlign::Plain, "\\TAB \\TAB \\TAB ", ' ', 3, LineHasText},
-      {"between stops at the line start", LineAfterCentring, ' ', 0, 1900, TabAlign::Plain, "\\TAB ", ' ', 1, LineHasText},
-      {"before the first stop", LineEmpty, ' ', 0, 1700, TabAlign::Plain, "\\TAB ", ' ', 0, LineHasText},
-      {"back at the line start", LineEmpty, ' ', 3, 1800, TabAlign::Plain, "\\TAB ", ' ', 1, LineHasText},
-      {"after text", LineHasText, ' ', 0, 3000, TabAlign::Plain, "}\\> \\> \\> ", 'T', 3, LineHasText},
-      {"on from the last stop", LineHasText, 'T', 2, 3000, TabAlign::Plain, "}\\> ", 'T', 3, LineHasText},
+      {"to the third stop at the line start", LineStatus::Empty, ' ', 0, 3000, TabAlign::Plain, "\\TAB \\TAB \\TAB ",
+       ' ', 3, LineStatus::HasText},
+      {"between stops at the line start", LineStatus::AfterCentring, ' ', 0, 1900, TabAlign::Plain, "\\TAB ", ' ', 1,
+       LineStatus::HasText},
+      {"before the first stop", LineStatus::Empty, ' ', 0, 1700, TabAlign::Plain, "\\TAB ", ' ', 0,
+       LineStatus::HasText},
+      {"back at the line start", LineStatus::Empty, ' ', 3, 1800, TabAlign::Plain, "\\TAB ", ' ', 1,
+       LineStatus::HasText},
+      {"after text", LineStatus::HasText, ' ', 0, 3000, TabAlign::Plain, "}\\> \\> \\> ", 'T', 3, LineStatus::HasText},
+      {"on from the last stop", LineStatus::HasText, 'T', 2, 3000, TabAlign::Plain, "}\\> ", 'T', 3,
+       LineStatus::HasText},
       // The tab line's first tab writes no text of the line.
-      {"in an empty tab line", LineEmpty, 'T', 0, 1800, TabAlign::Plain, "}\\> ", 'T', 1, LineEmpty},
-      {"back after text", LineHasText, ' ', 3, 1800, TabAlign::Plain, "", ' ', 1, LineHasText},
-      {"to the same stop", LineHasText, 'T', 3, 3000, TabAlign::Plain, "", 'T', 3, LineHasText},
-      {"centred", LineHasText, ' ', 0, 1800, TabAlign::Center, "}\\> \\ctab{", 'T', 1, LineHasText},
-      {"right-aligned", LineHasText, ' ', 0, 1800, TabAlign::Right, "}\\> ", 'T', 1, LineHasText},
+      {"in an empty tab line", LineStatus::Empty, 'T', 0, 1800, TabAlign::Plain, "}\\> ", 'T', 1, LineStatus::Empty},
+      {"back after text", LineStatus::HasText, ' ', 3, 1800, TabAlign::Plain, "", ' ', 1, LineStatus::HasText},
+      {"to the same stop", LineStatus::HasText, 'T', 3, 3000, TabAlign::Plain, "", 'T', 3, LineStatus::HasText},
+      {"centred", LineStatus::HasText, ' ', 0, 1800, TabAlign::Center, "}\\> \\ctab{", 'T', 1, LineStatus::HasText},
+      {"right-aligned", LineStatus::HasText, ' ', 0, 1800, TabAlign::Right, "}\\> ", 'T', 1, LineStatus::HasText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -668,11 +676,11 @@ TEST(TabCharTest, TitlesAndTypewriterTextGetASpace) {
     SCOPED_TRACE(c.pushed);
     Bound b;
     AttrPush(b.reader.Attributes, c.pushed);
-    b.reader.LineState = LineHasText;
+    b.reader.LineState = LineStatus::HasText;
     TabTo(b.reader, Tab(3000));
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.reader.LastTabIndex, 3);
-    EXPECT_EQ(b.reader.LineState, LineHasText);
+    EXPECT_EQ(b.reader.LineState, LineStatus::HasText);
   }
 }
 
@@ -685,12 +693,12 @@ TEST(TabCharTest, StopIndexesStayWithinTheStops) {
     SCOPED_TRACE(c.tabCount);
     Bound b;
     b.reader.TabCount = c.tabCount;
-    b.reader.LineState = LineHasText;
+    b.reader.LineState = LineStatus::HasText;
     TabTo(b.reader, Tab(0xFFFF));
     EXPECT_EQ(b.reader.LastTabIndex, c.lastTabAfter);
   }
   Bound b;
-  b.reader.LineState = LineHasText;
+  b.reader.LineState = LineStatus::HasText;
   b.reader.LastTabIndex = -2000000000;
   TabTo(b.reader, Tab(3000));
   EXPECT_EQ(b.Text().size(), 40 * std::string("\\> ").size()) << "a damaged last index writes at most 40 tabs";
@@ -699,20 +707,20 @@ TEST(TabCharTest, StopIndexesStayWithinTheStops) {
 TEST(TableHandlersTest, CellsAreSeparated) {
   struct Case {
     char envelope;
-    i8 lineState;
+    LineStatus lineState;
     const char* written;  // after "{\\bf x"
-    i8 lineStateAfter;
+    LineStatus lineStateAfter;
     const char* description;
   } cases[] = {
-      {'B', LineHasText, "} & ", LineHasText, "Cell"},
-      {'B', LineInTableRow, "} & ", LineHasText, "Cell"},
-      {'B', LineEmpty, "", LineHasText, "Cell"},
-      {'B', LineAfterCentring, "", LineHasText, "Cell"},
-      {' ', LineHasText, " ", LineHasText, "!Cell"},
-      {' ', LineEmpty, "", LineEmpty, "!Cell"},
+      {'B', LineStatus::HasText, "} & ", LineStatus::HasText, "Cell"},
+      {'B', LineStatus::InTableRow, "} & ", LineStatus::HasText, "Cell"},
+      {'B', LineStatus::Empty, "", LineStatus::HasText, "Cell"},
+      {'B', LineStatus::AfterCentring, "", LineStatus::HasText, "Cell"},
+      {' ', LineStatus::HasText, " ", LineStatus::HasText, "!Cell"},
+      {' ', LineStatus::Empty, "", LineStatus::Empty, "!Cell"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(c.lineState));
+    SCOPED_TRACE("'"s + c.envelope + "' " + std::to_string(static_cast<int>(c.lineState)));
     Bound b;
     b.Open(AttrBold);
     std::fputs("x", b.reader.TextStream);
@@ -728,23 +736,23 @@ TEST(TableHandlersTest, CellsAreSeparated) {
 TEST(TableHandlersTest, RowsEndWithTheirRules) {
   struct Case {
     char envelope;
-    i8 lineState;
+    LineStatus lineState;
     int kind;
     const char* written;  // after "{\\bf x"
     std::string records;
     const char* description;
   } cases[] = {
-      {'B', LineHasText, 0, "} \\\\ \n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineInTableRow, 1, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineHasText, 6, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineHasText, 7, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineHasText, 8, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineEmpty, 0, " \n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
-      {'B', LineEmpty, 7, " \\hline\\hline\n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
+      {'B', LineStatus::HasText, 0, "} \\\\ \n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::InTableRow, 1, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::HasText, 6, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::HasText, 7, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::HasText, 8, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::Empty, 0, " \n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
+      {'B', LineStatus::Empty, 7, " \\hline\\hline\n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
       // Rules of unknown kinds are left out, the line still ends.
-      {'B', LineHasText, 9, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineHasText, -1, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {' ', LineHasText, 1, "\n", "h\xFF\xF0\x01\x0C"s, "!Row"},
+      {'B', LineStatus::HasText, 9, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::HasText, -1, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
+      {' ', LineStatus::HasText, 1, "\n", "h\xFF\xF0\x01\x0C"s, "!Row"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
@@ -760,7 +768,7 @@ TEST(TableHandlersTest, RowsEndWithTheirRules) {
     EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
     EXPECT_EQ(b.Records(), c.records);
     EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelope);
-    EXPECT_EQ(r.LineState, LineEmpty);
+    EXPECT_EQ(r.LineState, LineStatus::Empty);
     EXPECT_EQ(r.FlushRightInTabs, 0);
     EXPECT_EQ(r.LastTabIndex, 0);
     EXPECT_EQ(r.LineCount, 1);
@@ -787,14 +795,14 @@ TEST(TableHandlersTest, EndTableLeavesTheRow) {
     b.Open(AttrBold);
     std::fputs("x", r.TextStream);
     r.LineEnvelope = static_cast<Envelope>(c.envelope);
-    r.LineState = LineInTableRow;
+    r.LineState = LineStatus::InTableRow;
     r.LastTabIndex = 2;
     EndTable(r);
     EXPECT_EQ(b.Text(), "{\\bf x"s + c.written);
     EXPECT_EQ(b.Records(), c.records);
     EXPECT_EQ(static_cast<char>(r.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(r.LineEndCode, 'h');
-    EXPECT_EQ(r.LineState, LineEmpty);
+    EXPECT_EQ(r.LineState, LineStatus::Empty);
     EXPECT_EQ(r.LastTabIndex, 0);
     EXPECT_EQ(r.LineCount, 1);
     EXPECT_EQ(b.Description(), c.description);

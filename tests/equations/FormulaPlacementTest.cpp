@@ -115,7 +115,7 @@ struct PlacementCase {
   u8 boxKind = BoxOther;
   u16 captionLength = 0;
   char envelope = ' ';
-  i8 lineState = LineEmpty;
+  LineStatus lineState = LineStatus::Empty;
   char lineEnd = 's';
   bool inMathAttributes = false;
 };
@@ -161,14 +161,14 @@ const PlacementCase PlacementCases[] = {
     {"InlineMultiLineWithInnerColumns", "\\left ( \\begin{array}{cc}a & b\\end{array} \\right ) \\nonumber \\\\ c",
      BoxInline,
      " $\\begin{array}{c}\\left ( \\begin{array}{cc}a & b\\end{array} \\right ) \\nonumber \\\\ c\\end{array}$ "},
-    {"InsideMathAttributes", "x", BoxInline, "}{x}{\\rm ", BoxOther, 0, ' ', LineEmpty, 's', true},
+    {"InsideMathAttributes", "x", BoxInline, "}{x}{\\rm ", BoxOther, 0, ' ', LineStatus::Empty, 's', true},
     {"InlineRepaired", Repaired, BoxInline, " $% Formula error fixed by Varnelle!\n\\left (a\\right . $ "},
     {"InlineEmpty", "", BoxInline, " ${}$ "},
     {"Displayed", "x", Floating, "\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n"},
     {"DisplayedAfterText", "x", Floating, "\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n", BoxOther, 0,
-     ' ', LineHasText},
+     ' ', LineStatus::HasText},
     {"DisplayedAfterHardReturn", "x", Floating, "\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n",
-     BoxOther, 0, ' ', LineEmpty, 'h'},
+     BoxOther, 0, ' ', LineStatus::Empty, 'h'},
     {"DisplayedMultiLine", TwoLines, Floating,
      "\\begin{eqnarray*}\na  \\nonumber  \\\\\nb\n\\label{box0}\\end{eqnarray*}\n"},
     {"DisplayedRepaired", Repaired, Floating,

@@ -362,7 +362,7 @@ TEST_F(WpDecodersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop) {
     ParagraphNumber(bound.reader);
     EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
     EXPECT_EQ(bound.Description(), "ParNum:Auto");
-    EXPECT_EQ(bound.reader.LineState, LineHasText);
+    EXPECT_EQ(bound.reader.LineState, LineStatus::HasText);
   }
 }
 
@@ -388,7 +388,7 @@ TEST_F(WpDecodersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
     ParagraphNumber(bound.reader);
     EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
     EXPECT_EQ(bound.Description(), c.description);
-    EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineHasText : LineEmpty) << c.description;
+    EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineStatus::HasText : LineStatus::Empty) << c.description;
   }
 }
 
@@ -443,7 +443,7 @@ TEST_F(WpDecodersTest, UserListsShareTheNamesThePreambleDeclares) {
 TEST_F(WpDecodersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
   Bound bound("\x00\x00"s);
   std::fputs("text", bound.reader.TextStream);
-  bound.reader.LineState = LineHasText;
+  bound.reader.LineState = LineStatus::HasText;
   DefinitionMark(bound.reader, 5);
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
@@ -563,7 +563,7 @@ TEST(SetJustificationTest, ReadsTheCodeByFormat) {
     LayoutBound b(c.input);
     SetJustification(b.reader, c.format);
     EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
-    EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineEmpty : LineAfterCentring);
+    EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineStatus::Empty : LineStatus::AfterCentring);
     EXPECT_EQ(b.Description(), c.description);
     EXPECT_EQ(JustificationWidth(c.format, c.input), static_cast<u64>(c.consumed)) << "the decoder's fields";
     EXPECT_EQ(b.Text(), "");
@@ -598,7 +598,7 @@ TEST(TabCharTest, KindsByFormat) {
     SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
     LayoutBound b(c.input);
     b.reader.ObjectSubcode = c.subcode;
-    b.reader.LineState = LineHasText;  // after text: the tab opens a tab line to align in
+    b.reader.LineState = LineStatus::HasText;  // after text: the tab opens a tab line to align in
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.reader.PendingTabKind, c.kind);
     EXPECT_EQ(b.Description(), c.description);
@@ -623,7 +623,7 @@ TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
     SCOPED_TRACE(c.format);
     LayoutBound b(c.input);
     EditSettings().Verbosity = static_cast<i8>(c.verbosity);
-    b.reader.LineState = LineHasText;
+    b.reader.LineState = LineStatus::HasText;
     TabChar(b.reader, c.format);
     EXPECT_EQ(b.Messages(), c.warning);
     EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
