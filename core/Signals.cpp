@@ -17,7 +17,8 @@ constexpr std::size_t NameRoom = 4096;
 char RunFiles[RunFileSlotCount][NameRoom];
 // A slot's name counts only while it is active, so a handler never sees one half written.
 volatile std::sig_atomic_t RunFileActive[RunFileSlotCount] = {};
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGSEGV};
+// SIGBUS is what reading the mapped input gives when another program cuts the file short meanwhile.
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGSEGV, SIGBUS};
 char abortedText[256];
 char programErrorText[256];
 
@@ -40,7 +41,7 @@ void SignalHandler(int signal) {
   int count = SignalCount;
   SignalCount = count + 1;
   if (count > 2) std::abort();
-  bool fault = signal == SIGSEGV;
+  bool fault = signal == SIGSEGV || signal == SIGBUS;
   // The files go first: the message may meet a closed terminal or pipe.
   for (int slot = 0; slot < RunFileSlotCount; ++slot)
     if (RunFileActive[slot]) unlink(RunFiles[slot]);
@@ -64,7 +65,7 @@ SignalsHeld::SignalsHeld() {
   sigset_t held;
   sigemptyset(&held);
   for (int signal : HandledSignals)
-    if (signal != SIGSEGV) sigaddset(&held, signal);
+    if (signal != SIGSEGV && signal != SIGBUS) sigaddset(&held, signal);
   sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 

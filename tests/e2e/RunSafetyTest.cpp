@@ -1,6 +1,8 @@
-// Runs that do not go as planned: two at once in one folder, interrupted in either pass, on a full
-// disk. None may lose a document, leave a file behind or report success for a lost output.
+// Runs that do not go as planned: two at once in one folder, interrupted in either pass, an input cut
+// short while it is read, a full disk. None may lose a document, leave a file behind or report
+// success for a lost output.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,24 @@ const Interruption Interruptions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRunTest, ::testing::ValuesIn(Interruptions), CaseName());
+
+// The document is cut short by another program while the first pass reads it: the mapped pages
+// behind the new end are gone, and the run ends as a program error that leaves nothing behind.
+TEST(RunSafetyTest, InputCutShortDuringTheRunKeepsTheOldOutput) {
+  ScratchDir dir;
+  dir.Write("big.wp", LongDocument("lorem", Paragraphs));
+  dir.Write("big.tex", "the output of an earlier run");
+  RunningProgram run(VARNELLE_BINARY, {"big.wp"}, dir.Path());
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  kill(run.Pid(), SIGSTOP);
+  ASSERT_EQ(truncate((dir.Path() + "/big.wp").c_str(), 0), 0);
+  kill(run.Pid(), SIGCONT);
+  ProgramResult result = run.Wait();
+  EXPECT_EQ(result.status, 139) << result.err;
+  EXPECT_NE(result.err.find("Fatal: Program Error."), std::string::npos) << result.err;
+  EXPECT_EQ(dir.Read("big.tex"), "the output of an earlier run");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big.tex", "big.wp"}));
+}
 
 // A disk that fills up: the shell limits the size of every file the program writes, and writes past
 // the limit fail as they do on a full disk.
