@@ -7,6 +7,7 @@
 
 #include "core/AttributeHandlers.h"
 #include "tests/support/BoundReader.h"
+#include "tests/support/FreshRun.h"
 #include "core/DocumentReader.h"
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
@@ -15,14 +16,8 @@
 
 namespace {
 
-class AttributeStackTest : public ::testing::Test {
+class AttributeStackTest : public FreshRunTest {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    ThisRun().AttributeTablePtr = AttributeTable2e.data();
-  }
-  void TearDown() override { ThisRun().AttributeTablePtr = AttributeTable209.data(); }
-
   std::string Opens() {
     DynString out;
     AttrEmitOpensStr(stack, out);

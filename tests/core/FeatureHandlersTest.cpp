@@ -11,6 +11,7 @@
 
 #include "core/AttributeStack.h"
 #include "tests/support/BoundReader.h"
+#include "tests/support/FreshRun.h"
 #include "charsets/CharsetConverter.h"
 #include "core/DocumentReader.h"
 #include "core/Languages.h"
@@ -22,26 +23,9 @@ using namespace std::string_literals;
 
 namespace {
 
-// A bound reader that can open its pushed attributes.
-struct Bound : BoundReader {
-  using BoundReader::BoundReader;
-  // Opens the pushed attributes as the next converted text would.
-  void OpenAttributes() { AttrEmitOpens(reader.Attributes, reader.TextStream); }
-};
+using Bound = BoundReader;
 
-class FeatureHandlersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSettings();
-    ThisRun().TwoSided = 0;
-    ThisRun().IndexUsed = 0;
-    ThisRun().AttributeTablePtr = AttributeTable2e.data();
-  }
-  void TearDown() override {
-    ThisRun().AttributeTablePtr = AttributeTable209.data();
-    ResetSettings();
-  }
-};
+using FeatureHandlersTest = FreshRunTest;
 
 // ---------------------------------------------------------------- colours and fonts
 

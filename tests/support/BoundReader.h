@@ -24,6 +24,8 @@ struct BoundReader {
   std::string Messages() const { return messages.Contents(); }
   std::string Description() const { return reader.ObjectDescription; }
   long InputPosition() const { return static_cast<long>(reader.Input.Position()); }
+  // Opens the pushed attributes as the next converted text would.
+  void OpenAttributes() { AttrEmitOpens(reader.Attributes, reader.TextStream); }
 
   TempFile input, table, text, messages;
   TestReader reader;

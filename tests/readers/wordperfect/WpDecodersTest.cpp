@@ -14,6 +14,7 @@
 #include "core/AttributeStack.h"
 #include "tests/support/PackageStates.h"
 #include "tests/support/BoundReader.h"
+#include "tests/support/FreshRun.h"
 #include "core/FeatureHandlers.h"
 #include "core/Languages.h"
 #include "core/RunState.h"
@@ -24,24 +25,9 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Bound : BoundReader {
-  using BoundReader::BoundReader;
-  // Opens the pushed attributes as the next converted text would.
-  void OpenAttributes() { AttrEmitOpens(reader.Attributes, reader.TextStream); }
-};
+using Bound = BoundReader;
 
-class WpDecodersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSettings();
-    ThisRun().TwoSided = 0;
-    ThisRun().AttributeTablePtr = AttributeTable2e.data();
-  }
-  void TearDown() override {
-    ThisRun().AttributeTablePtr = AttributeTable209.data();
-    ResetSettings();
-  }
-};
+using WpDecodersTest = FreshRunTest;
 
 TEST_F(WpDecodersTest, PageNumbers) {
   struct Case {
