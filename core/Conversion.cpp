@@ -17,7 +17,6 @@
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
 #include "core/FormatInfo.h"
-#include "utils/Streams.h"
 #include "core/Languages.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -27,6 +26,7 @@
 #include "core/RunState.h"
 #include "core/SecondPass.h"
 #include "core/Settings.h"
+#include "utils/MappedInput.h"
 
 namespace {
 
@@ -108,24 +108,25 @@ std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool ov
 // A reader forced onto a file that its own check recognises starts where the check says the document
 // starts, as it does after detection; a WordPerfect reader would otherwise read the header and the
 // prefix area as text.
-void SeekForcedDocumentStart(const DynString& name) {
+void SeekForcedDocumentStart(const DynString& name, ByteView& input) {
   const ReaderRow* row = FindReader(name.Text());
   FormatInfo header;
-  if (row != nullptr && row->check != nullptr && row->check(ThisRun().InputFile, &header) > 0 &&
-      header.documentStart > 0)
-    std::fseek(ThisRun().InputFile, static_cast<long>(header.documentStart), SEEK_SET);
+  ByteView probe = input;
+  if (row != nullptr && row->check != nullptr && row->check(probe, &header) > 0 && header.documentStart > 0)
+    input.Seek(header.documentStart);
 }
 
-std::unique_ptr<DocumentReader> ChooseReader() {
+// Picks the reader of the input and moves the cursor to where its document starts.
+std::unique_ptr<DocumentReader> ChooseReader(ByteView& input) {
   if (!Setting().ForcedReaderName.IsEmpty()) {
     std::unique_ptr<DocumentReader> reader = CreateNamedReader(Setting().ForcedReaderName, true);
-    SeekForcedDocumentStart(Setting().ForcedReaderName);
+    SeekForcedDocumentStart(Setting().ForcedReaderName, input);
     return reader;
   }
   // A misspelt -force name is reported whether or not detection would have needed it.
   if (!Setting().FallbackReaderName.IsEmpty() && CreateReader(Setting().FallbackReaderName.Text()) == nullptr)
     CreateNamedReader(Setting().FallbackReaderName, false);
-  DetectFormat(ThisRun().InputFile, &ThisRun().DetectedFormat);
+  DetectFormat(input, &ThisRun().DetectedFormat);
   std::unique_ptr<DocumentReader> reader = CreateReader(ThisRun().DetectedFormat.readerName);
   if (reader == nullptr && !Setting().FallbackReaderName.IsEmpty()) {
     reader = CreateNamedReader(Setting().FallbackReaderName, false);
@@ -149,8 +150,6 @@ void OpenLog() {
 
 void RunSecondPass() {
   if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
-  std::fclose(ThisRun().InputFile);
-  ThisRun().InputFile = nullptr;
   RewindIntermediateFiles();
   if (ThisRun().LogFile != nullptr) std::fputs("\n% pass1 finished going to pass2\n\n", ThisRun().LogFile);
   if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
@@ -222,12 +221,13 @@ int RunConversion(int argc, const char* const* argv) {
   CheckColorStyle();
   SelectAttributeTable();
 
-  ThisRun().InputFile = OpenInputFile(Setting().InputName.Text());
-  if (ThisRun().InputFile == nullptr) {
+  MappedInput input;
+  if (!input.Open(Setting().InputName.Text())) {
     int error = errno;
     ExitProgram(ExitFileNotFound, Setting().InputName.Text(), nullptr, error);
   }
-  std::unique_ptr<DocumentReader> reader = ChooseReader();
+  ByteView document = input.View();
+  std::unique_ptr<DocumentReader> reader = ChooseReader(document);
 
   OpenOutput();
   CreateIntermediateFiles();
@@ -235,7 +235,7 @@ int RunConversion(int argc, const char* const* argv) {
   if (reader == nullptr) ExitProgram(ExitUnsupportedFormat, "", &ThisRun().DetectedFormat);
 
   if (Setting().Verbosity > 0) std::fputs(_("\nConverting ...\n"), ThisRun().ConsoleStream);
-  reader->BindFiles(ThisRun().InputFile, ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
+  reader->BindFiles(std::move(input), document.Position(), ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
                     ThisRun().MessageStream);
   bool converted = reader->ConvertFirstPass() > 0;
   reader.reset();
@@ -259,8 +259,7 @@ int RunConversionInProcess(int argc, const char* const* argv) {
 }
 
 void ResetRunState() {
-  for (FILE** stream :
-       {&ThisRun().InputFile, &ThisRun().StrFile, &ThisRun().TblFile, &ThisRun().LogFile, &ThisRun().OutputFile})
+  for (FILE** stream : {&ThisRun().StrFile, &ThisRun().TblFile, &ThisRun().LogFile, &ThisRun().OutputFile})
     CloseRunStream(*stream);
   CloseRunFiles();
   ReportHiddenMessages(nullptr);

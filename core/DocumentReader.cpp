@@ -1,6 +1,7 @@
 #include "core/DocumentReader.h"
 
 #include <cstdarg>
+#include <utility>
 
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -28,20 +29,25 @@ void DocumentReader::Describe(const char* format, ...) {
   va_end(args);
 }
 
-void DocumentReader::BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, FILE* messages) {
+void DocumentReader::BindFiles(MappedInput input, u64 start, FILE* table, FILE* text, FILE* log, FILE* messages) {
   AttrStackInit(Attributes);
   TextStream = text;
   LogStream = log;
-  InputStream = input;
-  InputBytes.Take(input);
+  InputBytes = std::move(input);
   Input = InputBytes.View();
-  const long at = input != nullptr ? std::ftell(input) : 0;
-  if (at > 0) Input.Seek(static_cast<u64>(at));
+  Input.Seek(start);
   TableStream = table;
   MessageOut = messages;
   ResetReaderState();
   WriteAttrRecord(*this);
   WriteTabRecord(*this);
+}
+
+void DocumentReader::BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, FILE* messages) {
+  MappedInput bytes;
+  bytes.Take(input);
+  const long at = input != nullptr ? std::ftell(input) : 0;
+  BindFiles(std::move(bytes), at > 0 ? static_cast<u64>(at) : 0, table, text, log, messages);
 }
 
 void DocumentReader::ResetReaderState() {

@@ -82,8 +82,11 @@ class DocumentReader {
   // Writes the label that the caption of the box holds, behind the caption, where it names the float.
   virtual bool WriteCaptionLabel(const BoxDescriptor& box);
 
-  // Attaches the reader to its streams, resets the conversion state and writes the first attribute
-  // and tab records. A nested reader is bound to the outer reader's streams.
+  // Attaches the reader to its input, whose bytes it takes over with the cursor at start, and to
+  // its streams; resets the conversion state and writes the first attribute and tab records. A
+  // nested reader is bound to the outer reader's streams.
+  void BindFiles(MappedInput input, u64 start, FILE* table, FILE* text, FILE* log, FILE* messages);
+  // The same for an input stream, taken whole, the cursor where the stream stands.
   void BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, FILE* messages);
   void ResetReaderState();
   // The last step of every pass 1: closes the attributes and the last line.
@@ -120,9 +123,8 @@ class DocumentReader {
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;
   char ObjectDescription[ObjectDescriptionSize] = {};
-  FILE* InputStream = nullptr;
   // The bound input in memory, and the cursor that the reader and the handlers read it with: where
-  // the cursor stands is the input position. BindFiles puts it where the stream stood.
+  // the cursor stands is the input position.
   MappedInput InputBytes;
   ByteView Input;
   FILE* TableStream = nullptr;

@@ -82,7 +82,6 @@ void ExitProgram(int code, const char* text, const FormatInfo* record, int error
     if (messages != ThisRun().ConsoleStream) std::fputc('\n', messages);
     WriteMessage(messages, code, text, record, error);
   }
-  CloseStream(ThisRun().InputFile);
   CloseRunFiles();
   if (ThisRun().LogFile != nullptr) {
     if (code != ExitCompleted) std::fprintf(ThisRun().LogFile, "\n!!!! Fatal Exit No %d!!!!\n", code);

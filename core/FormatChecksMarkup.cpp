@@ -1,12 +1,12 @@
 // The checks of text formats: small state machines over the first characters of HTML, SVG, XML
 // (with AbiWord and DocBook), DocBook and Accent files, and the control lines of T602 documents.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
-#include "utils/CharClass.h"
-#include "utils/DynString.h"
 #include "core/FormatDetection.h"
-#include "utils/TextScan.h"
+#include "utils/CharClass.h"
 
 namespace {
 
@@ -59,41 +59,48 @@ class ScanState {
 };
 
 // Feeds the characters of the file from its start to step (upper-cased when asked) until step gives
-// a score, the limit is reached or the file ends (both a miss); then moves back to the start.
+// a score, the limit is reached or the file ends (both a miss).
 template <typename Step>
-int ScanFromStart(FILE* stream, int limit, bool upperCase, Step step) {
-  int score = Miss;
-  if (std::fseek(stream, 0, SEEK_SET) == 0) {
-    for (int taken = 0; taken < limit; ++taken) {
-      int c = std::fgetc(stream);
-      if (c == EOF) break;
-      int verdict = step(upperCase ? ToUpperAscii(c) : c);
-      if (verdict != KeepScanning) {
-        score = verdict;
-        break;
-      }
-    }
+int ScanFromStart(const ByteView& input, std::size_t limit, bool upperCase, Step step) {
+  std::span<const u8> bytes = input.Bytes();
+  for (u8 c : bytes.first(std::min(limit, bytes.size()))) {
+    int verdict = step(upperCase ? ToUpperAscii(c) : c);
+    if (verdict != KeepScanning) return verdict;
   }
-  std::fseek(stream, 0, SEEK_SET);
-  return score;
+  return Miss;
+}
+
+// Reads one line of at most limit characters the way the text readers take lines: up to a line
+// feed (consumed) or the end; carriage returns and NUL bytes are dropped, and a 0xFF byte that ends
+// the file ends the line. A longer line leaves its rest for the next read.
+std::string_view ReadLine(ByteView& bytes, char* line, int limit) {
+  int length = 0;
+  while (length < limit && !bytes.AtEnd()) {
+    const u8 c = bytes.U8();
+    if (c == '\n') break;
+    if (c == '\r' || c == '\0') continue;
+    if (c == 0xFF && bytes.AtEnd()) break;
+    line[length++] = static_cast<char>(c);
+  }
+  return {line, static_cast<std::size_t>(length)};
 }
 
 // A T602 control line: "@", a command of one or two letters, then a blank and its value.
-bool IsT602ControlLine(const DynString& line) {
-  if (line.Length() < 3 || line[0] != '@') return false;
-  int end = 1;
-  while (end < line.Length() && !IsSpace(static_cast<unsigned char>(line[end]))) ++end;
+bool IsT602ControlLine(std::string_view line) {
+  if (line.size() < 3 || line[0] != '@') return false;
+  std::size_t end = 1;
+  while (end < line.size() && !IsSpace(static_cast<unsigned char>(line[end]))) ++end;
   return end <= 3;
 }
 
 }  // namespace
 
 // After blanks, declarations ("<!" to ">") and META tags, the first element is HTML.
-int CheckHtml(FILE* stream, FormatInfo* record) {
+int CheckHtml(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Name, Meta, Skip };
   constexpr int HtmlScore = 1;
   ScanState scan;
-  int score = ScanFromStart(stream, ScanLimit, true, [&scan](int c) {
+  int score = ScanFromStart(input, ScanLimit, true, [&scan](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -122,11 +129,11 @@ int CheckHtml(FILE* stream, FormatInfo* record) {
 
 // The same for a first element SVG; "<?" declarations and an internal DOCTYPE subset ("[" to "]",
 // which may hold ">") are skipped too.
-int CheckSvg(FILE* stream, FormatInfo* record) {
+int CheckSvg(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Name, Meta, Skip, Subset };
   constexpr int SvgScore = 2;  // above the plain XML that an SVG file with a declaration also is
   ScanState scan;
-  int score = ScanFromStart(stream, SvgScanLimit, true, [&scan](int c) {
+  int score = ScanFromStart(input, SvgScanLimit, true, [&scan](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -158,14 +165,14 @@ int CheckSvg(FILE* stream, FormatInfo* record) {
 
 // Case-sensitive: an XML declaration followed by a DOCTYPE of abiword or book, or a first element
 // book. Any other content after the declaration is plain XML.
-int CheckXml(FILE* stream, FormatInfo* record) {
+int CheckXml(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Declaration, AfterDeclaration, Doctype, AbiWord, Book };
   constexpr int Xml = 1;
   constexpr int AbiWordScore = 2;
   constexpr int DocBookScore = 3;
   record->longName = record->readerName = record->extension = "XML";
   ScanState scan;
-  int score = ScanFromStart(stream, ScanLimit, false, [&scan, record](int c) {
+  int score = ScanFromStart(input, ScanLimit, false, [&scan, record](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -201,11 +208,11 @@ int CheckXml(FILE* stream, FormatInfo* record) {
 }
 
 // Like CheckHtml for a first element BOOK, with "<?" declarations skipped as well.
-int CheckDocBook(FILE* stream, FormatInfo* record) {
+int CheckDocBook(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Name, Meta, Skip };
   constexpr int DocBookScore = 2;  // below CheckXml's, which also knows a book that follows a DOCTYPE
   ScanState scan;
-  int score = ScanFromStart(stream, ScanLimit, true, [&scan](int c) {
+  int score = ScanFromStart(input, ScanLimit, true, [&scan](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -233,14 +240,14 @@ int CheckDocBook(FILE* stream, FormatInfo* record) {
 }
 
 // Accent files open with a tag "<VER ...>" whose text names the maker.
-int CheckAccent(FILE* stream, FormatInfo* record) {
+int CheckAccent(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Blanks, Collect };
   static constexpr char Maker[] = "ACCENT SOFTWARE INTERNATIONAL";
   constexpr int MakerLength = sizeof Maker - 1;
   char collected[MakerLength];
   int collectedLength = 0;
   ScanState scan;
-  int score = ScanFromStart(stream, ScanLimit, true, [&](int c) {
+  int score = ScanFromStart(input, ScanLimit, true, [&](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -267,28 +274,21 @@ int CheckAccent(FILE* stream, FormatInfo* record) {
 }
 
 // T602 documents open with control lines; more than two of them before the first line of text.
-int CheckT602(FILE* stream, FormatInfo* record) {
+int CheckT602(ByteView& input, FormatInfo* record) {
   constexpr int LineLimit = 1024;
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
-  long size = FileSize(stream);
+  char buffer[LineLimit];
+  ByteView lines = input;
   int controlLines = 0;
   int score = 0;
-  DynString line;
-  // Every control line moves the position on by at least three bytes, so the loop ends at the end
-  // of the file at the latest; a line that does not move it (a read error) ends it too.
-  for (long at = start; at < size;) {
-    ReadLine(stream, line, LineLimit);
-    if (!IsT602ControlLine(line)) {
+  // Every control line moves the cursor on by at least three bytes, so the loop ends at the end of
+  // the file at the latest.
+  while (!lines.AtEnd()) {
+    if (!IsT602ControlLine(ReadLine(lines, buffer, LineLimit))) {
       score = controlLines > 2 ? 1 : 0;
       break;
     }
     ++controlLines;
-    long next = std::ftell(stream);
-    if (next <= at) break;
-    at = next;
   }
-  std::fseek(stream, start, SEEK_SET);
   if (score > 0) {
     record->longName = "Text 602";
     record->readerName = record->extension = "T602";

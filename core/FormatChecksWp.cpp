@@ -2,14 +2,14 @@
 // statistics of well-formed codes that tell headerless 4.x and 1.x documents.
 #include "core/FormatDetection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
-#include "utils/BinaryIO.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "utils/TextScan.h"
 
 // clang-format off
 const u8 Wp4GroupLengths[64] = {
@@ -109,31 +109,28 @@ u16 MakeVersion(unsigned major, unsigned minor) { return static_cast<u16>((major
 
 }  // namespace
 
-int CheckWpPrefix(FILE* stream, FormatInfo* record) {
+int CheckWpPrefix(ByteView& input, FormatInfo* record) {
   record->extension = "WP";
   record->readerName = "";
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
-  u32 signature = 0;
-  u32 documentOffset = 0;
-  u8 product = 0;
-  u8 type = 0;
-  u8 major = 0;
-  u8 minor = 0;
-  u16 encryption = 0;
-  u16 reserved = 0;
-  std::size_t got = loadstruct(stream, "ddbbbbww", &signature, &documentOffset, &product, &type, &major, &minor,
-                               &encryption, &reserved);
-  std::fseek(stream, start, SEEK_SET);
+  ByteView header = input;
+  u32 signature = header.LE32();
+  const bool hasSignature = !header.Failed();
+  u32 documentOffset = header.LE32();
+  u8 product = header.U8();
+  u8 type = header.U8();
+  u8 major = header.U8();
+  u8 minor = header.U8();
+  u16 encryption = header.LE16();
+  header.LE16();  // reserved
 
   // A 4.x file protected by a password has no header beyond its signature and checksum.
-  if (got >= 4 && signature == Wp4EncryptedSignature) {
+  if (hasSignature && signature == Wp4EncryptedSignature) {
     record->longName = "WP4.x enc";
     record->readerName = "WP4.x encrypted";
     record->version = MakeVersion(4, 1);
     return 4;
   }
-  if (got < 16 || signature != WpcSignature) return 0;
+  if (header.Failed() || signature != WpcSignature) return 0;
 
   if (const WpFileType* known = FindWpFileType(type)) {
     record->longName = known->name;
@@ -144,7 +141,7 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
   }
   // A document area that the file does not hold means the header does not describe this file; a
   // reader that went there would find nothing to convert.
-  bool areaInFile = documentOffset <= static_cast<u64>(FileSize(stream));
+  bool areaInFile = documentOffset <= input.Size();
   unsigned versionWord = MakeVersion(major, minor);
 
   if (type == TypeGraphics) {
@@ -200,57 +197,46 @@ int CheckWpPrefix(FILE* stream, FormatInfo* record) {
   return 5;
 }
 
-int CountWpCodes(FILE* stream, const u8 (&lengths)[64]) {
+int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
   constexpr int MaxCodes = 512;
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
   int sum = 0;
-  for (int count = 0; count < MaxCodes; ++count) {
-    int code = std::fgetc(stream);
-    if (code == EOF) break;
+  for (int count = 0; count < MaxCodes && !bytes.AtEnd(); ++count) {
+    const u8 code = bytes.U8();
     if (code < 0xC0) continue;
     int length = lengths[code - 0xC0];
     if (length <= 1) {
       // A group without fixed length runs to the next copy of its code.
-      int c = std::fgetc(stream);
-      while (c != EOF && c != code) c = std::fgetc(stream);
-      if (c == EOF) {
-        sum = 0;
-        break;
-      }
+      std::span<const u8> rest = bytes.Rest().Bytes();
+      const u8* end = static_cast<const u8*>(std::memchr(rest.data(), code, rest.size()));
+      if (end == nullptr) return 0;
+      bytes.Skip(static_cast<u64>(end - rest.data()) + 1);
       continue;
     }
-    bool hasData = false;  // a group of nothing but copies of its code says little
-    for (int i = 0; i < length - 2; ++i) {
-      int c = std::fgetc(stream);
-      if (c == EOF) break;
-      if (c != code) hasData = true;
-    }
-    if (std::fgetc(stream) != code) {
-      sum = 0;
-      break;
-    }
+    // A group of nothing but copies of its code says little. A group cut short by the end of the
+    // file is malformed: its closing code is missing.
+    std::span<const u8> data = bytes.Rest().Bytes().first(std::min<u64>(bytes.Remaining(), length - 2));
+    bool hasData = std::any_of(data.begin(), data.end(), [code](u8 c) { return c != code; });
+    if (!bytes.Skip(length - 2) || bytes.U8() != code || bytes.Failed()) return 0;
     if (hasData) ++sum;
     // Enough evidence once a code turns up that the two versions size differently: the count is
     // then meant for one of them only.
     if (sum > 2 && Wp4GroupLengths[code - 0xC0] != Wp1GroupLengths[code - 0xC0]) break;
   }
-  std::fseek(stream, start, SEEK_SET);
   return sum;
 }
 
-int CheckWp4(FILE* stream, FormatInfo* record) {
+int CheckWp4(ByteView& input, FormatInfo* record) {
   record->longName = "Word Perfect";
   record->readerName = "WP4.x";
   record->extension = "WP";
   record->version = MakeVersion(4, 0);
-  return CountWpCodes(stream, Wp4GroupLengths);
+  return CountWpCodes(input, Wp4GroupLengths);
 }
 
-int CheckWp1(FILE* stream, FormatInfo* record) {
+int CheckWp1(ByteView& input, FormatInfo* record) {
   record->longName = "Word Perfect";
   record->readerName = "WP1.x";
   record->extension = "WP";
   record->version = MakeVersion(1, 0);
-  return CountWpCodes(stream, Wp1GroupLengths);
+  return CountWpCodes(input, Wp1GroupLengths);
 }

@@ -2,39 +2,24 @@
 
 #include <cstring>
 
-#include "utils/BinaryIO.h"
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
-#include "utils/TextScan.h"
 
 namespace {
 
-// Reads up to count bytes at the current position and moves back to it; gives the number read.
-// A stream that cannot tell its position gives nothing, since it could not be moved back.
-std::size_t PeekBytes(FILE* stream, u8* bytes, std::size_t count) {
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
-  std::size_t got = std::fread(bytes, 1, count, stream);
-  std::fseek(stream, start, SEEK_SET);
-  return got;
-}
-
-// True when the file starts, at the current position, with the given bytes; the position stays.
+// True when the input holds the given bytes at its cursor.
 template <std::size_t N>
-bool StartsWith(FILE* stream, const char (&signature)[N]) {
+bool StartsWith(const ByteView& input, const char (&signature)[N]) {
   constexpr std::size_t length = N - 1;  // without the terminating NUL
-  u8 bytes[length];
-  return PeekBytes(stream, bytes, length) == length && std::memcmp(bytes, signature, length) == 0;
+  return input.Has(length) && std::memcmp(input.Rest().Bytes().data(), signature, length) == 0;
 }
 
-// The little-endian u32 at a file offset, only when all four bytes lie inside the file. The
-// position is left wherever the read ended; callers move back themselves.
-bool ReadLE32At(FILE* stream, u64 offset, u32* value) {
-  long size = FileSize(stream);
-  if (size < 4 || offset > static_cast<u64>(size) - 4) return false;
-  if (std::fseek(stream, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  return ReadLE32(value, stream) == 4;
+// The little-endian u32 at an offset of the input, only when all four bytes lie inside it.
+bool ReadLE32At(const ByteView& input, u64 offset, u32* value) {
+  ByteView at = input.Sub(offset, 4);
+  *value = at.LE32();
+  return !at.Failed();
 }
 
 }  // namespace
@@ -45,12 +30,12 @@ const FormatCheck FormatCheckTable[FormatCheckCount + 1] = {
     CheckMetafile, CheckWp4, CheckWp1,     CheckT602,   nullptr,
 };
 
-DetectionResult RunFormatChecks(FILE* stream, FormatInfo* record) {
+DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record) {
   if (record == nullptr) return DetectionResult::NotDetected;
   *record = FormatInfo();
   record->longName = "Unknown type";
   record->score = -1.0F;
-  if (stream == nullptr) return DetectionResult::NotDetected;
+  if (input.Size() == 0) return DetectionResult::NotDetected;
 
   // Every check starts from no version and no document start: a format that names no version must
   // not be reported with the version of a check that looked at the file before it.
@@ -59,7 +44,7 @@ DetectionResult RunFormatChecks(FILE* stream, FormatInfo* record) {
   for (const FormatCheck* check = FormatCheckTable; *check != nullptr; ++check) {
     candidate.documentStart = 0;
     candidate.version = 0;
-    int score = (*check)(stream, &candidate);
+    int score = (*check)(input, &candidate);
     if (candidate.endsRun) {
       *record = candidate;
       record->score = static_cast<float>(score);
@@ -78,35 +63,35 @@ DetectionResult RunFormatChecks(FILE* stream, FormatInfo* record) {
     }
   }
   if (best <= 0) return DetectionResult::NotDetected;
-  std::fseek(stream, static_cast<long>(record->documentStart), SEEK_SET);
+  input.Seek(record->documentStart);
   return DetectionResult::Detected;
 }
 
-int DetectFormat(FILE* stream, FormatInfo* record) {
-  DetectionResult result = RunFormatChecks(stream, record);
+int DetectFormat(ByteView& input, FormatInfo* record) {
+  DetectionResult result = RunFormatChecks(input, record);
   if (result == DetectionResult::UnconvertedWpType) ExitProgram(ExitUnconvertedWpType, record->longName, record);
   return result == DetectionResult::Detected ? 1 : 0;
 }
 
 // An OLE2 compound file, whatever it holds: its reader looks inside (Word, equations, WordPerfect).
-int CheckOle(FILE* stream, FormatInfo* record) {
-  if (!StartsWith(stream, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return 0;
+int CheckOle(ByteView& input, FormatInfo* record) {
+  if (!StartsWith(input, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return 0;
   record->longName = "OLE Stream (might be Word or encapsulated WP)";
   record->readerName = "OLE Stream";
   record->extension = "OLE";
   return 1;
 }
 
-int CheckPngFile(FILE* stream, FormatInfo* record) {
-  if (!StartsWith(stream, "\x89PNG\r\n\x1A\n")) return 0;
+int CheckPngFile(ByteView& input, FormatInfo* record) {
+  if (!StartsWith(input, "\x89PNG\r\n\x1A\n")) return 0;
   record->longName = "PNG image";
   record->readerName = record->extension = "PNG";
   record->version = 0;
   return 1;
 }
 
-int CheckBmp(FILE* stream, FormatInfo* record) {
-  if (!StartsWith(stream, "BM")) return 0;
+int CheckBmp(ByteView& input, FormatInfo* record) {
+  if (!StartsWith(input, "BM")) return 0;
   record->longName = "BMP image";
   record->readerName = record->extension = "BMP";
   record->version = 0;
@@ -115,13 +100,13 @@ int CheckBmp(FILE* stream, FormatInfo* record) {
 
 // Text with a byte-order mark. FE FF 00 00 is not taken for big-endian UTF-16: those are the first
 // bytes of many binary files.
-int CheckUnicodeText(FILE* stream, FormatInfo* record) {
-  u8 bytes[4];
-  std::size_t got = PeekBytes(stream, bytes, sizeof bytes);
+int CheckUnicodeText(ByteView& input, FormatInfo* record) {
+  std::span<const u8> bytes = input.Rest().Bytes();
+  const std::size_t got = bytes.size();
   if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     record->longName = "Unicode Text";
     record->readerName = "UNICODE";
-  } else if (got == 4 && bytes[0] == 0xFE && bytes[1] == 0xFF && (bytes[2] != 0 || bytes[3] != 0)) {
+  } else if (got >= 4 && bytes[0] == 0xFE && bytes[1] == 0xFF && (bytes[2] != 0 || bytes[3] != 0)) {
     record->longName = "Unicode High Endian Text";
     record->readerName = "HIENDUNICODE";
   } else if (got >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -134,60 +119,56 @@ int CheckUnicodeText(FILE* stream, FormatInfo* record) {
   return 1;
 }
 
-int CheckPostScript(FILE* stream, FormatInfo* record) {
-  if (!StartsWith(stream, "%!PS")) return 0;
+int CheckPostScript(ByteView& input, FormatInfo* record) {
+  if (!StartsWith(input, "%!PS")) return 0;
   record->longName = "PostScript file";
   record->readerName = record->extension = "PS";
   return 1;
 }
 
-int CheckRtf(FILE* stream, FormatInfo* record) {
-  if (!StartsWith(stream, "{\\rtf")) return 0;
+int CheckRtf(ByteView& input, FormatInfo* record) {
+  if (!StartsWith(input, "{\\rtf")) return 0;
   record->longName = record->readerName = record->extension = "RTF";
   return 1;
 }
 
 // The copy of an "Equation Native" stream: a 28-byte header whose data length accounts for the
-// rest of the file exactly, then MTEF data. The reader starts at the data, so a hit leaves the
-// stream there.
-int CheckMtef(FILE* stream, FormatInfo* record) {
+// rest of the file exactly, then MTEF data. The reader starts at the data, so a hit moves the
+// cursor there.
+int CheckMtef(ByteView& input, FormatInfo* record) {
   constexpr u16 HeaderLength = 28;
-  long size = FileSize(stream);
-  u16 headerLength = 0;
-  u32 headerVersion = 0;
-  u32 dataLength = 0;
-  u16 productVersion = 0;
-  bool hit = std::fseek(stream, 0, SEEK_SET) == 0 && loadstruct(stream, "wd", &headerLength, &headerVersion) == 6 &&
-             headerLength == HeaderLength && headerVersion <= 0x2FFFF && std::fseek(stream, 8, SEEK_SET) == 0 &&
-             ReadLE32(&dataLength, stream) == 4 && u64{headerLength} + dataLength == static_cast<u64>(size) &&
-             // the product version and subversion, bytes 3 and 4 of the MTEF data
-             std::fseek(stream, headerLength + 3, SEEK_SET) == 0 && ReadBE16(&productVersion, stream) == 2;
-  if (!hit) {
-    std::fseek(stream, 0, SEEK_SET);
+  ByteView header = input.From(0);
+  u16 headerLength = header.LE16();
+  u32 headerVersion = header.LE32();
+  header.Skip(2);
+  u32 dataLength = header.LE32();
+  // the product version and subversion, bytes 3 and 4 of the MTEF data
+  header.Seek(HeaderLength + 3);
+  u16 productVersion = header.BE16();
+  if (header.Failed() || headerLength != HeaderLength || headerVersion > 0x2FFFF ||
+      u64{headerLength} + dataLength != input.Size())
     return 0;
-  }
   record->longName = record->readerName = "MTEF";
   record->extension = "MTF";
   record->version = productVersion;
   record->documentStart = headerLength;
-  std::fseek(stream, headerLength, SEEK_SET);
+  input.Seek(headerLength);
   return 1;
 }
 
 // Word files outside a compound file, told apart by the first two words of the file information
 // block. Word 2 and 7 are known but not converted here; a Word 8 block must give the size of the
 // file at offset 64, since its first words say little.
-int CheckMsWord(FILE* stream, FormatInfo* record) {
+int CheckMsWord(ByteView& input, FormatInfo* record) {
   record->longName = "Microsoft Word";
   record->readerName = "WORD";
   record->extension = "DOC";
   record->version = 0x800;
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
-  u16 magic = 0;
-  u16 fib = 0;
+  ByteView fields = input;
+  u16 magic = fields.LE16();
+  u16 fib = fields.LE16();
   int score = 0;
-  if (loadstruct(stream, "ww", &magic, &fib) == 4) {
+  if (!fields.Failed()) {
     if (magic == 0x37FE) {
       record->version = 0x500;
     } else if (fib <= 100) {
@@ -202,30 +183,24 @@ int CheckMsWord(FILE* stream, FormatInfo* record) {
       case 0x500: score = 5; break;
       case 0x600: score = 6; break;
       case 0x800:
-        if (ReadLE32At(stream, static_cast<u64>(start) + 64, &fileSize) &&
-            fileSize == static_cast<u64>(FileSize(stream)))
-          score = 8;
+        if (ReadLE32At(input, input.Position() + 64, &fileSize) && fileSize == input.Size()) score = 8;
         break;
       default: break;
     }
   }
-  std::fseek(stream, start, SEEK_SET);
   return score;
 }
 
-int CheckMetafile(FILE* stream, FormatInfo* record) {
+int CheckMetafile(ByteView& input, FormatInfo* record) {
   constexpr u32 PlaceableKey = 0x9AC6CDD7;
   constexpr u32 PlainHeader = 0x00090001;   // in-memory type 1, header of 9 words
   constexpr u32 EmfSignature = 0x464D4520;  // " EMF"
   record->longName = "Windows Metafile";
   record->readerName = record->extension = "WMF";
-  long start = std::ftell(stream);
-  if (start < 0) return 0;
-  u32 first = 0;
-  u32 second = 0;
-  std::size_t got = loadstruct(stream, "dd", &first, &second);
-  std::fseek(stream, start, SEEK_SET);
-  if (got < 4) return 0;
+  ByteView fields = input;
+  u32 first = fields.LE32();
+  if (fields.Failed()) return 0;
+  u32 second = fields.LE32();
   if (first == PlaceableKey) {
     record->readerName = "WMFspecial";
     return 1;
@@ -234,14 +209,11 @@ int CheckMetafile(FILE* stream, FormatInfo* record) {
 
   record->longName = "Enhanced Metafile";
   record->readerName = record->extension = "EMF";
-  if (got < 8) return 0;
+  if (fields.Failed()) return 0;
   if (first == EmfSignature && second == 0x100) return 1;
   // A header record (type 1) long enough to hold the signature at offset 40.
-  int score = 0;
   u32 signature = 0;
-  if (first == 1 && second >= 80 && ReadLE32At(stream, static_cast<u64>(start) + 40, &signature) &&
-      signature == EmfSignature)
-    score = 1;
-  std::fseek(stream, start, SEEK_SET);
-  return score;
+  return first == 1 && second >= 80 && ReadLE32At(input, input.Position() + 40, &signature) && signature == EmfSignature
+             ? 1
+             : 0;
 }

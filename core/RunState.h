@@ -36,7 +36,6 @@ struct RunState {
   // empty when the output goes straight to its stream (standard output, a device) or is not open.
   DynString OutputWorkName;
 
-  FILE* InputFile = nullptr;
   FILE* StrFile = nullptr;
   FILE* TblFile = nullptr;
   FILE* LogFile = nullptr;

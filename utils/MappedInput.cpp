@@ -1,19 +1,22 @@
 #include "utils/MappedInput.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "utils/Alloc.h"
-#include "utils/Streams.h"
 
 namespace {
 
-// Reads what the stream holds from its current position into a growing heap block; null when
-// memory runs out. size receives the byte count.
-u8* ReadRest(FILE* stream, u64& size) {
+// Reads everything that readSome(buffer, count) gives (a count, 0 at the end, -1 for an error)
+// into a growing heap block; null when memory runs out or a read fails. size receives the count.
+template <typename ReadSome>
+u8* ReadRest(ReadSome readSome, u64& size) {
   size = 0;
   std::size_t capacity = 64 * 1024;
   auto* block = static_cast<u8*>(AllocBytes(capacity));
@@ -28,22 +31,28 @@ u8* ReadRest(FILE* stream, u64& size) {
       block = grown;
       capacity *= 2;
     }
-    std::size_t got = std::fread(block + size, 1, capacity - static_cast<std::size_t>(size), stream);
+    const ssize_t got = readSome(block + size, capacity - static_cast<std::size_t>(size));
+    if (got < 0) {
+      FreeBytes(block);
+      return nullptr;
+    }
     if (got == 0) break;
-    size += got;
+    size += static_cast<u64>(got);
   }
   return block;
 }
 
 }  // namespace
 
-bool MappedInput::Take(FILE* stream) {
-  Release();
-  if (stream == nullptr) return false;
-  const long position = std::ftell(stream);
-  const int descriptor = StreamDescriptor(stream);
+bool MappedInput::TakeDescriptor(int descriptor) {
   struct stat info {};
-  if (descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) {
+    // A folder opens but never reads; its caller should hear why.
+    errno = EISDIR;
+    return false;
+  }
+  if (S_ISREG(info.st_mode)) {
     if (info.st_size == 0) return true;
     void* mapping = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
     if (mapping != MAP_FAILED) {
@@ -53,15 +62,68 @@ bool MappedInput::Take(FILE* stream) {
       return true;
     }
   }
-  // No file to map: the stream is read whole, from its start when it can go there.
+  // No file to map: what the descriptor gives is read whole, from its start when it can go there.
+  lseek(descriptor, 0, SEEK_SET);
+  u64 size = 0;
+  u8* block = ReadRest(
+      [descriptor](u8* buffer, std::size_t count) {
+        ssize_t got;
+        do got = read(descriptor, buffer, count);
+        while (got < 0 && errno == EINTR);
+        return got;
+      },
+      size);
+  if (block == nullptr) return false;
+  data_ = block;
+  size_ = size;
+  return true;
+}
+
+bool MappedInput::Open(const char* name) {
+  Release();
+  if (name == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool taken = TakeDescriptor(descriptor);
+  const int error = errno;
+  close(descriptor);
+  errno = error;
+  return taken;
+}
+
+bool MappedInput::Take(FILE* stream) {
+  Release();
+  if (stream == nullptr) return false;
+  const int descriptor = fileno(stream);
+  if (descriptor >= 0) {
+    const long position = std::ftell(stream);
+    return TakeDescriptor(descriptor) && (position < 0 || std::fseek(stream, position, SEEK_SET) == 0);
+  }
+  // A memory stream: read through stdio, from its start.
+  const long position = std::ftell(stream);
   if (position > 0 && std::fseek(stream, 0, SEEK_SET) != 0) return false;
   u64 size = 0;
-  u8* block = ReadRest(stream, size);
+  u8* block = ReadRest(
+      [stream](u8* buffer, std::size_t count) {
+        const std::size_t got = std::fread(buffer, 1, count, stream);
+        return got == 0 && std::ferror(stream) ? ssize_t{-1} : static_cast<ssize_t>(got);
+      },
+      size);
   if (position >= 0) std::fseek(stream, position, SEEK_SET);
   if (block == nullptr) return false;
   data_ = block;
   size_ = size;
   return true;
+}
+
+void MappedInput::Swap(MappedInput& other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(mapped_, other.mapped_);
+  std::swap(forgotten_, other.forgotten_);
 }
 
 void MappedInput::Release() {

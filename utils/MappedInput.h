@@ -17,7 +17,18 @@ class MappedInput {
   ~MappedInput() { Release(); }
   MappedInput(const MappedInput&) = delete;
   MappedInput& operator=(const MappedInput&) = delete;
+  // The bytes change owner; the one moved from is left empty.
+  MappedInput(MappedInput&& other) noexcept { Swap(other); }
+  MappedInput& operator=(MappedInput&& other) noexcept {
+    Release();
+    Swap(other);
+    return *this;
+  }
 
+  // Takes all the bytes of the named file (or of the pipe or device it names); false, with an empty
+  // view and errno telling why, when it cannot be opened or read, or is a folder. A previous input
+  // is let go first.
+  bool Open(const char* name);
   // Takes all the bytes behind the stream, from its start, and leaves the stream's position as it
   // was; false, with an empty view, when they cannot be had. A previous input is let go first.
   bool Take(FILE* stream);
@@ -31,6 +42,10 @@ class MappedInput {
   void Forget(u64 offset);
 
  private:
+  // Maps a regular file or reads any other descriptor whole.
+  bool TakeDescriptor(int descriptor);
+  void Swap(MappedInput& other) noexcept;
+
   const u8* data_ = nullptr;
   u64 size_ = 0;
   bool mapped_ = false;

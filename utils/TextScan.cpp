@@ -65,7 +65,7 @@ double ParseNumber(const char* first, const char* last) {
 
 long FileSize(FILE* stream) {
   if (stream == nullptr) return 0;
-  int descriptor = StreamDescriptor(stream);
+  int descriptor = fileno(stream);
   struct stat info {};
   if (descriptor < 0 || fstat(descriptor, &info) != 0) return 0;
   return static_cast<long>(info.st_size);

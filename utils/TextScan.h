@@ -17,7 +17,7 @@
 
 #include "utils/DynString.h"
 
-// Length in bytes of the file behind the stream (also one of OpenInputFile), taken from its
+// Length in bytes of the file behind the stream, taken from its
 // descriptor and so independent of the current position (bytes still in a write buffer are not
 // counted). 0 when the stream has no file behind it, as a memory stream has not.
 long FileSize(FILE* stream);

@@ -6,19 +6,25 @@
 #include <unistd.h>
 
 #include <random>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "core/ExitProgram.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "tests/support/TempFile.h"
 
 namespace {
 
 std::string Le16(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)}; }
 std::string Le32(u32 value) { return Le16(value & 0xFFFF) + Le16(value >> 16); }
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
+// What the view holds from its cursor on.
+std::string Rest(const ByteView& view) {
+  std::span<const u8> bytes = view.Rest().Bytes();
+  return {bytes.begin(), bytes.end()};
+}
 
 // The 16-byte header of WordPerfect 5.x, 6.x, Macintosh and graphics files.
 std::string WpHeader(u8 product, u8 type, u8 major, u8 minor, u16 encryption, u32 documentOffset) {
@@ -88,13 +94,12 @@ class FormatDetectionTest : public ::testing::Test {
   }
 
   Detection Detect(const std::string& bytes) {
-    TempFile file(bytes);
-    EXPECT_NE(file.get(), nullptr);
+    ByteView input(bytes);
     Detection detection;
     std::rewind(messages_);
     if (ftruncate(fileno(messages_), 0) != 0) ADD_FAILURE() << "cannot empty the message file";
-    detection.result = RunFormatChecks(file.get(), &detection.record);
-    detection.position = std::ftell(file.get());
+    detection.result = RunFormatChecks(input, &detection.record);
+    detection.position = static_cast<long>(input.Position());
     std::fflush(messages_);
     std::rewind(messages_);
     for (int c = std::fgetc(messages_); c != EOF; c = std::fgetc(messages_)) detection.messages += static_cast<char>(c);
@@ -289,18 +294,19 @@ TEST_F(FormatDetectionTest, RecognisesNothingInLookAlikes) {
   }
 }
 
-TEST_F(FormatDetectionTest, EveryCheckLeavesTheStreamWhereItFoundIt) {
+TEST_F(FormatDetectionTest, EveryCheckLeavesTheCursorWhereItFoundIt) {
   // Only a MathType hit moves on, to the equation data that the reader starts with.
   std::vector<std::string> inputs;
   for (const Case& c : Detected) inputs.push_back(c.bytes);
   for (const auto& c : NotDetected) inputs.push_back(c.bytes);
   for (const std::string& bytes : inputs) {
     for (int i = 0; i < FormatCheckCount; ++i) {
-      TempFile file(bytes);
+      ByteView input(bytes);
       FormatInfo record;
-      int score = FormatCheckTable[i](file.get(), &record);
+      int score = FormatCheckTable[i](input, &record);
       long expected = FormatCheckTable[i] == CheckMtef && score > 0 ? 28 : 0;
-      EXPECT_EQ(std::ftell(file.get()), expected) << "check " << i << " on " << testing::PrintToString(bytes);
+      EXPECT_EQ(static_cast<long>(input.Position()), expected)
+          << "check " << i << " on " << testing::PrintToString(bytes);
     }
   }
   EXPECT_EQ(FormatCheckTable[FormatCheckCount], nullptr);
@@ -309,16 +315,16 @@ TEST_F(FormatDetectionTest, EveryCheckLeavesTheStreamWhereItFoundIt) {
 TEST_F(FormatDetectionTest, ChecksAtThePositionTheyAreGiven) {
   // The signature checks look at the current position; the WordPerfect statistics too, so that
   // after a MathType hit the later checks read the equation data.
-  TempFile file("xx{\\rtf1}");
-  std::fseek(file.get(), 2, SEEK_SET);
+  ByteView input(std::string_view("xx{\\rtf1}"));
+  input.Seek(2);
   FormatInfo record;
-  EXPECT_EQ(CheckRtf(file.get(), &record), 1);
-  EXPECT_EQ(std::ftell(file.get()), 2);
-  EXPECT_EQ(CheckWp4(file.get(), &record), 0);
-  TempFile groups("\xC0" + CommonGroups + Wp4Only);
-  std::fseek(groups.get(), 1, SEEK_SET);
-  EXPECT_EQ(CountWpCodes(groups.get(), Wp4GroupLengths), 4);
-  EXPECT_EQ(std::ftell(groups.get()), 1);
+  EXPECT_EQ(CheckRtf(input, &record), 1);
+  EXPECT_EQ(input.Position(), 2U);
+  EXPECT_EQ(CheckWp4(input, &record), 0);
+  const std::string groupBytes = "\xC0" + CommonGroups + Wp4Only;
+  ByteView groups(groupBytes);
+  groups.Seek(1);
+  EXPECT_EQ(CountWpCodes(groups, Wp4GroupLengths), 4);
 }
 
 TEST_F(FormatDetectionTest, TieKeepsTheEarlierCheckAndWarns) {
@@ -327,9 +333,10 @@ TEST_F(FormatDetectionTest, TieKeepsTheEarlierCheckAndWarns) {
   EXPECT_EQ(d.messages, "\nWarning: two file formats hit WP4.x and WP1.x, please use -FORCE.");
 
   ThisRun().MessageStream = nullptr;  // a tie without a message stream is silent and decided the same way
-  TempFile file("Text" + CommonGroups);
+  const std::string bytes = "Text" + CommonGroups;
+  ByteView input(bytes);
   FormatInfo record;
-  EXPECT_EQ(RunFormatChecks(file.get(), &record), DetectionResult::Detected);
+  EXPECT_EQ(RunFormatChecks(input, &record), DetectionResult::Detected);
   EXPECT_STREQ(record.readerName, "WP4.x");
 }
 
@@ -387,20 +394,22 @@ TEST_F(FormatDetectionTest, WordPerfectTypesThatEndTheRun) {
 }
 
 TEST_F(FormatDetectionTest, DetectFormatPositionsTheStreamAtTheDocument) {
-  TempFile wp(WpFile(1, 10, 0, 1));
+  const std::string wpBytes = WpFile(1, 10, 0, 1);
+  ByteView wp(wpBytes);
   FormatInfo record;
-  EXPECT_EQ(DetectFormat(wp.get(), &record), 1);
-  EXPECT_EQ(std::ftell(wp.get()), 32);
-  EXPECT_EQ(wp.Rest(), "Document text.\n\n");
+  EXPECT_EQ(DetectFormat(wp, &record), 1);
+  EXPECT_EQ(wp.Position(), 32U);
+  EXPECT_EQ(Rest(wp), "Document text.\n\n");
 
-  TempFile mtef(EquationNative(MtefData, MtefData.size()));
-  EXPECT_EQ(DetectFormat(mtef.get(), &record), 1);
-  EXPECT_EQ(mtef.Rest(), MtefData);
+  const std::string mtefBytes = EquationNative(MtefData, MtefData.size());
+  ByteView mtef(mtefBytes);
+  EXPECT_EQ(DetectFormat(mtef, &record), 1);
+  EXPECT_EQ(Rest(mtef), MtefData);
 
-  TempFile text("plain text");
-  EXPECT_EQ(DetectFormat(text.get(), &record), 0);
+  ByteView text(std::string_view("plain text"));
+  EXPECT_EQ(DetectFormat(text, &record), 0);
   EXPECT_STREQ(record.longName, "Unknown type");
-  EXPECT_EQ(std::ftell(text.get()), 0);
+  EXPECT_EQ(text.Position(), 0U);
 }
 
 TEST_F(FormatDetectionTest, NoStreamOnlyResetsTheRecord) {
@@ -411,7 +420,8 @@ TEST_F(FormatDetectionTest, NoStreamOnlyResetsTheRecord) {
   record.version = 0x501;
   record.documentStart = 99;
   record.endsRun = true;
-  EXPECT_EQ(DetectFormat(nullptr, &record), 0);
+  ByteView empty;
+  EXPECT_EQ(DetectFormat(empty, &record), 0);
   EXPECT_STREQ(record.longName, "Unknown type");
   EXPECT_STREQ(record.readerName, "");
   EXPECT_EQ(record.extension, nullptr);
@@ -423,11 +433,13 @@ TEST_F(FormatDetectionTest, NoStreamOnlyResetsTheRecord) {
 
 TEST_F(FormatDetectionTest, DetectionAfterAnotherStartsAfresh) {
   // A nested conversion detects into the record of the outer one.
-  TempFile wp(WpFile(1, 10, 0, 1));
-  TempFile dictionary(WpFile(1, 11, 0, 0));
+  const std::string wpBytes = WpFile(1, 10, 0, 1);
+  const std::string dictionaryBytes = WpFile(1, 11, 0, 0);
+  ByteView wp(wpBytes);
+  ByteView dictionary(dictionaryBytes);
   FormatInfo record;
-  ASSERT_EQ(DetectFormat(wp.get(), &record), 1);
-  ASSERT_EQ(DetectFormat(dictionary.get(), &record), 1);
+  ASSERT_EQ(DetectFormat(wp, &record), 1);
+  ASSERT_EQ(DetectFormat(dictionary, &record), 1);
   EXPECT_STREQ(record.readerName, "");
   EXPECT_EQ(record.version, 0);
   EXPECT_EQ(record.documentStart, 0U);
@@ -436,10 +448,11 @@ TEST_F(FormatDetectionTest, DetectionAfterAnotherStartsAfresh) {
 using FormatDetectionDeathTest = FormatDetectionTest;
 
 TEST_F(FormatDetectionDeathTest, DetectFormatEndsTheRunForAStoppingType) {
-  TempFile block(WpFile(1, 13, 0, 0));
+  const std::string bytes = WpFile(1, 13, 0, 0);
+  ByteView block(bytes);
   FormatInfo record;
   ThisRun().MessageStream = nullptr;  // the exit message then goes to standard error, where the test sees it
-  EXPECT_EXIT(DetectFormat(block.get(), &record), testing::ExitedWithCode(ExitUnconvertedWpType),
+  EXPECT_EXIT(DetectFormat(block, &record), testing::ExitedWithCode(ExitUnconvertedWpType),
               "Info: Please report this situation to enable further developping Varnelle.\nBlock");
 }
 
@@ -480,17 +493,17 @@ TEST_F(FormatDetectionTest, ArbitraryBytesGiveAnOrderlyRecord) {
       std::string bytes = prefix;
       for (int i = 0; i < 40; ++i) bytes += static_cast<char>(random() & 0xFF);
       for (std::size_t length = 0; length <= bytes.size(); ++length) {
-        TempFile file(bytes.substr(0, length));
+        ByteView input(std::string_view(bytes).substr(0, length));
         FormatInfo record;
-        DetectionResult result = RunFormatChecks(file.get(), &record);
+        DetectionResult result = RunFormatChecks(input, &record);
         ASSERT_NE(record.longName, nullptr);
         ASSERT_NE(record.readerName, nullptr);
         if (result == DetectionResult::Detected) {
           EXPECT_GT(record.score, 0.0F);
           EXPECT_LE(record.documentStart, length);
-          EXPECT_EQ(std::ftell(file.get()), static_cast<long>(record.documentStart));
+          EXPECT_EQ(input.Position(), record.documentStart);
         } else if (result == DetectionResult::NotDetected) {
-          EXPECT_EQ(std::ftell(file.get()), 0);
+          EXPECT_EQ(input.Position(), 0U);
         }
       }
     }

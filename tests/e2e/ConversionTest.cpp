@@ -93,7 +93,6 @@ TEST_F(ConversionTest, MissingFileReturnsItsStatusWithStreamsClosed) {
   std::string missing = Path("nothere.wp");
   const char* argv[] = {"varnelle", missing.c_str(), "-S"};
   EXPECT_EQ(RunConversionInProcess(3, argv), ExitStatusOf(ExitFileNotFound));
-  EXPECT_EQ(ThisRun().InputFile, nullptr);
   EXPECT_EQ(ThisRun().StrFile, nullptr);
   EXPECT_EQ(ThisRun().TblFile, nullptr);
   EXPECT_NE(messages.Contents().find("Error: File " + missing + " not found."), std::string::npos);

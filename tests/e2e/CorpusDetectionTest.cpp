@@ -10,12 +10,13 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "core/FormatDetection.h"
 #include "core/RunState.h"
-#include "tests/support/TempFile.h"
+#include "utils/MappedInput.h"
 
 #ifndef VARNELLE_CORPUS
 #define VARNELLE_CORPUS ""
@@ -213,12 +214,12 @@ TEST_F(CorpusDetectionTest, EveryFileIsDetectedAsItsFormat) {
       continue;
     }
 
-    FILE* stream = std::fopen((corpus_ / row.file).c_str(), "rb");
-    ASSERT_NE(stream, nullptr);
+    MappedInput file;
+    ASSERT_TRUE(file.Open((corpus_ / row.file).c_str()));
+    ByteView input = file.View();
     FormatInfo record;
-    int detected = DetectFormat(stream, &record);
-    long position = std::ftell(stream);
-    std::fclose(stream);
+    int detected = DetectFormat(input, &record);
+    const u64 position = input.Position();
 
     EXPECT_STREQ(record.longName, expected.longName);
     EXPECT_STREQ(record.readerName, expected.readerName);
@@ -230,10 +231,10 @@ TEST_F(CorpusDetectionTest, EveryFileIsDetectedAsItsFormat) {
     std::smatch m;
     if (std::regex_search(row.description, m, std::regex(R"(docoff=(\d+))")) && folder != "wpg") {
       EXPECT_EQ(record.documentStart, std::stoul(m[1]));
-      EXPECT_EQ(position, std::stol(m[1]));
+      EXPECT_EQ(position, std::stoul(m[1]));
     } else if (detected == 1) {
       EXPECT_EQ(record.documentStart, 0U);
-      EXPECT_EQ(position, 0);
+      EXPECT_EQ(position, 0U);
     }
   }
 }
@@ -249,15 +250,15 @@ TEST_F(CorpusDetectionTest, EquationsInsideTheObjectsAreMathType) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(row.description, m, std::regex(R"(prodver (\d+)\.(\d+)\))")));
 
-    TempFile file(*stream);
+    ByteView input(*stream);
     FormatInfo record;
-    EXPECT_EQ(DetectFormat(file.get(), &record), 1);
+    EXPECT_EQ(DetectFormat(input, &record), 1);
     EXPECT_STREQ(record.longName, "MTEF");
     EXPECT_STREQ(record.readerName, "MTEF");
     EXPECT_STREQ(record.extension, "MTF");
     EXPECT_EQ(record.version, (std::stoi(m[1]) << 8) | std::stoi(m[2]));
     EXPECT_EQ(record.documentStart, 28U);
-    EXPECT_EQ(std::ftell(file.get()), 28);
+    EXPECT_EQ(input.Position(), 28U);
     ++equations;
   }
   EXPECT_GT(equations, 0);
@@ -281,16 +282,16 @@ TEST_F(CorpusDetectionTest, TruncatedCopiesAreDetectedSafely) {
     lengths.push_back(bytes.size() - 1);
     for (std::size_t length : lengths) {
       if (length >= bytes.size()) continue;
-      TempFile copy(bytes.substr(0, length));
+      ByteView copy(std::string_view(bytes).substr(0, length));
       FormatInfo record;
-      DetectionResult result = RunFormatChecks(copy.get(), &record);
+      DetectionResult result = RunFormatChecks(copy, &record);
       ASSERT_NE(result, DetectionResult::UnconvertedWpType) << length;
       if (result == DetectionResult::Detected) {
         EXPECT_LE(record.documentStart, length);
-        EXPECT_EQ(std::ftell(copy.get()), static_cast<long>(record.documentStart));
+        EXPECT_EQ(copy.Position(), record.documentStart);
       } else {
         EXPECT_STREQ(record.longName, "Unknown type");
-        EXPECT_EQ(std::ftell(copy.get()), 0);
+        EXPECT_EQ(copy.Position(), 0U);
       }
       if (length < documentArea) {
         EXPECT_STRNE(record.readerName, "WP5.x") << length;

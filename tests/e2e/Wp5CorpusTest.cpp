@@ -85,6 +85,19 @@ TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
   }
 }
 
+TEST(Wp5CorpusTest, ADocumentFromAPipeConvertsAsTheFileDoes) {
+  std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
+  ScratchDir dir;
+  dir.Write("doc.wp", ReadFile(CorpusDir + "/" + files.front()));
+  ProgramResult file = RunProgram(VARNELLE_BINARY, {"doc.wp", "file.tex", "-S"}, dir.Path());
+  ASSERT_EQ(file.status, 0) << file.out << file.err;
+  const std::string pipeline = std::string("cat doc.wp | '") + VARNELLE_BINARY + "' /dev/stdin pipe.tex -S";
+  ProgramResult pipe = RunProgram("/bin/sh", {"-c", pipeline}, dir.Path());
+  ASSERT_EQ(pipe.status, 0) << pipe.out << pipe.err;
+  EXPECT_EQ(dir.Read("pipe.tex"), dir.Read("file.tex"));
+}
+
 // The same documents under the switches that change what the output is written with: each converts
 // and compiles.
 class Wp5CorpusSwitchTest : public ::testing::TestWithParam<const char*> {};

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "tests/support/RunProgram.h"
-#include "utils/Streams.h"
 
 namespace {
 
@@ -43,7 +43,6 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
     std::string view;  // what the view holds
   } cases[] = {
       {"plain stream", std::fopen((dir / "doc").c_str(), "rb"), 100, document},
-      {"document stream", OpenInputFile((dir / "doc").c_str()), 4097, document},
       {"empty file", std::fopen((dir / "empty").c_str(), "rb"), 0, ""},
       {"memory stream", fmemopen(memory.data(), memory.size(), "rb"), 3, document},
       {"pipe", fdopen(pipeEnds[0], "rb"), -1, document.substr(0, 4000)},
@@ -68,6 +67,42 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
   MappedInput none;
   EXPECT_FALSE(none.Take(nullptr));
   EXPECT_EQ(none.View().Size(), 0u);
+}
+
+TEST(MappedInputTest, OpenTakesFilesAndPipesAndSaysWhyItCannot) {
+  const std::string document = Document();
+  ScratchDir dir;
+  dir.Write("doc", document);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(write(pipeEnds[1], document.data(), 4000), 4000) << "fits the pipe's buffer";
+  close(pipeEnds[1]);
+  const std::string pipeName = "/dev/fd/" + std::to_string(pipeEnds[0]);
+
+  MappedInput input;
+  ASSERT_TRUE(input.Open((dir / "doc").c_str()));
+  EXPECT_EQ(Contents(input.View()), document);
+  ASSERT_TRUE(input.Open(pipeName.c_str()));
+  EXPECT_EQ(Contents(input.View()), document.substr(0, 4000));
+  close(pipeEnds[0]);
+
+  // Moving hands the bytes over and leaves nothing behind.
+  MappedInput moved = std::move(input);
+  EXPECT_EQ(input.View().Size(), 0u);
+  EXPECT_EQ(moved.View().Size(), 4000u);
+
+  const struct {
+    std::string name;
+    int error;
+  } failures[] = {{dir / "missing", ENOENT}, {dir.Path(), EISDIR}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    errno = 0;
+    EXPECT_FALSE(moved.Open(failure.name.c_str()));
+    EXPECT_EQ(errno, failure.error);
+    EXPECT_EQ(moved.View().Size(), 0u);
+  }
+  EXPECT_FALSE(moved.Open(nullptr));
 }
 
 }  // namespace
