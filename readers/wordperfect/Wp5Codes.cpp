@@ -15,6 +15,7 @@
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp5Boxes.h"
+#include "readers/wordperfect/Wp5Groups.h"
 #include "readers/wordperfect/Wp5Layout.h"
 #include "readers/wordperfect/Wp5Notes.h"
 #include "readers/wordperfect/Wp5Reader.h"
@@ -54,8 +55,8 @@ void TextCharacter(Wp5Reader& r, WpObject&) {
   CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
 }
 
-void JustifyFull(Wp5Reader& r, WpObject&) { SetJustification(r, 0x81); }
-void JustifyLeft(Wp5Reader& r, WpObject&) { SetJustification(r, 0x80); }
+void JustifyFull(Wp5Reader& r, WpObject&) { Justify(r, 1); }
+void JustifyLeft(Wp5Reader& r, WpObject&) { Justify(r, 0); }
 
 // The end of a centred, right-aligned or decimal-aligned tab: its group closes around the open
 // attributes, which are opened again after it. The empty group keeps a letter that follows from
@@ -75,13 +76,13 @@ void CenterPageCode(Wp5Reader& r, WpObject&) { CenterPage(r); }
 void ColumnsOn(Wp5Reader& r, WpObject&) { SetColumns(r, r.ColumnCount); }
 void ColumnsOff(Wp5Reader& r, WpObject&) { SetColumns(r, 1); }
 void ColumnsEnd(Wp5Reader& r, WpObject&) { SetColumns(r, 0); }
-void WidowOrphanOn(Wp5Reader& r, WpObject&) { WidowOrphan(r, 3); }
-void WidowOrphanOff(Wp5Reader& r, WpObject&) { WidowOrphan(r, 0); }
+void WidowOrphanOn(Wp5Reader& r, WpObject&) { SetWidowOrphan(r, 3); }
+void WidowOrphanOff(Wp5Reader& r, WpObject&) { SetWidowOrphan(r, 0); }
 
 void HardReturnSoftPage(Wp5Reader& r, WpObject&) { EndParagraph(r, r.LineState < LineStatus::Empty ? 's' : 'h'); }
 
 void CenterCancel(Wp5Reader& r, WpObject&) {
-  if (r.LineEnvelope == Envelope::Centred || r.LineEnvelope == Envelope::CentredLine) SetJustification(r, 0x83);
+  if (r.LineEnvelope == Envelope::Centred || r.LineEnvelope == Envelope::CentredLine) Justify(r, 3);
 }
 
 // Inside a table row a deletable return is no line end.
@@ -117,8 +118,9 @@ void Wp5ExtChar(Wp5Reader& r, WpObject&) {
 }
 
 // 0xC1: the flag byte tells a tab from a flush right and a centred line.
-void Wp5Tab(Wp5Reader& r, WpObject&) {
-  const u8 flag = r.Input.U8();
+void Wp5Tab(Wp5Reader& r, WpObject& object) {
+  ByteView fields = GroupData(r, object);
+  const u8 flag = fields.U8();
   switch (flag & 0xE8) {
     case 0x00:
     case 0x40:
@@ -126,7 +128,7 @@ void Wp5Tab(Wp5Reader& r, WpObject&) {
     case 0xC8:
       // The tab handler takes the kind of alignment from the subcode.
       r.ObjectSubcode = static_cast<u8>(flag & 0xE8);
-      TabChar(r, FormatWp5);
+      TabChar(r, fields, FormatWp5);
       break;
     case 0x60:
       FlushRight(r, flag == 0x70 ? 1 : 0);
@@ -139,9 +141,9 @@ void Wp5Tab(Wp5Reader& r, WpObject&) {
   }
 }
 
-void IndentCode(Wp5Reader& r, WpObject&) { StartIndent(r, FormatWp5); }
-void AttributeOnCode(Wp5Reader& r, WpObject&) { AttributeOn(r, 0xFF); }
-void AttributeOffCode(Wp5Reader& r, WpObject&) { AttributeOff(r, 0xFF); }
+void IndentCode(Wp5Reader& r, WpObject& object) { StartIndent(r, GroupData(r, object), FormatWp5); }
+void AttributeOnCode(Wp5Reader& r, WpObject& object) { AttributeOn(r, GroupData(r, object), 0xFF); }
+void AttributeOffCode(Wp5Reader& r, WpObject& object) { AttributeOff(r, GroupData(r, object), 0xFF); }
 void EndIndentCode(Wp5Reader& r, WpObject&) { EndIndent(r); }
 void TableCellCode(Wp5Reader& r, WpObject&) { TableCell(r); }
 void TableRowCode(Wp5Reader& r, WpObject&) { TableRow(r, 2); }

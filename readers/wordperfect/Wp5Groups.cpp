@@ -5,7 +5,8 @@
 
 ByteView GroupData(const Wp5Reader& reader, const WpObject& object) {
   const i64 start = WpInputPosition(reader);
-  const i64 end = object.end == WpObject::NoEnd ? start : object.end - GroupTrailerSize;
+  const i64 closing = object.code >= 0xD0 ? GroupTrailerSize : 1;
+  const i64 end = object.end == WpObject::NoEnd ? start : object.end - closing;
   const i64 length = std::max<i64>(0, std::min(end, static_cast<i64>(reader.Input.Size())) - start);
   return reader.Input.Sub(static_cast<u64>(start), static_cast<u64>(length));
 }

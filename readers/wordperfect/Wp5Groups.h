@@ -17,9 +17,11 @@
 // The trailer of a variable-length group: the copy of its length, the subcode and the code.
 constexpr i64 GroupTrailerSize = 4;
 
-// The data of a variable-length group: from the input position the frame leaves (behind the
-// length) up to the trailer, never beyond the file; empty for an object without an end. A handler
-// reads its fields from it and, when it failed, reports the group (ReportCorruptedGroup at Origin).
+// The data of a group: from the input position (behind the length of a variable-length group, or
+// wherever the handler has read to) up to the trailer of a variable-length group or the closing
+// copy of a fixed-length group's code, never beyond the file; empty for an object without an end.
+// A handler reads its fields from it and, when it failed, reports the group (ReportCorruptedGroup
+// at Origin).
 ByteView GroupData(const Wp5Reader& reader, const WpObject& object);
 
 // Where the cursor of a part of the input stands in the input.

@@ -261,7 +261,7 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
   const u8 type = data.U8();
   if (!FieldsFit(r, data)) return;
   if (type <= 15) {
-    StartTocMark(r, -static_cast<int>(type));
+    OpenTocMark(r, type);
     return;
   }
   const int number = (type & 0xDF) + 1;
@@ -292,10 +292,12 @@ void Wp5MarkStart(Wp5Reader& r, WpObject& object) {
   r.Describe("Start MarkToL:%d", number);
 }
 
-void Wp5Justification(Wp5Reader& r, WpObject&) { SetJustification(r, FormatWp5); }
-void Wp5SuppressPageNumbering(Wp5Reader& r, WpObject&) { SuppressPageNumbering(r, FormatWp5); }
-void Wp5PageNumberPosition(Wp5Reader& r, WpObject&) { PageNumberPosition(r, FormatWp5); }
-void Wp5Color(Wp5Reader& r, WpObject&) { SetColor(r, FormatWp5); }
+void Wp5Justification(Wp5Reader& r, WpObject& object) { SetJustification(r, GroupData(r, object), FormatWp5); }
+void Wp5SuppressPageNumbering(Wp5Reader& r, WpObject& object) {
+  SuppressPageNumbering(r, GroupData(r, object), FormatWp5);
+}
+void Wp5PageNumberPosition(Wp5Reader& r, WpObject& object) { PageNumberPosition(r, GroupData(r, object), FormatWp5); }
+void Wp5Color(Wp5Reader& r, WpObject& object) { SetColor(r, GroupData(r, object), FormatWp5); }
 
 void Wp5PaletteColor(Wp5Reader& r, WpObject& object) {
   ByteView data = GroupData(r, object);
@@ -309,14 +311,14 @@ void Wp5PaletteColor(Wp5Reader& r, WpObject& object) {
   ColorRecord color = {entry[0], entry[1], entry[2]};
   ApplyColor(r, color);
 }
-void Wp5FootnoteNumber(Wp5Reader& r, WpObject&) { SetFootnoteNumber(r, FormatWp5); }
-void Wp5EndnoteNumber(Wp5Reader& r, WpObject&) { SetEndnoteNumber(r, FormatWp5); }
-void Wp5SetPageNumber(Wp5Reader& r, WpObject&) { SetPageNumber(r, FormatWp5); }
-void Wp5Language(Wp5Reader& r, WpObject&) { SetLanguage(r, FormatWp5); }
-void Wp5EndMark(Wp5Reader& r, WpObject&) { EndTocMark(r, FormatWp5); }
-void Wp5DefinitionMark(Wp5Reader& r, WpObject&) { DefinitionMark(r, FormatWp5); }
+void Wp5FootnoteNumber(Wp5Reader& r, WpObject& object) { SetFootnoteNumber(r, GroupData(r, object), FormatWp5); }
+void Wp5EndnoteNumber(Wp5Reader& r, WpObject& object) { SetEndnoteNumber(r, GroupData(r, object), FormatWp5); }
+void Wp5SetPageNumber(Wp5Reader& r, WpObject& object) { SetPageNumber(r, GroupData(r, object), FormatWp5); }
+void Wp5Language(Wp5Reader& r, WpObject& object) { SetLanguage(r, GroupData(r, object), FormatWp5); }
+void Wp5EndMark(Wp5Reader& r, WpObject& object) { EndTocMark(r, GroupData(r, object), FormatWp5); }
+void Wp5DefinitionMark(Wp5Reader& r, WpObject& object) { DefinitionMark(r, GroupData(r, object), FormatWp5); }
 void Wp5PlaceEndnotes(Wp5Reader& r, WpObject&) { PlaceEndnotes(r); }
 void Wp5Date(Wp5Reader& r, WpObject&) { InsertDate(r); }
-void Wp5ParagraphNumber(Wp5Reader& r, WpObject&) { ParagraphNumber(r); }
+void Wp5ParagraphNumber(Wp5Reader& r, WpObject& object) { ParagraphNumber(r, GroupData(r, object)); }
 void Wp5PageNumber(Wp5Reader& r, WpObject&) { InsertPageNumber(r); }
-void Wp5HorizontalLine(Wp5Reader& r, WpObject&) { HorizontalLine(r, FormatWp5); }
+void Wp5HorizontalLine(Wp5Reader& r, WpObject& object) { HorizontalLine(r, GroupData(r, object), FormatWp5); }

@@ -322,8 +322,7 @@ bool DecodeNoteNumber(ByteView& fields, int format, u16& number) {
 }
 }  // namespace
 
-void SetPageNumber(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void SetPageNumber(DocumentReader& reader, ByteView fields, int format) {
   u16 number = 0;
   switch (format) {
     case FormatMac3: number = Mac3DecodePageNumber(fields); break;
@@ -335,22 +334,19 @@ void SetPageNumber(DocumentReader& reader, int format) {
   SetPageCounter(reader, number);
 }
 
-void SetFootnoteNumber(DocumentReader& reader, int format) {
+void SetFootnoteNumber(DocumentReader& reader, ByteView fields, int format) {
   u16 number = 0;
-  ByteView fields = reader.Input;
   if (DecodeNoteNumber(fields, format, number)) SetFootnoteCounter(reader, number);
 }
 
-void SetEndnoteNumber(DocumentReader& reader, int format) {
+void SetEndnoteNumber(DocumentReader& reader, ByteView fields, int format) {
   if (format != FormatMac3 && format != FormatWp5 && format != FormatWp6) return;
-  ByteView fields = reader.Input;
   u16 number = 0;
   DecodeNoteNumber(fields, format, number);
   SetEndnoteCounter(reader, number);
 }
 
-void PageNumberPosition(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void PageNumberPosition(DocumentReader& reader, ByteView fields, int format) {
   PageNumberPlace place;
   switch (format) {
     case FormatMac3: place = Mac3DecodePageNumberPosition(fields); break;
@@ -362,8 +358,7 @@ void PageNumberPosition(DocumentReader& reader, int format) {
   PlacePageNumber(reader, place.position, place.fontFlags);
 }
 
-void SuppressPageNumbering(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void SuppressPageNumbering(DocumentReader& reader, ByteView fields, int format) {
   switch (format) {
     case FormatMac3: SuppressPageParts(reader, Mac3DecodeSuppress(fields)); break;
     case FormatWp4: SuppressPageParts(reader, Wp4DecodeSuppress(fields)); break;
@@ -373,13 +368,11 @@ void SuppressPageNumbering(DocumentReader& reader, int format) {
   }
 }
 
-void SetColor(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void SetColor(DocumentReader& reader, ByteView fields, int format) {
   ApplyColor(reader, format == FormatMac3 ? Mac3DecodeColor(fields) : Wp5DecodeColor(fields));
 }
 
-void SetFontSize(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void SetFontSize(DocumentReader& reader, ByteView fields, int format) {
   int size = 0;
   switch (format) {
     case FormatWp4: size = Wp4DecodeFontSize(fields); break;
@@ -390,8 +383,7 @@ void SetFontSize(DocumentReader& reader, int format) {
   ApplyFontSize(reader, size);
 }
 
-void SetLanguage(DocumentReader& reader, int formatOrCode) {
-  ByteView fields = reader.Input;
+void SetLanguage(DocumentReader& reader, ByteView fields, int formatOrCode) {
   switch (formatOrCode) {
     case FormatMac3: SelectLanguage(reader, Mac3DecodeLanguage(fields)); break;
     case FormatWp5: SelectLanguage(reader, Wp5DecodeLanguage(fields)); break;
@@ -400,8 +392,7 @@ void SetLanguage(DocumentReader& reader, int formatOrCode) {
   }
 }
 
-void StartIndent(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void StartIndent(DocumentReader& reader, ByteView fields, int format) {
   i32 position = 0;
   switch (format) {
     case 0: position = reader.TabStops[0]; break;
@@ -414,8 +405,7 @@ void StartIndent(DocumentReader& reader, int format) {
   IndentTo(reader, position);
 }
 
-void SetJustification(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void SetJustification(DocumentReader& reader, ByteView fields, int format) {
   int code = 0;
   if ((format & 0x80) != 0) code = format & 3;
   else if (format == 1 || format == FormatMac3) code = Mac3DecodeJustification(fields);
@@ -425,8 +415,7 @@ void SetJustification(DocumentReader& reader, int format) {
   Justify(reader, code);
 }
 
-void TabChar(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void TabChar(DocumentReader& reader, ByteView fields, int format) {
   switch (format) {
     case FormatMac3: TabTo(reader, Mac3DecodeTab(fields)); break;
     case FormatWp5: TabTo(reader, Wp5DecodeTab(fields, reader.ObjectSubcode)); break;
@@ -435,10 +424,9 @@ void TabChar(DocumentReader& reader, int format) {
   }
 }
 
-void HorizontalLine(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void HorizontalLine(DocumentReader& reader, ByteView fields, int format) {
   if (format == FormatWp5) {
-    reader.ObjectPosition = static_cast<u32>(fields.Position());
+    reader.ObjectPosition = static_cast<u32>(fields.Origin() + fields.Position());
     DrawHorizontalLine(reader, Wp5DecodeHorizontalLine(fields));
   } else if (format == FormatWp6) {
     const std::optional<HorizontalRule> rule = Wp6DecodeHorizontalLine(fields);
@@ -451,40 +439,38 @@ void HorizontalLine(DocumentReader& reader, int format) {
   }
 }
 
-void WidowOrphan(DocumentReader& reader, int value) {
-  ByteView fields = reader.Input;
+void WidowOrphan(DocumentReader& reader, ByteView fields, int value) {
   SetWidowOrphan(reader, value == FormatWp6 ? Wp6DecodeWidowOrphan(fields) : value);
 }
 
 namespace {
-int TocLevel(DocumentReader& reader, int levelOrFormat) {
+int TocLevel(ByteView& fields, int levelOrFormat) {
   if (levelOrFormat <= 0) return levelOrFormat == INT_MIN ? INT_MAX : -levelOrFormat;
-  ByteView fields = reader.Input;
   return levelOrFormat == FormatWp6 ? Wp6DecodeTocLevel(fields) : Wp5DecodeTocLevel(fields);
 }
 }  // namespace
 
-void StartTocMark(DocumentReader& reader, int levelOrFormat) { OpenTocMark(reader, TocLevel(reader, levelOrFormat)); }
+void StartTocMark(DocumentReader& reader, ByteView fields, int levelOrFormat) {
+  OpenTocMark(reader, TocLevel(fields, levelOrFormat));
+}
 
-void EndTocMark(DocumentReader& reader, int levelOrFormat) { CloseTocMark(reader, TocLevel(reader, levelOrFormat)); }
+void EndTocMark(DocumentReader& reader, ByteView fields, int levelOrFormat) {
+  CloseTocMark(reader, TocLevel(fields, levelOrFormat));
+}
 
-void ParagraphNumber(DocumentReader& reader) {
-  ByteView fields = reader.Input;
+void ParagraphNumber(DocumentReader& reader, ByteView fields) {
   PlaceParagraphNumber(reader, Wp5DecodeParagraphNumber(fields));
 }
 
-void DefinitionMark(DocumentReader& reader, int format) {
-  ByteView fields = reader.Input;
+void DefinitionMark(DocumentReader& reader, ByteView fields, int format) {
   const DefinitionMarkFields mark = format > FormatWp4 ? Wp5DecodeDefinitionMark(fields) : Wp4DecodeDefinitionMark(fields);
   PlaceDefinitionMark(reader, mark.kind, mark.listLevel);
 }
 
-void AttributeOn(DocumentReader& reader, int code) {
-  ByteView fields = reader.Input;
+void AttributeOn(DocumentReader& reader, ByteView fields, int code) {
   SwitchAttributeOn(reader, code == 0xFF ? Wp5DecodeAttribute(fields) : code);
 }
 
-void AttributeOff(DocumentReader& reader, int code) {
-  ByteView fields = reader.Input;
+void AttributeOff(DocumentReader& reader, ByteView fields, int code) {
   SwitchAttributeOff(reader, code == 0xFF ? Wp5DecodeAttribute(fields) : code);
 }

@@ -105,45 +105,47 @@ int Wp6DecodeWidowOrphan(ByteView& fields);
 int Wp6DecodeTocLevel(ByteView& fields);
 
 // ---------------------------------------------------------------- entry points
-// The entry points decode from a copy of the reader's input cursor: the frame moves the input.
+// The entry points decode the object's fields that the reader hands them: a view of the input that
+// stands where the layout starts and ends with the object's data, so that no field of a short
+// object is taken from the bytes behind it. The input itself does not move: the frame moves it.
 
 // Format 3 has a layout of its own; every other format takes that of 5.x.
-void SetColor(DocumentReader& reader, int format);
+void SetColor(DocumentReader& reader, ByteView fields, int format);
 // A format without the code sets no size.
-void SetFontSize(DocumentReader& reader, int format);
+void SetFontSize(DocumentReader& reader, ByteView fields, int format);
 // Format 0 indents to the first tab stop; 20 reads the index of the tab stop to indent to.
-void StartIndent(DocumentReader& reader, int format);
+void StartIndent(DocumentReader& reader, ByteView fields, int format);
 // A format with bit 7 set carries the justification code in its low two bits; format 1 numbers the
 // codes as Macintosh 3.x does.
-void SetJustification(DocumentReader& reader, int format);
+void SetJustification(DocumentReader& reader, ByteView fields, int format);
 // Formats 5 and 6 take the alignment from ObjectSubcode; formats other than 3, 5 and 6 place no tab.
-void TabChar(DocumentReader& reader, int format);
+void TabChar(DocumentReader& reader, ByteView fields, int format);
 // Format 5 or 6 reads the rule (5.x: from the group's data start, which becomes ObjectPosition);
 // any other value is minus the thickness of a rule across the text width (0: the default thickness).
-void HorizontalLine(DocumentReader& reader, int format);
+void HorizontalLine(DocumentReader& reader, ByteView fields, int format);
 // value bit 0 widow control, bit 1 orphan control; 6 reads the 6.x flag.
-void WidowOrphan(DocumentReader& reader, int value);
+void WidowOrphan(DocumentReader& reader, ByteView fields, int value);
 // An argument of 0 or below is the level itself (its absolute value); a positive one is the format
 // of the level byte in the input.
-void StartTocMark(DocumentReader& reader, int levelOrFormat);
-void EndTocMark(DocumentReader& reader, int levelOrFormat);
-void ParagraphNumber(DocumentReader& reader);
+void StartTocMark(DocumentReader& reader, ByteView fields, int levelOrFormat);
+void EndTocMark(DocumentReader& reader, ByteView fields, int levelOrFormat);
+void ParagraphNumber(DocumentReader& reader, ByteView fields);
 // Formats above 4 read the level of a user list.
-void DefinitionMark(DocumentReader& reader, int format);
+void DefinitionMark(DocumentReader& reader, ByteView fields, int format);
 // Code 0xFF: the code byte is read from the input.
-void AttributeOn(DocumentReader& reader, int code);
-void AttributeOff(DocumentReader& reader, int code);
+void AttributeOn(DocumentReader& reader, ByteView fields, int code);
+void AttributeOff(DocumentReader& reader, ByteView fields, int code);
 // Formats 3, 5 and 6 read the language; any other argument is the two-letter code itself, the
 // first letter in the low byte.
-void SetLanguage(DocumentReader& reader, int formatOrCode);
+void SetLanguage(DocumentReader& reader, ByteView fields, int formatOrCode);
 // Any other format takes the position byte at the input position, formats up to 5 without going
 // beyond 8.
-void PageNumberPosition(DocumentReader& reader, int format);
+void PageNumberPosition(DocumentReader& reader, ByteView fields, int format);
 // Formats 3, 4, 5 and 6; any other does nothing.
-void SuppressPageNumbering(DocumentReader& reader, int format);
+void SuppressPageNumbering(DocumentReader& reader, ByteView fields, int format);
 // A format without the code writes "\setcounter{page}{0}".
-void SetPageNumber(DocumentReader& reader, int format);
+void SetPageNumber(DocumentReader& reader, ByteView fields, int format);
 // Formats 3, 4, 5, 6 and FormatFootnoteWord; any other does nothing.
-void SetFootnoteNumber(DocumentReader& reader, int format);
+void SetFootnoteNumber(DocumentReader& reader, ByteView fields, int format);
 // Formats 3, 5 and 6; any other does nothing.
-void SetEndnoteNumber(DocumentReader& reader, int format);
+void SetEndnoteNumber(DocumentReader& reader, ByteView fields, int format);

@@ -246,7 +246,14 @@ std::vector<Case> Cases() {
        {},
        {"cd"}},
       {"index entry with an extended character",
-       Doc().Text("w").Group(0xD7, 3, std::string("a\xC0\x17\x01\xC0" "b", 6)).Code(0x0A).Bytes(),
+       Doc()
+           .Text("w")
+           .Group(0xD7, 3,
+                  std::string("a\xC0\x17\x01\xC0"
+                              "b",
+                              6))
+           .Code(0x0A)
+           .Bytes(),
        {"w\\index{a_bslss_opb_clbb}"},
        {},
        {}},
@@ -255,11 +262,7 @@ std::vector<Case> Cases() {
        {"\\label{fig1}x"},
        {},
        {"[Label]"}},
-      {"label after text",
-       Doc().Text("see").Group(0xD7, 8, "fig1").Code(0x0A).Bytes(),
-       {"see \\label{fig1}"},
-       {},
-       {}},
+      {"label after text", Doc().Text("see").Group(0xD7, 8, "fig1").Code(0x0A).Bytes(), {"see \\label{fig1}"}, {}, {}},
       {"reference to a number",
        Doc().Text("see").Group(0xD7, 7, std::string("\x01") + "fig1").Code(0x0A).Bytes(),
        {"see \\ref{fig1}"},
@@ -275,7 +278,8 @@ std::vector<Case> Cases() {
        {"\\UserList{la}{Entry}"},
        {},
        {"[Start MarkToL:3]"}},
-      {"the 27th user list is named past z", [] {
+      {"the 27th user list is named past z",
+       [] {
          Wp5Fixture doc;
          for (int list = 0; list < 27; ++list)
            doc.Group(0xD7, 0, std::string(1, static_cast<char>(0x20 + list)) + Zeros(2)).Text("E").Code(0x0A);
@@ -310,6 +314,12 @@ std::vector<Case> Cases() {
        {"\\setcounter{footnote}{6}x"},
        {},
        {"[Footnote Num:6]"}},
+      // The number's high byte would be the first byte of the group's trailer.
+      {"a note number cut short by its group is not read from the trailer",
+       Doc().Group(0xD3, 2, Le16(1) + "\x07").Text("x").Code(0x0A).Bytes(),
+       {"\\setcounter{footnote}{0}x"},
+       {},
+       {"[Footnote Num:0]"}},
       {"line numbering switched on",
        Doc().Group(0xD3, 5, Zeros(5) + "\x80").Text("x").Code(0x0A).Bytes(),
        {"\\begin{linenumbers}x"},

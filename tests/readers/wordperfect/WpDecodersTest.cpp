@@ -40,7 +40,7 @@ TEST_F(WpDecodersTest, PageNumbers) {
   };
   for (const Case& c : cases) {
     Bound bound(c.bytes);
-    SetPageNumber(bound.reader, c.format);
+    SetPageNumber(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), "\\setcounter{page}{" + std::to_string(c.number) + "}") << c.format;
     EXPECT_EQ(bound.Description(), "Pg Num:" + std::to_string(c.number));
   }
@@ -64,7 +64,7 @@ TEST_F(WpDecodersTest, FootnoteNumbers) {
   };
   for (const Case& c : cases) {
     Bound bound(c.bytes);
-    SetFootnoteNumber(bound.reader, c.format);
+    SetFootnoteNumber(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.format;
     std::string number = c.text;
     number = number.substr(number.rfind('{') + 1);
@@ -73,7 +73,7 @@ TEST_F(WpDecodersTest, FootnoteNumbers) {
   }
   Bound other("\x00\x01\x00\x03"s);
   other.reader.Describe("before");
-  SetFootnoteNumber(other.reader, 7);
+  SetFootnoteNumber(other.reader, other.reader.Input, 7);
   EXPECT_EQ(other.Text(), "");
   EXPECT_EQ(other.Description(), "before");
 }
@@ -94,14 +94,14 @@ TEST_F(WpDecodersTest, EndnoteNumbersFollowThePackage) {
   for (const Case& c : cases) {
     ThisRun().PackageFlags[PackageEndnotes] = c.flag;
     Bound bound(c.bytes);
-    SetEndnoteNumber(bound.reader, c.format);
+    SetEndnoteNumber(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text);
     EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], c.flagAfter) << c.text;
     EXPECT_EQ(bound.Description().substr(0, 12), "Endnote Num:");
   }
   ThisRun().PackageFlags[PackageEndnotes] = WhenNeeded;
   Bound wp4("\x00\x01\x00\x03"s);
-  SetEndnoteNumber(wp4.reader, 4);
+  SetEndnoteNumber(wp4.reader, wp4.reader.Input, 4);
   EXPECT_EQ(wp4.Text(), "");
   EXPECT_EQ(ThisRun().PackageFlags[PackageEndnotes], WhenNeeded) << "WordPerfect 4.x has no endnote counter code";
 }
@@ -141,7 +141,7 @@ TEST_F(WpDecodersTest, PageNumberPositions) {
     ThisRun().PackageFlags[PackageFancyhdr] = c.fancy;
     ThisRun().TwoSided = 0;
     Bound bound(c.bytes);
-    PageNumberPosition(bound.reader, c.format);
+    PageNumberPosition(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(ThisRun().TwoSided, c.twoSided) << c.description;
@@ -166,13 +166,13 @@ TEST_F(WpDecodersTest, SuppressingPageNumbering) {
   };
   for (const Case& c : cases) {
     Bound bound(c.bytes);
-    SuppressPageNumbering(bound.reader, c.format);
+    SuppressPageNumbering(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
   }
   Bound other("\x3E");
   other.reader.Describe("before");
-  SuppressPageNumbering(other.reader, 7);
+  SuppressPageNumbering(other.reader, other.reader.Input, 7);
   EXPECT_EQ(other.Text(), "");
   EXPECT_EQ(other.Description(), "before") << "a format without the code does nothing";
 }
@@ -198,7 +198,8 @@ TEST_F(WpDecodersTest, ColorsByNameOrByComponents) {
     ThisRun().PackageFlags[PackageColor] = WhenNeeded;
     Bound bound(c.bytes);
     if (c.useRecord) ApplyColor(bound.reader, c.record);
-    else SetColor(bound.reader, c.format);
+    else
+      SetColor(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(ThisRun().PackageFlags[PackageColor], Used);
@@ -214,7 +215,7 @@ TEST_F(WpDecodersTest, ColorRefusedLeavesNoTrace) {
     EditSettings().LatexVersion = c.version;
     ThisRun().PackageFlags[PackageColor] = c.flag;
     Bound bound("abc\x80\x00\x00"s);
-    SetColor(bound.reader, 5);
+    SetColor(bound.reader, bound.reader.Input, 5);
     EXPECT_EQ(bound.Text(), "");
     EXPECT_EQ(bound.Description(), "!Color");
     EXPECT_EQ(ThisRun().PackageFlags[PackageColor], c.flag);
@@ -240,7 +241,7 @@ TEST_F(WpDecodersTest, FontSizeByFormat) {
   for (const Case& c : cases) {
     EditSettings().UseNfss = c.nfss;
     Bound bound(c.bytes);
-    SetFontSize(bound.reader, c.format);
+    SetFontSize(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.format;
     EXPECT_EQ(bound.Description(), c.description) << c.format;
   }
@@ -280,7 +281,7 @@ TEST_F(WpDecodersTest, LanguagesBecomeBabelNames) {
     EditSettings().LatexVersion = c.version;
     ThisRun().LanguagesUsed.reset();
     Bound bound(c.bytes);
-    SetLanguage(bound.reader, c.argument);
+    SetLanguage(bound.reader, bound.reader.Input, c.argument);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
     for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(ThisRun().LanguagesUsed[i], i == c.usedEntry) << c.description;
@@ -315,7 +316,7 @@ TEST_F(WpDecodersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
   for (const Case& c : cases) {
     Bound bound(c.bytes);
     bound.reader.TocLevelOffset = c.offset;
-    StartTocMark(bound.reader, c.argument);
+    StartTocMark(bound.reader, bound.reader.Input, c.argument);
     const AttributeStack& stack = bound.reader.Attributes;
     if (c.code < 0) {
       EXPECT_EQ(stack.count, 0) << c.offset << "/" << c.argument;
@@ -328,7 +329,7 @@ TEST_F(WpDecodersTest, TocLevelsOutsideTheSectioningRangeAreIgnored) {
   EditSettings().OptimizeSections = 0;
   Bound unoptimised("\xF0"s);
   unoptimised.reader.TocLevelOffset = 0;
-  StartTocMark(unoptimised.reader, 5);
+  StartTocMark(unoptimised.reader, unoptimised.reader.Input, 5);
   EXPECT_EQ(unoptimised.Text(), "");
 }
 
@@ -345,7 +346,7 @@ TEST_F(WpDecodersTest, AutomaticParagraphNumbersTakeTheLevelOfTheirTabStop) {
   for (const Case& c : cases) {
     Bound bound("\x00"s);
     bound.reader.LastTabIndex = c.tabStop;
-    ParagraphNumber(bound.reader);
+    ParagraphNumber(bound.reader, bound.reader.Input);
     EXPECT_EQ(bound.Text(), c.text) << c.tabStop;
     EXPECT_EQ(bound.Description(), "ParNum:Auto");
     EXPECT_EQ(bound.reader.LineState, LineStatus::HasText);
@@ -371,7 +372,7 @@ TEST_F(WpDecodersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
   for (const Case& c : cases) {
     Bound bound(c.bytes);
     bound.reader.TocLevelOffset = c.offset;
-    ParagraphNumber(bound.reader);
+    ParagraphNumber(bound.reader, bound.reader.Input);
     EXPECT_EQ(bound.Text(), c.text) << c.description << " offset " << c.offset;
     EXPECT_EQ(bound.Description(), c.description);
     EXPECT_EQ(bound.reader.LineState, c.text[0] ? LineStatus::HasText : LineStatus::Empty) << c.description;
@@ -381,8 +382,8 @@ TEST_F(WpDecodersTest, ExplicitParagraphNumbersShowTheSectionCounter) {
 TEST_F(WpDecodersTest, NoParagraphNumbersInsideTitles) {
   Bound bound("\x00\x81"s);
   AttrPush(bound.reader.Attributes, AttrSectionTitle);
-  ParagraphNumber(bound.reader);
-  ParagraphNumber(bound.reader);
+  ParagraphNumber(bound.reader, bound.reader.Input);
+  ParagraphNumber(bound.reader, bound.reader.Input);
   EXPECT_EQ(bound.Text(), "") << "not even the title opens";
 }
 
@@ -407,7 +408,7 @@ TEST_F(WpDecodersTest, DefinitionMarks) {
   for (const Case& c : cases) {
     ThisRun().UserListNames.Erase();
     Bound bound(c.bytes);
-    DefinitionMark(bound.reader, c.format);
+    DefinitionMark(bound.reader, bound.reader.Input, c.format);
     EXPECT_EQ(bound.Text(), c.text) << c.description;
     EXPECT_EQ(bound.Description(), c.description);
   }
@@ -419,7 +420,7 @@ TEST_F(WpDecodersTest, UserListsShareTheNamesThePreambleDeclares) {
   // The frame moves the input from one mark to the next.
   for (int i = 0; i < 3; ++i) {
     bound.reader.Input.Seek(2 * static_cast<u64>(i));
-    DefinitionMark(bound.reader, 5);
+    DefinitionMark(bound.reader, bound.reader.Input, 5);
   }
   EXPECT_EQ(bound.Text(), "\\ShowUserList{laa}{List 2}\n\\ShowUserList{laa}{List 2}\n\\ShowUserList{lab}{List 1}\n");
   EXPECT_EQ(ThisRun().UserListNames.Count(), 28);
@@ -430,10 +431,10 @@ TEST_F(WpDecodersTest, DefinitionMarksStandOnLinesOfTheirOwn) {
   Bound bound("\x00\x00"s);
   std::fputs("text", bound.reader.TextStream);
   bound.reader.LineState = LineStatus::HasText;
-  DefinitionMark(bound.reader, 5);
+  DefinitionMark(bound.reader, bound.reader.Input, 5);
   AttrPush(bound.reader.Attributes, AttrBold);
   bound.OpenAttributes();
-  DefinitionMark(bound.reader, 5);
+  DefinitionMark(bound.reader, bound.reader.Input, 5);
   EXPECT_EQ(bound.Text(), "text\n\\tableofcontents \n{\\bfseries }\n\\tableofcontents \n");
   EXPECT_EQ(bound.reader.LineCount, 4);
 }
@@ -448,13 +449,13 @@ TEST_F(WpDecodersTest, AttributeCodesFromTheInput) {
   };
   for (const Case& c : cases) {
     Bound bound(c.bytes);
-    AttributeOn(bound.reader, 0xFF);
+    AttributeOn(bound.reader, bound.reader.Input, 0xFF);
     EXPECT_NE(AttrFind(bound.reader.Attributes, c.code), -1) << c.code;
-    AttributeOff(bound.reader, 0xFF);
+    AttributeOff(bound.reader, bound.reader.Input, 0xFF);
     EXPECT_EQ(AttrFind(bound.reader.Attributes, c.code), -1) << c.code;
   }
   Bound none;
-  AttributeOn(none.reader, 0xFF);
+  AttributeOn(none.reader, none.reader.Input, 0xFF);
   EXPECT_EQ(none.Messages(), "\nWarning: Strange attribute 127!") << "a code the input lacks";
   EXPECT_EQ(none.reader.Attributes.count, 0);
 }
@@ -511,7 +512,7 @@ TEST(StartIndentTest, ReadsThePositionByFormat) {
     SCOPED_TRACE(c.name);
     LayoutBound b(c.input);
     b.reader.TabStops[TabStopCapacity - 1] = 5000;
-    StartIndent(b.reader, c.format);
+    StartIndent(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(b.reader.Indent, c.indent);
     EXPECT_EQ(b.Messages(), c.warning);
     EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), 'I');
@@ -547,7 +548,7 @@ TEST(SetJustificationTest, ReadsTheCodeByFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     LayoutBound b(c.input);
-    SetJustification(b.reader, c.format);
+    SetJustification(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelopeAfter);
     EXPECT_EQ(b.reader.LineState, c.envelopeAfter == ' ' ? LineStatus::Empty : LineStatus::AfterCentring);
     EXPECT_EQ(b.Description(), c.description);
@@ -585,7 +586,7 @@ TEST(TabCharTest, KindsByFormat) {
     LayoutBound b(c.input);
     b.reader.ObjectSubcode = c.subcode;
     b.reader.LineState = LineStatus::HasText;  // after text: the tab opens a tab line to align in
-    TabChar(b.reader, c.format);
+    TabChar(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(b.reader.PendingTabKind, c.kind);
     EXPECT_EQ(b.Description(), c.description);
   }
@@ -610,7 +611,7 @@ TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
     LayoutBound b(c.input);
     EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     b.reader.LineState = LineStatus::HasText;
-    TabChar(b.reader, c.format);
+    TabChar(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(b.Messages(), c.warning);
     EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
   }
@@ -664,7 +665,7 @@ TEST(HorizontalLineTest, RulesFromTheInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LayoutBound b(c.input);
-    HorizontalLine(b.reader, c.format);
+    HorizontalLine(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Description(), c.description);
   }
@@ -673,7 +674,7 @@ TEST(HorizontalLineTest, RulesFromTheInput) {
 TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
   LayoutBound b("\x01\x02\x03"s + Rule5(1, 2350, 47, 0));
   b.reader.Input.Seek(3);
-  HorizontalLine(b.reader, 5);
+  HorizontalLine(b.reader, b.reader.Input, 5);
   EXPECT_EQ(b.reader.ObjectPosition, 3u);
   EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");
   EXPECT_EQ(b.InputPosition(), 3) << "the entry leaves the input where it was";
@@ -707,7 +708,7 @@ TEST(WidowOrphanTest, PenaltiesByValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     LayoutBound b(c.input);
-    WidowOrphan(b.reader, c.value);
+    WidowOrphan(b.reader, b.reader.Input, c.value);
     EXPECT_EQ(b.Text(), c.written);
     EXPECT_EQ(b.Description(), c.description);
   }
@@ -739,7 +740,7 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     b.reader.FlushRightInTabs = c.flushRight;
     EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
-    TabChar(b.reader, c.format);
+    TabChar(b.reader, b.reader.Input, c.format);
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelope);
     EXPECT_EQ(b.reader.LastTabIndex, 0);
@@ -752,14 +753,26 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
 // Every entry point on input that is missing, cut short or random, in every format: nothing may
 // read or write out of bounds, and the description stays a bounded text.
 TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
-  using Handler = void (*)(DocumentReader&, int);
-  const Handler handlers[] = {SetColor,         SetFontSize,       PageNumberPosition, SuppressPageNumbering,
-                              SetPageNumber,    SetFootnoteNumber, SetEndnoteNumber,   SetLanguage,
-                              StartIndent,      SetJustification,  TabChar,            HorizontalLine,
-                              WidowOrphan,      StartTocMark,      EndTocMark,         DefinitionMark,
-                              [](DocumentReader& r, int) { ParagraphNumber(r); },
-                              [](DocumentReader& r, int f) { AttributeOn(r, f & 0xFF); },
-                              [](DocumentReader& r, int f) { AttributeOff(r, f & 0xFF); }};
+  using Handler = void (*)(DocumentReader&, ByteView, int);
+  const Handler handlers[] = {SetColor,
+                              SetFontSize,
+                              PageNumberPosition,
+                              SuppressPageNumbering,
+                              SetPageNumber,
+                              SetFootnoteNumber,
+                              SetEndnoteNumber,
+                              SetLanguage,
+                              StartIndent,
+                              SetJustification,
+                              TabChar,
+                              HorizontalLine,
+                              WidowOrphan,
+                              StartTocMark,
+                              EndTocMark,
+                              DefinitionMark,
+                              [](DocumentReader& r, ByteView v, int) { ParagraphNumber(r, v); },
+                              [](DocumentReader& r, ByteView v, int f) { AttributeOn(r, v, f & 0xFF); },
+                              [](DocumentReader& r, ByteView v, int f) { AttributeOff(r, v, f & 0xFF); }};
   std::mt19937 random(1234);
   std::vector<std::string> inputs = {"", "\x80"s, std::string(64, '\xFF'), std::string(64, '\x00')};
   for (int i = 0; i < 16; ++i) {
@@ -774,8 +787,8 @@ TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
       for (Handler handler : handlers) {
         Bound bound(bytes);
         bound.reader.TocLevelOffset = static_cast<i16>(format == -3 ? 0 : 120);
-        handler(bound.reader, format);
-        handler(bound.reader, format);
+        handler(bound.reader, bound.reader.Input, format);
+        handler(bound.reader, bound.reader.Input, format);
         EXPECT_LT(std::strlen(bound.reader.ObjectDescription), static_cast<std::size_t>(ObjectDescriptionSize));
         EXPECT_LE(bound.reader.Input.Position(), bytes.size());
         EXPECT_LE(bound.reader.Attributes.count, AttributeStackSize);
