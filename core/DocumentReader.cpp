@@ -23,6 +23,8 @@ bool DocumentReader::WriteCaption(u16) { return false; }
 bool DocumentReader::WriteCaptionLabel(const BoxDescriptor&) { return false; }
 
 void DocumentReader::Describe(const char* format, ...) {
+  // Only the log shows descriptions: without one, formatting them would cost every object.
+  if (LogStream == nullptr) return;
   va_list args;
   va_start(args, format);
   std::vsnprintf(ObjectDescription, sizeof ObjectDescription, format, args);

@@ -91,7 +91,8 @@ class DocumentReader {
   void ResetReaderState();
   // The last step of every pass 1: closes the attributes and the last line.
   void FinishFirstPass();
-  // Names the object just converted, for the log; a leading '!' marks one not converted.
+  // Names the object just converted, for the log (without a log, nothing); a leading '!' marks one
+  // not converted.
   void Describe(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   PercentProgress progress;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
@@ -288,6 +289,21 @@ const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode) {
     return &row;
   }
   return nullptr;
+}
+
+void Wp5Reader::FindPlainText() {
+  plainText_.reset();
+  const Wp5CodeRow* blank = FindWp5CodeRow(' ', 0);
+  plainText_[' '] = CodeFilters.Acts(Nesting::Main, ' ') && blank != nullptr && blank->handler == Blank;
+  for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
+    for (char c = first; c <= last; ++c) {
+      const u8 code = static_cast<u8>(c);
+      const Wp5CodeRow* row = FindWp5CodeRow(code, 0);
+      const char* text = CharToLatex(code, this, InputCharset);
+      plainText_[code] = CodeFilters.Acts(Nesting::Main, code) && row != nullptr && row->handler == TextCharacter &&
+                         text[0] == c && text[1] == '\0';
+    }
+  }
 }
 
 void Wp5Reader::RunWp5Code(WpObject& object) {

@@ -1,6 +1,8 @@
 #include "readers/wordperfect/Wp5Reader.h"
 
 #include <climits>
+#include <cstdio>
+#include <span>
 
 #include "core/AttributeStack.h"
 #include "charsets/latex/CharToLatex.h"
@@ -165,6 +167,7 @@ int Wp5Reader::FirstPassWp5() {
     WpSeek(*this, DocumentStart);
   }
 
+  FindPlainText();
   ObjectPosition = static_cast<u32>(WpInputPosition(*this));
   u32 forgotten = 0;
   while (static_cast<i64>(ObjectPosition) < inputEnd_) {
@@ -177,10 +180,29 @@ int Wp5Reader::FirstPassWp5() {
     }
     ObjectCode = 0;
     HandleWp5Object();
+    CopyPlainText();
   }
 
   FinishFirstPass();
   return 1;
+}
+
+void Wp5Reader::CopyPlainText() {
+  // Each of these bytes would go through the whole object frame to be written as it stands, and
+  // they are most of a document. Once a character has been written to the main text, the line holds
+  // text, the Latin script is set and the attributes are open: what each byte's row would do then
+  // is to write it, and so the run is written at once. A log shows every byte, so it needs the frame.
+  if (LogStream != nullptr || FontCharset != nullptr || NestingMode != Nesting::Main ||
+      LineState != LineStatus::HasText || CurrentScript != ScriptLatin || WantedScript != ScriptLatin ||
+      Attributes.opened < Attributes.count || Attributes.mathStart != 0)
+    return;
+  const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
+  std::size_t length = 0;
+  while (length < rest.size() && plainText_[rest[length]]) ++length;
+  if (length == 0) return;
+  std::fwrite(rest.data(), 1, length, TextStream);
+  ObjectPosition += static_cast<u32>(length);
+  WpSeek(*this, ObjectPosition);
 }
 
 void Wp5Reader::ReadWp5Prefix() {

@@ -3,6 +3,7 @@
 // ("WP5.FarEast"). A document is the file header, the prefix area (index blocks pointing to the
 // summary, font and graphics packets) and the document area, a stream of characters and function
 // codes that the object frame walks one object at a time.
+#include <bitset>
 #include <memory>
 
 #include "core/DocumentReader.h"
@@ -47,8 +48,14 @@ class Wp5Reader : public DocumentReader {
   void SizeWp5Object(WpObject& object);
   // Acts on the object as the code table says.
   void RunWp5Code(WpObject& object);
+  // The bytes that the main text's rows write as they stand: letters and digits that convert to
+  // themselves, and the blank.
+  void FindPlainText();
+  // Copies the run of such bytes that follows a character written to the main text.
+  void CopyPlainText();
 
   i64 inputEnd_ = 0;
+  std::bitset<256> plainText_;
 };
 
 class Wp5FarEastReader : public Wp5Reader {

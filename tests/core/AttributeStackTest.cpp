@@ -194,9 +194,11 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
 
 TEST_F(AttributeStackTest, HandlersReadTheirCodesAndRefuseStrangeOnes) {
   TempFile text;
+  TempFile log;
   TempFile messages;
   TestReader reader;
   reader.TextStream = text.get();
+  reader.LogStream = log.get();
   reader.MessageOut = messages.get();
   SwitchAttributeOn(reader, 0x85);
   EXPECT_NE(AttrFind(reader.Attributes, AttrSuperscript), -1);

@@ -69,6 +69,10 @@ TEST(Wp5CorpusTest, ConvertsCompilesAndKeepsTheWords) {
     std::string log = dir.Read("doc.log");
     EXPECT_EQ(log.find("Corrupted!!"), std::string::npos);
     std::string tex = dir.Read("doc.tex");
+    // Without a log the main text's plain runs skip the object frame: the LaTeX must not change.
+    ProgramResult quiet = RunProgram(VARNELLE_BINARY, {"doc.wp", "quiet.tex", "-S"}, dir.Path());
+    ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+    EXPECT_EQ(dir.Read("quiet.tex"), tex);
 
     std::vector<std::string> expected = Words(ReadFile(CorpusDir + "/" + name + ".wpd2text.txt"));
     std::vector<std::string> found = Words(tex);
