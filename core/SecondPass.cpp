@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
@@ -87,14 +89,24 @@ void EndEnvironment(SecondPassState& state) {
 }
 
 void WriteTabbingStops(SecondPassState& state) {
-  double previous = 0;
-  for (int i = 0; i < state.TabCount; ++i) {
-    double position = WpUnitsToCmByInch(state.TabStops[i]);
-    WriteFormatted(state, "\\hspace{%3.2fcm}\\=", position - previous);
-    previous = position;
-    if (i % 4 == 3) WriteOutput(state, "%\n");
+  const std::span<const u16> stops(state.TabStops,
+                                   static_cast<std::size_t>(std::clamp(state.TabCount, 0, TabStopCapacity)));
+  if (!std::ranges::equal(stops, state.TabbingStopsFor) || state.TabbingStops.empty()) {
+    std::string& line = state.TabbingStops;
+    line.clear();
+    double previous = 0;
+    char width[48];
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      double position = WpUnitsToCmByInch(stops[i]);
+      std::snprintf(width, sizeof width, "\\hspace{%3.2fcm}\\=", position - previous);
+      line += width;
+      previous = position;
+      if (i % 4 == 3) line += "%\n";
+    }
+    line += "\\kill\n";
+    state.TabbingStopsFor.assign(stops.begin(), stops.end());
   }
-  WriteOutput(state, "\\kill\n");
+  WriteOutput(state, state.TabbingStops.c_str());
 }
 
 // Closes into the output the attributes that are open at the start of CUR, before an environment
@@ -184,7 +196,10 @@ void ResetRecord(PassTwoLine& line) {
 // Reads the next text line and its record into a free slot. The column count carries over from
 // the line before unless the record changes it.
 void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
-  ReadLine(state.text, line.Text);
+  if (state.textMapped)
+    state.textEnded = !ReadLine(state.textLines, line.Text);
+  else
+    ReadLine(state.text, line.Text);
   line.NoText = static_cast<i8>(IsEmptyLatexLine(line.Text.Text()));
   line.Columns = columns;
   line.ParBreakDone = 0;
@@ -193,6 +208,7 @@ void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
 }
 
 bool TextLeft(const SecondPassState& state) {
+  if (state.textMapped) return !state.textEnded;
   return state.text != nullptr && !std::feof(state.text) && !std::ferror(state.text);
 }
 
@@ -524,6 +540,13 @@ void FinishDocument(SecondPassState& state) {
 
 void SecondPass(SecondPassState& state) {
   if (state.Output() == nullptr) return;
+  // Lines are read from memory: the text file is complete, and splitting it there costs far less
+  // than reading it a character at a time.
+  if (state.text != nullptr && std::fflush(state.text) == 0 && state.textBytes.Take(state.text)) {
+    state.textLines = state.textBytes.View();
+    state.textLines.Seek(static_cast<u64>(std::max(0L, std::ftell(state.text))));
+    state.textMapped = true;
+  }
   state.progress.ProgressStart(0, ThisRun().FirstPassLineCount, _("Second pass:"));
   WritePreamble(state);
   for (int i = 1; i < 4; ++i) FillLine(state, state.lines[state.ring[i]], state.lines[state.ring[i - 1]].Columns);

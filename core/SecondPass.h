@@ -5,10 +5,14 @@
 // attributes open at a line are closed around environment boundaries and reopened after them.
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/DocumentReader.h"
 #include "core/Progress.h"
 #include "core/TableFile.h"
+#include "utils/ByteView.h"
+#include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
 struct SecondPassState {
@@ -32,7 +36,17 @@ struct SecondPassState {
   bool TextWritten = false;            // a line of the body has been written
   int HeadingDepth = 0;                // braces of a sectioning title still open after the line written
   i16 ring[4] = {0, 1, 2, 3};          // which of the lines is PREV, CUR, NEXT and NEXT2
+  // The stop line that opened the last tabbing, and the stops it was written for: a document's
+  // tabbings mostly repeat their stops, and formatting every stop's width costs more than the text.
+  std::string TabbingStops;
+  std::vector<u16> TabbingStopsFor;
   FILE* text;
+  // The text file in memory, read through its cursor; when it could not be had, lines come from the
+  // stream itself.
+  MappedInput textBytes;
+  ByteView textLines;
+  bool textMapped = false;
+  bool textEnded = false;  // the last line read from memory ended with the text
   FILE* log;
   TableReadState records;  // the table stream, the output, the messages and the last line spacing
 };

@@ -40,6 +40,16 @@ void CopyStep(std::string_view s, std::size_t& i, std::string& out) {
   i += n;
 }
 
+// Copies one step, then every character up to the next one of stops: a loop that acts only where
+// one of them stands need not look at the characters between.
+void CopyRun(std::string_view s, std::size_t& i, std::string& out, std::string_view stops) {
+  CopyStep(s, i, out);
+  std::size_t next = i;
+  while (next < s.size() && std::find(stops.begin(), stops.end(), s[next]) == stops.end()) ++next;
+  out.append(s.substr(i, next - i));
+  i = next;
+}
+
 bool IsCommandAt(std::string_view s, std::size_t i, std::string_view command) {
   return s[i] == '\\' && At(s, i, command);
 }
@@ -56,7 +66,7 @@ void ReplaceCommand(DynString& text, std::string_view from, std::string_view to)
       i += from.size();
       changed = true;
     } else {
-      CopyStep(s, i, out);
+      CopyRun(s, i, out, "\\");
     }
   }
   if (changed) Store(text, out);
@@ -339,7 +349,7 @@ void MarkTabbingAccents(DynString& text) {
       replacement = "\\discretionary{-}{}{}";
     }
     if (replacement == nullptr) {
-      CopyStep(s, i, out);
+      CopyRun(s, i, out, "\\");
       continue;
     }
     if (!changed) out.reserve(s.size() + 32);
@@ -387,7 +397,7 @@ void RemoveEmptyGroups(DynString& text) {
       changed = true;
       ++i;
     } else {
-      CopyStep(s, i, out);
+      CopyRun(s, i, out, "\\}");
     }
   }
   if (changed) Store(text, out);
@@ -401,7 +411,7 @@ bool MergeSelectLanguage(DynString& text) {
   bool changed = false;
   for (std::size_t i = 0; i < s.size();) {
     if (!IsCommandAt(s, i, SelectLanguage)) {
-      CopyStep(s, i, out);
+      CopyRun(s, i, out, "\\");
       continue;
     }
     std::size_t close = s.find('}', i + SelectLanguage.size());
@@ -504,7 +514,7 @@ bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16
       end = std::min(end + TabMacro.size() + 1, s.size());
     }
     if (count == 0) {
-      CopyStep(s, i, out);
+      CopyRun(s, i, out, "\\");
       continue;
     }
     converted = true;

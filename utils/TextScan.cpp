@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <span>
 #include <system_error>
 
 #include "utils/CharClass.h"
@@ -71,25 +73,47 @@ long FileSize(FILE* stream) {
   return static_cast<long>(info.st_size);
 }
 
-DynString& ReadLine(FILE* stream, DynString& line, int limit) {
-  line.Erase();
-  if (stream == nullptr) return line;
-  // Characters are gathered in chunks and the string grows by doubling, so that a long line takes
-  // linear time although the string on its own grows by exactly what it is given.
-  char chunk[256];
-  int pending = 0;
-  int taken = 0;
-  bool stuck = false;  // the string could not grow: storing later parts would leave a gap in the line
-  auto store = [&]() {
-    if (pending > 0 && !stuck) {
-      int wanted = line.Length() + pending;
-      if (wanted > line.Capacity()) line.EnsureCapacity(std::max(wanted, std::min(line.Capacity(), INT_MAX / 4) * 2));
-      int before = line.Length();
-      line.Append(chunk, pending);
-      stuck = line.Length() == before;
+namespace {
+
+// Builds a line from the pieces it is given. The string grows by doubling, so that a long line takes
+// linear time although the string on its own grows by exactly what it is given; once it cannot grow,
+// the line keeps what it had and later pieces are dropped rather than leaving a gap in it.
+class LineBuilder {
+ public:
+  explicit LineBuilder(DynString& line) : line_(line) { line_.Erase(); }
+
+  void Add(const char* text, std::size_t length) {
+    while (length > 0 && !stuck_) {
+      const int piece = static_cast<int>(std::min<std::size_t>(length, PieceSize));
+      if (line_.Length() > INT_MAX - piece) {
+        stuck_ = true;
+        return;
+      }
+      const int wanted = line_.Length() + piece;
+      if (wanted > line_.Capacity())
+        line_.EnsureCapacity(std::max(wanted, std::min(line_.Capacity(), INT_MAX / 4) * 2));
+      const int before = line_.Length();
+      line_.Append(text, piece);
+      stuck_ = line_.Length() == before;
+      text += piece;
+      length -= static_cast<std::size_t>(piece);
     }
-    pending = 0;
-  };
+  }
+
+ private:
+  static constexpr std::size_t PieceSize = 1 << 16;
+  DynString& line_;
+  bool stuck_ = false;
+};
+
+}  // namespace
+
+DynString& ReadLine(FILE* stream, DynString& line, int limit) {
+  LineBuilder builder(line);
+  if (stream == nullptr) return line;
+  char chunk[256];
+  std::size_t pending = 0;
+  int taken = 0;
   // The program has one thread: characters come straight from the stream's buffer.
   while (limit <= 0 || taken < limit) {
     int c = getc_unlocked(stream);
@@ -103,10 +127,32 @@ DynString& ReadLine(FILE* stream, DynString& line, int limit) {
     }
     chunk[pending++] = static_cast<char>(c);
     ++taken;
-    if (pending == static_cast<int>(sizeof chunk)) store();
+    if (pending == sizeof chunk) {
+      builder.Add(chunk, pending);
+      pending = 0;
+    }
   }
-  store();
+  builder.Add(chunk, pending);
   return line;
+}
+
+bool ReadLine(ByteView& bytes, DynString& line) {
+  LineBuilder builder(line);
+  const std::span<const u8> rest = bytes.Rest().Bytes();
+  if (rest.empty()) return false;
+  const auto* text = reinterpret_cast<const char*>(rest.data());
+  const auto* feed = static_cast<const char*>(std::memchr(text, '\n', rest.size()));
+  std::size_t length = feed != nullptr ? static_cast<std::size_t>(feed - text) : rest.size();
+  bytes.Skip(feed != nullptr ? length + 1 : length);
+  if (feed == nullptr && static_cast<u8>(text[length - 1]) == 0xFF) --length;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != '\r' && text[i] != '\0') continue;
+    builder.Add(text + from, i - from);
+    from = i + 1;
+  }
+  builder.Add(text + from, length - from);
+  return feed != nullptr;
 }
 
 int ReadInt(FILE* stream, char* pushback, int* found) {

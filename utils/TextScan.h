@@ -15,6 +15,7 @@
 // result of each helper.
 #include <cstdio>
 
+#include "utils/ByteView.h"
 #include "utils/DynString.h"
 
 // Length in bytes of the file behind the stream, taken from its
@@ -28,6 +29,9 @@ long FileSize(FILE* stream);
 // ends once limit characters have been stored; the rest of the line stays in the stream. When the
 // string cannot grow, the line keeps what it had and the rest of the line is still consumed.
 DynString& ReadLine(FILE* stream, DynString& line, int limit = 0);
+// The same for the bytes from the cursor on, without a limit: the cursor ends behind the line feed.
+// True when a line feed ended the line, false when the end of the bytes did.
+bool ReadLine(ByteView& bytes, DynString& line);
 
 // Reads an optionally negative decimal integer from the current line: white space and NUL bytes
 // before it are skipped, but a line end read while skipping ends the search (a line end waiting in

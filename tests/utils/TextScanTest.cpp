@@ -88,6 +88,15 @@ TEST(ReadLineTest, SplitsLinesAndDropsWhatIsNoText) {
       EXPECT_EQ(std::string(ReadLine(file.get(), line, c.limit).Text()), expected) << Describe(c.input, NoCell);
     }
     EXPECT_EQ(file.Rest(), c.rest) << Describe(c.input, NoCell);
+    if (c.limit > 0) continue;
+    // From memory the same lines, the last one reporting that the bytes ended it.
+    ByteView bytes(c.input);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const bool fed = ReadLine(bytes, line);
+      EXPECT_EQ(std::string(line.Text()), c.lines[i]) << Describe(c.input, NoCell);
+      EXPECT_EQ(fed, i + 1 < c.lines.size() || c.input.ends_with('\n')) << Describe(c.input, NoCell);
+    }
+    EXPECT_TRUE(bytes.AtEnd()) << Describe(c.input, NoCell);
   }
 }
 
