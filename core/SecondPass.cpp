@@ -196,10 +196,13 @@ void ResetRecord(PassTwoLine& line) {
 // Reads the next text line and its record into a free slot. The column count carries over from
 // the line before unless the record changes it.
 void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
-  if (state.textMapped)
+  if (state.textMapped) {
     state.textEnded = !ReadLine(state.textLines, line.Text);
-  else
+    // The lines behind the ring are never read again: their memory goes back to the system.
+    state.textBytes.Forget(state.textLines.Position());
+  } else {
     ReadLine(state.text, line.Text);
+  }
   line.NoText = static_cast<i8>(IsEmptyLatexLine(line.Text.Text()));
   line.Columns = columns;
   line.ParBreakDone = 0;

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr u64 ForgetStep = u64{1} << 20;
+
 // Reads everything that readSome(buffer, count) gives (a count, 0 at the end, -1 for an error)
 // into a growing heap block; null when memory runs out or a read fails. size receives the count.
 template <typename ReadSome>
@@ -139,7 +141,8 @@ void MappedInput::Forget(u64 offset) {
   if (!mapped_) return;
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   const u64 end = std::min(offset, size_) / page * page;
-  if (end <= forgotten_) return;
+  // A stretch at a time, so that a walk may say where it has come to as often as it likes.
+  if (end < forgotten_ + ForgetStep) return;
   // The mapping is private and never written: its pages come back from the file as they were.
   madvise(const_cast<u8*>(data_) + forgotten_, static_cast<std::size_t>(end - forgotten_), MADV_DONTNEED);
   forgotten_ = end;

@@ -38,7 +38,8 @@ class MappedInput {
   ByteView View() const { return ByteView(data_, size_); }
 
   // The walk will not come back before offset for a long time: the memory of the pages that lie
-  // wholly before it may be given back. Nothing happens for an input that was read into memory.
+  // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
+  // an input that was read into memory.
   void Forget(u64 offset);
 
  private:

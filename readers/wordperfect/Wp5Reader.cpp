@@ -169,15 +169,11 @@ int Wp5Reader::FirstPassWp5() {
 
   FindPlainText();
   ObjectPosition = static_cast<u32>(WpInputPosition(*this));
-  u32 forgotten = 0;
   while (static_cast<i64>(ObjectPosition) < inputEnd_) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
     // The memory of the input far behind the walk goes back to the system, so that a long document
     // takes no more than a short one.
-    if (ObjectPosition - forgotten >= 2 * KeptBehindWalk) {
-      forgotten = ObjectPosition - KeptBehindWalk;
-      InputBytes.Forget(forgotten);
-    }
+    if (ObjectPosition > KeptBehindWalk) InputBytes.Forget(ObjectPosition - KeptBehindWalk);
     ObjectCode = 0;
     HandleWp5Object();
     CopyPlainText();

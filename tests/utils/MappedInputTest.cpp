@@ -21,7 +21,7 @@ std::string Contents(ByteView view) {
 // A document larger than a few pages, so that giving pages back has something to give.
 std::string Document() {
   std::string bytes;
-  for (int i = 0; i < 5 * 4096 + 17; ++i) bytes += static_cast<char>(i * 7 + i / 256);
+  for (int i = 0; i < (1 << 20) + 5 * 4096 + 17; ++i) bytes += static_cast<char>(i * 7 + i / 256);
   return bytes;
 }
 
@@ -58,7 +58,7 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
       EXPECT_EQ(std::ftell(c.stream), c.position);
     }
     // Pages given back are read again from the file.
-    input.Forget(3 * 4096 + 5);
+    input.Forget((1 << 20) + 3 * 4096 + 5);
     EXPECT_EQ(Contents(input.View()), c.view);
     input.Release();
     EXPECT_EQ(input.View().Size(), 0u);
