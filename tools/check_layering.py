@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Checks that the libraries include only what they link: a header belongs to the library whose
+folder holds it, and a file of one library may include the headers of its own library and of the
+libraries it links (directly, or through their public links). A reader's headers are then private
+to it, since only the program links the readers.
+
+    tools/check_layering.py          prints every include that crosses a missing link; exit 1 if any
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SKIPPED = {"tests", "fuzz", "bench", "build", "tools", "po", "tex"}
+TARGET = re.compile(r"add_(?:library|executable)\(\s*(\w+)")
+LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def targets():
+    """Folder (relative to the root) -> target name, and target -> (public links, private links)."""
+    folders, links = {}, {}
+    for cmake in sorted(ROOT.rglob("CMakeLists.txt")):
+        folder = cmake.parent.relative_to(ROOT)
+        if folder.parts and folder.parts[0] in SKIPPED:
+            continue
+        text = cmake.read_text()
+        names = TARGET.findall(text)
+        if names:
+            folders[folder] = names[0]
+        for name, body in LINKS.findall(text):
+            public, private, mode = set(), set(), "PUBLIC"
+            for word in body.split():
+                if word in ("PUBLIC", "PRIVATE", "INTERFACE"):
+                    mode = word
+                else:
+                    (private if mode == "PRIVATE" else public).add(word)
+            links[name] = (public, private)
+    return folders, links
+
+
+def owner(path, folders):
+    """The target of the nearest folder above path that defines one."""
+    for parent in path.parents:
+        if parent in folders:
+            return folders[parent]
+    return None
+
+
+def allowed(target, links):
+    """The target itself, what it links, and everything those link publicly."""
+    public, private = links.get(target, (set(), set()))
+    seen, todo = {target}, list(public | private)
+    while todo:
+        name = todo.pop()
+        if name in seen:
+            continue
+        seen.add(name)
+        todo.extend(links.get(name, (set(), set()))[0])
+    return seen
+
+
+def main():
+    folders, links = targets()
+    problems = []
+    for source in sorted(ROOT.rglob("*")):
+        if source.suffix not in (".h", ".cpp"):
+            continue
+        relative = source.relative_to(ROOT)
+        if relative.parts[0] in SKIPPED:
+            continue
+        including = owner(relative, folders)
+        if including is None:
+            continue
+        permitted = allowed(including, links)
+        for header in INCLUDE.findall(source.read_text(errors="replace")):
+            included = owner(pathlib.Path(header), folders)
+            if included is not None and included not in permitted:
+                problems.append(f"{relative}: includes {header} of {included}, which {including} does not link")
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
