@@ -4,7 +4,11 @@
 
 #include <libintl.h>
 
+#include "images/loaders/GifLoader.h"
+#include "images/loaders/PcxLoader.h"
 #include "images/loaders/PngLoader.h"
+#include "images/loaders/PnmLoader.h"
+#include "images/loaders/TgaLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
 
@@ -47,26 +51,26 @@ ImageFormatHandler builtIn[] = {
     {".FITS", nullptr, nullptr, nullptr, 0},
     {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
-    {".GIF", nullptr, nullptr, nullptr, 0},
+    {".GIF", LoadGifImage, nullptr, nullptr, 0},
     {".HRZ", nullptr, nullptr, nullptr, 0},
     {".ICO", nullptr, nullptr, nullptr, 0},
     {".MAC", nullptr, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},
     {".OKO", nullptr, nullptr, nullptr, 0},
-    {".PBM", nullptr, nullptr, nullptr, 0},
+    {".PBM", LoadPnmImage, nullptr, nullptr, 0},
     {".PDB", nullptr, nullptr, nullptr, 0},
-    {".PGM", nullptr, nullptr, nullptr, 0},
-    {".PPM", nullptr, nullptr, nullptr, 0},
-    {".PCX", nullptr, nullptr, nullptr, 0},
+    {".PGM", LoadPnmImage, nullptr, nullptr, 0},
+    {".PPM", LoadPnmImage, nullptr, nullptr, 0},
+    {".PCX", LoadPcxImage, nullptr, nullptr, 0},
     {".QOI", nullptr, nullptr, nullptr, 0},
     {".RAS", nullptr, nullptr, "SUN", 0},
     {".RAS", nullptr, nullptr, "topoL", 0},
     {".RAW", nullptr, nullptr, nullptr, 0},
-    {".TGA", nullptr, nullptr, nullptr, 0},
-    {".ICB", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".VDA", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".VST", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TGA", LoadTgaImage, nullptr, nullptr, 0},
+    {".ICB", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
+    {".VDA", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
+    {".VST", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
     {".TIF", nullptr, nullptr, nullptr, 0},
     {".TIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".TXT", nullptr, nullptr, "plain", 0},
