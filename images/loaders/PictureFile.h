@@ -16,3 +16,6 @@ void AppendToChain(ImageObj& chain, Raster2DBase* raster, APalette* palette);
 // Packs n samples of one byte each into a row of planes 1, 2, 4 or 8 bits, the first sample in the
 // high bits; each sample keeps only its low planes bits.
 void PackSamples(u8* row, const u8* samples, u32 n, int planes);
+
+// The bytes at the view's cursor; the caller has checked with Has how many of them there are.
+inline const u8* BytesAt(const ByteView& view) { return view.Bytes().data() + view.Position(); }
