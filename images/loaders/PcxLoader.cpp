@@ -17,17 +17,19 @@ class PcxBytes {
     if (!runLength_) {
       const u64 have = std::min<u64>(length, file_.Remaining());
       std::copy_n(file_.Bytes().data() + file_.Position(), have, line);
+      std::fill(line + have, line + length, 0);
       file_.Skip(have);
       return have == length;
     }
     u32 at = 0;
     while (at < length) {
       if (left_ == 0) {
-        if (file_.AtEnd()) return false;
+        // The part of the line that the file does not reach stays 0.
+        if (file_.AtEnd()) return Ended(line + at, line + length);
         const u8 b = file_.U8();
         if (b >= 0xC0) {
           left_ = b & 0x3Fu;
-          if (file_.AtEnd()) return false;
+          if (file_.AtEnd()) return Ended(line + at, line + length);
           value_ = file_.U8();
         } else {
           left_ = 1;
@@ -43,6 +45,11 @@ class PcxBytes {
   }
 
  private:
+  static bool Ended(u8* from, u8* to) {
+    std::fill(from, to, 0);
+    return false;
+  }
+
   ByteView& file_;
   bool runLength_;
   u32 left_ = 0;

@@ -44,7 +44,7 @@ LineEnd ReadLine(TextScanner& text, NumberTable& table) {
     }
     if (c < 0 || c == '\n' || c == '\r' || c == ';') break;
     if (EndsTheFile(c)) {
-      table.EndRow(2);
+      table.EndRow(0xFFFFFFFFu);  // the line is no row
       return LineEnd::FileEnd;
     }
     text.Next();  // a comma, a tab: only a separator

@@ -180,6 +180,8 @@ class RunLengthRows {
  public:
   RunLengthRows(ByteView& file, u32 pixelBytes) : file_(file), pixelBytes_(pixelBytes) {}
   bool Fill(u8* row, u32 width) {
+    // Pixels that the file does not reach stay 0.
+    std::memset(row, 0, u64{width} * pixelBytes_);
     u32 x = 0;
     while (x < width) {
       if (left_ == 0) {
