@@ -12,6 +12,9 @@
 #ifndef VARNELLE_FIXTURES
 #define VARNELLE_FIXTURES ""
 #endif
+#ifndef VARNELLE_IMAGE_SEEDS
+#define VARNELLE_IMAGE_SEEDS ""
+#endif
 
 namespace {
 
@@ -67,6 +70,30 @@ TEST(FixturePictures, EachLoadsAsItWasWritten) {
     u32 differing = 0;
     for (std::size_t i = 0; i < got.size(); ++i) differing += Near(got[i], want[i]) ? 0 : 1;
     EXPECT_EQ(differing, 0u) << file;
+  }
+}
+
+// Cut anywhere, a fixture (or a picture seed of the image fuzzer) loads silently to an empty image or
+// to one of its full size; text pictures, whose size is what their lines reach, to a smaller one.
+TEST(FixturePictures, CutFilesLoadSilently) {
+  const std::string fixtures = VARNELLE_FIXTURES, seeds = VARNELLE_IMAGE_SEEDS;
+  const std::string files[] = {fixtures + "/hopper.aai", fixtures + "/hopper.art", fixtures + "/hopper.avs",
+                               fixtures + "/hopper.hrz", fixtures + "/hopper.pdb", fixtures + "/hopper.wbmp",
+                               fixtures + "/hopper.txt", seeds + "/tiles.cut",     seeds + "/strips.mac",
+                               seeds + "/ramp.oko",      seeds + "/table.csv"};
+  for (const std::string& file : files) {
+    const std::string whole = ReadFile(file);
+    ASSERT_FALSE(whole.empty()) << file;
+    const std::string extension = file.substr(file.rfind('.'));
+    const ImageObj full = LoadPictureBytes(extension, whole);
+    ASSERT_FALSE(full.IsEmpty()) << file;
+    for (int i = 0; i < 16; ++i) {
+      const std::size_t length = whole.size() * i / 16;
+      const ImageObj cut = LoadPictureBytes(extension, whole.substr(0, length));
+      if (cut.IsEmpty() || extension == ".txt" || extension == ".csv") continue;
+      EXPECT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
+      EXPECT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
+    }
   }
 }
 
