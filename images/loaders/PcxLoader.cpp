@@ -107,8 +107,8 @@ ImageObj LoadPcxImage(const char* fileName) {
   const int depth = raster->GetPlanes();
 
   // One plane's line as the file holds it, and one raster row's worth of it.
-  std::vector<u8> line(std::max<u64>(lineBytes, *RowByteCount(width, bits)));
   const u64 planeRow = *RowByteCount(width, bits);
+  std::vector<u8> line(std::max({u64{lineBytes}, planeRow, raster->ByteCount()}));
   std::vector<u8> row(raster->ByteCount());
   PcxBytes bytes(file, encoding == 1);
   bool more = true;

@@ -40,14 +40,15 @@ bool ReadPixel(TextScanner& text, Pixel& p) {
 
 // The image of a list of pixels; null when a value passes 16 bits or the raster cannot be made.
 Raster2DBase* MakeImage(const std::vector<Pixel>& pixels) {
-  u32 width = 0, height = 0, largest = 0;
+  u64 width = 0, height = 0;
+  u32 largest = 0;
   for (const Pixel& p : pixels) {
-    if (p.x >= width) width = p.x + 1;
-    if (p.y >= height) height = p.y + 1;
+    if (p.x >= width) width = u64{p.x} + 1;
+    if (p.y >= height) height = u64{p.y} + 1;
     for (u32 v : p.rgb) largest = v > largest ? v : largest;
   }
-  if (largest > 65535 || width == 0 || height == 0) return nullptr;
-  RgbRaster2DBase* raster = MakeRgbRaster2D(width, height, largest > 255 ? 16 : 8);
+  if (largest > 65535 || width == 0 || height == 0 || width > 0xFFFFFFFFu || height > 0xFFFFFFFFu) return nullptr;
+  RgbRaster2DBase* raster = MakeRgbRaster2D(static_cast<u32>(width), static_cast<u32>(height), largest > 255 ? 16 : 8);
   if (raster == nullptr) return nullptr;
   for (const Pixel& p : pixels) raster->SetRGB2D(p.x, p.y, {p.rgb[0], p.rgb[1], p.rgb[2], 0});
   return raster;

@@ -191,10 +191,23 @@ class RunLengthRows {
         repeat_ = (head & 0x80) != 0;
         if (repeat_ && !ReadPixel()) return false;
       }
-      for (; left_ > 0 && x < width; --left_, ++x) {
-        if (!repeat_ && !ReadPixel()) return false;
-        std::memcpy(row + u64{x} * pixelBytes_, pixel_, pixelBytes_);
+      const u32 n = left_ < width - x ? left_ : width - x;
+      u8* out = row + u64{x} * pixelBytes_;
+      if (repeat_) {
+        for (u32 i = 0; i < n; ++i, out += pixelBytes_) std::memcpy(out, pixel_, pixelBytes_);
+      } else {
+        // A literal packet's pixels are copied at once, as far as the file holds them.
+        const u64 want = u64{n} * pixelBytes_;
+        const u64 have = want <= file_.Remaining() ? want : file_.Remaining() / pixelBytes_ * pixelBytes_;
+        std::memcpy(out, BytesAt(file_), have);
+        file_.Skip(have);
+        if (have < want) {
+          file_.Skip(file_.Remaining() + 1);
+          return false;
+        }
       }
+      x += n;
+      left_ -= n;
     }
     return true;
   }
@@ -251,7 +264,8 @@ bool ReadImage(ByteView& file, ImageObj& chain) {
     file.Skip(mapBytes);
   }
   const u32 pixelBytes = (h.depth + 7u) / 8;
-  const u64 fileRow = h.imageType >= 9 ? u64{h.width} * pixelBytes : *RowByteCount(h.width, h.depth);
+  // Pixels of 8 bits or more take whole bytes (15-bit ones two).
+  const u64 fileRow = h.depth >= 8 ? u64{h.width} * pixelBytes : *RowByteCount(h.width, h.depth);
   std::vector<u8> line(fileRow);
   RunLengthRows packets(file, pixelBytes);
   RowOrder order(h.height, (h.descriptor >> 6) == 3 ? 0 : h.descriptor >> 6);

@@ -154,8 +154,11 @@ TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
       const bool interlaced = png && whole.size() > 28 && whole[28] != 0;
       ScratchDir dir;
       const std::string name = "cut" + file.extension().string();
-      for (int i = 0; i < 64; ++i) {
-        const std::size_t length = whole.size() * i / 64;
+      // PNG rows are compared one by one at 64 cuts; the other folders' larger files (a GIF of 31
+      // frames) are cut at 24 points, so that each folder stays within a few seconds.
+      const int cuts = png ? 64 : 24;
+      for (int i = 0; i < cuts; ++i) {
+        const std::size_t length = whole.size() * i / cuts;
         dir.Write(name, whole.substr(0, length));
         testing::internal::CaptureStderr();
         const ImageObj cut = LoadImage((dir / name).c_str());

@@ -157,6 +157,8 @@ TEST(PcxLoader, PlanesDepthsAndPalettes) {
     EXPECT_EQ(image.Raster->GetPlanes(), c.planes) << c.name;
     EXPECT_EQ(PixelsOf(image), c.pixels) << c.name;
   }
+  // A depth that no raster has is read into the next one, within the line the file gives.
+  EXPECT_FALSE(LoadPictureBytes(".pcx", PcxHeader(1, 3, 0, 7, 1, 1, 3) + Bytes({1, 2, 3})).IsEmpty());
   // 1 bit in 4 planes: plane p is bit p of the index, the header's 16 colours the palette. Pixel 0
   // has planes 0 and 2 set (index 5), pixel 1 plane 1 (index 2).
   const ImageObj sixteenColours = LoadPictureBytes(
@@ -291,6 +293,9 @@ TEST(TgaLoader, ImagesFollowOneAnotherUntilAFooter) {
   std::string footer = Le32(0) + Le32(0) + "TRUEVISION-XFILE.";
   footer += '\0';
   EXPECT_EQ(ChainLength(LoadPictureBytes(".tga", one + one)), 2u);
+  // 15-bit pixels take two bytes each: the second image starts after 8 x 2 bytes, not 15.
+  const std::string fifteen = TgaHeader(0, 2, 0, 0, 0, 8, 1, 15, 0) + std::string(16, '\x1F');
+  EXPECT_EQ(ChainLength(LoadPictureBytes(".tga", fifteen + fifteen)), 2u);
   // The footer's bytes would make a header: it is no image.
   EXPECT_EQ(ChainLength(LoadPictureBytes(".tga", one + footer)), 1u);
   EXPECT_EQ(ChainLength(LoadPictureBytes(".tga", one + TgaHeader(0, 4, 0, 0, 0, 1, 1, 8, 0) + "x")), 1u);
