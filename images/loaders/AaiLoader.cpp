@@ -8,6 +8,7 @@ enum class PixelOrder { Aai, Avs };
 
 ImageObj LoadRgbaChain(const char* fileName, PixelOrder order) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   ByteView file = input.View();
@@ -38,7 +39,7 @@ ImageObj LoadRgbaChain(const char* fileName, PixelOrder order) {
       }
       file.Skip(rowBytes);
     }
-    AppendToChain(chain, raster, nullptr);
+    images.Append(raster, nullptr);
   }
   return chain;
 }

@@ -235,16 +235,11 @@ bool ReadSubBlocks(ByteView& file, ImageProperty* gathered) {
   }
 }
 
-ImageObj& LastImage(ImageObj& chain) {
-  ImageObj* last = &chain;
-  while (last->Next != nullptr) last = last->Next;
-  return *last;
-}
-
 }  // namespace
 
 ImageObj LoadGifImage(const char* fileName) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   ByteView file = input.View();
@@ -277,7 +272,7 @@ ImageObj LoadGifImage(const char* fileName) {
       const bool complete = ReadSubBlocks(file, comment);
       if (comment != nullptr) {
         if (comment->Size > 0)
-          LastImage(chain).AddProperty(comment);
+          images.Last().AddProperty(comment);
         else
           delete comment;
       }
@@ -313,7 +308,7 @@ ImageObj LoadGifImage(const char* fileName) {
     const u32 maskBits = (local & 7) != 0 ? (local & 7) : (flags & 7);
     GifRows rows(*raster, (local & 0x40) != 0, static_cast<u8>((2u << maskBits) - 1));
     DecodeLzw(file, rows, prefix, suffix, stack);
-    ImageObj& image = NextChainImage(chain);
+    ImageObj& image = images.Next();
     image.AttachRaster(raster);
     image.AttachPalette(palette);
     // Placed at 5 pixels a millimetre, the y axis counting up from the bottom of the screen.

@@ -11,16 +11,20 @@ bool OpenPictureFile(const char* fileName, MappedInput& input) {
   return taken;
 }
 
-ImageObj& NextChainImage(ImageObj& chain) {
-  if (chain.Raster == nullptr) return chain;
-  ImageObj* last = &chain;
+ImageObj& ImageChain::Next() {
+  if (last_ == nullptr && first_.Raster == nullptr) {
+    last_ = &first_;
+    return first_;
+  }
+  ImageObj* last = last_ != nullptr ? last_ : &first_;
   while (last->Next != nullptr) last = last->Next;
   last->Next = new ImageObj;
-  return *last->Next;
+  last_ = last->Next;
+  return *last_;
 }
 
-void AppendToChain(ImageObj& chain, Raster2DBase* raster, APalette* palette) {
-  ImageObj& image = NextChainImage(chain);
+void ImageChain::Append(Raster2DBase* raster, APalette* palette) {
+  ImageObj& image = Next();
   image.AttachRaster(raster);
   image.AttachPalette(palette);
 }

@@ -141,6 +141,7 @@ void ReadBinaryRows(ByteView& file, Raster2DBase& raster, const PnmHeader& heade
 
 ImageObj LoadPnmImage(const char* fileName) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   ByteView file = input.View();
@@ -160,7 +161,7 @@ ImageObj LoadPnmImage(const char* fileName) {
       ReadBinaryRows(file, *raster, header, bits);
       text.Seek(file.Position());
     }
-    AppendToChain(chain, raster, nullptr);
+    images.Append(raster, nullptr);
   }
   return chain;
 }

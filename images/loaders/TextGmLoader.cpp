@@ -58,6 +58,7 @@ Raster2DBase* MakeImage(const std::vector<Pixel>& pixels) {
 
 ImageObj LoadTextGmImage(const char* fileName) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   TextScanner text(input.View());
@@ -66,7 +67,7 @@ ImageObj LoadTextGmImage(const char* fileName) {
     Raster2DBase* raster = MakeImage(pixels);
     pixels.clear();
     if (raster == nullptr) return false;
-    AppendToChain(chain, raster, nullptr);
+    images.Append(raster, nullptr);
     return true;
   };
   while (!text.AtEnd()) {

@@ -58,6 +58,7 @@ LineEnd ReadLine(TextScanner& text, NumberTable& table) {
 
 ImageObj LoadTextPlainImage(const char* fileName) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   TextScanner text(input.View());
@@ -68,7 +69,7 @@ ImageObj LoadTextPlainImage(const char* fileName) {
     while (end == LineEnd::Row && !text.AtEnd()) end = ReadLine(text, table);
     if (end == LineEnd::FileEnd) more = false;
     Raster2DBase* raster = table.MakeRaster();
-    if (raster != nullptr) AppendToChain(chain, raster, nullptr);
+    if (raster != nullptr) images.Append(raster, nullptr);
   }
   return chain;
 }

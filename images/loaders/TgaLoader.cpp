@@ -246,7 +246,7 @@ u64 ImageDataEnd(const ByteView& file) {
 }
 
 // One image from the file's position; false when none could be read.
-bool ReadImage(ByteView& file, ImageObj& chain) {
+bool ReadImage(ByteView& file, ImageChain& images) {
   TgaHeader h;
   if (!ReadHeader(file, h)) return false;
   const RowForm form = FormOf(h);
@@ -284,7 +284,7 @@ bool ReadImage(ByteView& file, ImageObj& chain) {
   }
   if (h.descriptor & 0x10) MirrorRows(raster);
   if (h.descriptor & 0x20) FlipRowsVertical(raster);
-  AppendToChain(chain, raster, palette);
+  images.Append(raster, palette);
   return !file.Failed();
 }
 
@@ -292,11 +292,12 @@ bool ReadImage(ByteView& file, ImageObj& chain) {
 
 ImageObj LoadTgaImage(const char* fileName) {
   ImageObj chain;
+  ImageChain images(chain);
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return chain;
   const ByteView whole = input.View();
   ByteView file = whole.Sub(0, ImageDataEnd(whole));
-  while (file.Has(18) && ReadImage(file, chain)) {
+  while (file.Has(18) && ReadImage(file, images)) {
   }
   return chain;
 }

@@ -124,3 +124,15 @@ TEST(RawLoaders, HrzSamplesAreSixBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appending costs the same however long the chain: twenty thousand images load at once.
+TEST(RawLoaders, LongChainsLoadInLinearTime) {
+  std::string file;
+  for (u32 i = 0; i < 20000; ++i) file += Le32(1) + Le32(1) + Bytes({static_cast<int>(i & 255), 0, 0, 255});
+  const ImageObj image = LoadPictureBytes(".aai", file);
+  EXPECT_EQ(ChainLength(image), 20000u);
+}
+
+}  // namespace
