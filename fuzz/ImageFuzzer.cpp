@@ -1,9 +1,12 @@
 // One picture per input: byte 0 picks an extension of the image registry (or none, so that only
-// the probing pass reads it), LoadImage reads the rest, and the images loaded go through the
+// the probing pass reads it; the registry's extensions are listed in alphabetical order whether
+// they have a loader yet or not, so that a saved input keeps its extension as loaders are added),
+// LoadImage reads the rest, and the images loaded go through the
 // palette reduction, the transposition, the flips and row copies into every depth. Any input must
 // end in an image or an empty one - never a crash, a sanitizer report, a leak or a hang.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,17 @@
 
 namespace {
 
+// "" (no extension), then the registry's extensions, each once, in alphabetical order.
+std::vector<std::string> RegistryExtensions() {
+  std::vector<std::string> extensions;
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older)
+    extensions.push_back(node->Extension);
+  std::sort(extensions.begin(), extensions.end());
+  extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
+  extensions.insert(extensions.begin(), "");
+  return extensions;
+}
+
 // The scratch file the loaders read, in a private directory made at the first input.
 class Workspace {
  public:
@@ -29,9 +43,7 @@ class Workspace {
       std::abort();
     }
     dir_ = pattern;
-    extensions_.push_back("");
-    for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older)
-      if (node->Loader != nullptr) extensions_.push_back(node->Extension);
+    extensions_ = RegistryExtensions();
     // Pictures of up to 64 MiB: large enough for every real picture of a fuzzing input, small
     // enough that a header claiming a huge one is refused quickly.
     SetRasterByteLimit(u64{64} << 20);
@@ -93,6 +105,15 @@ void Exercise(ImageObj& image) {
 }
 
 }  // namespace
+
+// With VARNELLE_LIST_EXTENSIONS set, the fuzzer prints the byte that picks each extension
+// ("1 .AAI" ...) and ends: tools/fuzz names its seeds with it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (std::getenv("VARNELLE_LIST_EXTENSIONS") == nullptr) return 0;
+  const std::vector<std::string> extensions = RegistryExtensions();
+  for (std::size_t i = 1; i < extensions.size(); ++i) std::printf("%zu %s\n", i, extensions[i].c_str());
+  std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fuzzing seeds that the real documents lack into fuzz/seeds/.
+"""Writes the fuzzing seeds that the real documents lack into fuzz/seeds/, and the pictures of the
+formats that neither the corpus nor tests/images/fixtures hold into fuzz/image-seeds/.
 
     fuzz/make_seeds.py
 
@@ -54,6 +55,26 @@ def prefix(packets):
     return header + block + data
 
 
+def picture_seeds():
+    """Small pictures of the formats without corpus files or ImageMagick fixtures."""
+    rows = b""
+    for y in range(8):
+        packets = bytes([0x84, y * 16]) + bytes([0x04]) + bytes(range(y, y + 4)) + b"\x00"
+        rows += struct.pack("<H", len(packets)) + packets
+    cut = struct.pack("<HHH", 8, 8, 0) + rows
+    palette = bytearray(b"AH" + bytes(10) + struct.pack("<H", 256) + bytes(26))
+    for i in range(256):
+        if 512 - len(palette) % 512 < 6:
+            palette += bytes(512 - len(palette) % 512)
+        palette += struct.pack("<HHH", i, 255 - i, i // 2)
+    mac = bytes(512) + (bytes([0xB9, 0xF0]) + bytes([3, 1, 2, 3, 4]) + bytes([0xBD, 0x0F])) * 40
+    oko = bytearray(b"OBR2 Image File")
+    oko += bytes(80 - len(oko)) + struct.pack("<8H", 0, 0, 0, 0, 16, 4, 255, 0)
+    oko += bytes(512 - len(oko)) + bytes(range(64))
+    csv = b"0,1,2,3\n4,5,6,7 ; a comment\n8.5,-9,10e1,11\n"
+    return {"tiles.cut": cut, "tiles.pal": bytes(palette), "strips.mac": mac, "ramp.oko": bytes(oko), "table.csv": csv}
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -70,6 +91,10 @@ def main():
     body += b"End.\n"
     with open(os.path.join(HERE, "seeds", "wp5-boxes.wp"), "wb") as out:
         out.write(prefix([(8, graphics)]) + body)
+    os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
+    for name, data in picture_seeds().items():
+        with open(os.path.join(HERE, "image-seeds", name), "wb") as out:
+            out.write(data)
 
 
 if __name__ == "__main__":

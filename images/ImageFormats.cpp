@@ -4,7 +4,22 @@
 
 #include <libintl.h>
 
+#include "images/loaders/AaiLoader.h"
+#include "images/loaders/ArtLoader.h"
+#include "images/loaders/CsvLoader.h"
+#include "images/loaders/CutLoader.h"
+#include "images/loaders/GifLoader.h"
+#include "images/loaders/HrzLoader.h"
+#include "images/loaders/MacPaintLoader.h"
+#include "images/loaders/OkoLoader.h"
+#include "images/loaders/PcxLoader.h"
+#include "images/loaders/PdbLoader.h"
 #include "images/loaders/PngLoader.h"
+#include "images/loaders/PnmLoader.h"
+#include "images/loaders/TextGmLoader.h"
+#include "images/loaders/TextPlainLoader.h"
+#include "images/loaders/TgaLoader.h"
+#include "images/loaders/WbmpLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
 
@@ -34,43 +49,43 @@ bool SameExtension(const char* nodeExtension, const char* extension) {
 // The built-in formats in registration order; later issues bring the loaders and savers that are
 // null here. Each node becomes the newest, so the walks read this table from its end.
 ImageFormatHandler builtIn[] = {
-    {".AAI", nullptr, nullptr, nullptr, 0},
-    {".ART", nullptr, nullptr, nullptr, 0},
-    {".AVS", nullptr, nullptr, nullptr, 0},
+    {".AAI", LoadAaiImage, nullptr, nullptr, 0},
+    {".ART", LoadArtImage, nullptr, nullptr, 0},
+    {".AVS", LoadAvsImage, nullptr, nullptr, 0},
     {".BMP", nullptr, nullptr, nullptr, 0},
     {".RLE", nullptr, nullptr, nullptr, 0},
-    {".CSV", nullptr, nullptr, nullptr, 0},
-    {".CUT", nullptr, nullptr, nullptr, 0},
+    {".CSV", LoadCsvImage, nullptr, nullptr, 0},
+    {".CUT", LoadCutImage, nullptr, nullptr, 0},
     {".DIB", nullptr, nullptr, nullptr, 0},
     {".EPS", nullptr, nullptr, nullptr, 0},
     {".PS", nullptr, nullptr, nullptr, 0},
     {".FITS", nullptr, nullptr, nullptr, 0},
     {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
-    {".GIF", nullptr, nullptr, nullptr, 0},
-    {".HRZ", nullptr, nullptr, nullptr, 0},
+    {".GIF", LoadGifImage, nullptr, nullptr, 0},
+    {".HRZ", LoadHrzImage, nullptr, nullptr, 0},
     {".ICO", nullptr, nullptr, nullptr, 0},
-    {".MAC", nullptr, nullptr, nullptr, 0},
+    {".MAC", LoadMacPaintImage, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},
-    {".OKO", nullptr, nullptr, nullptr, 0},
-    {".PBM", nullptr, nullptr, nullptr, 0},
-    {".PDB", nullptr, nullptr, nullptr, 0},
-    {".PGM", nullptr, nullptr, nullptr, 0},
-    {".PPM", nullptr, nullptr, nullptr, 0},
-    {".PCX", nullptr, nullptr, nullptr, 0},
+    {".OKO", LoadOkoImage, nullptr, nullptr, 0},
+    {".PBM", LoadPnmImage, nullptr, nullptr, 0},
+    {".PDB", LoadPdbImage, nullptr, nullptr, 0},
+    {".PGM", LoadPnmImage, nullptr, nullptr, 0},
+    {".PPM", LoadPnmImage, nullptr, nullptr, 0},
+    {".PCX", LoadPcxImage, nullptr, nullptr, 0},
     {".QOI", nullptr, nullptr, nullptr, 0},
     {".RAS", nullptr, nullptr, "SUN", 0},
     {".RAS", nullptr, nullptr, "topoL", 0},
     {".RAW", nullptr, nullptr, nullptr, 0},
-    {".TGA", nullptr, nullptr, nullptr, 0},
-    {".ICB", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".VDA", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".VST", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TGA", LoadTgaImage, nullptr, nullptr, 0},
+    {".ICB", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
+    {".VDA", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
+    {".VST", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
     {".TIF", nullptr, nullptr, nullptr, 0},
     {".TIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".TXT", nullptr, nullptr, "plain", 0},
-    {".TXT", nullptr, nullptr, "gm", 0},
+    {".TXT", LoadTextPlainImage, nullptr, "plain", 0},
+    {".TXT", LoadTextGmImage, nullptr, "gm", 0},
     {".XPM", nullptr, nullptr, "3", 0},
     {".XPM", nullptr, nullptr, "2", ImageFormatProbe},
     {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
@@ -78,7 +93,7 @@ ImageFormatHandler builtIn[] = {
     {".VIF", nullptr, nullptr, nullptr, 0},
     {".VIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".XV", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".WBMP", nullptr, nullptr, nullptr, 0},
+    {".WBMP", LoadWbmpImage, nullptr, nullptr, 0},
     {".PNG", LoadPngImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
 };
 

@@ -50,11 +50,11 @@ std::string Repeated(const std::string& bytes, int times) {
 }
 
 const Case Cases[] = {
-    {"version listing", {"-v"}, {}, {}, 0, {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]\n",
+    {"version listing", {"-v"}, {}, {}, 0, {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]; .WBMP[R]; ", ".AAI[R]\n",
       "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images", {"-help", "images"}, {}, {}, 0, {">>>Varnelle<<< Conversion program"},
-     {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP ; \n", "\n.MAT#r4 ; (duplicated)\n", ".AAI ; \n"},
+     {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 ; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
     {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP5.FarEast,WP5.x)\n"}},
     {"help", {"--help"}, {}, {}, 0,

@@ -1,0 +1,47 @@
+#include "images/loaders/PictureFile.h"
+
+#include <cstdio>
+
+bool OpenPictureFile(const char* fileName, MappedInput& input) {
+  if (fileName == nullptr) return false;
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return false;
+  const bool taken = input.Take(file);
+  std::fclose(file);
+  return taken;
+}
+
+ImageObj& ImageChain::Next() {
+  if (last_ == nullptr && first_.Raster == nullptr) {
+    last_ = &first_;
+    return first_;
+  }
+  ImageObj* last = last_ != nullptr ? last_ : &first_;
+  while (last->Next != nullptr) last = last->Next;
+  last->Next = new ImageObj;
+  last_ = last->Next;
+  return *last_;
+}
+
+void ImageChain::Append(Raster2DBase* raster, APalette* palette) {
+  ImageObj& image = Next();
+  image.AttachRaster(raster);
+  image.AttachPalette(palette);
+}
+
+void PackSamples(u8* row, const u8* samples, u32 n, int planes) {
+  if (planes == 8) {
+    for (u32 i = 0; i < n; ++i) row[i] = samples[i];
+    return;
+  }
+  const u32 perByte = 8 / static_cast<u32>(planes);
+  const u8 mask = static_cast<u8>((1u << planes) - 1);
+  for (u32 i = 0; i < n; i += perByte) {
+    u32 byte = 0;
+    for (u32 k = 0; k < perByte; ++k) {
+      byte <<= planes;
+      if (i + k < n) byte |= samples[i + k] & mask;
+    }
+    row[i / perByte] = static_cast<u8>(byte);
+  }
+}

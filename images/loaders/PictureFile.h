@@ -1,0 +1,32 @@
+#pragma once
+// What the raster loaders share: the bytes of a picture file, and the chain they append images to.
+#include "images/ImageObj.h"
+#include "utils/MappedInput.h"
+
+// Maps the named file; false, with nothing taken, when it cannot be opened or read.
+bool OpenPictureFile(const char* fileName, MappedInput& input);
+
+// A chain of images as a loader builds it, the last image at hand so that appending costs the same
+// however long the chain has grown.
+class ImageChain {
+ public:
+  explicit ImageChain(ImageObj& first) : first_(first) {}
+  // The image that a loader fills next: the first one while it has no raster, else a new image
+  // appended at the end of the chain.
+  ImageObj& Next();
+  // Attaches raster and palette to the next image; either may be null.
+  void Append(Raster2DBase* raster, APalette* palette);
+  // The image filled last (the first one before any).
+  ImageObj& Last() { return last_ != nullptr ? *last_ : first_; }
+
+ private:
+  ImageObj& first_;
+  ImageObj* last_ = nullptr;
+};
+
+// Packs n samples of one byte each into a row of planes 1, 2, 4 or 8 bits, the first sample in the
+// high bits; each sample keeps only its low planes bits.
+void PackSamples(u8* row, const u8* samples, u32 n, int planes);
+
+// The bytes at the view's cursor; the caller has checked with Has how many of them there are.
+inline const u8* BytesAt(const ByteView& view) { return view.Bytes().data() + view.Position(); }
