@@ -4,7 +4,13 @@
 
 #include <libintl.h>
 
+#include "images/loaders/FitsLoader.h"
+#include "images/loaders/MatlabLoader.h"
 #include "images/loaders/PngLoader.h"
+#include "images/loaders/SunRasLoader.h"
+#include "images/loaders/TiffLoader.h"
+#include "images/loaders/TopolRasLoader.h"
+#include "images/loaders/XpmLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
 
@@ -44,15 +50,15 @@ ImageFormatHandler builtIn[] = {
     {".DIB", nullptr, nullptr, nullptr, 0},
     {".EPS", nullptr, nullptr, nullptr, 0},
     {".PS", nullptr, nullptr, nullptr, 0},
-    {".FITS", nullptr, nullptr, nullptr, 0},
-    {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".FITS", LoadFitsImage, nullptr, nullptr, 0},
+    {".FTS", LoadFitsImage, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
     {".GIF", nullptr, nullptr, nullptr, 0},
     {".HRZ", nullptr, nullptr, nullptr, 0},
     {".ICO", nullptr, nullptr, nullptr, 0},
     {".MAC", nullptr, nullptr, nullptr, 0},
-    {".MAT", nullptr, nullptr, nullptr, 0},
-    {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},
+    {".MAT", LoadMatlab5Image, nullptr, nullptr, 0},
+    {".MAT", LoadMatlab4Image, nullptr, "r4", ImageFormatProbe},
     {".OKO", nullptr, nullptr, nullptr, 0},
     {".PBM", nullptr, nullptr, nullptr, 0},
     {".PDB", nullptr, nullptr, nullptr, 0},
@@ -60,19 +66,19 @@ ImageFormatHandler builtIn[] = {
     {".PPM", nullptr, nullptr, nullptr, 0},
     {".PCX", nullptr, nullptr, nullptr, 0},
     {".QOI", nullptr, nullptr, nullptr, 0},
-    {".RAS", nullptr, nullptr, "SUN", 0},
-    {".RAS", nullptr, nullptr, "topoL", 0},
+    {".RAS", LoadSunRasImage, nullptr, "SUN", 0},
+    {".RAS", LoadTopolRasImage, nullptr, "topoL", 0},
     {".RAW", nullptr, nullptr, nullptr, 0},
     {".TGA", nullptr, nullptr, nullptr, 0},
     {".ICB", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".VDA", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".VST", nullptr, nullptr, nullptr, ImageFormatProbe},
-    {".TIF", nullptr, nullptr, nullptr, 0},
-    {".TIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TIF", LoadTiffImage, nullptr, nullptr, 0},
+    {".TIFF", LoadTiffImage, nullptr, nullptr, ImageFormatProbe},
     {".TXT", nullptr, nullptr, "plain", 0},
     {".TXT", nullptr, nullptr, "gm", 0},
-    {".XPM", nullptr, nullptr, "3", 0},
-    {".XPM", nullptr, nullptr, "2", ImageFormatProbe},
+    {".XPM", LoadXpm3Image, nullptr, "3", 0},
+    {".XPM", LoadXpm2Image, nullptr, "2", ImageFormatProbe},
     {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
     {".JPEG", nullptr, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
     {".VIF", nullptr, nullptr, nullptr, 0},
