@@ -6,6 +6,10 @@
 wp5-boxes.wp: a WordPerfect 5.x document with a graphics packet and boxes of every kind: pictures
 from a file and from the packet with captions and labels, a text box, equations inline, displayed,
 numbered and in a table box, using templates, scripts, matrices, fences and primes.
+
+images/: pictures of the formats that neither the corpus nor the ImageMagick fixtures hold, for the
+image fuzzer: MATLAB level 5 (uint8, and three planes of uint16) and level 4, Topol rasters in rows
+and in tiles, a run-length Sun raster, XPM2, and a FITS file with an image extension.
 """
 import os
 import struct
@@ -70,6 +74,51 @@ def main():
     body += b"End.\n"
     with open(os.path.join(HERE, "seeds", "wp5-boxes.wp"), "wb") as out:
         out.write(prefix([(8, graphics)]) + body)
+    os.makedirs(os.path.join(HERE, "seeds", "images"), exist_ok=True)
+    for name, data in image_seeds().items():
+        with open(os.path.join(HERE, "seeds", "images", name), "wb") as out:
+            out.write(data)
+
+
+def mat5(m, n, element_type, data, flags=9, planes=1):
+    body = struct.pack("<4I", 6, 8, flags, 0)
+    body += struct.pack("<4I", 5, 12 if planes == 3 else 8, m, n)
+    if planes == 3:
+        body += struct.pack("<2I", 3, 0)
+    body += struct.pack("<I", 1 << 16 | 1) + b"A\0\0\0"
+    body += struct.pack("<2I", element_type, len(data)) + data + bytes(-len(data) % 8)
+    header = b"MATLAB 5.0 MAT-file".ljust(124) + struct.pack("<H", 0x0100) + b"IM"
+    return header + struct.pack("<2I", 14, len(body)) + body
+
+
+def topol(width, height, file_type, compression=0, tile=(0, 0), table=0):
+    return (b"TOPOL fuzzing seed  " + struct.pack("<hhHIHHH", height, width, file_type, 0, compression, 0, 0)
+            + bytes(40) + struct.pack("<HHIIB", tile[0], tile[1], table, 0, 0) + bytes(423))
+
+
+def fits(cards):
+    text = b"".join(card.ljust(80).encode() for card in cards + ["END"])
+    return text.ljust((len(text) + 2879) // 2880 * 2880)
+
+
+def image_seeds():
+    ramp = bytes(range(48))
+    tiles = struct.pack("<4I", 528, 532, 536, 540) + bytes(range(1, 17))
+    sun = struct.pack(">8I", 0x59A66A95, 5, 3, 8, 9, 2, 0, 0) + bytes([0x80, 4, 7, 1, 0x80, 0, 2, 0x80, 5, 9])
+    return {
+        "matrix.mat": mat5(4, 6, 2, ramp[:24]),
+        "planes.mat": mat5(2, 2, 4, ramp[:24], flags=11, planes=3),
+        "level4.mat": struct.pack("<5I", 30, 3, 4, 0, 2) + b"A\0" + ramp[:24],
+        "rows.ras": topol(6, 4, 1) + ramp[:24],
+        "tiles.ras": topol(3, 3, 1, 2, (2, 2), 512) + tiles,
+        "runs.ras": sun,
+        "plain.xpm": b"! XPM2\n4 2 2 1\na c #FF0000\nb c None\nabba\nbaab\n",
+        "extension.fits": fits(["SIMPLE  =                    T", "BITPIX  =                    8",
+                                "NAXIS   =                    0", "EXTEND  =                    T"])
+        + fits(["XTENSION= 'IMAGE   '", "BITPIX  =                   16", "NAXIS   =                    2",
+                "NAXIS1  =                    3", "NAXIS2  =                    2"])
+        + bytes(range(12)).ljust(2880, b"\0"),
+    }
 
 
 if __name__ == "__main__":

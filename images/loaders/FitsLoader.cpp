@@ -66,6 +66,12 @@ double Number(std::string_view value) {
   return end == text.c_str() || !std::isfinite(v) ? 0.0 : v;
 }
 
+// A small integer keyword's value; anything out of its range counts as 0 (no such layout).
+int SmallInteger(std::string_view value) {
+  const double v = Number(value);
+  return v >= -1000.0 && v <= 1000.0 ? static_cast<int>(v) : 0;
+}
+
 struct Header {
   bool simple = false, extend = false, bigEndian = true, image = true, ended = false;
   int bitpix = 0;
@@ -76,28 +82,29 @@ struct Header {
 
 void Interpret(const Card& card, Header& h) {
   const std::string_view k = card.keyword, v = card.value;
-  if (k == "SIMPLE")
-    h.simple = !v.empty() && v.front() == 'T';
-  else if (k == "BITPIX")
-    h.bitpix = static_cast<int>(Number(v));
-  else if (k == "NAXIS")
-    h.axes = static_cast<int>(Number(v));
-  else if (k.size() == 6 && k.substr(0, 5) == "NAXIS" && k[5] >= '1' && k[5] <= '4') {
+  const char first = v.empty() ? '\0' : v.front();
+  if (k == "SIMPLE") {
+    h.simple = first == 'T';
+  } else if (k == "BITPIX") {
+    h.bitpix = SmallInteger(v);
+  } else if (k == "NAXIS") {
+    h.axes = SmallInteger(v);
+  } else if (k.size() == 6 && k.substr(0, 5) == "NAXIS" && k[5] >= '1' && k[5] <= '4') {
     const double n = Number(v);
     h.axis[k[5] - '1'] = n >= 1 && n < 4294967296.0 ? static_cast<u64>(n) : 0;
   } else if (k == "EXTEND") {
-    if (!v.empty() && v.front() == 'T') h.extend = true;
-    if (!v.empty() && v.front() == 'F') h.extend = false;
-  } else if (k == "XENDIAN")
+    if (first == 'T' || first == 'F') h.extend = first == 'T';
+  } else if (k == "XENDIAN") {
     h.bigEndian = v == "'BIG'" || v == "BIG";
-  else if (k == "BZERO")
+  } else if (k == "BZERO") {
     h.zero = Number(v);
-  else if (k == "BSCALE")
+  } else if (k == "BSCALE") {
     h.scale = Number(v);
-  else if (k == "XTENSION")
+  } else if (k == "XTENSION") {
     h.image = v.substr(0, 6) == "'IMAGE";
-  else if (k == "END")
+  } else if (k == "END") {
     h.ended = true;
+  }
 }
 
 // Reads header blocks from the view's cursor up to the block that holds END; false when the file
