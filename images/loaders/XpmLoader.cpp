@@ -13,9 +13,9 @@ namespace {
 
 // The characters inside the string literals of an XPM3 file, with C comments skipped. A NUL byte
 // ends the data like the end of the file.
-class XpmSource {
+class XpmSourceReader {
  public:
-  XpmSource(std::span<const u8> bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+  XpmSourceReader(std::span<const u8> bytes, std::size_t at) : bytes_(bytes), at_(at) {}
 
   // The characters of the string literals of the next line that holds any.
   std::string NextString() {
@@ -212,8 +212,8 @@ ImageObj LoadXpm3Image(const char* fileName) {
   if (line == "/* XPM */") line = Line(bytes, at);
   const std::size_t declaration = DeclarationEnd(line);
   if (declaration == 0) return image;
-  XpmSource source(bytes,
-                   static_cast<std::size_t>(line.data() - reinterpret_cast<const char*>(bytes.data())) + declaration);
+  XpmSourceReader source(
+      bytes, static_cast<std::size_t>(line.data() - reinterpret_cast<const char*>(bytes.data())) + declaration);
 
   XpmValues values;
   if (!ParseValues(source.NextString(), values)) return image;
