@@ -4,11 +4,13 @@
 #   bench/pictures.sh
 #
 # Builds bench/picture_convert (release preset), makes pictures of 0.75, 3 and 12 megapixels with
-# ImageMagick - PNG photo-like (plasma, 8 bits a channel) and flat (at most 255 colours, a palette
-# file); GIF (flat), PCX (24-bit, run-length), TGA (24-bit, run-length) and binary PPM of the photo -
-# and reads each with `picture_convert IN out.ppm` beside `convert IN ppm:/dev/null`,
-# printing the best wall time of three runs in seconds and the peak resident memory in MB of both, and our seconds per
-# megapixel. Needs ImageMagick and GNU time (/usr/bin/time).
+# ImageMagick - photo-like (plasma, 8 bits a channel) and flat (at most 255 colours) - as PNG (a
+# palette file for the flat one), GIF and XPM (the flat one, XPM two characters a pixel), PCX
+# (24-bit, run-length), TGA (24-bit, run-length) and binary PPM (the photo), and uncompressed TIFF
+# (RGB, and the flat one with a colour map), and reads each with `picture_convert IN out.ppm` beside
+# `convert IN ppm:im.ppm`, printing the best wall time of three runs in seconds and the peak
+# resident memory in MB of both, and our seconds per megapixel. Needs ImageMagick and GNU time
+# (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
@@ -26,7 +28,7 @@ measure() {  # prints "seconds MB": the best time of three runs and their larges
   awk 'NR == 1 || $1 < s { s = $1 } $2 > m { m = $2 } END { printf "%s %.0f", s, m / 1024 }' "$work/times"
 }
 
-printf "%-20s %6s  %8s %8s  %8s %8s  %8s\n" picture MP ours/s ours/MB magick/s magick/MB "ours s/MP"
+printf "%-21s %6s  %8s %8s  %8s %8s  %8s\n" picture MP ours/s ours/MB magick/s magick/MB "ours s/MP"
 for size in 1000x750 2000x1500 4000x3000; do
   w=${size%x*}
   h=${size#*x}
@@ -37,11 +39,15 @@ for size in 1000x750 2000x1500 4000x3000; do
   convert "$work/photo-$size.png" "$work/photo-$size.pcx"
   convert "$work/photo-$size.png" -compress RLE "$work/photo-$size.tga"
   convert "$work/photo-$size.png" "$work/photo-$size.ppm"
-  for kind in photo.png flat.png flat.gif photo.pcx photo.tga photo.ppm; do
-    file="$work/${kind%.*}-$size.${kind#*.}"
+  convert "$work/photo-$size.png" -compress none "tiff:$work/photo-$size.tiff"
+  convert "$work/flat-$size.png" -compress none -type palette "tiff:$work/flat-$size.tiff"
+  convert "$work/flat-$size.png" "xpm:$work/flat-$size.xpm"
+  for kind in photo-$size.png flat-$size.png flat-$size.gif photo-$size.pcx photo-$size.tga photo-$size.ppm \
+    photo-$size.tiff flat-$size.tiff flat-$size.xpm; do
+    file="$work/$kind"
     read -r ours_s ours_mb <<<"$(measure "$tool" "$file" "$work/out.ppm")"
-    read -r im_s im_mb <<<"$(measure convert "$file" ppm:/dev/null)"
+    read -r im_s im_mb <<<"$(measure convert "$file" "ppm:$work/im.ppm")"
     per=$(awk -v s="$ours_s" -v mp="$mp" 'BEGIN { printf "%.3f", s / mp }')
-    printf "%-20s %6s  %8s %8s  %8s %8s  %8s\n" "${kind#*.}-${kind%.*}-$size" "$mp" "$ours_s" "$ours_mb" "$im_s" "$im_mb" "$per"
+    printf "%-21s %6s  %8s %8s  %8s %8s  %8s\n" "$kind" "$mp" "$ours_s" "$ours_mb" "$im_s" "$im_mb" "$per"
   done
 done

@@ -7,6 +7,11 @@ formats that neither the corpus nor tests/images/fixtures hold into fuzz/image-s
 wp5-boxes.wp: a WordPerfect 5.x document with a graphics packet and boxes of every kind: pictures
 from a file and from the packet with captions and labels, a text box, equations inline, displayed,
 numbered and in a table box, using templates, scripts, matrices, fences and primes.
+
+image-seeds/: pictures of the formats that neither the corpus nor the ImageMagick fixtures hold, for
+the image fuzzer: Dr. Halo CUT in run-length rows with its palette, MacPaint, OKO, a CSV table,
+MATLAB level 5 (uint8, and three planes of uint16) and level 4, Topol rasters in rows and in tiles,
+a run-length Sun raster, XPM2, and a FITS file with an image extension.
 """
 import os
 import struct
@@ -55,6 +60,27 @@ def prefix(packets):
     return header + block + data
 
 
+def mat5(m, n, element_type, data, flags=9, planes=1):
+    body = struct.pack("<4I", 6, 8, flags, 0)
+    body += struct.pack("<4I", 5, 12 if planes == 3 else 8, m, n)
+    if planes == 3:
+        body += struct.pack("<2I", 3, 0)
+    body += struct.pack("<I", 1 << 16 | 1) + b"A\0\0\0"
+    body += struct.pack("<2I", element_type, len(data)) + data + bytes(-len(data) % 8)
+    header = b"MATLAB 5.0 MAT-file".ljust(124) + struct.pack("<H", 0x0100) + b"IM"
+    return header + struct.pack("<2I", 14, len(body)) + body
+
+
+def topol(width, height, file_type, compression=0, tile=(0, 0), table=0):
+    return (b"TOPOL fuzzing seed  " + struct.pack("<hhHIHHH", height, width, file_type, 0, compression, 0, 0)
+            + bytes(40) + struct.pack("<HHIIB", tile[0], tile[1], table, 0, 0) + bytes(423))
+
+
+def fits(cards):
+    text = b"".join(card.ljust(80).encode() for card in cards + ["END"])
+    return text.ljust((len(text) + 2879) // 2880 * 2880)
+
+
 def picture_seeds():
     """Small pictures of the formats without corpus files or ImageMagick fixtures."""
     rows = b""
@@ -72,7 +98,28 @@ def picture_seeds():
     oko += bytes(80 - len(oko)) + struct.pack("<8H", 0, 0, 0, 0, 16, 4, 255, 0)
     oko += bytes(512 - len(oko)) + bytes(range(64))
     csv = b"0,1,2,3\n4,5,6,7 ; a comment\n8.5,-9,10e1,11\n"
-    return {"tiles.cut": cut, "tiles.pal": bytes(palette), "strips.mac": mac, "ramp.oko": bytes(oko), "table.csv": csv}
+    ramp = bytes(range(48))
+    tiles = struct.pack("<4I", 528, 532, 536, 540) + bytes(range(1, 17))
+    sun = struct.pack(">8I", 0x59A66A95, 5, 3, 8, 9, 2, 0, 0) + bytes([0x80, 4, 7, 1, 0x80, 0, 2, 0x80, 5, 9])
+    return {
+        "tiles.cut": cut,
+        "tiles.pal": bytes(palette),
+        "strips.mac": mac,
+        "ramp.oko": bytes(oko),
+        "table.csv": csv,
+        "matrix.mat": mat5(4, 6, 2, ramp[:24]),
+        "planes.mat": mat5(2, 2, 4, ramp[:24], flags=11, planes=3),
+        "level4.mat": struct.pack("<5I", 30, 3, 4, 0, 2) + b"A\0" + ramp[:24],
+        "rows.ras": topol(6, 4, 1) + ramp[:24],
+        "tiles.ras": topol(3, 3, 1, 2, (2, 2), 512) + tiles,
+        "runs.ras": sun,
+        "plain.xpm": b"! XPM2\n4 2 2 1\na c #FF0000\nb c None\nabba\nbaab\n",
+        "extension.fits": fits(["SIMPLE  =                    T", "BITPIX  =                    8",
+                                "NAXIS   =                    0", "EXTEND  =                    T"])
+        + fits(["XTENSION= 'IMAGE   '", "BITPIX  =                   16", "NAXIS   =                    2",
+                "NAXIS1  =                    3", "NAXIS2  =                    2"])
+        + bytes(range(12)).ljust(2880, b"\0"),
+    }
 
 
 def main():

@@ -8,18 +8,24 @@
 #include "images/loaders/ArtLoader.h"
 #include "images/loaders/CsvLoader.h"
 #include "images/loaders/CutLoader.h"
+#include "images/loaders/FitsLoader.h"
 #include "images/loaders/GifLoader.h"
 #include "images/loaders/HrzLoader.h"
 #include "images/loaders/MacPaintLoader.h"
+#include "images/loaders/MatlabLoader.h"
 #include "images/loaders/OkoLoader.h"
 #include "images/loaders/PcxLoader.h"
 #include "images/loaders/PdbLoader.h"
 #include "images/loaders/PngLoader.h"
 #include "images/loaders/PnmLoader.h"
+#include "images/loaders/SunRasLoader.h"
 #include "images/loaders/TextGmLoader.h"
 #include "images/loaders/TextPlainLoader.h"
 #include "images/loaders/TgaLoader.h"
+#include "images/loaders/TiffLoader.h"
+#include "images/loaders/TopolRasLoader.h"
 #include "images/loaders/WbmpLoader.h"
+#include "images/loaders/XpmLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
 
@@ -59,15 +65,15 @@ ImageFormatHandler builtIn[] = {
     {".DIB", nullptr, nullptr, nullptr, 0},
     {".EPS", nullptr, nullptr, nullptr, 0},
     {".PS", nullptr, nullptr, nullptr, 0},
-    {".FITS", nullptr, nullptr, nullptr, 0},
-    {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".FITS", LoadFitsImage, nullptr, nullptr, 0},
+    {".FTS", LoadFitsImage, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
     {".GIF", LoadGifImage, nullptr, nullptr, 0},
     {".HRZ", LoadHrzImage, nullptr, nullptr, 0},
     {".ICO", nullptr, nullptr, nullptr, 0},
     {".MAC", LoadMacPaintImage, nullptr, nullptr, 0},
-    {".MAT", nullptr, nullptr, nullptr, 0},
-    {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},
+    {".MAT", LoadMatlab5Image, nullptr, nullptr, 0},
+    {".MAT", LoadMatlab4Image, nullptr, "r4", ImageFormatProbe},
     {".OKO", LoadOkoImage, nullptr, nullptr, 0},
     {".PBM", LoadPnmImage, nullptr, nullptr, 0},
     {".PDB", LoadPdbImage, nullptr, nullptr, 0},
@@ -75,19 +81,19 @@ ImageFormatHandler builtIn[] = {
     {".PPM", LoadPnmImage, nullptr, nullptr, 0},
     {".PCX", LoadPcxImage, nullptr, nullptr, 0},
     {".QOI", nullptr, nullptr, nullptr, 0},
-    {".RAS", nullptr, nullptr, "SUN", 0},
-    {".RAS", nullptr, nullptr, "topoL", 0},
+    {".RAS", LoadSunRasImage, nullptr, "SUN", 0},
+    {".RAS", LoadTopolRasImage, nullptr, "topoL", 0},
     {".RAW", nullptr, nullptr, nullptr, 0},
     {".TGA", LoadTgaImage, nullptr, nullptr, 0},
     {".ICB", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
     {".VDA", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
     {".VST", LoadTgaImage, nullptr, nullptr, ImageFormatProbe},
-    {".TIF", nullptr, nullptr, nullptr, 0},
-    {".TIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
+    {".TIF", LoadTiffImage, nullptr, nullptr, 0},
+    {".TIFF", LoadTiffImage, nullptr, nullptr, ImageFormatProbe},
     {".TXT", LoadTextPlainImage, nullptr, "plain", 0},
     {".TXT", LoadTextGmImage, nullptr, "gm", 0},
-    {".XPM", nullptr, nullptr, "3", 0},
-    {".XPM", nullptr, nullptr, "2", ImageFormatProbe},
+    {".XPM", LoadXpm3Image, nullptr, "3", 0},
+    {".XPM", LoadXpm2Image, nullptr, "2", ImageFormatProbe},
     {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
     {".JPEG", nullptr, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
     {".VIF", nullptr, nullptr, nullptr, 0},

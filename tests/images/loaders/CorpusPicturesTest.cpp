@@ -1,15 +1,18 @@
 // The picture files of the shared corpus: each loads silently, equals what an independent decoder
 // makes of it at 8 bits a channel (ImageMagick, or Pillow where ImageMagick reads the file wrongly),
-// and survives being cut anywhere.
+// or gives no image where its compression is one we do not decode, and survives being cut anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "images/ImageFormats.h"
+#include "tests/images/loaders/PictureBytes.h"
 #include "tests/support/RunProgram.h"
 
 #ifndef VARNELLE_CORPUS
@@ -18,33 +21,71 @@
 
 namespace {
 
-// The folders of the corpus that the loaders read, and how their references are made.
+namespace fs = std::filesystem;
+
+enum class Reference { ImageMagick, Pillow };
+
+// What a cut file must keep: its full size (Size), and each row the picture's or cleared (Rows),
+// where a cut may also leave fewer rows and tear the one row it went through (RowsTorn).
+enum class CutCheck { Size, Rows, RowsTorn };
+
+// A folder of the corpus that the loaders read, and how its files are checked.
 struct Folder {
   const char* name;
-  bool whiteBackground;  // ImageMagick composites alpha over white, as the loader does
+  Reference reference;                        // the decoder that makes the reference pictures
+  std::vector<std::string> options;           // ImageMagick's reading of the reference, before "-alpha off"
+  const char* fuzz;                           // how far a channel may stray from the reference
+  std::set<std::string> empty;                // files that give no image (compressions we do not decode)
+  std::set<std::string> pillow;               // files that ImageMagick 6.9 reads otherwise than the format says
+  std::map<std::string, std::string> fuzzOf;  // files that need another fuzz
+  int cuts;                                   // how many cuts the truncation sweep makes
+  CutCheck cut;
 };
-const Folder folders[] = {{"png", true}, {"gif", false}, {"pcx", false}, {"tga", false}, {"pnm", false}};
 
-// Files that ImageMagick 6.9 reads otherwise than the format says: TGAs (rows of bottom-left files
-// flipped), a 1-bit PCX whose 1 is white, and text maps without a final line end.
-bool PillowIsTheReference(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  return file.parent_path().filename() == "tga" || name == "pillow-pil184.pcx" || name == "tika-testPGM.pgm" ||
-         name == "tika-testPPM.ppm";
+const std::vector<Folder>& Folders() {
+  static const std::vector<Folder> folders = {
+      {"png",
+       Reference::ImageMagick,
+       {"-background", "white", "-alpha", "remove"},
+       "1%",
+       {},
+       {},
+       {},
+       64,
+       CutCheck::Rows},
+      {"gif", Reference::ImageMagick, {}, "1%", {}, {}, {}, 24, CutCheck::Size},
+      // A 1-bit PCX whose 1 is white, which ImageMagick inverts.
+      {"pcx", Reference::ImageMagick, {}, "1%", {}, {"pillow-pil184.pcx"}, {}, 24, CutCheck::Size},
+      // ImageMagick flips the rows of bottom-left TGAs; the 5-bit colour map of pillow-p_16.tga
+      // leaves a step between the two decoders' 8-bit values.
+      {"tga", Reference::Pillow, {}, "1%", {}, {}, {{"pillow-p_16.tga", "3%"}}, 24, CutCheck::Size},
+      // Text maps without a final line end, which ImageMagick refuses.
+      {"pnm", Reference::ImageMagick, {}, "1%", {}, {"tika-testPGM.pgm", "tika-testPPM.ppm"}, {}, 24, CutCheck::Size},
+      {"tiff",
+       Reference::ImageMagick,
+       {},
+       "1%",
+       {"fc-old-style-jpeg-compression.tif", "im-input_mono.tiff", "pillow-copyleft.tiff", "pillow-g4-multi.tiff",
+        "pillow-hopper_g4.tif", "pillow-hopper_jpg.tif", "pillow-hopper_lzw.tif", "pillow-tiff_strip_cmyk_jpeg.tif"},
+       {},
+       {},
+       64,
+       CutCheck::RowsTorn},
+      {"xpm", Reference::ImageMagick, {}, "1%", {}, {}, {}, 64, CutCheck::RowsTorn},
+  };
+  return folders;
 }
 
-// The 5-bit colour map of pillow-p_16.tga leaves a step between the two decoders' 8-bit values.
-const char* Fuzz(const std::filesystem::path& file) { return file.filename() == "pillow-p_16.tga" ? "3%" : "1%"; }
-
-std::vector<std::filesystem::path> CorpusPictures(const char* folder) {
-  std::vector<std::filesystem::path> files;
-  const std::filesystem::path dir = std::filesystem::path(VARNELLE_CORPUS) / folder;
+std::vector<fs::path> CorpusPictures(const Folder& folder) {
+  std::vector<fs::path> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+  for (const auto& entry : fs::directory_iterator(fs::path(VARNELLE_CORPUS) / folder.name, error))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
+
+bool Empty(const Folder& folder, const fs::path& file) { return folder.empty.count(file.filename().string()) != 0; }
 
 std::string Ppm(const ImageObj& image) {
   const u32 width = image.Raster->GetSize(), height = image.Raster->RowCount();
@@ -80,21 +121,15 @@ bool OnCi() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-std::string Bytes(const std::filesystem::path& path) {
+std::string FileBytesOf(const fs::path& path) {
   ScratchDir dir;
-  std::filesystem::copy_file(path, dir / "f");
+  fs::copy_file(path, dir / "f");
   return dir.Read("f");
 }
 
-u32 ChainLength(const ImageObj& image) {
-  u32 n = 0;
-  for (const ImageObj* at = &image; at != nullptr; at = at->Next) ++n;
-  return n;
-}
-
 // Writes the reference picture want.ppm into the directory; false when the tool is missing.
-bool MakeReference(const std::filesystem::path& file, const Folder& folder, const ScratchDir& dir) {
-  if (PillowIsTheReference(file)) {
+bool MakeReference(const fs::path& file, const Folder& folder, const ScratchDir& dir) {
+  if (folder.reference == Reference::Pillow || folder.pillow.count(file.filename().string()) != 0) {
     if (!HavePillow()) return false;
     const ProgramResult want =
         RunProgram("/usr/bin/python3",
@@ -105,7 +140,7 @@ bool MakeReference(const std::filesystem::path& file, const Folder& folder, cons
     return true;
   }
   std::vector<std::string> args = {file.string() + "[0]"};
-  if (folder.whiteBackground) args.insert(args.end(), {"-background", "white", "-alpha", "remove"});
+  args.insert(args.end(), folder.options.begin(), folder.options.end());
   args.insert(args.end(), {"-alpha", "off", "-depth", "8", "ppm:want.ppm"});
   const ProgramResult want = RunProgram("convert", args, dir.Path());
   EXPECT_EQ(want.status, 0) << file << want.err;
@@ -119,7 +154,7 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
   const Folder& folder = GetParam();
   const bool compare = HaveImageMagick();
   if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
-  const auto files = CorpusPictures(folder.name);
+  const auto files = CorpusPictures(folder);
   ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
   u32 compared = 0;
   for (const auto& file : files) {
@@ -128,76 +163,75 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
     const ImageObj image = LoadImage(file.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << file;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
+    if (Empty(folder, file)) {
+      EXPECT_TRUE(image.IsEmpty()) << file;
+      continue;
+    }
     ASSERT_FALSE(image.IsEmpty()) << file;
     if (!compare) continue;
     ScratchDir dir;
     if (!MakeReference(file, folder, dir)) continue;
     dir.Write("got.ppm", Ppm(image));
+    const auto fuzz = folder.fuzzOf.find(file.filename().string());
+    const std::string allowed = fuzz != folder.fuzzOf.end() ? fuzz->second : folder.fuzz;
     const ProgramResult diff =
-        RunProgram("compare", {"-metric", "AE", "-fuzz", Fuzz(file), "want.ppm", "got.ppm", "null:"}, dir.Path());
+        RunProgram("compare", {"-metric", "AE", "-fuzz", allowed, "want.ppm", "got.ppm", "null:"}, dir.Path());
     EXPECT_EQ(diff.err, "0") << file;
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
 }
 
-// A cut file gives an empty image or one of the full picture's size; PNG rows that the cut did
-// not reach stay cleared.
+// A cut file loads silently to an empty image or one of the full picture's width; what else it
+// keeps is the folder's CutCheck.
 TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
   const Folder& folder = GetParam();
-  {
-    for (const auto& file : CorpusPictures(folder.name)) {
-      const std::string whole = Bytes(file);
-      const ImageObj full = LoadImage(file.c_str());
-      ASSERT_FALSE(full.IsEmpty()) << file;
-      const bool png = folder.name == std::string("png");
-      const bool interlaced = png && whole.size() > 28 && whole[28] != 0;
-      ScratchDir dir;
-      const std::string name = "cut" + file.extension().string();
-      // PNG rows are compared one by one at 64 cuts; the other folders' larger files (a GIF of 31
-      // frames) are cut at 24 points, so that each folder stays within a few seconds.
-      const int cuts = png ? 64 : 24;
-      for (int i = 0; i < cuts; ++i) {
-        const std::size_t length = whole.size() * i / cuts;
-        dir.Write(name, whole.substr(0, length));
-        testing::internal::CaptureStderr();
-        const ImageObj cut = LoadImage((dir / name).c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
-        if (cut.IsEmpty()) continue;
-        ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
-        ASSERT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
-        if (!png || interlaced) continue;
-        // Every row is the picture's row or was never reached (cleared).
-        const u64 bytes = full.Raster->ByteCount();
-        for (u32 y = 0; y < full.Raster->RowCount(); ++y) {
-          const std::string got(reinterpret_cast<const char*>(cut.Raster->GetRowData(y)), bytes);
-          const std::string want(reinterpret_cast<const char*>(full.Raster->GetRowData(y)), bytes);
-          if (got != want) {
-            ASSERT_EQ(got, std::string(bytes, '\0')) << file << " cut at " << length << " row " << y;
-          }
-        }
+  for (const auto& file : CorpusPictures(folder)) {
+    if (Empty(folder, file)) continue;
+    const std::string whole = FileBytesOf(file);
+    const ImageObj full = LoadImage(file.c_str());
+    ASSERT_FALSE(full.IsEmpty()) << file;
+    const bool interlaced = file.extension() == ".png" && whole.size() > 28 && whole[28] != 0;
+    const u32 height = full.Raster->RowCount();
+    ScratchDir dir;
+    const std::string name = "cut" + file.extension().string();
+    for (int i = 0; i < folder.cuts; ++i) {
+      const std::size_t length = whole.size() * i / folder.cuts;
+      dir.Write(name, whole.substr(0, length));
+      testing::internal::CaptureStderr();
+      const ImageObj cut = LoadImage((dir / name).c_str());
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
+      if (cut.IsEmpty()) continue;
+      ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
+      if (folder.cut == CutCheck::RowsTorn) {
+        ASSERT_LE(cut.Raster->RowCount(), height) << file << " cut at " << length;
+      } else {
+        ASSERT_EQ(cut.Raster->RowCount(), height) << file << " cut at " << length;
       }
+      if (folder.cut == CutCheck::Size || interlaced) continue;
+      EXPECT_LE(TornRows(full, cut, false), folder.cut == CutCheck::Rows ? 0 : 1) << file << " cut at " << length;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, CorpusFolder, testing::ValuesIn(folders),
+INSTANTIATE_TEST_SUITE_P(Pictures, CorpusFolder, testing::ValuesIn(Folders()),
                          [](const testing::TestParamInfo<Folder>& folder) { return std::string(folder.param.name); });
 
 // One image per frame of a GIF, as many as ImageMagick counts; one image for every other picture
 // (a TGA 2.0 footer is no second image).
 TEST(CorpusPictures, ChainsHoldAnImagePerFrame) {
   const bool count = Have("identify", {"-version"});
-  for (const Folder& folder : folders) {
-    for (const auto& file : CorpusPictures(folder.name)) {
+  for (const Folder& folder : Folders()) {
+    for (const auto& file : CorpusPictures(folder)) {
       const ImageObj image = LoadImage(file.c_str());
-      u32 want = 1;
+      u32 want = Empty(folder, file) ? 0 : 1;
       if (folder.name == std::string("gif")) {
         if (!count) continue;
         ScratchDir dir;
         const ProgramResult frames = RunProgram("identify", {file.string()}, dir.Path());
         want = static_cast<u32>(std::count(frames.out.begin(), frames.out.end(), '\n'));
       }
+      if (folder.name == std::string("tiff")) continue;  // a TIFF holds an image per directory
       EXPECT_EQ(ChainLength(image), want) << file;
     }
   }

@@ -1,9 +1,11 @@
 // The fixtures of the formats that the corpus lacks (tests/images/fixtures, written by ImageMagick
-// through make_fixtures.sh): each loads to the picture it was written from, or, where the format
-// cannot keep that picture whole (1-bit, 6-bit, gray), to what ImageMagick reads from the file.
+// through make_fixtures.sh and make_fits_sun.sh): each loads to the picture it was written from, or,
+// where the format cannot keep that picture whole (1-bit, 6-bit, gray), to what ImageMagick reads
+// from the file; and each survives being cut anywhere.
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,27 @@ bool Near(u32 a, u32 b) {
   return true;
 }
 
+// The FITS and Sun fixtures and the PNG each was made from.
+const std::pair<const char*, const char*> madeFrom[] = {
+    {"hopper-rgb8.fits", "hopper-32.png"},
+    {"hopper-gray16.fits", "hopper-gray-32.png"},
+    {"hopper-gray-float.fits", "hopper-gray-32.png"},
+    {"hopper-rgb.ras", "hopper-32.png"},
+    {"hopper-16.ras", "hopper-16-32.png"},
+};
+
 TEST(FixturePictures, EachLoadsAsItWasWritten) {
   const std::string dir = VARNELLE_FIXTURES;
   const std::vector<u32> source = PpmPixels(ReadFile(dir + "/hopper-32.ppm"));
   ASSERT_EQ(source.size(), 32u * 32u);
   ScratchDir scratch;
   const bool magick = RunProgram("convert", {"-version"}, scratch.Path()).status == 0;
+  const auto expectNear = [](const std::string& file, const std::vector<u32>& got, const std::vector<u32>& want) {
+    ASSERT_EQ(got.size(), want.size()) << file;
+    u32 differing = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) differing += Near(got[i], want[i]) ? 0 : 1;
+    EXPECT_EQ(differing, 0u) << file;
+  };
   for (const char* extension : {"aai", "avs", "txt", "art", "hrz", "pdb", "wbmp"}) {
     const std::string file = dir + "/hopper." + extension;
     const ImageObj image = LoadPictureBytes(std::string(".") + extension, ReadFile(file));
@@ -65,34 +82,63 @@ TEST(FixturePictures, EachLoadsAsItWasWritten) {
       ASSERT_EQ(RunProgram("convert", {file, "-depth", "8", "ppm:want.ppm"}, scratch.Path()).status, 0) << file;
       want = PpmPixels(scratch.Read("want.ppm"));
     }
-    const std::vector<u32> got = PixelsOf(image);
-    ASSERT_EQ(got.size(), want.size()) << file;
-    u32 differing = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) differing += Near(got[i], want[i]) ? 0 : 1;
-    EXPECT_EQ(differing, 0u) << file;
+    expectNear(file, PixelsOf(image), want);
+  }
+  if (!magick) return;
+  for (const auto& [fixture, png] : madeFrom) {
+    const std::string file = dir + "/" + fixture;
+    const std::string name = fixture;
+    const ImageObj image = LoadPictureBytes(name.substr(name.rfind('.')), ReadFile(file));
+    ASSERT_FALSE(image.IsEmpty()) << file;
+    ASSERT_EQ(RunProgram("convert", {dir + "/" + png, "-strip", "-depth", "8", "ppm:want.ppm"}, scratch.Path()).status,
+              0)
+        << png;
+    expectNear(file, PixelsOf(image), PpmPixels(scratch.Read("want.ppm")));
   }
 }
 
 // Cut anywhere, a fixture (or a picture seed of the image fuzzer) loads silently to an empty image or
 // to one of its full size; text pictures, whose size is what their lines reach, to a smaller one.
+// FITS and Sun rasters may keep fewer rows (FITS stores its last row first); each row is the
+// picture's or cleared, but for the one that the cut went through.
 TEST(FixturePictures, CutFilesLoadSilently) {
   const std::string fixtures = VARNELLE_FIXTURES, seeds = VARNELLE_IMAGE_SEEDS;
-  const std::string files[] = {fixtures + "/hopper.aai", fixtures + "/hopper.art", fixtures + "/hopper.avs",
-                               fixtures + "/hopper.hrz", fixtures + "/hopper.pdb", fixtures + "/hopper.wbmp",
-                               fixtures + "/hopper.txt", seeds + "/tiles.cut",     seeds + "/strips.mac",
-                               seeds + "/ramp.oko",      seeds + "/table.csv"};
+  const std::string files[] = {fixtures + "/hopper.aai",
+                               fixtures + "/hopper.art",
+                               fixtures + "/hopper.avs",
+                               fixtures + "/hopper.hrz",
+                               fixtures + "/hopper.pdb",
+                               fixtures + "/hopper.wbmp",
+                               fixtures + "/hopper.txt",
+                               seeds + "/tiles.cut",
+                               seeds + "/strips.mac",
+                               seeds + "/ramp.oko",
+                               seeds + "/table.csv",
+                               fixtures + "/hopper-rgb8.fits",
+                               fixtures + "/hopper-gray16.fits",
+                               fixtures + "/hopper-gray-float.fits",
+                               fixtures + "/hopper-rgb.ras",
+                               fixtures + "/hopper-16.ras"};
   for (const std::string& file : files) {
     const std::string whole = ReadFile(file);
     ASSERT_FALSE(whole.empty()) << file;
     const std::string extension = file.substr(file.rfind('.'));
     const ImageObj full = LoadPictureBytes(extension, whole);
     ASSERT_FALSE(full.IsEmpty()) << file;
-    for (int i = 0; i < 16; ++i) {
-      const std::size_t length = whole.size() * i / 16;
+    const bool rows = extension == ".fits" || extension == ".ras";
+    const int cuts = rows ? 64 : 16;
+    for (int i = 0; i < cuts; ++i) {
+      const std::size_t length = whole.size() * i / cuts;
       const ImageObj cut = LoadPictureBytes(extension, whole.substr(0, length));
       if (cut.IsEmpty() || extension == ".txt" || extension == ".csv") continue;
       EXPECT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
-      EXPECT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
+      if (!rows) {
+        EXPECT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
+        continue;
+      }
+      ASSERT_EQ(cut.Raster->ByteCount(), full.Raster->ByteCount()) << file << " cut at " << length;
+      ASSERT_LE(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
+      EXPECT_LE(TornRows(full, cut, extension == ".fits"), 1) << file << " cut at " << length;
     }
   }
 }
