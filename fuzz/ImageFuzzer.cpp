@@ -1,9 +1,12 @@
 // One picture per input: byte 0 picks an extension of the image registry (or none, so that only
-// the probing pass reads it), LoadImage reads the rest, and the images loaded go through the
+// the probing pass reads it), or the input starts with an extension of its own (".jpg", then a
+// NUL), which the seeds use to name their format whatever the registry holds. LoadImage reads the
+// rest, and the images loaded are turned upright by their Exif blocks and go through the
 // palette reduction, the transposition, the flips and row copies into every depth. Any input must
 // end in an image or an empty one - never a crash, a sanitizer report, a leak or a hang.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
 #include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
@@ -43,10 +47,10 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  // Writes the picture under a name with the chosen extension and gives that name.
-  const std::string& Write(std::uint8_t choice, const std::uint8_t* data, std::size_t size) {
+  // Writes the picture under a name with the extension given and gives that name.
+  const std::string& Write(const std::string& extension, const std::uint8_t* data, std::size_t size) {
     if (!path_.empty()) std::remove(path_.c_str());
-    path_ = dir_ + "/picture" + extensions_[choice % extensions_.size()];
+    path_ = dir_ + "/picture" + extension;
     FILE* file = std::fopen(path_.c_str(), "wb");
     if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
       std::perror("image fuzzer: cannot write the picture");
@@ -54,6 +58,7 @@ class Workspace {
     }
     return path_;
   }
+  const std::string& Extension(std::uint8_t choice) const { return extensions_[choice % extensions_.size()]; }
 
  private:
   std::string dir_;
@@ -97,7 +102,19 @@ void Exercise(ImageObj& image) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
   if (size == 0) return 0;
-  ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
+  std::string extension = workspace.Extension(data[0]);
+  std::size_t skip = 1;
+  if (data[0] == '.') {
+    // An extension of up to 8 characters, ended by a NUL.
+    std::size_t end = 1;
+    while (end < size && end <= 8 && std::isalnum(data[end])) ++end;
+    if (end < size && data[end] == 0) {
+      extension.assign(reinterpret_cast<const char*>(data), end);
+      skip = end + 1;
+    }
+  }
+  ImageObj image = LoadImage(workspace.Write(extension, data + skip, size - skip).c_str());
+  ApplyExifOrientation(image);
   for (ImageObj* at = &image; at != nullptr; at = at->Next) Exercise(*at);
   return 0;
 }

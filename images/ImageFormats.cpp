@@ -4,6 +4,7 @@
 
 #include <libintl.h>
 
+#include "images/loaders/JpegLoader.h"
 #include "images/loaders/PngLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
@@ -73,8 +74,8 @@ ImageFormatHandler builtIn[] = {
     {".TXT", nullptr, nullptr, "gm", 0},
     {".XPM", nullptr, nullptr, "3", 0},
     {".XPM", nullptr, nullptr, "2", ImageFormatProbe},
-    {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
-    {".JPEG", nullptr, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+    {".JPG", LoadJpegImage, nullptr, nullptr, ImageFormatExif},
+    {".JPEG", LoadJpegImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
     {".VIF", nullptr, nullptr, nullptr, 0},
     {".VIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".XV", nullptr, nullptr, nullptr, ImageFormatProbe},

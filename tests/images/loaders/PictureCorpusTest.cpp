@@ -1,0 +1,134 @@
+// The pictures of the shared corpus, folder by folder: each loads silently, equals what ImageMagick
+// makes of it (turned upright, composited over white, 8 bits a channel), and survives being cut
+// anywhere. The comparison goes through bench/picture_convert, the path the benchmarks measure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "images/ImageFormats.h"
+#include "tests/support/RunProgram.h"
+
+#ifndef VARNELLE_CORPUS
+#define VARNELLE_CORPUS ""
+#endif
+
+namespace {
+
+// How a folder's pictures are checked.
+struct Folder {
+  const char* name;
+  // ImageMagick's options between the picture and the PPM it writes.
+  std::vector<std::string> reference;
+  // Every row of a cut picture is the whole picture's row or cleared; otherwise the cut picture
+  // only keeps its size (JPEG fills what the data never reached with the library's gray).
+  bool cutRowsExact;
+};
+
+const std::vector<Folder>& Folders() {
+  static const std::vector<Folder> folders = {
+      {"png", {"-background", "white", "-alpha", "remove", "-alpha", "off", "-depth", "8"}, true},
+      {"jpeg",
+       {"-auto-orient", "-colorspace", "sRGB", "-background", "white", "-alpha", "remove", "-alpha", "off", "-depth",
+        "8"},
+       false},
+  };
+  return folders;
+}
+
+std::vector<std::filesystem::path> CorpusFiles(const char* folder) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path dir = std::filesystem::path(VARNELLE_CORPUS) / folder;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool HaveImageMagick() {
+  static const bool have = [] {
+    ScratchDir dir;
+    // compare comes only with ImageMagick itself.
+    return RunProgram("compare", {"-version"}, dir.Path()).status == 0;
+  }();
+  return have;
+}
+
+bool OnCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+  ScratchDir dir;
+  std::filesystem::copy_file(path, dir / "f");
+  return dir.Read("f");
+}
+
+class PictureCorpus : public testing::TestWithParam<Folder> {};
+
+TEST_P(PictureCorpus, EveryFileLoadsSilentlyAndAsImageMagickSeesIt) {
+  const Folder& folder = GetParam();
+  const auto files = CorpusFiles(folder.name);
+  ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
+  const bool compare = HaveImageMagick();
+  if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
+  for (const auto& file : files) {
+    ScratchDir dir;
+    const ProgramResult got = RunProgram(PICTURE_CONVERT, {file.string(), "got.ppm"}, dir.Path());
+    ASSERT_EQ(got.status, 0) << file;
+    EXPECT_EQ(got.out, "") << file;
+    EXPECT_EQ(got.err, "") << file;
+    if (!compare) continue;
+    std::vector<std::string> args = {file.string() + "[0]"};
+    args.insert(args.end(), folder.reference.begin(), folder.reference.end());
+    args.push_back("ppm:want.ppm");
+    const ProgramResult want = RunProgram("convert", args, dir.Path());
+    ASSERT_EQ(want.status, 0) << file << want.err;
+    const ProgramResult diff =
+        RunProgram("compare", {"-metric", "AE", "-fuzz", "1%", "want.ppm", "got.ppm", "null:"}, dir.Path());
+    EXPECT_EQ(diff.err, "0") << file;
+  }
+  if (!compare) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
+}
+
+TEST_P(PictureCorpus, CutFilesKeepWhatWasRead) {
+  const Folder& folder = GetParam();
+  for (const auto& file : CorpusFiles(folder.name)) {
+    const std::string whole = Bytes(file);
+    const ImageObj full = LoadImage(file.c_str());
+    ASSERT_FALSE(full.IsEmpty()) << file;
+    const bool interlaced = folder.name == std::string("png") && whole.size() > 28 && whole[28] != 0;
+    ScratchDir dir;
+    const std::string name = "cut" + file.extension().string();
+    for (int i = 0; i < 64; ++i) {
+      const std::size_t length = whole.size() * i / 64;
+      dir.Write(name, whole.substr(0, length));
+      testing::internal::CaptureStderr();
+      const ImageObj cut = LoadImage((dir / name).c_str());
+      ASSERT_EQ(testing::internal::GetCapturedStderr(), "") << file << " cut at " << length;
+      if (cut.IsEmpty() || cut.Raster == nullptr) continue;
+      ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file;
+      ASSERT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file;
+      if (!folder.cutRowsExact || interlaced) continue;
+      // Every row is the picture's row or was never reached (cleared).
+      const u64 bytes = full.Raster->ByteCount();
+      for (u32 y = 0; y < full.Raster->RowCount(); ++y) {
+        const std::string got(reinterpret_cast<const char*>(cut.Raster->GetRowData(y)), bytes);
+        const std::string want(reinterpret_cast<const char*>(full.Raster->GetRowData(y)), bytes);
+        if (got != want) {
+          ASSERT_EQ(got, std::string(bytes, '\0')) << file << " cut at " << length << " row " << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PictureCorpus, testing::ValuesIn(Folders()),
+                         [](const testing::TestParamInfo<Folder>& param) { return std::string(param.param.name); });
+
+}  // namespace
