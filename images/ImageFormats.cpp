@@ -4,6 +4,8 @@
 
 #include <libintl.h>
 
+#include "images/loaders/BmpLoader.h"
+#include "images/loaders/IcoLoader.h"
 #include "images/loaders/JpegLoader.h"
 #include "images/loaders/PngLoader.h"
 
@@ -38,11 +40,11 @@ ImageFormatHandler builtIn[] = {
     {".AAI", nullptr, nullptr, nullptr, 0},
     {".ART", nullptr, nullptr, nullptr, 0},
     {".AVS", nullptr, nullptr, nullptr, 0},
-    {".BMP", nullptr, nullptr, nullptr, 0},
-    {".RLE", nullptr, nullptr, nullptr, 0},
+    {".BMP", LoadBmpImage, nullptr, nullptr, 0},
+    {".RLE", LoadBmpImage, nullptr, nullptr, 0},
     {".CSV", nullptr, nullptr, nullptr, 0},
     {".CUT", nullptr, nullptr, nullptr, 0},
-    {".DIB", nullptr, nullptr, nullptr, 0},
+    {".DIB", LoadDibImage, nullptr, nullptr, 0},
     {".EPS", nullptr, nullptr, nullptr, 0},
     {".PS", nullptr, nullptr, nullptr, 0},
     {".FITS", nullptr, nullptr, nullptr, 0},
@@ -50,7 +52,7 @@ ImageFormatHandler builtIn[] = {
     {".FL32", nullptr, nullptr, nullptr, 0},
     {".GIF", nullptr, nullptr, nullptr, 0},
     {".HRZ", nullptr, nullptr, nullptr, 0},
-    {".ICO", nullptr, nullptr, nullptr, 0},
+    {".ICO", LoadIcoImage, nullptr, nullptr, 0},
     {".MAC", nullptr, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, nullptr, 0},
     {".MAT", nullptr, nullptr, "r4", ImageFormatProbe},

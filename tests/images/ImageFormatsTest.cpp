@@ -99,13 +99,13 @@ TEST(LoadImage, PngByExtensionInAnyCaseAndByProbing) {
 TEST(ImageFormatListings, VersionLineAndHelpList) {
   TempFile line;
   PrintImageFormatList(line.get(), true);
-  EXPECT_EQ(line.Contents(), ".PNG[R]; .JPEG[R]; .JPG[R]");
+  EXPECT_EQ(line.Contents(), ".PNG[R]; .JPEG[R]; .JPG[R]; .ICO[R]; .DIB[R]; .RLE[R]; .BMP[R]");
   {
     ImageFormatHandler extra(".ZZW", nullptr, SaveZ, nullptr, 0);
     ImageFormatHandler unknown(".ZZN", nullptr, nullptr, nullptr, 0);
     TempFile longer;
     PrintImageFormatList(longer.get(), true);
-    EXPECT_EQ(longer.Contents(), ".ZZW[W]; .PNG[R]; .JPEG[R]; .JPG[R]");
+    EXPECT_EQ(longer.Contents(), ".ZZW[W]; .PNG[R]; .JPEG[R]; .JPG[R]; .ICO[R]; .DIB[R]; .RLE[R]; .BMP[R]");
   }
   TempFile help;
   PrintImageFormatList(help.get(), false);

@@ -15,33 +15,53 @@
 #ifndef VARNELLE_CORPUS
 #define VARNELLE_CORPUS ""
 #endif
+#ifndef VARNELLE_FIXTURES
+#define VARNELLE_FIXTURES ""
+#endif
 
 namespace {
 
+// What a cut picture must still be.
+enum class Cut {
+  RowsExact,  // the whole picture's size, every row the picture's row or cleared
+  SameSize,   // the whole picture's size (JPEG fills what the data never reached with gray)
+  Anything,   // any picture or none (BMP keeps only the raw rows that are there)
+};
+
 // How a folder's pictures are checked.
 struct Folder {
-  const char* name;
+  const char* name;  // under the corpus, or under our fixtures when fixture is set
   // ImageMagick's options between the picture and the PPM it writes.
   std::vector<std::string> reference;
-  // Every row of a cut picture is the whole picture's row or cleared; otherwise the cut picture
-  // only keeps its size (JPEG fills what the data never reached with the library's gray).
-  bool cutRowsExact;
+  Cut cut;
+  // Files ImageMagick cannot read or reads otherwise; their own tests check them.
+  std::vector<std::string> unreferenced = {};
+  bool fixture = false;
 };
 
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
-      {"png", {"-background", "white", "-alpha", "remove", "-alpha", "off", "-depth", "8"}, true},
+      {"png", {"-background", "white", "-alpha", "remove", "-alpha", "off", "-depth", "8"}, Cut::RowsExact},
       {"jpeg",
        {"-auto-orient", "-colorspace", "sRGB", "-background", "white", "-alpha", "remove", "-alpha", "off", "-depth",
         "8"},
-       false},
+       Cut::SameSize},
+      // q_pal2 has 2 bits a pixel, which ImageMagick does not read; in b_badrle's runs past the row
+      // end ImageMagick shows 4 pixels otherwise than Pillow and we do.
+      {"bmp",
+       {"-alpha", "off", "-depth", "8"},
+       Cut::Anything,
+       {"pillow-bmpsuite-q_pal2.bmp", "pillow-bmpsuite-b_badrle.bmp"}},
+      // Written by ImageMagick (tests/images/fixtures/make_fixtures.sh).
+      {"ico", {"-alpha", "off", "-depth", "8"}, Cut::Anything, {}, true},
   };
   return folders;
 }
 
-std::vector<std::filesystem::path> CorpusFiles(const char* folder) {
+std::vector<std::filesystem::path> CorpusFiles(const Folder& folder) {
   std::vector<std::filesystem::path> files;
-  const std::filesystem::path dir = std::filesystem::path(VARNELLE_CORPUS) / folder;
+  const std::filesystem::path dir =
+      std::filesystem::path(folder.fixture ? VARNELLE_FIXTURES : VARNELLE_CORPUS) / folder.name;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error))
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -73,7 +93,7 @@ class PictureCorpus : public testing::TestWithParam<Folder> {};
 
 TEST_P(PictureCorpus, EveryFileLoadsSilentlyAndAsImageMagickSeesIt) {
   const Folder& folder = GetParam();
-  const auto files = CorpusFiles(folder.name);
+  const auto files = CorpusFiles(folder);
   ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
   const bool compare = HaveImageMagick();
   if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
@@ -83,7 +103,8 @@ TEST_P(PictureCorpus, EveryFileLoadsSilentlyAndAsImageMagickSeesIt) {
     ASSERT_EQ(got.status, 0) << file;
     EXPECT_EQ(got.out, "") << file;
     EXPECT_EQ(got.err, "") << file;
-    if (!compare) continue;
+    if (!compare || std::count(folder.unreferenced.begin(), folder.unreferenced.end(), file.filename().string()) != 0)
+      continue;
     std::vector<std::string> args = {file.string() + "[0]"};
     args.insert(args.end(), folder.reference.begin(), folder.reference.end());
     args.push_back("ppm:want.ppm");
@@ -98,7 +119,7 @@ TEST_P(PictureCorpus, EveryFileLoadsSilentlyAndAsImageMagickSeesIt) {
 
 TEST_P(PictureCorpus, CutFilesKeepWhatWasRead) {
   const Folder& folder = GetParam();
-  for (const auto& file : CorpusFiles(folder.name)) {
+  for (const auto& file : CorpusFiles(folder)) {
     const std::string whole = Bytes(file);
     const ImageObj full = LoadImage(file.c_str());
     ASSERT_FALSE(full.IsEmpty()) << file;
@@ -111,10 +132,10 @@ TEST_P(PictureCorpus, CutFilesKeepWhatWasRead) {
       testing::internal::CaptureStderr();
       const ImageObj cut = LoadImage((dir / name).c_str());
       ASSERT_EQ(testing::internal::GetCapturedStderr(), "") << file << " cut at " << length;
-      if (cut.IsEmpty() || cut.Raster == nullptr) continue;
+      if (cut.IsEmpty() || cut.Raster == nullptr || folder.cut == Cut::Anything) continue;
       ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file;
       ASSERT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file;
-      if (!folder.cutRowsExact || interlaced) continue;
+      if (folder.cut != Cut::RowsExact || interlaced) continue;
       // Every row is the picture's row or was never reached (cleared).
       const u64 bytes = full.Raster->ByteCount();
       for (u32 y = 0; y < full.Raster->RowCount(); ++y) {
