@@ -6,6 +6,7 @@
 
 #include "images/PixelFormats.h"
 #include "images/loaders/JpegLoader.h"
+#include "images/rasters/RasterSize.h"
 
 MaskShift::MaskShift(u32 mask) : Mask(mask) {
   if (mask == 0) return;
@@ -252,6 +253,12 @@ void DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool 
 }
 
 }  // namespace
+
+u64 RasterBytesOf(const ImageObj& image) {
+  const Raster2DBase* raster = image.Raster;
+  if (raster == nullptr) return 0;
+  return RasterByteCount(raster->GetSize(), raster->RowCount(), raster->GetPlanes()).value_or(RasterByteLimit());
+}
 
 void ReadDibPixels(ImageObj& image, ByteView& input, const DibHeader& h, u64 bitsOffset) {
   if (h.width <= 0 || h.width > 0x7FFFFFFF || h.height == 0) return;

@@ -37,6 +37,10 @@ struct MaskShift {
 // understood.
 void ReadBmpBitmap(ImageObj& image, ByteView& input, u64 bitsOffset);
 
+// The bytes the image's raster takes, as the raster limit counts them; chains of bitmaps keep
+// their sum within the limit.
+u64 RasterBytesOf(const ImageObj& image);
+
 // The palette and rows of a bitmap whose header (and masks) have been read, the cursor standing at
 // its palette; icons read their headers themselves.
 void ReadDibPixels(ImageObj& image, ByteView& input, const DibHeader& header, u64 bitsOffset);

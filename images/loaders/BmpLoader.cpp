@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "images/loaders/BmpBitmap.h"
+#include "images/rasters/RasterSize.h"
 #include "utils/MappedInput.h"
 
 namespace {
@@ -36,16 +37,22 @@ ImageObj LoadBmpImage(const char* fileName) {
   u64 bitsOffset = 0;
   if (!ReadFileHeader(input, bitsOffset)) return image;
   ReadBmpBitmap(image, input, bitsOffset);
-  // Further bitmaps, each with its file header, may follow; their offsets count from there.
+  // Further bitmaps, each with its file header, may follow; their offsets count from there. All of
+  // them together stay within the raster limit: a few bytes of run-length data can claim a large
+  // picture, and a long chain of such bitmaps would claim more than any picture may.
+  u64 total = RasterBytesOf(image);
   ImageObj* last = &image;
   while (!input.AtEnd()) {
     const u64 at = input.Position();
     if (!ReadFileHeader(input, bitsOffset)) break;
     auto* next = new ImageObj();
     ReadBmpBitmap(*next, input, bitsOffset != 0 ? at + bitsOffset : 0);
-    if (next->IsEmpty()) {
+    const u64 bytes = RasterBytesOf(*next);
+    if (next->IsEmpty() || bytes > RasterByteLimit() - total) {
       delete next;
+      if (bytes > RasterByteLimit() - total) break;
     } else {
+      total += bytes;
       last->Next = next;
       last = next;
     }

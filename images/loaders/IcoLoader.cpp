@@ -5,6 +5,7 @@
 
 #include "images/loaders/BmpBitmap.h"
 #include "images/loaders/PngLoader.h"
+#include "images/rasters/RasterSize.h"
 #include "utils/MappedInput.h"
 
 namespace {
@@ -85,6 +86,9 @@ ImageObj LoadIcoImage(const char* fileName) {
   const u16 count = input.LE16();
   if (input.Failed() || reserved != 0 || type != 1 || count == 0) return chain;
   ImageObj* last = nullptr;
+  // Entries may share their data, and a small PNG can make a large picture: all the entries together
+  // stay within the raster limit.
+  u64 total = 0;
   for (u32 i = 0; i < count; ++i) {
     ByteView directory = input.Sub(6 + 16 * u64{i}, 16);
     if (directory.Failed()) break;
@@ -97,6 +101,9 @@ ImageObj LoadIcoImage(const char* fileName) {
     const Entry result = ReadEntry(picture, input, entry);
     if (result == Entry::Stop) break;
     if (result == Entry::Skip) continue;
+    const u64 bytes = RasterBytesOf(picture);
+    if (bytes > RasterByteLimit() - total) break;
+    total += bytes;
     if (last == nullptr) {
       chain = picture;
       last = &chain;

@@ -22,7 +22,7 @@ struct DibPicture {
 };
 
 inline void PutLE(std::string& out, u32 value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(i < 4 ? value >> (8 * i) : 0);
 }
 
 // The header, masks, palette and rows.

@@ -337,6 +337,23 @@ TEST(MetafileBitmapRecords, ReadTheBitmapAndPlaceIt) {
   }
 }
 
+// Chains may not claim more than one picture may: entries that share their data, or bitmaps of a
+// few bytes of run-length data, would otherwise multiply it.
+TEST(LoadBmpImage, ChainsStayWithinTheRasterLimit) {
+  const DibPicture rgb = Picture(24, 2, {S({1, 2, 3, 4, 5, 6})});  // 6 bytes of raster, 8 of row table
+  const std::string bmp = EncodeBmp(rgb);
+  const std::string icon = Icon({{2, IconBitmap(rgb)}, {2, IconBitmap(rgb)}, {2, IconBitmap(rgb)}});
+  const u64 limit = RasterByteLimit();
+  SetRasterByteLimit(30);
+  const ImageObj bmpChain = Load(LoadBmpImage, bmp + bmp + bmp);
+  const ImageObj iconChain = Load(LoadIcoImage, icon);
+  SetRasterByteLimit(limit);
+  for (const ImageObj* chain : {&bmpChain, &iconChain}) {
+    ASSERT_NE(chain->Next, nullptr);
+    EXPECT_EQ(chain->Next->Next, nullptr);
+  }
+}
+
 // 2 bits a pixel, which other programs do not read; its palette is the gray ramp.
 TEST(LoadBmpImage, TwoBitCorpusFileIsGray) {
   const std::string path = std::string(VARNELLE_CORPUS) + "/bmp/pillow-bmpsuite-q_pal2.bmp";

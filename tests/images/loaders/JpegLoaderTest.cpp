@@ -181,7 +181,7 @@ TEST(JpegLoader, DamagedDataKeepsTheRowsBeforeTheDamage) {
   runsPast.insert(2,
                   "\xFF\xE1\xFF\xF0"
                   "Exif\0\0II",
-                  14);  // an APP1 segment longer than the file
+                  12);  // an APP1 segment longer than the file
   for (const std::string& bad : {std::string(), std::string("not a picture"), std::string("\xFF\xD8\xFF", 3),
                                  good.substr(0, frame + 4), huge, runsPast}) {
     const ImageObj image = Load(bad);

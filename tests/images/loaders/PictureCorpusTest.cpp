@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,67 +90,86 @@ std::string Bytes(const std::filesystem::path& path) {
   return dir.Read("f");
 }
 
-class PictureCorpus : public testing::TestWithParam<Folder> {};
+// One picture of a folder: one test each, so that every test stays short.
+struct CorpusFile {
+  const Folder* folder;
+  std::filesystem::path path;
+};
 
-TEST_P(PictureCorpus, EveryFileLoadsSilentlyAndAsImageMagickSeesIt) {
-  const Folder& folder = GetParam();
-  const auto files = CorpusFiles(folder);
-  ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
-  const bool compare = HaveImageMagick();
-  if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
-  for (const auto& file : files) {
-    ScratchDir dir;
-    const ProgramResult got = RunProgram(PICTURE_CONVERT, {file.string(), "got.ppm"}, dir.Path());
-    ASSERT_EQ(got.status, 0) << file;
-    EXPECT_EQ(got.out, "") << file;
-    EXPECT_EQ(got.err, "") << file;
-    if (!compare || std::count(folder.unreferenced.begin(), folder.unreferenced.end(), file.filename().string()) != 0)
-      continue;
-    std::vector<std::string> args = {file.string() + "[0]"};
-    args.insert(args.end(), folder.reference.begin(), folder.reference.end());
-    args.push_back("ppm:want.ppm");
-    const ProgramResult want = RunProgram("convert", args, dir.Path());
-    ASSERT_EQ(want.status, 0) << file << want.err;
-    const ProgramResult diff =
-        RunProgram("compare", {"-metric", "AE", "-fuzz", "1%", "want.ppm", "got.ppm", "null:"}, dir.Path());
-    EXPECT_EQ(diff.err, "0") << file;
-  }
-  if (!compare) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
+std::vector<CorpusFile> AllFiles() {
+  std::vector<CorpusFile> files;
+  for (const Folder& folder : Folders())
+    for (const auto& path : CorpusFiles(folder)) files.push_back({&folder, path});
+  return files;
 }
 
-TEST_P(PictureCorpus, CutFilesKeepWhatWasRead) {
-  const Folder& folder = GetParam();
-  for (const auto& file : CorpusFiles(folder)) {
-    const std::string whole = Bytes(file);
-    const ImageObj full = LoadImage(file.c_str());
-    ASSERT_FALSE(full.IsEmpty()) << file;
-    const bool interlaced = folder.name == std::string("png") && whole.size() > 28 && whole[28] != 0;
-    ScratchDir dir;
-    const std::string name = "cut" + file.extension().string();
-    for (int i = 0; i < 64; ++i) {
-      const std::size_t length = whole.size() * i / 64;
-      dir.Write(name, whole.substr(0, length));
-      testing::internal::CaptureStderr();
-      const ImageObj cut = LoadImage((dir / name).c_str());
-      ASSERT_EQ(testing::internal::GetCapturedStderr(), "") << file << " cut at " << length;
-      if (cut.IsEmpty() || cut.Raster == nullptr || folder.cut == Cut::Anything) continue;
-      ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file;
-      ASSERT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file;
-      if (folder.cut != Cut::RowsExact || interlaced) continue;
-      // Every row is the picture's row or was never reached (cleared).
-      const u64 bytes = full.Raster->ByteCount();
-      for (u32 y = 0; y < full.Raster->RowCount(); ++y) {
-        const std::string got(reinterpret_cast<const char*>(cut.Raster->GetRowData(y)), bytes);
-        const std::string want(reinterpret_cast<const char*>(full.Raster->GetRowData(y)), bytes);
-        if (got != want) {
-          ASSERT_EQ(got, std::string(bytes, '\0')) << file << " cut at " << length << " row " << y;
-        }
+TEST(PictureCorpusFolders, EveryFolderHasPictures) {
+  for (const Folder& folder : Folders()) EXPECT_FALSE(CorpusFiles(folder).empty()) << "no pictures in " << folder.name;
+}
+
+class PictureCorpus : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(PictureCorpus, LoadsSilentlyAndAsImageMagickSeesIt) {
+  const Folder& folder = *GetParam().folder;
+  const std::filesystem::path& file = GetParam().path;
+  const bool compare = HaveImageMagick();
+  if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
+  ScratchDir dir;
+  const ProgramResult got = RunProgram(PICTURE_CONVERT, {file.string(), "got.ppm"}, dir.Path());
+  ASSERT_EQ(got.status, 0) << file;
+  EXPECT_EQ(got.out, "") << file;
+  EXPECT_EQ(got.err, "") << file;
+  if (std::count(folder.unreferenced.begin(), folder.unreferenced.end(), file.filename().string()) != 0) return;
+  if (!compare) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
+  std::vector<std::string> args = {file.string() + "[0]"};
+  args.insert(args.end(), folder.reference.begin(), folder.reference.end());
+  args.push_back("ppm:want.ppm");
+  const ProgramResult want = RunProgram("convert", args, dir.Path());
+  ASSERT_EQ(want.status, 0) << file << want.err;
+  const ProgramResult diff =
+      RunProgram("compare", {"-metric", "AE", "-fuzz", "1%", "want.ppm", "got.ppm", "null:"}, dir.Path());
+  EXPECT_EQ(diff.err, "0") << file;
+}
+
+TEST_P(PictureCorpus, CutFileKeepsWhatWasRead) {
+  const Folder& folder = *GetParam().folder;
+  const std::filesystem::path& file = GetParam().path;
+  const std::string whole = Bytes(file);
+  const ImageObj full = LoadImage(file.c_str());
+  ASSERT_FALSE(full.IsEmpty()) << file;
+  const bool interlaced = folder.name == std::string("png") && whole.size() > 28 && whole[28] != 0;
+  ScratchDir dir;
+  const std::string name = "cut" + file.extension().string();
+  for (int i = 0; i < 64; ++i) {
+    const std::size_t length = whole.size() * i / 64;
+    dir.Write(name, whole.substr(0, length));
+    testing::internal::CaptureStderr();
+    const ImageObj cut = LoadImage((dir / name).c_str());
+    ASSERT_EQ(testing::internal::GetCapturedStderr(), "") << file << " cut at " << length;
+    if (cut.IsEmpty() || cut.Raster == nullptr || folder.cut == Cut::Anything) continue;
+    ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file;
+    ASSERT_EQ(cut.Raster->RowCount(), full.Raster->RowCount()) << file;
+    if (folder.cut != Cut::RowsExact || interlaced) continue;
+    // Every row is the picture's row or was never reached (cleared).
+    const u64 bytes = full.Raster->ByteCount();
+    for (u32 y = 0; y < full.Raster->RowCount(); ++y) {
+      const std::string gotRow(reinterpret_cast<const char*>(cut.Raster->GetRowData(y)), bytes);
+      const std::string wantRow(reinterpret_cast<const char*>(full.Raster->GetRowData(y)), bytes);
+      if (gotRow != wantRow) {
+        ASSERT_EQ(gotRow, std::string(bytes, '\0')) << file << " cut at " << length << " row " << y;
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, PictureCorpus, testing::ValuesIn(Folders()),
-                         [](const testing::TestParamInfo<Folder>& param) { return std::string(param.param.name); });
+// Test names: the folder and the file name with everything but letters and digits as "_".
+std::string TestName(const testing::TestParamInfo<CorpusFile>& param) {
+  std::string name = std::string(param.param.folder->name) + "_" + param.param.path.filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PictureCorpus, testing::ValuesIn(AllFiles()), TestName);
 
 }  // namespace
