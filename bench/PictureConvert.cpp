@@ -1,5 +1,6 @@
-// Loads a picture through the image registry and writes its first image as a binary PPM, pixel by
-// pixel through GetPixelRGB: the yardstick of the picture loaders against other programs.
+// Loads a picture through the image registry, turns it upright by its Exif orientation as the
+// picture output does, and writes its first image as a binary PPM, pixel by pixel through
+// GetPixelRGB: the yardstick of the picture loaders against other programs.
 //
 //   picture_convert IN OUT.ppm
 //
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: picture_convert IN OUT.ppm\n", stderr);
     return 3;
   }
-  const ImageObj image = LoadImage(argv[1]);
+  ImageObj image = LoadImage(argv[1]);
+  ApplyExifOrientation(image);
   if (image.IsEmpty() || image.Raster == nullptr) return 1;
   std::FILE* out = std::fopen(argv[2], "wb");
   if (out == nullptr) return 2;

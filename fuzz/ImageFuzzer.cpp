@@ -1,9 +1,9 @@
 // One picture per input: byte 0 picks an extension of the image registry (or none, so that only
 // the probing pass reads it; the registry's extensions are listed in alphabetical order whether
 // they have a loader yet or not, so that a saved input keeps its extension as loaders are added),
-// LoadImage reads the rest, and the images loaded go through the
-// palette reduction, the transposition, the flips and row copies into every depth. Any input must
-// end in an image or an empty one - never a crash, a sanitizer report, a leak or a hang.
+// LoadImage reads the rest, and the images loaded are turned upright by their Exif blocks and go
+// through the palette reduction, the transposition, the flips and row copies into every depth. Any
+// input must end in an image or an empty one - never a crash, a sanitizer report, a leak or a hang.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
 #include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
@@ -119,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Workspace workspace;
   if (size == 0) return 0;
   ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
+  ApplyExifOrientation(image);
   for (ImageObj* at = &image; at != nullptr; at = at->Next) Exercise(*at);
   return 0;
 }

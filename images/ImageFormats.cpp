@@ -6,11 +6,14 @@
 
 #include "images/loaders/AaiLoader.h"
 #include "images/loaders/ArtLoader.h"
+#include "images/loaders/BmpLoader.h"
 #include "images/loaders/CsvLoader.h"
 #include "images/loaders/CutLoader.h"
 #include "images/loaders/FitsLoader.h"
 #include "images/loaders/GifLoader.h"
 #include "images/loaders/HrzLoader.h"
+#include "images/loaders/IcoLoader.h"
+#include "images/loaders/JpegLoader.h"
 #include "images/loaders/MacPaintLoader.h"
 #include "images/loaders/MatlabLoader.h"
 #include "images/loaders/OkoLoader.h"
@@ -58,11 +61,11 @@ ImageFormatHandler builtIn[] = {
     {".AAI", LoadAaiImage, nullptr, nullptr, 0},
     {".ART", LoadArtImage, nullptr, nullptr, 0},
     {".AVS", LoadAvsImage, nullptr, nullptr, 0},
-    {".BMP", nullptr, nullptr, nullptr, 0},
-    {".RLE", nullptr, nullptr, nullptr, 0},
+    {".BMP", LoadBmpImage, nullptr, nullptr, 0},
+    {".RLE", LoadBmpImage, nullptr, nullptr, 0},
     {".CSV", LoadCsvImage, nullptr, nullptr, 0},
     {".CUT", LoadCutImage, nullptr, nullptr, 0},
-    {".DIB", nullptr, nullptr, nullptr, 0},
+    {".DIB", LoadDibImage, nullptr, nullptr, 0},
     {".EPS", nullptr, nullptr, nullptr, 0},
     {".PS", nullptr, nullptr, nullptr, 0},
     {".FITS", LoadFitsImage, nullptr, nullptr, 0},
@@ -70,7 +73,7 @@ ImageFormatHandler builtIn[] = {
     {".FL32", nullptr, nullptr, nullptr, 0},
     {".GIF", LoadGifImage, nullptr, nullptr, 0},
     {".HRZ", LoadHrzImage, nullptr, nullptr, 0},
-    {".ICO", nullptr, nullptr, nullptr, 0},
+    {".ICO", LoadIcoImage, nullptr, nullptr, 0},
     {".MAC", LoadMacPaintImage, nullptr, nullptr, 0},
     {".MAT", LoadMatlab5Image, nullptr, nullptr, 0},
     {".MAT", LoadMatlab4Image, nullptr, "r4", ImageFormatProbe},
@@ -94,8 +97,8 @@ ImageFormatHandler builtIn[] = {
     {".TXT", LoadTextGmImage, nullptr, "gm", 0},
     {".XPM", LoadXpm3Image, nullptr, "3", 0},
     {".XPM", LoadXpm2Image, nullptr, "2", ImageFormatProbe},
-    {".JPG", nullptr, nullptr, nullptr, ImageFormatExif},
-    {".JPEG", nullptr, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+    {".JPG", LoadJpegImage, nullptr, nullptr, ImageFormatExif},
+    {".JPEG", LoadJpegImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
     {".VIF", nullptr, nullptr, nullptr, 0},
     {".VIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".XV", nullptr, nullptr, nullptr, ImageFormatProbe},

@@ -1,6 +1,7 @@
 #include "images/loaders/PictureFile.h"
 
 #include <cstdio>
+#include <utility>
 
 bool OpenPictureFile(const char* fileName, MappedInput& input) {
   if (fileName == nullptr) return false;
@@ -27,6 +28,21 @@ void ImageChain::Append(Raster2DBase* raster, APalette* palette) {
   ImageObj& image = Next();
   image.AttachRaster(raster);
   image.AttachPalette(palette);
+}
+
+void ImageChain::Append(ImageObj&& image) {
+  ImageObj* at;
+  if (last_ == nullptr && first_.Raster == nullptr) {
+    first_ = image;  // shares the rasters, palettes and properties; image lets go of its own
+    at = &first_;
+  } else {
+    ImageObj* last = &Last();
+    while (last->Next != nullptr) last = last->Next;
+    last->Next = new ImageObj(std::move(image));
+    at = last->Next;
+  }
+  while (at->Next != nullptr) at = at->Next;
+  last_ = at;
 }
 
 void PackSamples(u8* row, const u8* samples, u32 n, int planes) {

@@ -16,6 +16,8 @@ class ImageChain {
   ImageObj& Next();
   // Attaches raster and palette to the next image; either may be null.
   void Append(Raster2DBase* raster, APalette* palette);
+  // Puts an image read on its own (with its properties, and the chain behind it) at the end.
+  void Append(ImageObj&& image);
   // The image filled last (the first one before any).
   ImageObj& Last() { return last_ != nullptr ? *last_ : first_; }
 

@@ -144,17 +144,13 @@ bool Decode(PngRead& r) {
 
 }  // namespace
 
-ImageObj LoadPngImage(const char* fileName) {
+ImageObj ReadPngStream(std::FILE* file) {
   ImageObj image;
-  if (fileName == nullptr) return image;
+  if (file == nullptr) return image;
   PngRead r;
-  r.file = std::fopen(fileName, "rb");
-  if (r.file == nullptr) return image;
+  r.file = file;
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, r.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    std::fclose(r.file);
-    return image;
-  }
+  if (std::fread(signature, 1, 8, r.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return image;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (r.png != nullptr) r.info = png_create_info_struct(r.png);
   if (r.info != nullptr) {
@@ -184,6 +180,14 @@ ImageObj LoadPngImage(const char* fileName) {
   delete r.raster;
   delete r.palette;
   png_destroy_read_struct(r.png != nullptr ? &r.png : nullptr, r.info != nullptr ? &r.info : nullptr, nullptr);
-  std::fclose(r.file);
+  return image;
+}
+
+ImageObj LoadPngImage(const char* fileName) {
+  if (fileName == nullptr) return ImageObj();
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return ImageObj();
+  ImageObj image = ReadPngStream(file);
+  std::fclose(file);
   return image;
 }

@@ -5,6 +5,10 @@
 // alpha. 16-bit samples are stored low byte first like every raster row. An eXIf chunk becomes the
 // "Exif" property. Animated files give their default (IDAT) image. Nothing is printed: a file that
 // is not PNG gives an empty image, a damaged one the rows decoded before the damage.
+#include <cstdio>
+
 #include "images/ImageObj.h"
 
 ImageObj LoadPngImage(const char* fileName);
+// The PNG picture from the stream's position on (the picture of an icon); the stream stays open.
+ImageObj ReadPngStream(std::FILE* file);

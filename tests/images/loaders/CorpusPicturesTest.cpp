@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
 #include "tests/images/loaders/PictureBytes.h"
 #include "tests/support/RunProgram.h"
 
 #ifndef VARNELLE_CORPUS
 #define VARNELLE_CORPUS ""
+#endif
+#ifndef VARNELLE_FIXTURES
+#define VARNELLE_FIXTURES ""
 #endif
 
 namespace {
@@ -26,52 +30,55 @@ namespace fs = std::filesystem;
 enum class Reference { ImageMagick, Pillow };
 
 // What a cut file must keep: its full size (Size), and each row the picture's or cleared (Rows),
-// where a cut may also leave fewer rows and tear the one row it went through (RowsTorn).
-enum class CutCheck { Size, Rows, RowsTorn };
+// where a cut may also leave fewer rows and tear the one row it went through (RowsTorn); or only
+// load silently (Any: BMP keeps just the raw rows that are there).
+enum class CutCheck { Any, Size, Rows, RowsTorn };
 
-// A folder of the corpus that the loaders read, and how its files are checked.
+// A folder of pictures that the loaders read, and how its files are checked.
 struct Folder {
   const char* name;
-  Reference reference;                        // the decoder that makes the reference pictures
-  std::vector<std::string> options;           // ImageMagick's reading of the reference, before "-alpha off"
-  const char* fuzz;                           // how far a channel may stray from the reference
-  std::set<std::string> empty;                // files that give no image (compressions we do not decode)
-  std::set<std::string> pillow;               // files that ImageMagick 6.9 reads otherwise than the format says
-  std::map<std::string, std::string> fuzzOf;  // files that need another fuzz
-  int cuts;                                   // how many cuts the truncation sweep makes
-  CutCheck cut;
+  bool fixture = false;                            // under our fixtures rather than the corpus
+  Reference reference = Reference::ImageMagick;    // the decoder that makes the reference pictures
+  std::vector<std::string> options = {};           // ImageMagick's reading, before "-alpha off"
+  const char* fuzz = "1%";                         // how far a channel may stray from the reference
+  std::map<std::string, std::string> fuzzOf = {};  // files that need another fuzz
+  std::set<std::string> empty = {};                // files that give no image (compressions we do not decode)
+  std::set<std::string> pillow = {};               // files that ImageMagick 6.9 reads otherwise than the format says
+  std::set<std::string> unreferenced = {};         // files no decoder at hand reads as the format says
+  int cuts = 24;                                   // how many cuts the truncation sweep makes
+  CutCheck cut = CutCheck::Size;
 };
 
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
-      {"png",
-       Reference::ImageMagick,
-       {"-background", "white", "-alpha", "remove"},
-       "1%",
-       {},
-       {},
-       {},
-       64,
-       CutCheck::Rows},
-      {"gif", Reference::ImageMagick, {}, "1%", {}, {}, {}, 24, CutCheck::Size},
+      {.name = "png", .options = {"-background", "white", "-alpha", "remove"}, .cuts = 64, .cut = CutCheck::Rows},
+      {.name = "gif"},
       // A 1-bit PCX whose 1 is white, which ImageMagick inverts.
-      {"pcx", Reference::ImageMagick, {}, "1%", {}, {"pillow-pil184.pcx"}, {}, 24, CutCheck::Size},
+      {.name = "pcx", .pillow = {"pillow-pil184.pcx"}},
       // ImageMagick flips the rows of bottom-left TGAs; the 5-bit colour map of pillow-p_16.tga
       // leaves a step between the two decoders' 8-bit values.
-      {"tga", Reference::Pillow, {}, "1%", {}, {}, {{"pillow-p_16.tga", "3%"}}, 24, CutCheck::Size},
+      {.name = "tga", .reference = Reference::Pillow, .fuzzOf = {{"pillow-p_16.tga", "3%"}}},
       // Text maps without a final line end, which ImageMagick refuses.
-      {"pnm", Reference::ImageMagick, {}, "1%", {}, {"tika-testPGM.pgm", "tika-testPPM.ppm"}, {}, 24, CutCheck::Size},
-      {"tiff",
-       Reference::ImageMagick,
-       {},
-       "1%",
-       {"fc-old-style-jpeg-compression.tif", "im-input_mono.tiff", "pillow-copyleft.tiff", "pillow-g4-multi.tiff",
-        "pillow-hopper_g4.tif", "pillow-hopper_jpg.tif", "pillow-hopper_lzw.tif", "pillow-tiff_strip_cmyk_jpeg.tif"},
-       {},
-       {},
-       64,
-       CutCheck::RowsTorn},
-      {"xpm", Reference::ImageMagick, {}, "1%", {}, {}, {}, 64, CutCheck::RowsTorn},
+      {.name = "pnm", .pillow = {"tika-testPGM.pgm", "tika-testPPM.ppm"}},
+      {.name = "tiff",
+       .empty = {"fc-old-style-jpeg-compression.tif", "im-input_mono.tiff", "pillow-copyleft.tiff",
+                 "pillow-g4-multi.tiff", "pillow-hopper_g4.tif", "pillow-hopper_jpg.tif", "pillow-hopper_lzw.tif",
+                 "pillow-tiff_strip_cmyk_jpeg.tif"},
+       .cuts = 64,
+       .cut = CutCheck::RowsTorn},
+      {.name = "xpm", .cuts = 64, .cut = CutCheck::RowsTorn},
+      // JPEG fills what the data never reached with gray: a cut keeps the size only.
+      {.name = "jpeg",
+       .options = {"-auto-orient", "-colorspace", "sRGB", "-background", "white", "-alpha", "remove"},
+       .cuts = 64},
+      // q_pal2 has 2 bits a pixel, which ImageMagick does not read; in b_badrle's runs past the row
+      // end ImageMagick shows 4 pixels otherwise than Pillow and we do.
+      {.name = "bmp",
+       .unreferenced = {"pillow-bmpsuite-q_pal2.bmp", "pillow-bmpsuite-b_badrle.bmp"},
+       .cuts = 64,
+       .cut = CutCheck::Any},
+      // Written by ImageMagick (tests/images/fixtures/make_fixtures.sh).
+      {.name = "ico", .fixture = true, .cuts = 64, .cut = CutCheck::Any},
   };
   return folders;
 }
@@ -79,7 +86,8 @@ const std::vector<Folder>& Folders() {
 std::vector<fs::path> CorpusPictures(const Folder& folder) {
   std::vector<fs::path> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(fs::path(VARNELLE_CORPUS) / folder.name, error))
+  const fs::path dir = fs::path(folder.fixture ? VARNELLE_FIXTURES : VARNELLE_CORPUS) / folder.name;
+  for (const auto& entry : fs::directory_iterator(dir, error))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -160,7 +168,7 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
   for (const auto& file : files) {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const ImageObj image = LoadImage(file.c_str());
+    ImageObj image = LoadImage(file.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << file;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
     if (Empty(folder, file)) {
@@ -168,7 +176,9 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
       continue;
     }
     ASSERT_FALSE(image.IsEmpty()) << file;
-    if (!compare) continue;
+    if (!compare || folder.unreferenced.count(file.filename().string()) != 0) continue;
+    // Pictures are compared upright, as they are written.
+    ApplyExifOrientation(image);
     ScratchDir dir;
     if (!MakeReference(file, folder, dir)) continue;
     dir.Write("got.ppm", Ppm(image));
@@ -182,8 +192,8 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
   if (compared == 0) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
 }
 
-// A cut file loads silently to an empty image or one of the full picture's width; what else it
-// keeps is the folder's CutCheck.
+// A cut file loads silently to an empty image or, but for CutCheck::Any, one of the full
+// picture's width; what else it keeps is the folder's CutCheck.
 TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
   const Folder& folder = GetParam();
   for (const auto& file : CorpusPictures(folder)) {
@@ -202,6 +212,7 @@ TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
       const ImageObj cut = LoadImage((dir / name).c_str());
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
       if (cut.IsEmpty()) continue;
+      if (folder.cut == CutCheck::Any) continue;
       ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
       if (folder.cut == CutCheck::RowsTorn) {
         ASSERT_LE(cut.Raster->RowCount(), height) << file << " cut at " << length;
@@ -217,15 +228,15 @@ TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
 INSTANTIATE_TEST_SUITE_P(Pictures, CorpusFolder, testing::ValuesIn(Folders()),
                          [](const testing::TestParamInfo<Folder>& folder) { return std::string(folder.param.name); });
 
-// One image per frame of a GIF, as many as ImageMagick counts; one image for every other picture
-// (a TGA 2.0 footer is no second image).
+// One image per frame of a GIF and per entry of an icon, as many as ImageMagick counts; one image
+// for every other picture (a TGA 2.0 footer is no second image).
 TEST(CorpusPictures, ChainsHoldAnImagePerFrame) {
   const bool count = Have("identify", {"-version"});
   for (const Folder& folder : Folders()) {
     for (const auto& file : CorpusPictures(folder)) {
       const ImageObj image = LoadImage(file.c_str());
       u32 want = Empty(folder, file) ? 0 : 1;
-      if (folder.name == std::string("gif")) {
+      if (folder.name == std::string("gif") || folder.name == std::string("ico")) {
         if (!count) continue;
         ScratchDir dir;
         const ProgramResult frames = RunProgram("identify", {file.string()}, dir.Path());
