@@ -4,6 +4,7 @@
 
 #include <libintl.h>
 
+#include "images/eps/EpsWriter.h"
 #include "images/loaders/PngLoader.h"
 
 ImageFormatHandler* ImageFormatList = nullptr;
@@ -42,8 +43,8 @@ ImageFormatHandler builtIn[] = {
     {".CSV", nullptr, nullptr, nullptr, 0},
     {".CUT", nullptr, nullptr, nullptr, 0},
     {".DIB", nullptr, nullptr, nullptr, 0},
-    {".EPS", nullptr, nullptr, nullptr, 0},
-    {".PS", nullptr, nullptr, nullptr, 0},
+    {".EPS", nullptr, WriteImageEPS, nullptr, 0},
+    {".PS", nullptr, WriteImageEPS, nullptr, 0},
     {".FITS", nullptr, nullptr, nullptr, 0},
     {".FTS", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
