@@ -1,5 +1,7 @@
 #include "images/eps/EpsWriter.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -128,7 +130,9 @@ int WriteImageEPS(const char* fileName, const ImageObj& image) {
   // A figure cut short by a full disk would be included as if it were whole.
   const bool written = std::ferror(file) == 0;
   if (std::fclose(file) != 0 || !written) {
-    std::remove(fileName);
+    // Only a file of our own goes: a device such as /dev/full stays.
+    struct stat status {};
+    if (stat(fileName, &status) == 0 && S_ISREG(status.st_mode)) std::remove(fileName);
     return -1;
   }
   return 0;

@@ -81,13 +81,12 @@ void VectorPolygon::SetAttributesFromState(const PsState& state) {
 
 DynString VectorPolygon::Export(PsState* state) const {
   DynString out;
-  if (Points == nullptr || PointCount < 1) return out;
+  if (Points == nullptr || PointCount < 1 || (Line.LineStyle == 0 && Fill.FillStyle == 0)) return out;
   if (state != nullptr && state->PathLevel == 0) {
     Line.ApplyTo(state);
     Fill.ApplyTo(state);
     PsWritePenSettings(out, *state);
   }
-  if (Line.LineStyle == 0 && Fill.FillStyle == 0) return out;
   FloatBBox box;
   AppendPoints(out, state, &box);
   if (FreeStanding(state)) {

@@ -198,11 +198,13 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
       if (line) out += "\ngsave";
       AppendColourLine(out, state->FillForeground);
       out += "\nfill";
-      if (line)
+      if (line) {
         out += " grestore";
-      else
-        state->Dirty |= PsDirtyPenColour;
-      break;
+        break;
+      }
+      // The fill took the path and left its colour in force for the next stroke.
+      state->Dirty |= PsDirtyPenColour;
+      return;
     case FillFamily::Pattern: {
       const RgbColour c = state->FillForeground;
       out += "\ngsave clip\n[/Pattern /DeviceRGB] setcolorspace";

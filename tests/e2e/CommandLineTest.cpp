@@ -50,7 +50,7 @@ std::string Repeated(const std::string& bytes, int times) {
 }
 
 const Case Cases[] = {
-    {"version listing", {"-v"}, {}, {}, 0, {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]\n",
+    {"version listing", {"-v"}, {}, {}, 0, {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]; .PS[W]; .EPS[W]\n",
       "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images", {"-help", "images"}, {}, {}, 0, {">>>Varnelle<<< Conversion program"},

@@ -99,19 +99,19 @@ TEST(LoadImage, PngByExtensionInAnyCaseAndByProbing) {
 TEST(ImageFormatListings, VersionLineAndHelpList) {
   TempFile line;
   PrintImageFormatList(line.get(), true);
-  EXPECT_EQ(line.Contents(), ".PNG[R]");
+  EXPECT_EQ(line.Contents(), ".PNG[R]; .PS[W]; .EPS[W]");
   {
     ImageFormatHandler extra(".ZZW", nullptr, SaveZ, nullptr, 0);
     ImageFormatHandler unknown(".ZZN", nullptr, nullptr, nullptr, 0);
     TempFile longer;
     PrintImageFormatList(longer.get(), true);
-    EXPECT_EQ(longer.Contents(), ".ZZW[W]; .PNG[R]");
+    EXPECT_EQ(longer.Contents(), ".ZZW[W]; .PNG[R]; .PS[W]; .EPS[W]");
   }
   TempFile help;
   PrintImageFormatList(help.get(), false);
   const std::string text = help.Contents();
   EXPECT_EQ(text.rfind(".PNG R; +EXIF(duplicated)\n", 0), 0u) << text;
-  for (const char* entry : {"\n.MAT#r4 ; (duplicated)\n", "\n.JPEG ; +EXIF(duplicated)\n", "\n.XPM#3 ; \n", "\n.AAI ; \n"})
+  for (const char* entry : {"\n.MAT#r4 ; (duplicated)\n", "\n.JPEG ; +EXIF(duplicated)\n", "\n.XPM#3 ; \n", "\n.AAI ; \n", "\n.EPS W; \n", "\n.PS W; \n"})
     EXPECT_NE(text.find(entry), std::string::npos) << entry;
   EXPECT_LT(text.find(".XPM#2"), text.find(".XPM#3"));
 }
