@@ -1,6 +1,7 @@
 #include "images/vector/PsExport.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -191,6 +192,9 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
     AppendColourLine(out, state->FillBackground);
     out += "\nfill grestore";
   }
+  // Shapes given top below bottom still fill their area from its low corner.
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
   const FillRow fill = FillOf(state->FillStyle & 0x7F);
   switch (fill.family) {
     case FillFamily::None: break;

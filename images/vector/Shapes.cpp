@@ -159,8 +159,26 @@ void VectorEllipse::SetAttributesFromState(const PsState& state) {
   Fill.SetFromState(state);
 }
 
+namespace {
+
+// Arc angles as written: a turn of more than 360 degrees, or angles far outside one turn, would
+// make PostScript draw the arc round and round (a limitcheck for large values); such angles are
+// brought into one turn, with the same start and sweep.
+void ArcAngles(int start, int end, int& s, int& e) {
+  s = start;
+  e = end;
+  if (start >= -360 && start <= 720 && end >= -360 && end <= 720 && end - start <= 360) return;
+  const long long sweep = static_cast<long long>(end) - start;
+  s = static_cast<int>(((start % 360) + 360) % 360);
+  e = sweep >= 360 ? s + 360 : s + static_cast<int>(((sweep % 360) + 360) % 360);
+}
+
+}  // namespace
+
 DynString VectorEllipse::ExportShape(PsState* state, bool pie) const {
   DynString out;
+  int startAngle = 0, endAngle = 0;
+  ArcAngles(StartAngle, EndAngle, startAngle, endAngle);
   Apply(Line, Fill, state, out);
   const bool saved = Placement != nullptr && Placement->Write(out);
   const float cx = (Left + Right) / 2;
@@ -169,9 +187,9 @@ DynString VectorEllipse::ExportShape(PsState* state, bool pie) const {
   const float ry = std::fabs(Top - Bottom) / 2;
   if (pie) {
     out.AppendPrintf("\nnewpath\n%2.2f %2.2f moveto", cx, cy);
-    out.AppendPrintf("\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse\nclosepath", cx, cy, rx, ry, StartAngle, EndAngle);
+    out.AppendPrintf("\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse\nclosepath", cx, cy, rx, ry, startAngle, endAngle);
   } else {
-    out.AppendPrintf("\nnewpath\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse", cx, cy, rx, ry, StartAngle, EndAngle);
+    out.AppendPrintf("\nnewpath\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse", cx, cy, rx, ry, startAngle, endAngle);
   }
   PsStrokeFill(Left, Right, Bottom, Top, out, state);
   if (saved) out += "\ngrestore";

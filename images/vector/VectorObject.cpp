@@ -3,12 +3,26 @@
 #include <utility>
 
 #include "images/VectorImage.h"
+#include "images/vector/PolyLines.h"
 #include "images/vector/PsExport.h"
 
 namespace {
 
 void WriteText(std::FILE* file, const DynString& text) {
   if (file != nullptr && !text.IsEmpty()) std::fwrite(text.Text(), 1, static_cast<std::size_t>(text.Length()), file);
+}
+
+// The path level after an object of a path. Only lines, polygons and curves continue the outline
+// (the next one goes on from their last point); a shape draws itself and leaves no current point,
+// so the next object starts again with its own moveto. An object that writes nothing changes
+// nothing.
+u8 PathLevelAfter(const VectorObject* object, u8 level) {
+  const auto* line = dynamic_cast<const VectorPolyLine*>(object);
+  if (line == nullptr) return 1;
+  if (line->Points == nullptr) return level;
+  if (const auto* polygon = dynamic_cast<const VectorPolygon*>(object))
+    return line->PointCount >= 1 && (polygon->Line.LineStyle != 0 || polygon->Fill.FillStyle != 0) ? 2 : level;
+  return line->PointCount >= 2 ? 2 : level;
 }
 
 }  // namespace
@@ -160,7 +174,7 @@ DynString VectorPath::Export(PsState* state) const {
   Open(out, state);
   for (const VectorObject* object = First; object != nullptr; object = object->Next) {
     out += object->Export(state);
-    if (state != nullptr) state->PathLevel = 2;
+    if (state != nullptr) state->PathLevel = PathLevelAfter(object, state->PathLevel);
   }
   Close(out, state);
   return out;
@@ -173,7 +187,7 @@ void VectorPath::WriteToFile(std::FILE* file, PsState* state) const {
   WriteText(file, text);
   for (const VectorObject* object = First; object != nullptr; object = object->Next) {
     object->WriteToFile(file, state);
-    if (state != nullptr) state->PathLevel = 2;
+    if (state != nullptr) state->PathLevel = PathLevelAfter(object, state->PathLevel);
   }
   text.Erase();
   Close(text, state);

@@ -232,6 +232,43 @@ TEST(VectorExport, PathJoinsItsObjectsIntoOneOutlineAndFillsTheirBox) {
   std::free(buffer);
 }
 
+TEST(VectorExport, ShapesInsideAPathLeaveTheNextObjectItsOwnStart) {
+  // An ellipse draws itself and leaves no current point: the line after it starts with a moveto
+  // (a bare lineto is a nocurrentpoint error in PostScript).
+  VectorPath path;
+  path.Fill.FillStyle = 0;
+  auto* ellipse = new VectorEllipse(0, 2, 2, 0);
+  ellipse->Fill.FillStyle = 0;
+  path.AddObject(ellipse);
+  path.AddObject(PointsOf<VectorPolyLine>(2).release());
+  path.AddObject(PointsOf<VectorPolyLine>(2).release());
+  PsState state;
+  state.LineStyle = 1;
+  const std::string out = path.Export(&state).Text();
+  EXPECT_NE(out.find("DrawEllipse\nstroke\nnewpath\n0.00 0.00 moveto\n1.00 1.00 lineto\n1.00 1.00 lineto\nstroke"),
+            std::string::npos)
+      << out;
+}
+
+TEST(VectorExport, ArcAnglesStayWithinOneTurn) {
+  const struct {
+    int start, end;
+    const char* angles;
+  } cases[] = {{0, 360, " 0 360 "},
+               {-90, 270, " -90 270 "},
+               {30, 700, " 30 390 "},
+               {-18617, 16711, " 103 463 "},
+               {400, 10, " 400 10 "}};
+  for (const auto& c : cases) {
+    VectorEllipse ellipse(0, 2, 2, 0);
+    ellipse.StartAngle = c.start;
+    ellipse.EndAngle = c.end;
+    EXPECT_NE(std::string(ellipse.Export(nullptr).Text()).find(std::string(c.angles) + "DrawEllipse"),
+              std::string::npos)
+        << c.start << " " << c.end;
+  }
+}
+
 TEST(VectorExport, PatternFillsReportTheirPrologPart) {
   u32 features = 0;
   Rectangle(37)->PrologFeatures(features);
