@@ -1,9 +1,14 @@
 // One picture per input: byte 0 picks an extension of the image registry (or none, so that only
 // the probing pass reads it; the registry's extensions are listed in alphabetical order whether
 // they have a loader yet or not, so that a saved input keeps its extension as loaders are added),
-// LoadImage reads the rest, and the images loaded are turned upright by their Exif blocks and go
-// through the palette reduction, the transposition, the flips and row copies into every depth. Any
-// input must end in an image or an empty one - never a crash, a sanitizer report, a leak or a hang.
+// LoadImage reads the rest, and the images loaded are turned upright by their Exif blocks, go
+// through the palette reduction, the transposition, the flips and row copies into every depth, and
+// are written as an EPS figure. Any input must end in an image or an empty one - never a crash, a
+// sanitizer report, a leak or a hang.
+//
+// Byte 0 = 0xFF selects the second mode: the rest describes a vector drawing (object kinds,
+// points, attributes, texts, placed rasters; see BuildDrawing), which is exported, measured,
+// cloned, transformed and written as an EPS figure.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,14 +16,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
+#include "images/VectorImage.h"
+#include "images/eps/EpsWriter.h"
 #include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
+#include "images/vector/PolyLines.h"
+#include "images/vector/Shapes.h"
+#include "images/vector/VectorRaster.h"
+#include "images/vector/VectorText.h"
+#include "utils/ByteView.h"
 
 namespace {
 
@@ -51,8 +65,12 @@ class Workspace {
   }
   ~Workspace() {
     if (!path_.empty()) std::remove(path_.c_str());
+    std::remove(FigurePath().c_str());
     rmdir(dir_.c_str());
   }
+  // Where the figures go; each input's figure replaces the previous one.
+  std::string FigurePath() const { return dir_ + "/figure.eps"; }
+
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
@@ -105,6 +123,188 @@ void Exercise(ImageObj& image) {
   for (u32 y = 0; y < rows; ++y) sink = sink + GetPixelRGB(image, width - 1, y) + GetPixelRGB(image, 0, height - 1 - y);
 }
 
+// A coordinate from two bytes: -4096 .. 4095.875 in steps of 1/8, so that degenerate and huge
+// shapes both come up.
+float Coordinate(ByteView& in) { return static_cast<i16>(in.LE16()) / 8.0f; }
+
+RgbColour Colour(ByteView& in) { return {in.U8(), in.U8(), in.U8()}; }
+
+void ReadState(ByteView& in, PsState& state) {
+  state.LineStyle = in.U8() % 22;
+  state.FillStyle = in.U8();
+  state.LineWidth = in.U8() / 4.0f;
+  state.LineCap = in.U8() % 3;
+  state.LineJoin = in.U8() % 3;
+  state.HatchSpacing = 0.5f + in.U8() / 16.0f;
+  state.FontSize = in.U8() / 4.0f;
+  state.FontWeight = static_cast<u16>(in.U8() * 4);
+  state.Italic = in.U8() & 1;
+  state.InvertOnEqual = in.U8() & 1;
+  state.PenColour = Colour(in);
+  state.FillForeground = Colour(in);
+  state.FillBackground = Colour(in);
+  state.TextColour = Colour(in);
+}
+
+template <class Shape>
+Shape* WithPoints(ByteView& in, const PsState& state) {
+  const int n = in.U8() % 40;
+  auto* shape = new Shape(n);
+  for (int i = 0; i < shape->PointCount; ++i) shape->Points[i] = {Coordinate(in), Coordinate(in)};
+  shape->Closed = in.U8() & 1;
+  shape->Line.SetFromState(state);
+  return shape;
+}
+
+// A small raster of any kind from the bytes, or none.
+Raster2DBase* SmallRaster(ByteView& in, APalette*& palette) {
+  const u32 width = in.U8() % 17, height = in.U8() % 17;
+  const u8 kind = in.U8();
+  static const int kGray[] = {1, 2, 4, 8, 16, 24, 32, 64, -32, -64};
+  Raster2DBase* raster = nullptr;
+  if (kind % 3 == 0)
+    raster = MakeRgbRaster2D(width, height, 8);
+  else
+    raster = MakeRaster2D(width, height, kGray[kind % 10]);
+  if (raster == nullptr) return nullptr;
+  for (u32 y = 0; y < raster->RowCount(); ++y)
+    for (u32 x = 0; x < width && in.Remaining() > 0; ++x) raster->SetValue2D(x, y, in.U8() * 0x01010101u);
+  if (kind % 3 == 1) {
+    palette = BuildPalette(1u + in.U8(), (kind & 8) != 0 ? 16 : 8);
+    if (palette != nullptr)
+      for (u32 i = 0; i < palette->GetSize() && in.Remaining() > 0; ++i)
+        palette->SetRGB(i, {in.U8(), in.U8(), in.U8(), 0});
+  }
+  return raster;
+}
+
+VectorObject* ReadObject(ByteView& in, PsState& state, int depth) {
+  switch (in.U8() % 13) {
+    case 0: ReadState(in, state); return nullptr;
+    case 1: {
+      auto* r = new VectorRectangle(Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in));
+      r->SetAttributesFromState(state);
+      return r;
+    }
+    case 2: {
+      auto* r = new VectorRoundRect(Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in),
+                                    Coordinate(in));
+      r->SetAttributesFromState(state);
+      return r;
+    }
+    case 3:
+    case 4: {
+      VectorEllipse* e = in.Peek() & 1
+                             ? new VectorPie(Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in))
+                             : new VectorEllipse(Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in));
+      e->StartAngle = static_cast<i16>(in.LE16());
+      e->EndAngle = static_cast<i16>(in.LE16());
+      e->SetAttributesFromState(state);
+      if (in.U8() & 1)
+        e->Placement = new PsTransform{Coordinate(in), Coordinate(in),      Coordinate(in),     Coordinate(in),
+                                       Coordinate(in), Coordinate(in) / 64, Coordinate(in) / 64};
+      return e;
+    }
+    case 5: return WithPoints<VectorPolyLine>(in, state);
+    case 6: {
+      auto* p = WithPoints<VectorPolygon>(in, state);
+      p->Fill.SetFromState(state);
+      return p;
+    }
+    case 7: {
+      auto* c = WithPoints<VectorCurve>(in, state);
+      if (in.U8() & 1) c->Fill.SetFromState(state);
+      return c;
+    }
+    case 8: {
+      if (depth >= 4) return nullptr;
+      auto* path = new VectorPath;
+      path->SetAttributesFromState(state);
+      path->Closed = in.U8() & 1;
+      for (int n = in.U8() % 8; n > 0 && in.Remaining() > 0; --n) path->AddObject(ReadObject(in, state, depth + 1));
+      return path;
+    }
+    case 9:
+    case 10: {
+      auto* text = new TextContainer;
+      text->x = Coordinate(in);
+      text->y = Coordinate(in);
+      text->Angle = Coordinate(in);
+      text->Alignment = in.U8();
+      text->BackgroundMode = in.U8() % 3;
+      for (int runs = in.U8() % 4; runs > 0; --runs) {
+        std::string run;
+        for (int n = in.U8() % 32; n > 0 && in.Remaining() > 0; --n) run += static_cast<char>(in.U8() | 1);
+        if (in.U8() & 1)
+          text->AddTimesText(run.c_str(), state);
+        else
+          text->AddText(run.c_str(), "Helvetica", state);
+        state.FontSize = in.U8() / 4.0f;
+      }
+      return text;
+    }
+    case 11: {
+      std::string block;
+      for (int n = in.U8() % 16; n > 0 && in.Remaining() > 0; --n) block += static_cast<char>(in.U8() | 1);
+      // Raw PostScript passes through unchecked: only well-formed texts are given.
+      const char* const kBlocks[] = {"\n0 0 moveto 1 1 lineto stroke", "\n5 5 2 2 0 360 DrawEllipse stroke"};
+      char* text = new char[std::strlen(kBlocks[block.size() % 2]) + 1];
+      std::strcpy(text, kBlocks[block.size() % 2]);
+      return new PsTextBlock(text);
+    }
+    default: {
+      APalette* palette = nullptr;
+      Raster2DBase* raster = SmallRaster(in, palette);
+      auto* placed =
+          new VectorRaster(raster, Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in) / 64);
+      placed->AttachPalette(palette);
+      if (raster != nullptr && raster->UsageCount == 0) delete raster;
+      if (palette != nullptr && palette->UsageCount == 0) delete palette;
+      return placed;
+    }
+  }
+}
+
+// The drawing the bytes describe: up to 256 objects.
+VectorImage* BuildDrawing(ByteView in) {
+  auto* image = new VectorImage;
+  PsState state;
+  ReadState(in, state);
+  for (int n = 0; n < 256 && in.Remaining() > 0; ++n) image->AddObject(ReadObject(in, state, 0));
+  image->State = state;
+  return image;
+}
+
+void ExerciseDrawing(const Workspace& workspace, ByteView in) {
+  const float factor = Coordinate(in) / 16;
+  ImageObj image;
+  image.AttachVecImg(BuildDrawing(in));
+  VectorImage& drawing = *image.VecImage;
+  PsState state;
+  volatile std::size_t sink = drawing.Export(&state).Length();
+  FloatBBox box;
+  drawing.CalcBBox(box);
+  u32 features = 0;
+  drawing.PrologFeatures(features);
+  for (VectorObject* object = drawing.First; object != nullptr; object = object->Next)
+    sink =
+        sink + static_cast<std::size_t>(object->IsInside(static_cast<float>(box.MinX), static_cast<float>(box.MaxY)));
+  std::unique_ptr<VectorObject> copy(drawing.Clone());
+  sink = sink + copy->Export(nullptr).Length();
+  ScaleTransform scale(factor);
+  FlipYTransform flip(factor);
+  AffineTransform affine;
+  affine.C = factor;
+  MatrixTransform matrix;
+  *matrix.Matrix.Element(1, 0) = factor;
+  for (CoordTransform* transform : std::initializer_list<CoordTransform*>{&scale, &flip, &affine, &matrix})
+    copy->Transform(*transform);
+  if (drawing.First != nullptr) drawing.Replace(drawing.First, nullptr);
+  image.Width = box.IsEmpty() ? 0.0f : static_cast<float>(box.MaxX - box.MinX);
+  image.Height = box.IsEmpty() ? 0.0f : static_cast<float>(box.MaxY - box.MinY);
+  WriteImageEPS(workspace.FigurePath().c_str(), image);
+}
+
 }  // namespace
 
 // With VARNELLE_LIST_EXTENSIONS set, the fuzzer prints the byte that picks each extension
@@ -119,8 +319,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
   if (size == 0) return 0;
+  if (data[0] == 0xFF) {
+    ExerciseDrawing(workspace, ByteView(data + 1, size - 1));
+    return 0;
+  }
   ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
   ApplyExifOrientation(image);
   for (ImageObj* at = &image; at != nullptr; at = at->Next) Exercise(*at);
+  if (!image.IsEmpty()) WriteImageEPS(workspace.FigurePath().c_str(), image);
   return 0;
 }

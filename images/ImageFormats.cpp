@@ -4,6 +4,7 @@
 
 #include <libintl.h>
 
+#include "images/eps/EpsWriter.h"
 #include "images/loaders/AaiLoader.h"
 #include "images/loaders/ArtLoader.h"
 #include "images/loaders/BmpLoader.h"
@@ -66,8 +67,8 @@ ImageFormatHandler builtIn[] = {
     {".CSV", LoadCsvImage, nullptr, nullptr, 0},
     {".CUT", LoadCutImage, nullptr, nullptr, 0},
     {".DIB", LoadDibImage, nullptr, nullptr, 0},
-    {".EPS", nullptr, nullptr, nullptr, 0},
-    {".PS", nullptr, nullptr, nullptr, 0},
+    {".EPS", nullptr, WriteImageEPS, nullptr, 0},
+    {".PS", nullptr, WriteImageEPS, nullptr, 0},
     {".FITS", LoadFitsImage, nullptr, nullptr, 0},
     {".FTS", LoadFitsImage, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},

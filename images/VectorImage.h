@@ -1,11 +1,15 @@
 #pragma once
-// What an image object needs of a vector image: its sharing count and whether it holds objects.
-// The drawing objects themselves come with the vector pictures.
+// A vector picture: a list of drawing objects with the drawing state in force after the last one.
+// Images share it through its usage count; it is destroyed with its objects when the count drops
+// to 0.
+#include "images/vector/VectorObject.h"
 #include "utils/typedfs.h"
 
-class VectorImage {
+class VectorImage : public VectorList {
  public:
-  virtual ~VectorImage() = default;
+  // Takes over every object of the list (which is left empty) and copies the state.
+  void InitFromList(VectorList& list, const PsState& state);
+
   i16 UsageCount = 0;
-  u32 ObjectCount = 0;
+  PsState State;
 };

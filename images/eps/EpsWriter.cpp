@@ -1,0 +1,139 @@
+#include "images/eps/EpsWriter.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "images/VectorImage.h"
+#include "images/eps/PsProlog.h"
+#include "images/eps/PsRasterImage.h"
+#include "images/vector/Geometry.h"
+#include "images/vector/PsExport.h"
+
+bool IsNearInteger(double x) {
+  const double t = static_cast<double>(static_cast<long long>(x + 0.5));
+  return std::fabs(x - t) < 0.005;
+}
+
+namespace {
+
+// Millimetres to the file's points.
+constexpr double kPointsPerMm = 71.0 / 25.4;
+
+// An edge within 0.005 of a whole point is that point: the box is computed in double precision, but
+// the sizes it comes from are single-precision millimetres.
+double Snapped(double v) {
+  const double r = std::round(v);
+  return std::fabs(v - r) < 0.005 ? r : v;
+}
+
+u32 CollectFeatures(const ImageObj& image, FloatBBox& box) {
+  u32 features = 0;
+  box.MinX = box.MaxX = image.x + image.Width / 2.0;
+  box.MinY = box.MaxY = image.y + image.Height / 2.0;
+  for (const ImageObj* at = &image; at != nullptr; at = at->Next) {
+    ExtendBoxByRect(box, at->Angle, at->x, at->y, at->Width, at->Height);
+    if (at->Raster == nullptr && at->VecImage != nullptr) at->VecImage->PrologFeatures(features);
+    if (at->Palette != nullptr) {
+      const int kind = ImageType(*at);
+      if (kind == ImageIndexed)
+        features |= PrologRleCmapImage;
+      else if (kind == ImageTrueColour)
+        features |= PrologColorImage;
+    }
+    if (at->Raster != nullptr && (at->Raster->GetPlanes() == 24 || at->Raster->Channels() > 2))
+      features |= PrologColorImage;
+  }
+  return features;
+}
+
+// A picture without placement fills the page with its longer side, keeping its shape.
+void FitUnplaced(const ImageObj& image, FloatBBox& box) {
+  const bool atOrigin = std::fabs(box.MaxX) <= 1e-6 || std::fabs(box.MaxY) <= 1e-6;
+  const bool flat = std::fabs(box.MaxX - box.MinX) <= 1e-5 || std::fabs(box.MaxY - box.MinY) <= 1e-5;
+  if (!atOrigin || !flat) return;
+  double w = box.MaxX, h = box.MaxY;
+  if (image.Raster != nullptr) {
+    w = image.Raster->GetSize();
+    h = image.Raster->RowCount();
+  }
+  if (h <= 1e-6) h = 1;
+  const double s = w / h >= 17.0 / 22.0 ? 15544.8 / (71.0 * w) : 20116.8 / (71.0 * h);
+  box.MinX = box.MinY = 0;
+  box.MaxX = w * s;
+  box.MaxY = h * s;
+}
+
+void WriteHeader(std::FILE* file, const char* fileName, const FloatBBox& mm) {
+  const double edges[4] = {Snapped(mm.MinX * kPointsPerMm), Snapped(mm.MinY * kPointsPerMm),
+                           Snapped(mm.MaxX * kPointsPerMm), Snapped(mm.MaxY * kPointsPerMm)};
+  std::fprintf(file, "%%!PS-Adobe-2.0 EPSF-2.0\n%%%%Title: %s\n", fileName);
+  std::fputs("%%Creator: Dezorur image library of varnelle, the word-processor to LaTeX converter\n", file);
+  std::fprintf(file, "%%%%BoundingBox: %2.0f %2.0f %2.0f %2.0f\n", std::floor(edges[0]), std::floor(edges[1]),
+               std::ceil(edges[2]), std::ceil(edges[3]));
+  bool whole = true;
+  for (double e : edges) whole = whole && IsNearInteger(e);
+  if (!whole)
+    std::fprintf(file, "%%%%HiResBoundingBox: %2.2f %2.2f %2.2f %2.2f\n", edges[0], edges[1], edges[2], edges[3]);
+  std::fputs("%%Pages: 1\n%%DocumentFonts:\n%%EndComments\n%%EndProlog\n\n%%Page: 1 1", file);
+}
+
+void WriteImage(std::FILE* file, const ImageObj& image, const FloatBBox& box) {
+  std::fputs("\n% remember original state\n/origstate save def\n\n% build a temporary dictionary\n20 dict begin\n",
+             file);
+  if (image.VecImage != nullptr) {
+    std::fputs("% ", file);
+    PsState& state = image.VecImage->State;
+    state.LineCap = 0;
+    state.LineJoin = 0;
+    image.VecImage->WriteToFile(file, &state);
+    std::fputs("\n", file);
+  }
+  double cx, cy, hw, hh;
+  if (std::fabs(image.Width) < 1e-6f || std::fabs(image.Height) < 1e-6f) {
+    cx = (box.MinX + box.MaxX) / 2;
+    cy = (box.MinY + box.MaxY) / 2;
+    hw = (box.MaxX - box.MinX) / 2;
+    hh = (box.MaxY - box.MinY) / 2;
+  } else {
+    cx = image.x + std::fabs(image.Width) / 2.0;
+    cy = image.y + std::fabs(image.Height) / 2.0;
+    hw = image.Width / 2.0;
+    hh = image.Height / 2.0;
+  }
+  PsRasterImage(file, image.Raster, image.Palette, static_cast<float>(cx * kPointsPerMm),
+                static_cast<float>(cy * kPointsPerMm), static_cast<float>(hw * kPointsPerMm),
+                static_cast<float>(hh * kPointsPerMm), image.Angle, ImageType(image));
+  std::fputs("% stop using temporary dictionary\nend\n\n% restore original state\norigstate restore\n", file);
+}
+
+}  // namespace
+
+int WriteImageEPS(const char* fileName, const ImageObj& image) {
+  if (image.IsEmpty()) return -5;
+  if (fileName == nullptr) return -1;
+  std::FILE* file = std::fopen(fileName, "w");
+  if (file == nullptr) return -1;
+  FloatBBox box;
+  const u32 features = CollectFeatures(image, box);
+  FitUnplaced(image, box);
+  WriteHeader(file, fileName, box);
+  if (features != 0) {
+    std::fputs("\n/$F2psDict 200 dict def\n$F2psDict begin\n$F2psDict /mtrx matrix put\n\n", file);
+    for (const PsPrologPart& part : PsPrologTable)
+      if (features & part.Flag) std::fputs(part.Text, file);
+  }
+  for (const ImageObj* at = &image; at != nullptr; at = at->Next) WriteImage(file, *at, box);
+  if (features != 0) std::fputs("\nend  %finish global function dictionary", file);
+  std::fputs("\nshowpage\n\n%%Trailer", file);
+  // A figure cut short by a full disk would be included as if it were whole.
+  const bool written = std::ferror(file) == 0;
+  if (std::fclose(file) != 0 || !written) {
+    // Only a file of our own goes: a device such as /dev/full stays.
+    struct stat status {};
+    if (stat(fileName, &status) == 0 && S_ISREG(status.st_mode)) std::remove(fileName);
+    return -1;
+  }
+  return 0;
+}

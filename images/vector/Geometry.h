@@ -1,0 +1,30 @@
+#pragma once
+// Bounding boxes of drawings and the angle helper. Boxes are kept in double precision: the EPS
+// writer turns them into whole points, and single precision makes a page edge of 792 points read
+// as 792.00006, which rounds up to 793.
+#include "utils/FloatMatrix.h"
+
+class CoordTransform;
+
+struct FloatBBox {
+  double MinX = 65537.0;
+  double MaxX = -32767.0;
+  double MinY = 65537.0;
+  double MaxY = -32767.0;
+
+  bool IsEmpty() const { return MinX > MaxX || MinY > MaxY; }
+};
+
+// The empty box: the first point added sets all four edges.
+void InitBBox(FloatBBox& box);
+// The angle in degrees brought into -180 .. 180 (both ends kept as they are).
+float NormalizeAngle(float degrees);
+// Grows the box by the rectangle at (x, y) of that size turned by angle degrees about its centre;
+// negative sizes extend to the left or below.
+void ExtendBoxByRect(FloatBBox& box, double angle, double x, double y, double width, double height);
+// Grows the box by a point and by the square of that side centred on it (a pen's reach).
+void ExtendBoxByPoint(FloatBBox& box, double x, double y, double side = 0.0);
+// Grows the box by every point of the matrix: x in column 0, y in column 1, one point a row.
+void ExtendBoxByMatrixPoints(FloatBBox& box, const FloatMatrix& points);
+// Grows the box by the other box's corners, mapped through the transform when there is one.
+void ExtendBoxByTransformedBox(FloatBBox& box, CoordTransform* transform, const FloatBBox& other);

@@ -1,0 +1,213 @@
+// The PostScript of text containers: runs in their fonts and colours, lines moved down by the size,
+// the whole turned about its centre, accents composed over their letters with accentshow.
+#include <cmath>
+#include <cstring>
+
+#include "images/vector/PsExport.h"
+#include "images/vector/VectorText.h"
+
+namespace {
+
+struct AccentCommand {
+  const char* command;
+  const char* accent;
+};
+
+const AccentCommand kAccents[] = {
+    {"\\'{", "(\\302)"}, {"\\v{", "(\\317)"}, {"\\r{", "(\\312)"}, {"\\`{", "(\\301)"}, {"\\\"{", "(\\310)"},
+};
+
+bool HasUpper(const char* text, int n) {
+  for (int i = 0; i < n; ++i)
+    if (text[i] >= 'A' && text[i] <= 'Z') return true;
+  return false;
+}
+
+// The part before an accent command: a string left open by the caller's "(" or a previous
+// composition continues the composition, anything else is shown first.
+void AppendBefore(DynString& result, const char* text, int at) {
+  if (at == 0) return;
+  if (text[at - 1] == '(')
+    result.Append(text, at - 1);
+  else {
+    result.Append(text, at);
+    result += ") show ";
+  }
+}
+
+void AppendAccent(DynString& result, const char* accent) { result += result.IsEmpty() ? accent + 1 : accent; }
+
+}  // namespace
+
+DynString ConvertAccents(const DynString& source) {
+  DynString text = source;
+  for (const AccentCommand& a : kAccents) {
+    const int commandLength = static_cast<int>(std::strlen(a.command));
+    // Each round removes one command; the letters it copies hold fewer than the text did.
+    for (const char* found; (found = std::strstr(text.Text(), a.command)) != nullptr;) {
+      const char* t = text.Text();
+      const int at = static_cast<int>(found - t);
+      const char* letters = found + commandLength;
+      const char* close = std::strchr(letters, '}');
+      const int n = close != nullptr ? static_cast<int>(close - letters) : static_cast<int>(std::strlen(letters));
+      DynString result;
+      AppendBefore(result, t, at);
+      AppendAccent(result, a.accent);
+      result += "(";
+      result.Append(letters, n);
+      result += HasUpper(letters, n) ? ") ACCENTSHOW" : ") accentshow";
+      result += " (";
+      if (close != nullptr) result += close + 1;
+      text = result;
+    }
+  }
+  const char* const accent39 = "\\accent39";
+  const int length39 = static_cast<int>(std::strlen(accent39));
+  for (const char* found; (found = std::strstr(text.Text(), accent39)) != nullptr;) {
+    const char* t = text.Text();
+    const int at = static_cast<int>(found - t);
+    const char* letter = found + length39;
+    const int n = *letter != '\0' ? 1 : 0;
+    DynString result;
+    AppendBefore(result, t, at);
+    AppendAccent(result, "( \\47)");
+    result += "(";
+    result.Append(letter, n);
+    result += ") accentshow (";
+    result += letter + n;
+    text = result;
+  }
+  return text;
+}
+
+DynString StripShowSeparators(const DynString& text) {
+  static const char* const kSeparators[] = {") show (", ") accentshow (", ") ACCENTSHOW (", "\\302)(", "\\317)(",
+                                            "\\312)(",  "\\301)(",        "\\310)(",        "\\47)("};
+  DynString result = text;
+  for (const char* separator : kSeparators) result = ReplaceAll(result, separator, "");
+  return result;
+}
+
+namespace {
+
+class TextWriter {
+ public:
+  TextWriter(DynString& out, u8 alignment, const DynString& background)
+      : out_(out), alignment_(alignment), background_(background) {}
+
+  DynString Pending;
+
+  void Flush() {
+    if (Pending.IsEmpty()) return;
+    const int n = Pending.Length();
+    // A text that ends in an accent composition has nothing left to show.
+    if (n >= 2 && Pending[n - 2] == '(' && Pending[n - 1] == ')' && (n < 3 || Pending[n - 3] != '\\')) {
+      const int cut = (n >= 3 && Pending[n - 3] == ' ') ? 3 : 2;
+      out_ += SubString(Pending, 0, n - cut);
+      Pending.Erase();
+      return;
+    }
+    const bool composed = std::strstr(Pending.Text(), ") show (") != nullptr;
+    const int align = alignment_ & 6;
+    if (align == 2 || align == 6) {
+      const char* move = align == 2 ? "stringwidth pop -1 mul 0 rmoveto" : "stringwidth pop -2 div 0 rmoveto";
+      if (composed) {
+        out_ += StripShowSeparators(Pending);
+        out_ += "\n";
+        out_ += move;
+        out_ += Pending;
+      } else {
+        out_ += Pending;
+        out_ += "\ndup ";
+        out_ += move;
+      }
+    } else {
+      out_ += Pending;
+    }
+    out_ += background_;
+    out_ += "\nshow";
+    Pending.Erase();
+  }
+
+ private:
+  DynString& out_;
+  u8 alignment_;
+  const DynString& background_;
+};
+
+}  // namespace
+
+DynString TextContainer::Export(PsState* state) const {
+  DynString out;
+  if (RunCount <= 0 || Runs == nullptr) return out;
+  const float a = std::fabs(NormalizeAngle(Angle));
+  RgbColour penBefore;
+  DynString background;
+  if (state != nullptr) {
+    PsWritePenSettings(out, *state);
+    penBefore = state->PenColour;
+    if (BackgroundMode == 2) {
+      const RgbColour& c = state->FillBackground;
+      background.Printf(
+          "\ngsave dup\ntrue charpath pathbbox\n3 index 3 index\nmoveto\n1 index 3 index\nlineto\n1 index 1 "
+          "index\nlineto\n3 index 1 index\nlineto\npop pop pop pop\nclosepath\n%0.2g %0.2g %0.2g setrgbcolor\nfill "
+          "grestore",
+          c.Red / 256.0, c.Green / 256.0, c.Blue / 256.0);
+    }
+  }
+  const bool turned = a > 0.01f;
+  if (turned) {
+    out.AppendPrintf("\ngsave\n%2.2f %2.2f translate", x + CentreX, y + CentreY);
+    out.AppendPrintf("\n%g rotate", static_cast<double>(Angle));
+    out.AppendPrintf("\n%2.2f %2.2f translate", -x - CentreX, -y - CentreY);
+  }
+  TextWriter writer(out, Alignment, background);
+  float linePosition = y;
+  const TextRun* previous = nullptr;
+  for (int i = 0; i < RunCount; ++i) {
+    const TextRun* run = Runs[i];
+    if (run == nullptr) continue;
+    const DynString text = ConvertAccents(run->Text);
+    if (previous != nullptr) writer.Flush();
+    if (state != nullptr && !(run->Colour == state->PenColour)) {
+      state->PenColour = run->Colour;
+      state->Dirty |= PsDirtyPenColour;
+      PsWritePenSettings(out, *state);
+    }
+    bool select;
+    if (previous == nullptr)
+      select = state == nullptr || std::fabs(run->Size - state->FontSize) > 0.001f ||
+               SafeStrCmp(run->FontName.Text(), state->FontName.Text()) != 0;
+    else
+      select = std::fabs(run->Size - previous->Size) > 0.001f ||
+               SafeStrCmp(run->FontName.Text(), previous->FontName.Text()) != 0;
+    if (select) {
+      out += "\n";
+      PsFontSelect(out, run->Size * 2.66f, run->FontName.Text());
+      if (!turned && state != nullptr) {
+        state->FontSize = run->Size;
+        state->FontName = run->FontName;
+      }
+    }
+    if (previous == nullptr) out.AppendPrintf("\nnewpath %2.2f %2.2f moveto", x, y);
+    const char* piece = text.Text();
+    for (const char* feed; (feed = std::strchr(piece, '\n')) != nullptr; piece = feed + 1) {
+      writer.Pending += "\n(";
+      writer.Pending.Append(piece, static_cast<int>(feed - piece));
+      writer.Pending += ")";
+      linePosition -= run->Size * 1.01f * 2.66f;
+      writer.Flush();
+      out.AppendPrintf(" newpath %2.2f %2.2f moveto", x, linePosition);
+    }
+    writer.Pending += "\n(";
+    writer.Pending += piece;
+    writer.Pending += ")";
+    previous = run;
+  }
+  writer.Flush();
+  if (turned) {
+    out += "\ngrestore";
+    if (state != nullptr) state->PenColour = penBefore;
+  }
+  return out;
+}

@@ -1,0 +1,165 @@
+// Text containers and PostScript blocks: runs, fonts, alignment, turns and accent compositions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "images/vector/PsExport.h"
+#include "images/vector/VectorText.h"
+
+namespace {
+
+PsState TextState(float size) {
+  PsState state;
+  state.FontSize = size;
+  return state;
+}
+
+TEST(TextExport, AddTextEscapesAndJoinsRunsOfOneFont) {
+  TextContainer text;
+  PsState state = TextState(10);
+  text.AddText("f(x)", "Times-Roman", state);
+  text.AddText(" = 1", "Times-Roman", state);
+  state.TextColour = {255, 0, 0};
+  text.AddText("!", "Times-Roman", state);
+  state.FontWeight = 700;
+  state.Italic = 1;
+  text.AddTimesText("b", state);
+  ASSERT_EQ(text.RunCount, 3);
+  EXPECT_STREQ(text.Runs[0]->Text.Text(), "f\\(x\\) = 1");
+  EXPECT_STREQ(text.Runs[2]->FontName.Text(), "Times-BoldItalic");
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_TRUE(TextContainer().IsEmpty());
+}
+
+TEST(TextExport, RunsWithFontsColoursAndLines) {
+  TextContainer text;
+  text.x = 10;
+  text.y = 20;
+  PsState state = TextState(10);
+  text.AddText("ab\ncd", "Times-Roman", state);
+  state.TextColour = {255, 0, 0};
+  text.AddText("e", "Times-Roman", state);
+  PsState out = TextState(0);
+  const DynString ps = text.Export(&out);
+  EXPECT_EQ(std::string(ps.Text()),
+            "\n/Times-Roman findfont 26.60 scalefont setfont\nnewpath 10.00 20.00 moveto\n(ab)\nshow newpath 10.00 "
+            "-6.87 moveto\n(cd)\nshow\n1 0 0 setrgbcolor\n(e)\nshow");
+  EXPECT_EQ(out.FontSize, 10.0f);
+  EXPECT_STREQ(out.FontName.Text(), "Times-Roman");
+  // The state now holds the font: a second export selects nothing.
+  text.Runs[1]->Colour = {};
+  out.PenColour = {};
+  EXPECT_EQ(std::string(text.Export(&out).Text()).find("findfont"), std::string::npos);
+}
+
+TEST(TextExport, AlignmentTurnAndBackground) {
+  const struct {
+    const char* name;
+    u8 alignment;
+    float angle;
+    u8 background;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"right-aligned", 2, 0, 0, "ab",
+       "\n/F findfont 26.60 scalefont setfont\nnewpath 0.00 0.00 moveto\n(ab)\ndup stringwidth pop -1 mul 0 "
+       "rmoveto\nshow"},
+      {"centred", 6, 0, 0, "ab",
+       "\n/F findfont 26.60 scalefont setfont\nnewpath 0.00 0.00 moveto\n(ab)\ndup stringwidth pop -2 div 0 "
+       "rmoveto\nshow"},
+      {"right-aligned with an accent", 2, 0, 0, "a\\'{e}b",
+       "\n/F findfont 26.60 scalefont setfont\nnewpath 0.00 0.00 moveto\n(aeb)\nstringwidth pop -1 mul 0 "
+       "rmoveto\n(a) show (\\302)(e) accentshow (b)\nshow"},
+      {"turned", 0, 30, 0, "ab",
+       "\ngsave\n0.00 0.00 translate\n30 rotate\n-0.00 -0.00 translate\n/F findfont 26.60 scalefont "
+       "setfont\nnewpath 0.00 0.00 moveto\n(ab)\nshow\ngrestore"},
+      {"opaque background", 0, 0, 2, "ab",
+       "\n/F findfont 26.60 scalefont setfont\nnewpath 0.00 0.00 moveto\n(ab)\ngsave dup\ntrue charpath "
+       "pathbbox\n3 index 3 index\nmoveto\n1 index 3 index\nlineto\n1 index 1 index\nlineto\n3 index 1 "
+       "index\nlineto\npop pop pop pop\nclosepath\n1 1 1 setrgbcolor\nfill grestore\nshow"},
+  };
+  for (const auto& c : cases) {
+    TextContainer text;
+    text.Alignment = c.alignment;
+    text.Angle = c.angle;
+    text.BackgroundMode = c.background;
+    PsState state = TextState(10);
+    text.AddText(c.text, "F", state);
+    PsState out;
+    EXPECT_EQ(std::string(text.Export(&out).Text()), c.expected) << c.name;
+  }
+}
+
+TEST(TextExport, AccentConversions) {
+  const struct {
+    const char* run;
+    const char* converted;
+  } cases[] = {
+      {"caf\\'{e}", "caf) show (\\302)(e) accentshow ("},
+      {"\\'{e}", "\\302)(e) accentshow ("},
+      {"\\v{S}x", "\\317)(S) ACCENTSHOW (x"},
+      {"\\r{a}\\`{e}", "\\312)(a) accentshow (\\301)(e) accentshow ("},
+      {"\\\"{o}", "\\310)(o) accentshow ("},
+      {"l\\accent39x", "l) show ( \\47)(x) accentshow ("},
+      {"\\'{open", "\\302)(open) accentshow ("},
+      {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ConvertAccents(c.run).Text(), c.converted) << c.run;
+  EXPECT_STREQ(StripShowSeparators("(a) show (\\302)(e) accentshow (b) ACCENTSHOW (c)").Text(), "(aebc)");
+}
+
+TEST(TextExport, TextEndingInAnAccentShowsNothingMore) {
+  TextContainer text;
+  PsState state = TextState(10);
+  text.AddText("caf\\'{e}", "F", state);
+  const DynString ps = text.Export(nullptr);
+  EXPECT_EQ(std::string(ps.Text()),
+            "\n/F findfont 26.60 scalefont setfont\nnewpath 0.00 0.00 moveto\n(caf) show (\\302)(e) accentshow");
+  u32 features = 0;
+  text.PrologFeatures(features);
+  EXPECT_EQ(features, u32{PrologAccentShow});
+}
+
+TEST(TextExport, CloneExportsTheSameText) {
+  TextContainer text;
+  PsState state = TextState(10);
+  text.AddText("one", "A", state);
+  state.FontSize = 12;
+  text.AddText("two", "B", state);
+  state.TextColour = {0, 0, 255};
+  text.AddText("\\'{E}", "B", state);
+  const std::unique_ptr<VectorObject> copy(text.Clone());
+  EXPECT_STREQ(copy->Export(nullptr).Text(), text.Export(nullptr).Text());
+}
+
+TEST(TextExport, TextBlocksNameTheirProcedures) {
+  const char source[] = "1 2 3 4 0 360 DrawEllipse (a)(b) ACCENTSHOW";
+  char* text = new char[sizeof source];
+  std::copy(source, source + sizeof source, text);
+  PsTextBlock block(text);
+  u32 features = 0;
+  block.PrologFeatures(features);
+  EXPECT_EQ(features, u32{PrologDrawEllipse | PrologAccentShowUpper});
+  const std::unique_ptr<VectorObject> copy(block.Clone());
+  EXPECT_STREQ(copy->Export(nullptr).Text(), source);
+}
+
+TEST(TextExport, ExtentAndLines) {
+  TextContainer text;
+  PsState state = TextState(10);
+  text.AddText("mil", "F", state);
+  float width = 0, height = 0;
+  EstimateTextExtent(text, width, height);
+  EXPECT_FLOAT_EQ(width, 12.3f);
+  EXPECT_FLOAT_EQ(height, 10.0f);
+  TextContainer commands;
+  commands.AddText("\\textbf{AB}\\hfil x\nyy", "F", state);
+  EstimateTextExtent(commands, width, height);
+  EXPECT_FLOAT_EQ(width, 14.4f);  // A, B, space... "AB" and " x" minus the dropped space: 5 + 5 + 4.4
+  EXPECT_FLOAT_EQ(height, 20.0f);
+  EXPECT_EQ(CountLines("a\nb\n"), 3);
+  EXPECT_EQ(CountLines(""), 1);
+}
+
+}  // namespace
