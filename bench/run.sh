@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Speed and memory of the 5.x conversion: builds the release program, writes documents of
-# 5, 10, 20 and 40 MB and converts each once under /usr/bin/time -v, printing input MB/s and
-# peak resident memory. Linear cost shows as a steady MB/s, flat memory as a steady peak.
+# Speed and memory of a conversion: builds the release program, writes documents of 5, 10, 20 and
+# 40 MB with bench/gen_FORMAT.py and converts each once under /usr/bin/time -v, printing input MB/s
+# and peak resident memory. Linear cost shows as a steady MB/s, flat memory as a steady peak.
 #
-#   bench/run.sh [SIZE_MB ...]      (default: 5 10 20 40)
+#   bench/run.sh [--format FORMAT] [SIZE_MB ...]      (default: wp5; 5 10 20 40)
 set -euo pipefail
+
+format=wp5
+if [ "${1:-}" = "--format" ]; then
+  format="$2"
+  shift 2
+fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -25,7 +31,7 @@ printf '%8s %12s %10s %10s %14s %8s %12s %12s\n' "size MB" "input bytes" "second
   "wpd2text s" "wpd2text MB"
 for mb in "${sizes[@]}"; do
   doc="$work/doc$mb.wp"
-  python3 "$here/gen_wp5.py" "$doc" "$mb"
+  python3 "$here/gen_$format.py" "$doc" "$mb"
   bytes=$(stat -c %s "$doc")
   start=$(date +%s.%N)
   set +e

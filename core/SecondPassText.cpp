@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -44,8 +45,12 @@ void CopyStep(std::string_view s, std::size_t& i, std::string& out) {
 // one of them stands need not look at the characters between.
 void CopyRun(std::string_view s, std::size_t& i, std::string& out, std::string_view stops) {
   CopyStep(s, i, out);
-  std::size_t next = i;
-  while (next < s.size() && std::find(stops.begin(), stops.end(), s[next]) == stops.end()) ++next;
+  std::size_t next = s.size();
+  for (char stop : stops) {
+    if (next == i) break;
+    const void* found = std::memchr(s.data() + i, stop, next - i);
+    if (found != nullptr) next = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+  }
   out.append(s.substr(i, next - i));
   i = next;
 }

@@ -101,15 +101,24 @@ std::vector<std::unique_ptr<Raster1DAbstract>> RowsOfEveryDepth(u32 width) {
   return rows;
 }
 
+// The whole-picture operations take time in proportion to the pixels: on a small input that a
+// run-length format blows up to the raster limit they would make a slow unit out of what is only a
+// large picture. Such pictures still load and have their rows copied.
+constexpr u64 WholePictureLimit = u64{1} << 22;
+
 void Exercise(ImageObj& image) {
-  ReducePalette(&image, 256);
   Raster2DBase* raster = image.Raster;
   if (raster == nullptr || raster->RowCount() == 0) return;
-  std::unique_ptr<Raster2DBase> turned(RotateRaster90(raster));
-  FlipRowsVertical(raster);
-  MirrorRows(raster);
   const u32 width = raster->GetSize();
   const u32 height = raster->RowCount();
+  if (u64{width} * height <= WholePictureLimit) {
+    ReducePalette(&image, 256);
+    raster = image.Raster;
+    if (raster == nullptr || raster->RowCount() == 0) return;
+    std::unique_ptr<Raster2DBase> turned(RotateRaster90(raster));
+    FlipRowsVertical(raster);
+    MirrorRows(raster);
+  }
   // A few rows suffice: the copies do the same to every row.
   const u32 rows = height < 8 ? height : 8;
   for (auto& row : RowsOfEveryDepth(width)) {

@@ -145,13 +145,17 @@ bool ReadLine(ByteView& bytes, DynString& line) {
   std::size_t length = feed != nullptr ? static_cast<std::size_t>(feed - text) : rest.size();
   bytes.Skip(feed != nullptr ? length + 1 : length);
   if (feed == nullptr && static_cast<u8>(text[length - 1]) == 0xFF) --length;
+  // Carriage returns and NUL bytes are dropped: the line is added in the pieces between them.
   std::size_t from = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] != '\r' && text[i] != '\0') continue;
-    builder.Add(text + from, i - from);
-    from = i + 1;
+  while (from < length) {
+    std::size_t to = length;
+    for (char dropped : {'\r', '\0'}) {
+      const void* found = std::memchr(text + from, dropped, to - from);
+      if (found != nullptr) to = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+    }
+    builder.Add(text + from, to - from);
+    from = to + 1;
   }
-  builder.Add(text + from, length - from);
   return feed != nullptr;
 }
 

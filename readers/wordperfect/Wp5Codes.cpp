@@ -292,7 +292,7 @@ const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode) {
 }
 
 void Wp5Reader::FindPlainText() {
-  plainText_.reset();
+  plainText_.fill(false);
   const Wp5CodeRow* blank = FindWp5CodeRow(' ', 0);
   plainText_[' '] = CodeFilters.Acts(Nesting::Main, ' ') && blank != nullptr && blank->handler == Blank;
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {

@@ -3,7 +3,7 @@
 // ("WP5.FarEast"). A document is the file header, the prefix area (index blocks pointing to the
 // summary, font and graphics packets) and the document area, a stream of characters and function
 // codes that the object frame walks one object at a time.
-#include <bitset>
+#include <array>
 #include <memory>
 
 #include "core/DocumentReader.h"
@@ -55,7 +55,7 @@ class Wp5Reader : public DocumentReader {
   void CopyPlainText();
 
   i64 inputEnd_ = 0;
-  std::bitset<256> plainText_;
+  std::array<bool, 256> plainText_ = {};
 };
 
 class Wp5FarEastReader : public Wp5Reader {

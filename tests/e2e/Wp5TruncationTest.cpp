@@ -5,32 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../readers/wordperfect/Wp5FixtureWriter.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/CorpusWords.h"
+#include "tests/support/DamageSweep.h"
 
 namespace {
 
 const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp5";
-constexpr int Cuts = 64;
-// Seconds a single run may take before it counts as hung; generous for the sanitizer build.
-const std::string TimeLimit = "60";
-constexpr int TimedOut = 124;  // the status of timeout(1) when the limit was reached
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The documents of the corpus, without the extracted texts that sit beside them.
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> names;
@@ -93,46 +78,7 @@ std::string RichDocument() {
   return doc.Bytes();
 }
 
-// The statuses the program ends with on its own (see core/ExitProgram.h); the status of a
-// program error (139) is a crash.
-bool OwnStatus(int status) {
-  static const std::set<int> own = {0, 1, 2, 3, 4, 6, 16, 21, 32, 64, 65, 66, 67, 68};
-  return own.count(status) != 0;
-}
-
-bool SanitizerReport(const std::string& text) {
-  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"}) {
-    if (text.find(mark) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The lengths to cut at: 64 evenly spaced ones from nothing to the whole document.
-std::vector<std::size_t> CutLengths(std::size_t size) {
-  std::set<std::size_t> lengths;
-  for (int i = 0; i < Cuts; ++i) lengths.insert(size * static_cast<std::size_t>(i) / (Cuts - 1));
-  return {lengths.begin(), lengths.end()};
-}
-
-// Converts every cut of the document in both modes and records each failure with the length.
-void Sweep(const std::string& name, const std::string& bytes) {
-  for (std::size_t length : CutLengths(bytes.size())) {
-    for (bool safe : {true, false}) {
-      ScratchDir dir;
-      dir.Write("doc.wp", bytes.substr(0, length));
-      std::vector<std::string> args = {"-k", "5", TimeLimit, VARNELLE_BINARY, "doc.wp", "doc.tex", "-S"};
-      if (!safe) args.push_back("-no-safemode");
-      ProgramResult run = RunProgram("timeout", args, dir.Path());
-      std::string where = name + " cut at " + std::to_string(length) + " of " + std::to_string(bytes.size()) +
-                          (safe ? " (safe mode)" : " (-no-safemode)");
-      EXPECT_NE(run.status, TimedOut) << where << ": no end within " << TimeLimit << " s";
-      EXPECT_TRUE(run.status == TimedOut || OwnStatus(run.status))
-          << where << ": status " << run.status << "\n"
-          << run.out << run.err;
-      EXPECT_FALSE(SanitizerReport(run.err)) << where << ":\n" << run.err;
-    }
-  }
-}
+void Sweep(const std::string& name, const std::string& bytes) { ExpectEveryCutSurvives(VARNELLE_BINARY, name, bytes); }
 
 TEST(Wp5TruncationTest, GeneratedDocumentSurvivesEveryCut) {
   std::string doc = RichDocument();
@@ -141,13 +87,13 @@ TEST(Wp5TruncationTest, GeneratedDocumentSurvivesEveryCut) {
 }
 
 TEST(Wp5TruncationTest, DocumentWithBoxesSurvivesEveryCut) {
-  Sweep("document with boxes", ReadFile(VARNELLE_SEEDS "/wp5-boxes.wp"));
+  Sweep("document with boxes", ReadWholeFile(VARNELLE_SEEDS "/wp5-boxes.wp"));
 }
 
 TEST(Wp5TruncationTest, CorpusDocumentsSurviveEveryCut) {
   std::vector<std::string> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
-  for (const std::string& name : files) Sweep(name, ReadFile(CorpusDir + "/" + name));
+  for (const std::string& name : files) Sweep(name, ReadWholeFile(CorpusDir + "/" + name));
 }
 
 }  // namespace

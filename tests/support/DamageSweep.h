@@ -1,0 +1,14 @@
+#pragma once
+// Runs the real program on damaged documents: each run must end by itself within a time limit, with
+// one of the program's own exit statuses, and without a sanitizer report.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The lengths to cut a document of that size at: 64 evenly spaced ones from nothing to the whole.
+std::vector<std::size_t> CutLengths(std::size_t size);
+// Converts the bytes with the program in safe mode and with -no-safemode; a failure is recorded
+// (as a gtest failure) with the description of what was damaged.
+void ExpectConversionSurvives(const char* program, const std::string& where, const std::string& bytes);
+// ExpectConversionSurvives for every cut of the document.
+void ExpectEveryCutSurvives(const char* program, const std::string& name, const std::string& bytes);
