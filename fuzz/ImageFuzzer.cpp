@@ -106,12 +106,16 @@ std::vector<std::unique_ptr<Raster1DAbstract>> RowsOfEveryDepth(u32 width) {
 // large picture. Such pictures still load and have their rows copied.
 constexpr u64 WholePictureLimit = u64{1} << 22;
 
+bool WithinWholePictureLimit(const Raster2DBase& raster) {
+  return u64{raster.GetSize()} * raster.RowCount() <= WholePictureLimit;
+}
+
 void Exercise(ImageObj& image) {
   Raster2DBase* raster = image.Raster;
   if (raster == nullptr || raster->RowCount() == 0) return;
   const u32 width = raster->GetSize();
   const u32 height = raster->RowCount();
-  if (u64{width} * height <= WholePictureLimit) {
+  if (WithinWholePictureLimit(*raster)) {
     ReducePalette(&image, 256);
     raster = image.Raster;
     if (raster == nullptr || raster->RowCount() == 0) return;
@@ -334,7 +338,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
   ApplyExifOrientation(image);
-  for (ImageObj* at = &image; at != nullptr; at = at->Next) Exercise(*at);
-  if (!image.IsEmpty()) WriteImageEPS(workspace.FigurePath().c_str(), image);
+  // Writing the chain as EPS also takes time in proportion to its pixels.
+  bool writable = !image.IsEmpty();
+  for (ImageObj* at = &image; at != nullptr; at = at->Next) {
+    Exercise(*at);
+    if (at->Raster != nullptr && !WithinWholePictureLimit(*at->Raster)) writable = false;
+  }
+  if (writable) WriteImageEPS(workspace.FigurePath().c_str(), image);
   return 0;
 }
