@@ -101,7 +101,12 @@ def picture_seeds():
     ramp = bytes(range(48))
     tiles = struct.pack("<4I", 528, 532, 536, 540) + bytes(range(1, 17))
     sun = struct.pack(">8I", 0x59A66A95, 5, 3, 8, 9, 2, 0, 0) + bytes([0x80, 4, 7, 1, 0x80, 0, 2, 0x80, 5, 9])
+    eps = (b"%!PS-Adobe-3.0 EPSF-3.0\n/pix 4 string def\n/cmap 6 string def\ncurrentfile cmap readhexstring\n"
+           b"FF0000 0000FF\n% dimensions\n4 3 8\n[ 4 0 0 -3 0 3]\nrlecmapimage\n03 00\n80 01 81 00 01 00 01\n"
+           b"2 2 8\n[ 2 0 0 -2 0 2]\n{currentfile pix readhexstring pop}\nfalse 3 colorimage\n00FF00A0B0C0\n"
+           b"DisplayImage\n0 0\n4 2\n12\n4 2\n1\n1\n1\n8\n000A141E28323C46\nend\n")
     return {
+        "runs.eps": eps,
         "tiles.cut": cut,
         "tiles.pal": bytes(palette),
         "strips.mac": mac,

@@ -10,6 +10,7 @@
 #include "images/loaders/BmpLoader.h"
 #include "images/loaders/CsvLoader.h"
 #include "images/loaders/CutLoader.h"
+#include "images/loaders/EpsLoader.h"
 #include "images/loaders/FitsLoader.h"
 #include "images/loaders/GifLoader.h"
 #include "images/loaders/HrzLoader.h"
@@ -67,8 +68,8 @@ ImageFormatHandler builtIn[] = {
     {".CSV", LoadCsvImage, nullptr, nullptr, 0},
     {".CUT", LoadCutImage, nullptr, nullptr, 0},
     {".DIB", LoadDibImage, nullptr, nullptr, 0},
-    {".EPS", nullptr, WriteImageEPS, nullptr, 0},
-    {".PS", nullptr, WriteImageEPS, nullptr, 0},
+    {".EPS", LoadEpsImage, WriteImageEPS, nullptr, 0},
+    {".PS", LoadEpsImage, WriteImageEPS, nullptr, 0},
     {".FITS", LoadFitsImage, nullptr, nullptr, 0},
     {".FTS", LoadFitsImage, nullptr, nullptr, ImageFormatProbe},
     {".FL32", nullptr, nullptr, nullptr, 0},
