@@ -1,6 +1,8 @@
 // The picture files of the shared corpus: each loads silently, equals what an independent decoder
 // makes of it at 8 bits a channel (ImageMagick, or Pillow where ImageMagick reads the file wrongly),
 // or gives no image where its compression is one we do not decode, and survives being cut anywhere.
+// Written as the program writes figures, it renders in Ghostscript as that decoder sees it and
+// LaTeX includes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 
 #include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
+#include "images/eps/EpsWriter.h"
+#include "tests/images/eps/GsCheck.h"
 #include "tests/images/loaders/PictureBytes.h"
+#include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 
 #ifndef VARNELLE_CORPUS
@@ -47,11 +52,16 @@ struct Folder {
   std::set<std::string> unreferenced = {};         // files no decoder at hand reads as the format says
   int cuts = 24;                                   // how many cuts the truncation sweep makes
   CutCheck cut = CutCheck::Size;
+  bool eps = true;  // checked here as an EPS figure (false: by tools/check-eps-figures, a test a file)
 };
 
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
-      {.name = "png", .options = {"-background", "white", "-alpha", "remove"}, .cuts = 64, .cut = CutCheck::Rows},
+      {.name = "png",
+       .options = {"-background", "white", "-alpha", "remove"},
+       .cuts = 64,
+       .cut = CutCheck::Rows,
+       .eps = false},
       {.name = "gif"},
       // A 1-bit PCX whose 1 is white, which ImageMagick inverts.
       {.name = "pcx", .pillow = {"pillow-pil184.pcx"}},
@@ -70,7 +80,8 @@ const std::vector<Folder>& Folders() {
       // JPEG fills what the data never reached with gray: a cut keeps the size only.
       {.name = "jpeg",
        .options = {"-auto-orient", "-colorspace", "sRGB", "-background", "white", "-alpha", "remove"},
-       .cuts = 64},
+       .cuts = 64,
+       .eps = false},
       // q_pal2 has 2 bits a pixel, which ImageMagick does not read; in b_badrle's runs past the row
       // end ImageMagick shows 4 pixels otherwise than Pillow and we do.
       {.name = "bmp",
@@ -155,6 +166,32 @@ bool MakeReference(const fs::path& file, const Folder& folder, const ScratchDir&
   return true;
 }
 
+// The first picture of the chain as a figure (palette reduced, written as EPS) must render within
+// its box and, at the picture's own size, as the reference does; gives the figure's path, or "".
+std::string ExpectFigureMatches(ImageObj& image, const ScratchDir& dir, const std::string& allowed,
+                                const fs::path& file) {
+  if (!HaveGhostscript()) return "";
+  ReducePalette(&image, 256);
+  ImageObj* rest = image.Next;
+  image.Next = nullptr;
+  const int written = WriteImageEPS((dir / "fig.eps").c_str(), image);
+  image.Next = rest;
+  EXPECT_EQ(written, 0) << file;
+  if (written != 0) return "";
+  EXPECT_TRUE(RendersWithinBox(dir / "fig.eps", dir.Read("fig.eps"))) << file;
+  const std::string size =
+      "-g" + std::to_string(image.Raster->GetSize()) + "x" + std::to_string(image.Raster->RowCount());
+  const ProgramResult gs = RunProgram("gs",
+                                      {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", size, "-dEPSFitPage",
+                                       "-sOutputFile=eps.png", "fig.eps"},
+                                      dir.Path());
+  EXPECT_EQ(gs.status, 0) << file << gs.out << gs.err;
+  const ProgramResult diff =
+      RunProgram("compare", {"-metric", "AE", "-fuzz", allowed, "want.ppm", "eps.png", "null:"}, dir.Path());
+  EXPECT_EQ(diff.err, "0") << file << " as EPS";
+  return dir / "fig.eps";
+}
+
 // One test per folder, so that each stays within a few seconds.
 class CorpusFolder : public testing::TestWithParam<Folder> {};
 
@@ -165,6 +202,8 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
   const auto files = CorpusPictures(folder);
   ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
   u32 compared = 0;
+  ScratchDir figures;
+  std::string includes;
   for (const auto& file : files) {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
@@ -188,6 +227,18 @@ TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
         RunProgram("compare", {"-metric", "AE", "-fuzz", allowed, "want.ppm", "got.ppm", "null:"}, dir.Path());
     EXPECT_EQ(diff.err, "0") << file;
     ++compared;
+    if (!folder.eps) continue;
+    const std::string figure = ExpectFigureMatches(image, dir, allowed, file);
+    if (figure.empty()) continue;
+    const std::string name = "fig" + std::to_string(compared) + ".eps";
+    fs::copy_file(figure, figures / name);
+    includes += "\\includegraphics[width=2cm]{" + (figures / name) + "}\n";
+  }
+  // One document includes every figure of the folder: latex starts once.
+  if (!includes.empty() && HaveLatex()) {
+    EXPECT_EQ(CompileLatex("\\documentclass{article}\\usepackage{graphicx}\n\\begin{document}\n" + includes +
+                           "\\end{document}\n"),
+              "");
   }
   if (compared == 0) GTEST_SKIP() << "ImageMagick is not installed: compared with nothing";
 }
