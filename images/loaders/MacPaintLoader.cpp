@@ -3,7 +3,7 @@
 #include "images/loaders/PictureFile.h"
 
 ImageObj LoadMacPaintImage(const char* fileName) {
-  constexpr u32 width = 576, height = 720, rowBytes = width / 8;
+  constexpr u32 width = 576, height = 720;
   ImageObj image;
   MappedInput input;
   if (!OpenPictureFile(fileName, input)) return image;
@@ -13,22 +13,15 @@ ImageObj LoadMacPaintImage(const char* fileName) {
   if (!file.Seek(second != 0 ? 640 : 512)) return image;
   Raster2DBase* raster = MakeRaster2D(width, height, 1);
   if (raster == nullptr) return image;
-  u32 y = 0, x = 0;
-  auto put = [&](u8 value) {
-    raster->GetRowData(y)[x] = static_cast<u8>(~value);
-    if (++x == rowBytes) {
-      x = 0;
-      ++y;
-    }
-  };
-  while (y < height && !file.AtEnd()) {
+  InvertedRowFiller rows(*raster);
+  while (!rows.Full() && !file.AtEnd()) {
     const u8 c = file.U8();
     if (c >= 1 && c <= 127) {
-      for (u32 n = c + 1u; n > 0 && y < height && !file.AtEnd(); --n) put(file.U8());
+      for (u32 n = c + 1u; n > 0 && !rows.Full() && !file.AtEnd(); --n) rows.Put(file.U8());
     } else {
       const u8 value = file.U8();
       if (file.Failed()) break;
-      for (u32 n = (257u - c) & 0xFF; n > 0 && y < height; --n) put(value);
+      for (u32 n = (257u - c) & 0xFF; n > 0 && !rows.Full(); --n) rows.Put(value);
     }
   }
   image.AttachRaster(raster);

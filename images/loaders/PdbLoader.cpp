@@ -50,23 +50,15 @@ ImageObj LoadPdbImage(const char* fileName) {
     }
   } else {
     // Runs and literals flow from row to row; every byte stored inverted (0 is white in the file).
-    u32 y = 0;
-    u64 x = 0;
-    auto put = [&](u8 value) {
-      raster->GetRowData(y)[x] = static_cast<u8>(~value);
-      if (++x == rowBytes) {
-        x = 0;
-        ++y;
-      }
-    };
-    while (y < height && !file.AtEnd()) {
+    InvertedRowFiller rows(*raster);
+    while (!rows.Full() && !file.AtEnd()) {
       const u8 c = file.U8();
       if (c > 128) {
         const u8 value = file.U8();
         if (file.Failed()) break;
-        for (u32 n = c - 127u; n > 0 && y < height; --n) put(value);
+        for (u32 n = c - 127u; n > 0 && !rows.Full(); --n) rows.Put(value);
       } else {
-        for (u32 n = c + 1u; n > 0 && y < height && !file.AtEnd(); --n) put(file.U8());
+        for (u32 n = c + 1u; n > 0 && !rows.Full() && !file.AtEnd(); --n) rows.Put(file.U8());
       }
     }
   }

@@ -26,6 +26,28 @@ class ImageChain {
   ImageObj* last_ = nullptr;
 };
 
+// Fills a raster's rows byte by byte with data that run on from row to row (run-length codes that
+// ignore row ends), each byte stored inverted: 0 is white in the files that use it.
+class InvertedRowFiller {
+ public:
+  explicit InvertedRowFiller(Raster2DBase& raster) : raster_(raster), rowBytes_(raster.ByteCount()) {}
+  bool Full() const { return y_ >= raster_.RowCount(); }
+  // Stores the next byte; the caller stops once Full.
+  void Put(u8 value) {
+    raster_.GetRowData(y_)[x_] = static_cast<u8>(~value);
+    if (++x_ == rowBytes_) {
+      x_ = 0;
+      ++y_;
+    }
+  }
+
+ private:
+  Raster2DBase& raster_;
+  u64 rowBytes_;
+  u32 y_ = 0;
+  u64 x_ = 0;
+};
+
 // Packs n samples of one byte each into a row of planes 1, 2, 4 or 8 bits, the first sample in the
 // high bits; each sample keeps only its low planes bits.
 void PackSamples(u8* row, const u8* samples, u32 n, int planes);
