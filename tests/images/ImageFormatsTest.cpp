@@ -103,7 +103,7 @@ TEST(ImageFormatListings, VersionLineAndHelpList) {
   const std::string readable =
       ".PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; .TIFF[R]; .TIF[R]; "
       ".VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; .PDB[R]; .PBM[R]; "
-      ".OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; .PS[W]; .EPS[W]; "
+      ".OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; .PS[RW]; .EPS[RW]; "
       ".DIB[R]; .CUT[R]; .CSV[R]; .RLE[R]; .BMP[R]; .AVS[R]; .ART[R]; .AAI[R]";
   EXPECT_EQ(line.Contents(), readable);
   {
@@ -118,7 +118,7 @@ TEST(ImageFormatListings, VersionLineAndHelpList) {
   const std::string text = help.Contents();
   EXPECT_EQ(text.rfind(".PNG R; +EXIF(duplicated)\n", 0), 0u) << text;
   for (const char* entry :
-       {"\n.MAT#r4 R; (duplicated)\n", "\n.JPEG R; +EXIF(duplicated)\n", "\n.BMP R; \n", "\n.EPS W; \n", "\n.PS W; \n",
+       {"\n.MAT#r4 R; (duplicated)\n", "\n.JPEG R; +EXIF(duplicated)\n", "\n.BMP R; \n", "\n.EPS RW; \n", "\n.PS RW; \n",
         "\n.QOI ; \n", "\n.GIF R; \n", "\n.XPM#3 R; \n", "\n.AAI R; \n"})
     EXPECT_NE(text.find(entry), std::string::npos) << entry;
   EXPECT_LT(text.find(".XPM#2"), text.find(".XPM#3"));
