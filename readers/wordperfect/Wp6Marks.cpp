@@ -39,7 +39,10 @@ void WriteLabelText(Wp6Reader& r, ByteView characters) {
   while (characters.Has(2)) {
     const u16 c = characters.LE16();
     if (c == 0) break;
-    const char* text = CharToLatex(c, &r, r.InputCharset);
+    // A key's ASCII characters are taken as they are, as the 5.x keys are: the label escape spells
+    // out those LaTeX cannot hold.
+    const char ascii[2] = {static_cast<char>(c), '\0'};
+    const char* text = c >= 0x20 && c <= 0x7F ? ascii : CharToLatex(c, &r, r.InputCharset);
     if (text != nullptr) EscapeLabel(text, r.TextStream);
   }
   ThisRun().OutputCodePage = savedCodePage;
