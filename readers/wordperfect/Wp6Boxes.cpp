@@ -63,6 +63,8 @@ struct BoxParts {
   DynString fileName;
 };
 
+void WriteCaptionParagraph(Wp6Reader& r, const BoxDescriptor& box);
+
 // Whether the object at ObjectPosition, whose code has been read, is a label (0xD4/8).
 bool IsLabel(const Wp6Reader& r, u8 code) { return code == 0xD4 && r.Input.Peek() == 8; }
 
@@ -248,12 +250,12 @@ void ConvertTextBox(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box) {
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   r.LineEnvelope = Envelope::Plain;
   if (r.LineState == LineStatus::HasText) NewLine(r);
-  if (wantsCaption != 0) {
-    SetCaption(r, parts, box);
-    if (box.CaptionLength != 0) {
-      WpSeek(r, box.CaptionPosition);
-      Wp6Caption(r, box.CaptionLength);
-    }
+  SetCaption(r, parts, box);
+  if (wantsCaption != 0 && box.CaptionLength != 0) {
+    WpSeek(r, box.CaptionPosition);
+    Wp6Caption(r, box.CaptionLength);
+  } else {
+    WriteCaptionParagraph(r, box);
   }
   EndFloatBox(r, box);
   r.LineEnvelope = Envelope::NestedEnd;
@@ -319,6 +321,8 @@ void ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   r.Attributes = boxText.OuterAttributes();
   StartOwnLines(r);
   PutFormula(r, formula.Text(), box);
+  // A formula in the line has no place for its caption beside it.
+  if (box.Placement == BoxInline) WriteCaptionParagraph(r, box);
   if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineStatus::Empty)
     r.LineState = LineStatus::InTableRow;
   if (std::strcmp(r.ObjectDescription, "!Box") == 0) r.Describe("Box:Formula");
@@ -447,6 +451,14 @@ void WriteCaptionLabelAt(Wp6Reader& r, i64 position, u16 length) {
   });
 }
 
+// The caption of a box that has no float to hold it: a paragraph of its own behind the box, its
+// label behind it, so that no caption is lost.
+void WriteCaptionParagraph(Wp6Reader& r, const BoxDescriptor& box) {
+  if (box.CaptionLength == 0 || box.CaptionPosition == 0) return;
+  WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
+  WriteCaptionLabelAt(r, box.CaptionPosition, box.CaptionLength);
+}
+
 }  // namespace
 
 void Wp6Box(Wp6Reader& r, WpObject& object) {
@@ -524,6 +536,8 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
     if (box.BoxKind == BoxUserNamed) box.BoxKind = BoxFigure;
     SetCaption(r, parts, box);
     IncludeImage(r, parts.fileName.IsEmpty() ? nullptr : parts.fileName.Text(), box);
+    const bool floated = (box.BoxKind == BoxFigure || box.BoxKind == BoxTable) && box.Placement != BoxInline;
+    if (!floated) WriteCaptionParagraph(r, box);
   } else if (content == BoxHoldsEquation && parts.contents) {
     ConvertFormula(r, parts, box, boxText);
   }
