@@ -305,17 +305,18 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
   });
 }
 
-void ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, const NestedText& boxText) {
+// True when a formula was written.
+bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, const NestedText& boxText) {
   if (box.BoxKind == BoxUserNamed) box.BoxKind = BoxEquationKind;
   ++ThisRun().FormulaNumber;
   SetCaption(r, parts, box);
   const std::optional<Wp6Text> text = BoxText(r, *parts.contents);
-  if (!text) return;
+  if (!text) return false;
   AttrStackInit(r.Attributes);
   DynString formula;
   CollectEquation(r, *text, formula);
   const bool repaired = ConvertWpFormula(r, formula);
-  if (formula.IsEmpty()) return;
+  if (formula.IsEmpty()) return false;
   // The repair note is a comment line: an inline formula must go on after it on a line of its own.
   if (repaired && box.Placement == BoxInline) formula += '\n';
   r.Attributes = boxText.OuterAttributes();
@@ -325,7 +326,7 @@ void ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   if (box.Placement == BoxInline) WriteCaptionParagraph(r, box);
   if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineStatus::Empty)
     r.LineState = LineStatus::InTableRow;
-  if (std::strcmp(r.ObjectDescription, "!Box") == 0) r.Describe("Box:Formula");
+  return true;
 }
 
 // Creates name for writing, never over an existing file, readable by its owner only.
@@ -527,7 +528,11 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
   AttrRemoveAndWrite(r, AttrDoubleUnderline);
   for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(r, code);
   NestedText boxText(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
+  // The box's contents are objects with descriptions of their own; the box keeps the one its style gave.
+  char description[ObjectDescriptionSize];
+  FormatString(description, sizeof description, "%s", r.ObjectDescription);
   box.ContentKind = content;
+  bool formulaWritten = false;
   if (content == BoxHoldsText && parts.contents) {
     ConvertTextBox(r, parts, box);
   } else if (content == BoxHoldsPicture && box.BoxKind == BoxOleEquation && parts.ole) {
@@ -539,10 +544,11 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
     const bool floated = (box.BoxKind == BoxFigure || box.BoxKind == BoxTable) && box.Placement != BoxInline;
     if (!floated) WriteCaptionParagraph(r, box);
   } else if (content == BoxHoldsEquation && parts.contents) {
-    ConvertFormula(r, parts, box, boxText);
+    formulaWritten = ConvertFormula(r, parts, box, boxText);
   }
   if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
   boxText.Leave();
+  r.Describe("%s", formulaWritten && std::strcmp(description, "!Box") == 0 ? "Box:Formula" : description);
 }
 
 void Wp6Caption(Wp6Reader& r, u16 length) {

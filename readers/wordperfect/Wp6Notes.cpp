@@ -226,6 +226,8 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
     r.HandleWp6Object();
     return ++objects < 20;
   });
+  number.Leave();
+  r.Describe("%s", name);
   if (endCode) {
     object.end = *endCode;
   } else if (r.MessageOut != nullptr && ShowMessageOfKind(N_("note index"))) {
