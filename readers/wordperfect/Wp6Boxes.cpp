@@ -523,6 +523,15 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
   }
   ReadBoxBlocks(fields, box);
   if (!NestingAllowed(r)) return;
+  // A caption that holds this box again would be converted again and again.
+  std::optional<ResourceInConversion> inCaption;
+  if (parts.caption) {
+    inCaption.emplace(r, *parts.caption);
+    if (!inCaption->Entered()) {
+      ReportCorruptedWp6Group(r, position);
+      return;
+    }
+  }
 
   AttrRemoveAndWrite(r, AttrUnderline);
   AttrRemoveAndWrite(r, AttrDoubleUnderline);
@@ -548,6 +557,8 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
   }
   if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
   boxText.Leave();
+  // A box whose contents were refused as corrupted stays named so.
+  if (std::strcmp(r.ObjectDescription, "Corrupted!!") == 0) return;
   r.Describe("%s", formulaWritten && std::strcmp(description, "!Box") == 0 ? "Box:Formula" : description);
 }
 

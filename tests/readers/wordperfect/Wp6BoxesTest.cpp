@@ -166,6 +166,22 @@ TEST(Wp6BoxesTest, BoxThatHoldsItselfIsCorrupted) {
   EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
 }
 
+TEST(Wp6BoxesTest, CaptionThatHoldsItsBoxIsCorrupted) {
+  Doc doc;
+  // Resource 1 is the style, resource 2 the picture, resource 3 the caption, which holds the box.
+  const int style = Style(doc, FigureStyle);
+  const int picture = PictureName(doc, "p.wpg");
+  Doc inner;
+  inner.Words("caption ");
+  Box(inner, 2, {style, picture, 3});
+  doc.TextResource(inner.Body());
+  Box(doc.Words("a "), 2, {style, picture, 3}).Words(" b");
+  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  EXPECT_EQ(out.latex.find("caption caption"), std::string::npos) << out.latex;
+  EXPECT_TRUE(ContainsInOrder(out.latex, {"\\caption{caption", "b"})) << out.latex;
+  EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
+}
+
 // The OLE object of an equation box: the 103 bytes before the compound file are skipped.
 struct OleRun {
   Wp6Converted out;
