@@ -278,8 +278,97 @@ const Case NestedTextCases[] = {
        return doc.Group(0xD5, 2, std::string(1, '\0') + Zeros(2) + Doc::Wide("fig_1") + Le16(0));
      },
      {"See \\label{fig_und1}", " \\ref{fig_und1}"}},
+    {"HeaderOnEveryPage",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Words("Running head").Body());
+       // Flags, one resource, its number, two bytes and the occurrence byte (3: every page).
+       return doc.Group(0xD6, 0, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"Running head", "Body"},
+     {},
+     {},
+     {"[Header A]"}},
+    {"WatermarkIsOnlyDescribed",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Words("Draft").Body());
+       return doc.Group(0xD6, 4, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"Body"},
+     {"Draft"},
+     {},
+     {"[!Watermark A]"}},
+    {"IndexEntry",
+     [] {
+       Doc doc;
+       const int n = doc.AddResource(0, 0x1B, Le16(0) + Doc::Wide("Entry") + Le16(0));
+       return doc.Words("Word").Group(0xD4, 6, Zeros(2) + Le16(n));
+     },
+     {"\\makeindex", "Word \\index{Entry}"}},
 };
 INSTANTIATE_TEST_SUITE_P(NestedTexts, Wp6DocumentTest, ::testing::ValuesIn(NestedTextCases), CaseName());
+
+// A font resource: 22 bytes, the name's length in bytes, the name, and bytes that are not its part.
+int Font(Doc& doc, const std::string& name, int length) {
+  return doc.AddResource(0, 0x55, Zeros(22) + Le16(length) + Doc::Wide(name) + Le16(0) + Doc::Wide("XYZ"));
+}
+
+const Case LayoutCases[] = {
+    {"FontNameLengthCountsBytes",
+     [] {
+       Doc doc;
+       return doc.Group(0xD4, 0x1A, Zeros(2) + Le16(Font(doc, "Times", 10))).Words("text");
+     },
+     {"text"},
+     {},
+     {},
+     {"[!Font Times]"}},
+    {"FontNameStopsAtItsLength",
+     [] {
+       Doc doc;
+       return doc.Group(0xD4, 0x1A, Zeros(2) + Le16(Font(doc, "Times", 6))).Words("text");
+     },
+     {"text"},
+     {},
+     {},
+     {"[!Font Tim]"}},
+    {"CounterNameEndsWithItsResource",
+     [] {
+       Doc doc;
+       // No closing 0: the name ends with the resource, not in the next resource's bytes.
+       const int n = doc.AddResource(0, 17, Zeros(38) + Doc::Wide("abc"));
+       doc.AddResource(0, 8, Doc::Wide("ZZZ"));
+       return doc.Group(0xDB, 0, Doc::ResourceList({n}));
+     },
+     {"\\stepcounter{abc}"},
+     {"ZZZ"}},
+    {"TabSetRepeatsAStep",
+     [] {
+       // Absolute stops: 1800, then 0x83 repeats the step of 600 three times.
+       const std::string stops = std::string(1, '\0') + Le16(1800) + std::string(1, '\x83') + Le16(600);
+       return Doc()
+           .Group(0xD3, 4, Zeros(3) + std::string(1, '\0') + Le16(0) + std::string(1, '\2') + stops)
+           .Words("a")
+           .Group(0xE0, 0x11, Zeros(3) + Le16(2400) + Zeros(1))
+           .Words("b");
+     },
+     {"\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=", "a\\>"},
+     {},
+     {},
+     {"[TabSet:Abs]"}},
+    {"DefinitionMarkOfContents",
+     [] { return Doc().Words("a").Group(0xD3, 0x16, Zeros(6) + std::string(1, '\0')); },
+     {"a", "\\tableofcontents"},
+     {},
+     {},
+     {"[Def Mark:ToC]"}},
+    {"FileName",
+     [] { return Doc().Words("File ").Group(0xD4, 0x2E, Filler).Text("doc.wpd").Group(0xD4, 0x2F, Filler); },
+     {"File \\jobname.tex"},
+     {"doc.wpd"}},
+};
+INSTANTIATE_TEST_SUITE_P(Layout, Wp6DocumentTest, ::testing::ValuesIn(LayoutCases), CaseName());
 
 // A table definition without resources, its column groups (alignment byte: 0 left, 3 right, other
 // centred) and a row of two cells.
