@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
@@ -329,6 +329,24 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   return true;
 }
 
+// Removes the copy of an OLE object when the box is done, whatever way its conversion ends, unless
+// the user keeps the temporary files.
+class OleCopy {
+ public:
+  explicit OleCopy(DynString name) : name_(std::move(name)) {}
+  ~OleCopy() {
+    if (created_ && Setting().EraseTemporaries != 0) std::remove(name_.Text());
+  }
+  OleCopy(const OleCopy&) = delete;
+  OleCopy& operator=(const OleCopy&) = delete;
+  const char* Name() const { return name_.Text(); }
+  void Created() { created_ = true; }
+
+ private:
+  DynString name_;
+  bool created_ = false;
+};
+
 // Creates name for writing, never over an existing file, readable by its owner only.
 FILE* CreateExclusive(const char* name) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
@@ -347,15 +365,16 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
     return;
   }
   const ByteView data = r.ResourceData(ole).From(OleDataSkip);
-  const DynString name = MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false);
-  FILE* copy = CreateExclusive(name.Text());
+  OleCopy name(MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false));
+  FILE* copy = CreateExclusive(name.Name());
   if (copy == nullptr) {
     if (r.MessageOut != nullptr) {
       r.progress.ProgressEnd();
-      std::fprintf(r.MessageOut, _("\nError: File '%s' can not be created."), name.Text());
+      std::fprintf(r.MessageOut, _("\nError: File '%s' can not be created."), name.Name());
     }
     return;
   }
+  name.Created();
   if (data.Bytes()[0] != OleFirstByte && r.MessageOut != nullptr) {
     r.progress.ProgressEnd();
     std::fputs(_("\nWarning: Incorrect guess of OLE offset. Please send me this file for analysis."), r.MessageOut);
@@ -370,11 +389,11 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   std::unique_ptr<DocumentReader> nested;
   if (written && closed && RunFormatChecks(bytes, &record) == DetectionResult::Detected)
     nested = CreateReader(record.readerName);
-  FILE* input = nested != nullptr ? std::fopen(name.Text(), "rb") : nullptr;
+  FILE* input = nested != nullptr ? std::fopen(name.Name(), "rb") : nullptr;
   if (input != nullptr && std::fseek(input, static_cast<long>(record.documentStart), SEEK_SET) == 0) {
     ThisRun().DetectedFormat = record;
     if (Setting().Verbosity > 0)
-      std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", name.Text(), record.readerName);
+      std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", name.Name(), record.readerName);
     nested->BindFiles(input, r.TableStream, r.TextStream, r.LogStream, r.MessageOut);
     nested->ConvertFirstPass();
     if (Setting().Verbosity > 0) std::fputs("\n[continuing] ", ThisRun().ConsoleStream);
@@ -383,12 +402,11 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
     ThisRun().DetectedFormat = outer;
   } else {
     StartOwnLines(r);
-    std::fprintf(r.TextStream, "%% OLE object %s not converted", name.Text());
+    std::fprintf(r.TextStream, "%% OLE object %s not converted", name.Name());
     NewLine(r);
     ++ThisRun().IgnoredObjectCount;
   }
   if (input != nullptr) std::fclose(input);
-  if (Setting().EraseTemporaries != 0) std::remove(name.Text());
 }
 
 // Converts a caption's text at position, length bytes, between opening and closing, and ends the
