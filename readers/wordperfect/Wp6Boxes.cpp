@@ -15,6 +15,7 @@
 #include "core/AttributeStack.h"
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
@@ -368,14 +369,14 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   OleCopy name(MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false));
   FILE* copy = CreateExclusive(name.Name());
   if (copy == nullptr) {
-    if (r.MessageOut != nullptr) {
+    if (r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE copy"))) {
       r.progress.ProgressEnd();
       std::fprintf(r.MessageOut, _("\nError: File '%s' can not be created."), name.Name());
     }
     return;
   }
   name.Created();
-  if (data.Bytes()[0] != OleFirstByte && r.MessageOut != nullptr) {
+  if (data.Bytes()[0] != OleFirstByte && r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE offset"))) {
     r.progress.ProgressEnd();
     std::fputs(_("\nWarning: Incorrect guess of OLE offset. Please send me this file for analysis."), r.MessageOut);
   }
@@ -491,7 +492,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
     return;
   }
   if (n == 0) {
-    if (r.MessageOut != nullptr) {
+    if (r.MessageOut != nullptr && ShowMessageOfKind(N_("box resources"))) {
       r.progress.ProgressEnd();
       std::fprintf(r.MessageOut, _("\nWarning: Box contains unexpected amount of resources %d!"), 0);
     }
@@ -509,7 +510,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
       return;
     }
     if (number == 0) {
-      if (r.MessageOut != nullptr) {
+      if (r.MessageOut != nullptr && ShowMessageOfKind(N_("resource 0"))) {
         r.progress.ProgressEnd();
         std::fputs(_("\nWarning: Resource #0 should not be referred from data!"), r.MessageOut);
       }

@@ -4,6 +4,7 @@
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/FileUtils.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -254,7 +255,7 @@ void Wp6Label(Wp6Reader& r, WpObject& object) {
   const u8 count = fields.U8();
   const u16 n = fields.LE16();
   if (!FieldsFit(r, fields)) return;
-  if (count != 1 && r.MessageOut != nullptr) {
+  if (count != 1 && r.MessageOut != nullptr && ShowMessageOfKind(N_("label resources"))) {
     r.progress.ProgressEnd();
     std::fprintf(r.MessageOut, _("\nWarning: Label contains unexpected amount of resources %d!"),
                  static_cast<int>(count));
