@@ -102,10 +102,9 @@ void WriteDocumentStyle(SecondPassState& state) {
   WriteOptions(state, OldOptionsOfScripts, true);
   if (const char* images = ImagePackage()) WriteFormatted(state, ",%s", images);
   WriteOptions(state, OldOptionsOfSymbols, true);
-  ForEachLanguage([&](const char* babel) {
-    WriteFormatted(state, ",%s", babel);
-    ++state.LanguageCount;
-  });
+  // Today's babel stops a 2.09 document that names a language as a style option; the style package
+  // gives the languages' names their hyphenation patterns instead, so they are only counted.
+  ForEachLanguage([&](const char*) { ++state.LanguageCount; });
   if (InUse(PackageNewUnicodeChar)) WriteOutput(state, ",newunicodechar");
   WriteOutput(state, "]{article}\n\n");
 }

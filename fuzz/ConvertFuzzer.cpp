@@ -13,6 +13,7 @@
 #include "charsets/CharsetConverter.h"
 #include "core/Conversion.h"
 #include "core/RunState.h"
+#include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ class Workspace {
     if (show == nullptr || *show != '1') quiet_ = std::fopen("/dev/null", "w");
     InitCharsetTables();
     RegisterCodePageTables();
+    // As the program's main does: without the readers every input would end as an unknown format.
+    RegisterWordPerfectReaders();
   }
   ~Workspace() {
     RemoveFiles();

@@ -12,6 +12,11 @@ image-seeds/: pictures of the formats that neither the corpus nor the ImageMagic
 the image fuzzer: Dr. Halo CUT in run-length rows with its palette, MacPaint, OKO, a CSV table,
 MATLAB level 5 (uint8, and three planes of uint16) and level 4, Topol rasters in rows and in tiles,
 a run-length Sun raster, XPM2, and a FITS file with an image extension.
+
+wp6-nested.wp: a WordPerfect 6.x document whose resources hold notes, a comment inside a comment,
+counters, a label, boxes of every kind (text, picture from a file and from the document, formula,
+an OLE equation) with captions, and a note that holds itself; the text has a table, undo groups
+(nested, invalid and valid), attributes and extended characters.
 """
 import os
 import struct
@@ -81,6 +86,100 @@ def fits(cards):
     return text.ljust((len(text) + 2879) // 2880 * 2880)
 
 
+class Wp6Document:
+    """A WordPerfect 6.x document: the header, the resource index (its header entry counting itself)
+    with the resources' data, and the document area."""
+
+    def __init__(self):
+        self.resources = []
+        self.body = b""
+
+    def resource(self, flags, kind, data):
+        self.resources.append((flags, kind, data))
+        return len(self.resources)
+
+    def text_resource(self, text):
+        return self.resource(2, 8, struct.pack("<HII", 1, 10, len(text)) + text)
+
+    def bytes(self):
+        index = 16
+        count = len(self.resources) + 1
+        at = index + 14 * count
+        table = struct.pack("<BBH", 2, 0, count) + bytes(10)
+        data = b""
+        for flags, kind, payload in self.resources:
+            table += struct.pack("<BB4xII", flags, kind, len(payload), at + len(data))
+            data += payload
+        header = b"\xFFWPC" + struct.pack("<I", at + len(data)) + bytes([1, 0x0A, 2, 1]) + struct.pack("<HH", 0, index)
+        return header + table + data + self.body
+
+
+def group6(code, subcode, data):
+    length = struct.pack("<H", len(data) + 7)
+    return bytes([code, subcode]) + length + data + length + bytes([code])
+
+
+def words6(text):
+    return text.replace(b" ", b"\x80")
+
+
+def wide(text):
+    return b"".join(struct.pack("<H", c) for c in text) + b"\0\0"
+
+
+def resource_list(*numbers):
+    return bytes([0x80, len(numbers)]) + b"".join(struct.pack("<H", n) for n in numbers)
+
+
+def wp6_box(subcode, *resources):
+    return group6(0xDF, subcode, bytes([0, len(resources)]) + b"".join(struct.pack("<H", n) for n in resources)
+                  + bytes(20) + struct.pack("<H", 0))
+
+
+def wp6_seed():
+    doc = Wp6Document()
+    style = lambda code: doc.resource(9, 0x41, struct.pack("<HHHHH", 0, 0, 4, 0, code))
+    note = doc.text_resource(words6(b"A note with ") + bytes([0xF2, 0x0C, 0xF2]) + b"bold" + bytes([0xF3, 0x0C, 0xF3]))
+    inner = doc.resource(0, 0x1A, b"\1" + bytes(9) + words6(b"inner remark"))
+    inner_ref = doc.resource(0, 0x19, b"\1\0" + struct.pack("<H", inner))
+    outer = doc.resource(0, 0x1A, b"\1" + bytes(9) + b"outer" + group6(0xD4, 0x1D, bytes(2) + struct.pack("<H", inner_ref))
+                         + b"more")
+    outer_ref = doc.resource(0, 0x19, b"\1\0" + struct.pack("<H", outer))
+    counter = doc.resource(0, 17, bytes(38) + wide(b"Level 1"))
+    label = doc.resource(0, 15, wide(b"fig_1"))
+    text_box = doc.text_resource(words6(b"Boxed text"))
+    caption = doc.text_resource(words6(b"Figure ") + group6(0xD4, 8, resource_list(label)))
+    picture = doc.resource(0, 0x40, wide(b"a{b}~c.wpg"))
+    data = doc.resource(0, 0x6F, b"\xFFWPC\x10\0\0\0\x01\x16\x01\0\0\0\0\0" + b"\x10\x02\x01\x00" * 4)
+    ole = doc.resource(0, 0x70, bytes(103) + b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + bytes(64))
+    embedded = doc.resource(1, 0x40, struct.pack("<HHHHH", 2, data, ole, 0, 0) + wide(b"*OLE*"))
+    formula = doc.text_resource(b"x^2\x80+\x80{a}\x80OVER\x80b")
+    formula_mark = doc.resource(4, 0x64, bytes(4))
+    loop = len(doc.resources) + 1
+    doc.text_resource(b"loop" + group6(0xD7, 0, resource_list(loop) + bytes(7)))
+    body = words6(b"Notes, comments and counters. ")
+    body += group6(0xD8, 0, resource_list(counter) + bytes(4) + struct.pack("<H", 3))
+    body += group6(0xDB, 0, resource_list(counter)) + group6(0xDA, 0, resource_list(counter)) + b"4"
+    body += group6(0xDA, 1, bytes(4)) + b"\x80" + group6(0xDA, 4, bytes(4)) + b"7" + group6(0xDA, 5, bytes(4))
+    body += b"Text" + group6(0xD7, 0, resource_list(note) + bytes(7)) + b"1" + group6(0xD7, 1, bytes(4))
+    body += group6(0xD4, 0x1D, bytes(2) + struct.pack("<H", outer_ref)) + words6(b" after the comment")
+    body += bytes([0xF0, 0x17, 0x01, 0xF0, 0x20]) + b"\xCC"
+    body += b"Kept" + bytes([0xF1, 0, 5, 0, 0xF1]) + b"undone" + bytes([0xF1, 0, 6, 0, 0xF1]) + b"deeper"
+    body += bytes([0xF1, 1, 6, 0, 0xF1, 0xF1, 1, 5, 0, 0xF1, 0xF1, 2, 7, 0, 0xF1]) + b"valid" + bytes([0xF1, 3, 7, 0, 0xF1])
+    body += b"\xCC" + group6(0xD4, 0x2A, b"\0" + bytes(4))
+    for alignment in (0, 3, 2):
+        body += group6(0xD4, 0x2C, bytes(10) + struct.pack("<I", 0) + bytes([alignment]))
+    body += group6(0xD0, 0x0B, bytes(4)) + b"one" + group6(0xD0, 0x0A, bytes(4)) + b"two"
+    body += group6(0xD0, 0x0A, bytes(4)) + b"three" + group6(0xD0, 0x11, bytes(4))
+    body += words6(b"Boxes: ") + wp6_box(1, style(0xFFFE), text_box, caption)
+    body += wp6_box(0, style(0), picture) + wp6_box(2, style(1), embedded, caption)
+    body += wp6_box(1, style(0xFFFC), formula, formula_mark, caption) + wp6_box(0, style(0xFFF9), embedded)
+    body += group6(0xD4, 0x29, bytes(3) + struct.pack("<HHH", ord("a"), ord("/"), 0))
+    body += b"Loop" + group6(0xD7, 0, resource_list(loop) + bytes(7)) + words6(b" end.") + b"\xCC"
+    doc.body = body
+    return doc.bytes()
+
+
 def picture_seeds():
     """Small pictures of the formats without corpus files or ImageMagick fixtures."""
     rows = b""
@@ -143,6 +242,8 @@ def main():
     body += b"End.\n"
     with open(os.path.join(HERE, "seeds", "wp5-boxes.wp"), "wb") as out:
         out.write(prefix([(8, graphics)]) + body)
+    with open(os.path.join(HERE, "seeds", "wp6-nested.wp"), "wb") as out:
+        out.write(wp6_seed())
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
     for name, data in picture_seeds().items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:

@@ -14,6 +14,7 @@
 #include "core/TableFile.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp5Boxes.h"
+#include "readers/wordperfect/Wp6Reader.h"
 
 namespace {
 
@@ -416,4 +417,5 @@ std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_uniq
 void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader});
   static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
+  RegisterWp6Reader();
 }

@@ -91,6 +91,43 @@ void WriteWp5LogLine(DocumentReader& reader, const WpObject& object) {
   if (object.code >= 0x20 && object.code <= 0x7A) std::fputc(object.code, log);
 }
 
+void WriteWp6LogLine(DocumentReader& reader, const WpObject& object) {
+  FILE* log = reader.LogStream;
+  if (log == nullptr) return;
+  // An extended character stands in the log as its description alone, amid the text around it.
+  if (object.code == 0xF0) {
+    std::fputs(reader.ObjectDescription, log);
+    return;
+  }
+  const bool described = reader.ObjectDescription[0] != '\0';
+  if (!described) {
+    if (object.code >= 0x20 && object.code <= 0x7A) {
+      std::fputc(object.code, log);
+      return;
+    }
+    if (object.code == 0x80) {
+      std::fputc(' ', log);
+      return;
+    }
+    if (object.code <= 0xC0) return;
+  }
+  // The indent follows the nesting depth, which nested texts may leave negative on purpose.
+  const int indent = 2 * static_cast<i8>(reader.NestingDepth);
+  if (object.code >= 0xF0)
+    std::fprintf(log, _("\n%*sObject type:%3Xh length:%4u"), indent, "", static_cast<unsigned>(object.code),
+                 static_cast<unsigned>(object.logLength));
+  else
+    std::fprintf(log, _("\n%*sObject type:%3Xh subtype:%3Xh length:%4u"), indent, "",
+                 static_cast<unsigned>(object.code), static_cast<unsigned>(object.subcode),
+                 static_cast<unsigned>(object.logLength));
+  if (described) {
+    std::fprintf(log, " [%s] ", reader.ObjectDescription);
+  } else {
+    std::fputs("    ", log);
+    ++ThisRun().IgnoredObjectCount;
+  }
+}
+
 void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleByteLimit) {
   if (object.end != WpObject::NoEnd) {
     i64 position = WpInputPosition(reader);

@@ -85,6 +85,9 @@ void ReportInconsistentObject(DocumentReader& reader, i64 position);
 // The 5.x form of the log line (nothing without a log file).
 void WriteWp5LogLine(DocumentReader& reader, const WpObject& object);
 
+// The 6.x form of the log line (nothing without a log file).
+void WriteWp6LogLine(DocumentReader& reader, const WpObject& object);
+
 // Step 7: moves ObjectPosition, and the input when needed, to the object's end. Codes below
 // singleByteLimit without a known end are one byte long.
 void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleByteLimit);

@@ -112,7 +112,9 @@ TEST_F(PreambleTest, Languages) {
             "\\begin{document}\n");
   EXPECT_EQ(languages_, 2);
   EditSettings().LatexVersion = Latex209;
-  EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle,german,french]{article}\n\n\n\\begin{document}\n");
+  // A 2.09 document switches with \\language=\\<name>, which the style package defines: babel itself
+  // cannot be loaded there.
+  EXPECT_EQ(AfterComment(), "\\documentstyle[11pt,varnelle]{article}\n\n\n\\begin{document}\n");
   EXPECT_EQ(languages_, 2);
 }
 
@@ -209,7 +211,8 @@ TEST_F(PreambleTest, EveryPackageLatex209) {
   EXPECT_EQ(AfterComment(),
             "\\documentstyle[11pt,accents,amssymb,arevmath,amsmath,makeidx,ulem,rotate,scalerel,lineno,varnelle,"
             "twoside,multicol,endnotes,arabtex,cyrillic,cjhebrew,mxedruli,graphicx,wasyfont,textcomp,bbm,mathrsfs,"
-            "fancyhdr,longtable,pifont,german,newunicodechar]{article}\n\n" R"(\makeindex
+            "fancyhdr,longtable,pifont,newunicodechar]{article}\n\n"
+            R"(\makeindex
 \pagestyle{fancy}\renewcommand{\headrulewidth}{0pt}
 \fancyfoot{}\fancyhead{}
 \newcommand{\FigDir}{.}

@@ -39,6 +39,8 @@ const std::string Doc = "plain text that no reader takes";
 // WordPerfect 5.1 and 6.1 headers (the document starts right after them) and a word of text.
 const std::string Wp51 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\0\x01\0\0\0\0", 16) + "Hello";
 const std::string Wp61 = std::string("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01\0\0\0\0", 16) + "Hello";
+// A 6.1 document protected by a password (the checksum in bytes 12-13): no reader takes it.
+const std::string Wp61Protected = std::string("\xFFWPC\x10\0\0\0\x01\x0A\x02\x01\x34\x12\0\0", 16) + "Hello";
 
 // As long as a file name may be with its extension: the intermediate files' names must still fit.
 const std::string LongName(240, 'n');
@@ -55,7 +57,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"varnelle ", "  modules:(WP5.FarEast,WP5.x)\n",
+     {"varnelle ", "  modules:(WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
@@ -70,7 +72,7 @@ const Case Cases[] = {
      {">>>Varnelle<<< Conversion program"},
      {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
-    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP5.FarEast,WP5.x)\n"}},
+    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},
@@ -118,12 +120,23 @@ const Case Cases[] = {
     {"detected format without a reader",
      {"doc.wp", "-S", "-l", "doc.log"},
      {},
-     {{"doc.wp", Wp61}},
+     {{"doc.wp", Wp61Protected}},
      66,
      {},
-     {"\nError: Unsupported format (WordPerfect Document r6.1)!\n"},
+     {"\nError: Unsupported format (Password-protected WordPerfect Document r6.1)!\n"},
      {},
-     {{"doc.log", "% log file for converted file doc.wp, WordPerfect Document ver 6.1\n"}}},
+     {{"doc.log", "% log file for converted file doc.wp, Password-protected WordPerfect Document ver 6.1\n"}}},
+    {"WordPerfect 6.1 document",
+     {"doc.wp", "-S", "-l", "doc.log"},
+     {},
+     {{"doc.wp", Wp61}},
+     0,
+     {},
+     {},
+     {},
+     {{"doc.log", "% log file for converted file doc.wp, WordPerfect Document ver 6.1\n"},
+      {"doc.tex", "% This file has been created by the Varnelle program"}},
+     {"doc.STR", "doc.TBL"}},
     {"WordPerfect 5.1 document",
      {"doc.wp", "-S", "-l", "doc.log"},
      {},

@@ -1,0 +1,564 @@
+#include "readers/wordperfect/Wp6Notes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "charsets/latex/CharToLatex.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "core/FeatureHandlers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp6Groups.h"
+
+namespace {
+
+void PutBoth(Wp6Reader& reader, const char* text) {
+  std::fputs(text, reader.TableStream);
+  PutText(reader, text);
+}
+
+bool LineIsEnveloped(Envelope envelope) { return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow; }
+
+// Reports the group unless its fields were all there; true when they were.
+bool FieldsFit(Wp6Reader& r, const ByteView& data) {
+  if (!data.Failed()) return true;
+  ReportCorruptedWp6Group(r, static_cast<i64>(r.ObjectPosition));
+  return false;
+}
+
+// The text of resource n, or none (reported) when the entry is refused or holds no text.
+std::optional<Wp6Text> TextOfResource(Wp6Reader& r, u16 n, bool cutAllowed) {
+  Wp6Resource entry;
+  if (r.ReadWp6Resource(n, entry)) return std::nullopt;
+  std::optional<Wp6Text> text = r.TextOf(entry, cutAllowed);
+  if (!text) r.WarnWp6Resource(n);
+  return text;
+}
+
+// A resource whose text is already being converted: the document's texts form a loop.
+void ReportResourceLoop(Wp6Reader& r, i64 position) { ReportCorruptedWp6Group(r, position); }
+
+// Ends a line of a comment: the line is a structural one of its own.
+void EndCommentLine(Wp6Reader& reader) {
+  reader.LineEndCode = 's';
+  WriteLineRecord(reader);
+  PutText(reader, "\n");
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+}
+
+constexpr int MaxCommentLevel = 10;
+
+void WriteCommentPrefix(Wp6Reader& r, int level) {
+  for (int i = 0; i < std::min(level, MaxCommentLevel); ++i) PutText(r, "%");
+}
+
+// The text of the comment of resource n (whose data names the resource that holds the text) at the
+// given level: every line of it begins with as many "%" as the level; a comment in it goes one level
+// deeper. False when a resource was refused.
+bool ConvertComment(Wp6Reader& r, u16 n, int level, i64 position) {
+  Wp6Resource entry;
+  if (r.ReadWp6Resource(n, entry)) return false;
+  ByteView head = r.ResourceData(entry);
+  const u8 first = head.U8();
+  head.U8();
+  const u16 textNumber = head.LE16();
+  if (head.Failed() || first != 1) {
+    r.WarnWp6Resource(n);
+    return false;
+  }
+  Wp6Resource textEntry;
+  if (r.ReadWp6Resource(textNumber, textEntry)) return false;
+  ByteView text = r.ResourceData(textEntry);
+  if (text.U8() != 1 || !text.Skip(9)) {
+    r.WarnWp6Resource(textNumber);
+    return false;
+  }
+  const ResourceInConversion inComment(r, textNumber);
+  if (!inComment.Entered() || !NestingAllowed(r)) {
+    ReportResourceLoop(r, position);
+    return false;
+  }
+  NestedText comment(r, NestedText::EmptyAttributes);
+  r.NestingMode = Nesting::Keys;
+  WriteCommentPrefix(r, level);
+  WalkWp6Text(r, Wp6Offset(text), Wp6EndOf(text), [&r, level](u8 code) {
+    if (code < 2) return false;
+    const i64 at = r.ObjectPosition;
+    const bool nested = code == 0xD4 && r.Input.Peek() == 0x1D;
+    r.HandleWp6Object();
+    if (nested) {
+      const i64 next = r.ObjectPosition;
+      ByteView fields = r.Input.Sub(static_cast<u64>(at + 4), 4);
+      fields.Skip(2);
+      const u16 inner = fields.LE16();
+      EndCommentLine(r);
+      if (!fields.Failed()) ConvertComment(r, inner, level + 1, at);
+      WriteCommentPrefix(r, level);
+      r.ObjectPosition = static_cast<u32>(next);
+    } else if (code == 0xCC || code == 0xCF || code == 0xD0) {
+      EndCommentLine(r);
+      WriteCommentPrefix(r, level);
+    }
+    return true;
+  });
+  EndCommentLine(r);
+  return true;
+}
+
+// The state a note's text runs in: the surrounding attributes closed, an empty attribute stack,
+// nesting mode 1, one level deeper.
+class NoteText : public NestedText {
+ public:
+  explicit NoteText(Wp6Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) {
+    reader.NestingMode = Nesting::Text;
+  }
+
+ private:
+  static Wp6Reader& CloseAttributes(Wp6Reader& reader) {
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    return reader;
+  }
+};
+
+// The text of a note: hard returns and hard pages break the line inside the note, soft ones become
+// blanks; text between "Global on" and "Global off" (the note's number as the word processor shows
+// it) is skipped. In an endnote the first tab ends the line.
+void ConvertNoteText(Wp6Reader& r, const Wp6Text& text, bool endnote) {
+  bool tabSeen = false;
+  WalkWp6Text(r, text.start, text.end, [&](u8 code) {
+    const u8 subcode = r.Input.Peek();
+    const bool skipping = r.NestingMode == Nesting::Scan;
+    if (code == 0xC7 || code == 0xCC || code == 0xCF) {
+      if (!skipping) PutText(r, code == 0xCF ? " " : " \\\\ ");
+      ++r.ObjectPosition;
+    } else if (code == 0xD0) {
+      const Nesting mode = r.NestingMode;
+      r.NestingMode = Nesting::Keys;
+      r.HandleWp6Object();
+      r.NestingMode = mode;
+      if (!skipping && (subcode == 4 || subcode == 6 || subcode == 9)) PutText(r, " \\\\ ");
+      if (!skipping && (subcode == 1 || subcode == 3)) PutText(r, " ");
+    } else if (code == 0xDD) {
+      r.HandleWp6Object();
+      if (subcode == 0x0A) r.NestingMode = Nesting::Scan;
+      if (subcode == 0x0B) r.NestingMode = Nesting::Text;
+    } else {
+      if (endnote && !tabSeen && code == 0xE0 && subcode == 0x11 && !skipping) {
+        tabSeen = true;
+        NewLine(r);
+      }
+      r.HandleWp6Object();
+    }
+    return true;
+  });
+  r.NestingMode = Nesting::Text;
+}
+
+void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
+  const i64 position = r.ObjectPosition;
+  const char* name = endnote ? "Endnote" : "Footnote";
+  ByteView fields = Wp6GroupData(r, object);
+  fields.Skip(2);
+  const u16 n = fields.LE16();
+  if (!FieldsFit(r, fields)) return;
+  r.Describe("%s", name);
+  const std::optional<Wp6Text> text = TextOfResource(r, n, true);
+  if (!text) return;
+  const ResourceInConversion inNote(r, n);
+  if (!inNote.Entered() || !NestingAllowed(r)) {
+    ReportResourceLoop(r, position);
+    return;
+  }
+  {
+    NoteText note(r);
+    const Envelope savedEnvelope = r.LineEnvelope;
+    if (LineIsEnveloped(savedEnvelope)) {
+      r.LineEnvelope = Envelope::NestedLine;
+      NewLine(r);
+      r.LineEnvelope = Envelope::Plain;
+    }
+    if (endnote) {
+      // Refused by the user: the preamble then makes the endnotes footnotes.
+      PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
+      if (endnotes == PackageState::WhenNeeded)
+        endnotes = PackageState::Used;
+      else if (endnotes == PackageState::Refused)
+        endnotes = PackageState::RefusedButNeeded;
+    }
+    PutText(r, endnote ? "\\endnote{" : "\\footnote{");
+    r.LineState = LineStatus::HasText;
+    ConvertNoteText(r, *text, endnote);
+    AttrCloseTo(r.Attributes, r.TextStream, 0);
+    if (r.LineEnvelope != Envelope::Plain) NewLine(r);
+    PutText(r, "}");
+    if (r.LineEnvelope != Envelope::Plain) {
+      r.LineEnvelope = Envelope::Plain;
+      NewLine(r);
+    }
+    if (LineIsEnveloped(savedEnvelope)) {
+      r.LineEnvelope = Envelope::NestedEnd;
+      NewLine(r);
+      r.LineState = LineStatus::InTableRow;
+    }
+    r.LineEnvelope = savedEnvelope;
+  }
+  r.LineState = LineStatus::HasText;
+
+  // The number the word processor shows for the note follows the group, up to the note's end code
+  // (0xD7 with an odd subcode); it is skipped. Another note's start ends the search, so that no text
+  // between the two is lost.
+  NestedText number(r, NestedText::KeepAttributes);
+  r.NestingMode = Nesting::Scan;
+  std::optional<i64> endCode;
+  int objects = 0;
+  WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
+    if (code == 0xD7) {
+      if ((r.Input.Peek() & 1) != 0) endCode = r.ObjectPosition;
+      return false;
+    }
+    r.HandleWp6Object();
+    return ++objects < 20;
+  });
+  number.Leave();
+  r.Describe("%s", name);
+  if (endCode) {
+    object.end = *endCode;
+  } else if (r.MessageOut != nullptr && ShowMessageOfKind(N_("note index"))) {
+    r.progress.ProgressEnd();
+    std::fputs(_("\nWarning: Cannot remove strange Endnote index!"), r.MessageOut);
+  }
+}
+
+// The occurrence argument of HeaderFooter for the occurrence byte's low two bits.
+constexpr int Occurrences[4] = {0, 2, 4, 1};
+
+// Where a table's column definitions stop.
+constexpr int MaxTableColumns = 80;
+
+const char* const UndoTypeNames[] = {"Invalid Start", "Invalid End", "Valid Start", "Valid End"};
+
+// Updates the stack of skipped undo groups for an undo group of the given type and number met while
+// skipping.
+void TrackUndo(Wp6Reader& r, u8 type, int number) {
+  switch (type) {
+    case 0: r.UndoStack.Push(-number); break;
+    case 2: r.UndoStack.Push(number); break;
+    case 1:
+    case 3: {
+      if (type == 1) number = -number;
+      int popped = r.UndoStack.PopTop();
+      while (popped != number && !r.UndoStack.IsEmpty()) {
+        if (r.MessageOut != nullptr && ShowMessageOfKind(N_("undo stack"))) {
+          r.progress.ProgressEnd();
+          std::fprintf(r.MessageOut, _("\nError: Undo/Redo stack is corrupted, Type=%d!"), static_cast<int>(type));
+        }
+        popped = r.UndoStack.PopTop();
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void Wp6CommentCode(Wp6Reader& r, WpObject& object) {
+  const i64 position = r.ObjectPosition;
+  ByteView fields = Wp6GroupData(r, object);
+  fields.Skip(2);
+  const u16 n = fields.LE16();
+  if (!FieldsFit(r, fields)) return;
+  const LineStatus savedState = r.LineState;
+  if (!ConvertComment(r, n, 1, position)) {
+    if (r.ObjectDescription[0] == '\0') r.Describe("Comment");
+    return;
+  }
+  const bool inText = savedState == LineStatus::HasText || savedState == LineStatus::InTableRow;
+  // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
+  // the blank that followed the comment in the document.
+  if (inText) PutText(r, "{}");
+  r.LineState = inText ? LineStatus::InTableRow : LineStatus::Empty;
+  r.Describe("Comment");
+}
+
+void Wp6Footnote(Wp6Reader& r, WpObject& object) { WriteNote(r, object, false); }
+void Wp6Endnote(Wp6Reader& r, WpObject& object) { WriteNote(r, object, true); }
+
+void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
+  static const char* const Names[] = {"Header A", "Header B", "Footer A", "Footer B", "!Watermark A", "!Watermark B"};
+  const u8 kind = r.ObjectSubcode;
+  if (kind > 5) {
+    r.Describe("!Unknown");
+    return;
+  }
+  r.Describe("%s", Names[kind]);
+  if (kind > 3) return;
+  const i64 position = r.ObjectPosition;
+  ByteView fields = Wp6GroupData(r, object);
+  fields.U8();
+  const u8 count = fields.U8();
+  u16 n = 0;
+  u8 occurrence = 0;
+  if (count != 0) {
+    n = fields.LE16();
+    fields.Skip(2 * u64{count});
+    occurrence = fields.U8();
+  }
+  if (!FieldsFit(r, fields)) return;
+  const std::optional<Wp6Text> text = TextOfResource(r, n, true);
+  if (!text) return;
+  const ResourceInConversion inHeader(r, n);
+  if (!inHeader.Entered() || !NestingAllowed(r)) {
+    ReportResourceLoop(r, position);
+    return;
+  }
+  r.LineEndCode = 's';
+  if (r.LineState == LineStatus::AfterCentring) {
+    PutBoth(r, "%");
+    NewLine(r);
+  } else if (r.LineState == LineStatus::HasText) {
+    NewLine(r);
+  }
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  NestedText header(r, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
+  if (r.CurrentScript >= ScriptCyrillic && r.CurrentScript <= ScriptArabic) r.CurrentScript = ScriptLatin;
+  AttrStackInit(r.Attributes);
+  HeaderFooter(r, kind, Occurrences[occurrence & 3]);
+  r.LineEnvelope = Envelope::NestedLine;
+  NewLine(r);
+  AttrStackInit(r.Attributes);
+  r.NestingMode = Nesting::Text;
+  r.LineEnvelope = Envelope::Plain;
+  r.LineState = LineStatus::AfterNested;
+  ConvertWp6Text(r, text->start, text->end);
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  if (r.LineState == LineStatus::HasText) {
+    r.LineEndCode = 's';
+    NewLine(r);
+  }
+  PutText(r, "}");
+  r.LineEndCode = 's';
+  r.LineEnvelope = Envelope::NestedEnd;
+  NewLine(r);
+  header.Leave();
+  r.LineState = LineStatus::AfterNested;
+  r.Describe("%s", Names[kind]);
+}
+
+void Wp6Overstrike(Wp6Reader& r, WpObject& object) {
+  ByteView fields = Wp6GroupData(r, object);
+  if (!fields.Skip(3)) {
+    ReportCorruptedWp6Group(r, r.ObjectPosition);
+    return;
+  }
+  // The attributes switch back to what they were, closing what the characters opened.
+  const AttributeStack before = r.Attributes;
+  ++r.NestingDepth;
+  int characters = 0;
+  while (fields.Has(2)) {
+    const u16 value = fields.LE16();
+    if (value == 0) break;
+    r.ObjectDescription[0] = '\0';
+    if (value >= 0xFC66 && value <= 0xFC75) {
+      SwitchAttributeOn(r, value - 0xFC66);
+    } else if (value >= 0xFC76 && value <= 0xFC85) {
+      SwitchAttributeOff(r, value - 0xFC76);
+    } else {
+      const char* text = CharToLatex(value, &r, r.InputCharset);
+      if (characters++ == 0) {
+        CharacterStr(r, text);
+      } else {
+        AttrEmitOpens(r.Attributes, r.TextStream);
+        r.Attributes.mathStart = 0;
+        PutText(r, "\\llap{");
+        CharacterStr(r, text);
+        PutText(r, "}");
+      }
+    }
+    if (r.LogStream != nullptr) {
+      if (r.ObjectDescription[0] != '\0')
+        std::fprintf(r.LogStream, "\n%*s [%s] ", 2 * static_cast<i8>(r.NestingDepth), "", r.ObjectDescription);
+      else
+        std::fprintf(r.LogStream, " [%u] ", static_cast<unsigned>(value));
+    }
+  }
+  DynString closing;
+  AttrSwitchTo(r.Attributes, before, closing);
+  PutText(r, closing.Text());
+  --r.NestingDepth;
+  if (characters > 0) r.LineState = LineStatus::HasText;
+  r.Describe("Overstrike");
+}
+
+void Wp6Table(Wp6Reader& r, WpObject& object) {
+  ByteView fields = Wp6GroupData(r, object);
+  const u8 flags = fields.U8();
+  u8 placement = 0;
+  if ((flags & 0x80) != 0) {
+    const u8 count = fields.U8();
+    fields.Skip(2 * u64{count} + 3);
+    placement = fields.U8();
+  }
+  if (!FieldsFit(r, fields)) return;
+  if (object.end == WpObject::NoEnd || !NestingAllowed(r)) {
+    r.Describe("!Table Start");
+    return;
+  }
+
+  // The column groups follow the definition, possibly behind one undo group.
+  u32 attributes[MaxTableColumns] = {};
+  u8 alignments[MaxTableColumns] = {};
+  int columns = 0;
+  i64 end = object.end;
+  bool undoSkipped = false;
+  while (columns < MaxTableColumns) {
+    ByteView head = r.Input.Sub(static_cast<u64>(end), 4);
+    const u8 code = head.U8();
+    const u8 subcode = head.U8();
+    if (!undoSkipped && code == 0xF1 && subcode == 0x00) {
+      undoSkipped = true;
+      end += Wp6FixedLengths[1];
+      continue;
+    }
+    const u16 length = head.LE16();
+    if (head.Failed() || code != 0xD4 || subcode != 0x2C) break;
+    ByteView column = r.Input.Sub(static_cast<u64>(end + 4), length >= 7 ? length - 7u : 0u);
+    column.Skip(10);
+    attributes[columns] = column.LE32();
+    alignments[columns] = column.U8();
+    if (column.Failed() || length < 7) break;
+    ++columns;
+    end += length;
+  }
+  if (columns == 0) {
+    r.Describe("!Table Start");
+    return;
+  }
+  object.end = end;
+
+  r.LineEndCode = 's';
+  // The rows start with an empty attribute stack once the table's environment has begun.
+  NestedText table(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
+  if (r.LineState == LineStatus::AfterCentring) {
+    PutBoth(r, "%");
+    NewLine(r);
+  } else if (r.LineState > LineStatus::Empty) {
+    NewLine(r);
+  }
+  const char* environment = nullptr;
+  if ((placement & 3) == 1 && r.LineEnvelope != Envelope::FlushRight) environment = "flushright";
+  if ((placement & 3) == 2 && r.LineEnvelope != Envelope::Centred) environment = "center";
+  if (environment != nullptr) {
+    std::fprintf(r.TextStream, "\\begin{%s}", environment);
+    NewLine(r);
+  }
+  AttrStackInit(r.Attributes);
+  r.LineEnvelope = Envelope::NestedLine;
+  PutBoth(r, "%");
+  NewLine(r);
+  r.LineEnvelope = Envelope::TableRow;
+  PutText(r, "{|");
+  for (int i = 0; i < columns; ++i) {
+    DynString font = FontFlagsToLatex(static_cast<u16>(attributes[i]));
+    if (!font.IsEmpty()) std::fprintf(r.TextStream, "@{%s}", font.Text());
+    const int alignment = alignments[i] & 7;
+    PutText(r, alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|");
+  }
+  PutText(r, "}");
+  NewLine(r);
+  r.LineState = LineStatus::Empty;
+  r.LastTabIndex = 0;
+
+  // The rows and cells follow the definition, up to the end of the table or of the file.
+  bool ended = false;
+  WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
+    const u8 subcode = r.Input.Peek();
+    ended = (code == 0xD0 && subcode >= 0x11 && subcode <= 0x13) || (code >= 0xBD && code <= 0xBF);
+    // Rows and cells (and what ends the table) are written in the table's own envelope, whatever a
+    // line of a cell left behind.
+    if ((code == 0xD0 || (code >= 0xBD && code <= 0xC6)) && r.LineEnvelope != Envelope::TableRow)
+      r.LineEnvelope = Envelope::TableRow;
+    if (code == 0xE0) {
+      // Tabs and indents inside a cell would open environments inside the table's row: a blank.
+      const Nesting mode = r.NestingMode;
+      r.NestingMode = Nesting::Keys;
+      r.HandleWp6Object();
+      r.NestingMode = mode;
+      PutText(r, " ");
+      return true;
+    }
+    r.HandleWp6Object();
+    return !ended;
+  });
+  object.end = std::max<i64>(r.ObjectPosition, object.end);
+
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  if (r.LineState <= LineStatus::AfterNested) {
+    PutBoth(r, "%");
+    NewLine(r);
+  }
+  if (environment != nullptr) {
+    std::fprintf(r.TextStream, "\\end{%s}", environment);
+    NewLine(r);
+  }
+  r.LineEnvelope = Envelope::NestedEnd;
+  std::fputc('%', r.TableStream);
+  NewLine(r);
+  r.LineState = LineStatus::AfterNested;
+  table.Leave();
+  r.Describe("Table Start");
+}
+
+void Wp6Undo(Wp6Reader& r, WpObject& object) {
+  ByteView fields = Wp6GroupData(r, object);
+  u8 type = fields.U8();
+  const u16 number = fields.LE16();
+  if (!FieldsFit(r, fields)) return;
+  if (type > 3 && r.MessageOut != nullptr && ShowMessageOfKind(N_("undo type"))) {
+    r.progress.ProgressEnd();
+    std::fprintf(r.MessageOut, _("\nWarning: Strange Undo type:%d!"), static_cast<int>(type));
+  }
+  if (Setting().UndoRedoFlag != 0 && type == 0 && r.UndoStack.IsEmpty() && object.end != WpObject::NoEnd &&
+      NestingAllowed(r)) {
+    // The text of an undone edit: skipped up to the group that closes it, nested groups counted.
+    r.UndoStack.Push(-static_cast<int>(number));
+    if (r.LogStream != nullptr)
+      std::fprintf(r.LogStream, "\n%*sIgnored from undo %d:", 2 * static_cast<i8>(r.NestingDepth), "",
+                   static_cast<int>(number));
+    NestedText skipped(r, NestedText::KeepAttributes);
+    r.NestingMode = Nesting::Scan;
+    i64 end = r.InputEnd();
+    WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
+      if (code == 0xF1) {
+        ByteView undo = r.Input.Sub(static_cast<u64>(WpInputPosition(r)), 3);
+        const u8 innerType = undo.U8();
+        const u16 innerNumber = undo.LE16();
+        if (!undo.Failed()) TrackUndo(r, innerType, innerNumber);
+        if (r.UndoStack.IsEmpty()) {
+          r.HandleWp6Object();
+          end = r.ObjectPosition;
+          return false;
+        }
+      }
+      r.HandleWp6Object();
+      return true;
+    });
+    // A group never closed leaves the undo stack as it is, so the rest of the document stays hidden.
+    r.UndoStack.Erase();
+    object.end = end;
+    skipped.Leave();
+    type = 0;
+  }
+  const char* bang = Setting().UndoRedoFlag != 0 ? "" : "!";
+  if (type <= 3)
+    r.Describe("%sUndo (%s:%d)", bang, UndoTypeNames[type], static_cast<int>(number));
+  else
+    r.Describe("%sUndo (?%d:%d)", bang, static_cast<int>(type), static_cast<int>(number));
+}

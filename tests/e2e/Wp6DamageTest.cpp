@@ -1,0 +1,108 @@
+// The real program on damaged WordPerfect 6.x documents: every 6.x document of the corpus and the
+// fuzzing seed cut at 64 evenly spaced lengths, and the resource index swept: each entry's data size
+// and data offset in turn set to 0, 16, the document start - 1 and 0xFFFFFFFF. Every run, in safe
+// mode and without it, must end by itself within a time limit, with one of the program's own exit
+// statuses, and without a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/CorpusWords.h"
+#include "tests/support/DamageSweep.h"
+
+namespace {
+
+const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp6";
+const std::string Seed = std::string(VARNELLE_SEEDS) + "/wp6-nested.wp";
+
+// The documents of the corpus, without the extracted texts that sit beside them.
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir, error)) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name.ends_with(".txt")) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// The resource types that codes of the document area refer to; the others are never read.
+bool ReferredType(unsigned type) {
+  switch (type) {
+    case 8:
+    case 15:
+    case 17:
+    case 0x19:
+    case 0x1A:
+    case 0x40:
+    case 0x41:
+    case 0x55:
+    case 0x64:
+    case 0x6F:
+    case 0x70: return true;
+    default: return false;
+  }
+}
+
+// Sets the size and then the offset of every referred entry of the index to each damaging value.
+void SweepIndex(const std::string& name, const std::string& bytes) {
+  ASSERT_GT(bytes.size(), 16u);
+  const std::uint32_t documentStart = Le32At(bytes, 4);
+  std::size_t index = static_cast<unsigned char>(bytes[14]) | static_cast<unsigned char>(bytes[15]) << 8;
+  if (index == 0) index = 16;
+  ASSERT_LE(index + 14, bytes.size());
+  const unsigned count = static_cast<unsigned char>(bytes[index + 2]) | static_cast<unsigned char>(bytes[index + 3])
+                                                                            << 8;
+  for (unsigned n = 1; n < count && index + 14 * (n + 1) <= bytes.size(); ++n) {
+    const std::size_t entry = index + 14 * n;
+    if (!ReferredType(static_cast<unsigned char>(bytes[entry + 1]))) continue;
+    for (std::size_t field : {entry + 6, entry + 10}) {
+      for (std::uint32_t value : {0u, 16u, documentStart - 1, 0xFFFFFFFFu}) {
+        std::string damaged = bytes;
+        PutLe32(damaged, field, value);
+        ExpectConversionSurvives(
+            VARNELLE_BINARY,
+            name + " entry " + std::to_string(n) + (field == entry + 6 ? " size " : " offset ") + std::to_string(value),
+            damaged);
+      }
+    }
+  }
+}
+
+TEST(Wp6DamageTest, SeedSurvivesEveryCutAndIndexDamage) {
+  const std::string seed = ReadWholeFile(Seed);
+  ASSERT_GT(seed.size(), 400u);
+  ExpectEveryCutSurvives(VARNELLE_BINARY, "wp6-nested.wp", seed);
+  SweepIndex("wp6-nested.wp", seed);
+}
+
+TEST(Wp6DamageTest, CorpusDocumentsSurviveEveryCut) {
+  std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
+  for (const std::string& name : files)
+    ExpectEveryCutSurvives(VARNELLE_BINARY, name, ReadWholeFile(CorpusDir + "/" + name));
+}
+
+TEST(Wp6DamageTest, CorpusDocumentsSurviveIndexDamage) {
+  std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
+  for (const std::string& name : files) SweepIndex(name, ReadWholeFile(CorpusDir + "/" + name));
+}
+
+}  // namespace

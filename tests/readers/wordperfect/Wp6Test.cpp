@@ -1,0 +1,409 @@
+// The 6.x reader on tiny documents built by the fixture writer, down to the LaTeX: codes, resources
+// and their faults, counters, notes, comments, overstrike, tables and undo groups. Each fixture's
+// output is also compiled where TeX is installed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "tests/readers/wordperfect/Wp6Conversion.h"
+#include "tests/readers/wordperfect/Wp6FixtureWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+
+namespace {
+
+using Doc = Wp6Fixture;
+
+std::string Zeros(int n) { return std::string(static_cast<std::size_t>(n), '\0'); }
+std::string Le16(int v) { return Doc::Le16(v); }
+
+// A group's data that only has to be long enough for the handler that ignores it.
+const std::string Filler = Zeros(4);
+
+// The end code of a footnote, behind the number the word processor shows for it.
+Doc& NoteEnd(Doc& doc, int subcode = 1) { return doc.Group(0xD7, subcode, Filler); }
+
+// A comment's two resources: the first names the second, which holds the text.
+int Comment(Doc& doc, const std::string& text) {
+  const int textResource = doc.AddResource(0, 0x1A, std::string(1, '\1') + Zeros(9) + text);
+  return doc.AddResource(0, 0x19, std::string{'\1', '\0'} + Le16(textResource));
+}
+
+// A counter resource: 38 bytes of settings, then the name as u16 characters and a 0.
+int Counter(Doc& doc, const std::string& name) { return doc.AddResource(0, 17, Zeros(38) + Doc::Wide(name) + Le16(0)); }
+
+struct Case {
+  const char* name;
+  std::function<Doc()> build;
+  std::vector<std::string> latex;          // fragments of the LaTeX, in order
+  std::vector<std::string> absent = {};    // texts the LaTeX must not hold
+  std::vector<std::string> messages = {};  // fragments of the message stream, in order
+  std::vector<std::string> log = {};       // fragments of the log, in order
+  std::function<void()> setup = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Wp6DocumentTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
+  const Case& c = GetParam();
+  const Wp6Converted out = ConvertWp6(c.build().Bytes(), {.setup = c.setup});
+  EXPECT_TRUE(ContainsInOrder(out.latex, c.latex)) << out.latex;
+  for (const std::string& text : c.absent)
+    EXPECT_EQ(out.latex.find(text), std::string::npos) << text << "\n" << out.latex;
+  EXPECT_TRUE(ContainsInOrder(out.messages, c.messages)) << out.messages;
+  if (c.messages.empty()) {
+    EXPECT_EQ(out.messages, "");
+  }
+  EXPECT_TRUE(ContainsInOrder(out.log, c.log)) << out.log;
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+  }
+}
+
+const Case CodeCases[] = {
+    {"BlankIs0x80", [] { return Doc().Text("Hi").Code(0x80).Text("x"); }, {"Hi x"}},
+    {"Code0x20IsACharacterNotABlank", [] { return Doc().Text("a").Code(0x20).Text("b"); }, {"a\\aa b"}},
+    {"AttributesAroundText",
+     [] { return Doc().Text("a").Code(0x80).AttributeOn(0x0C).Text("bold").AttributeOff(0x0C); },
+     {"{\\bfseries bold}"},
+     {},
+     {},
+     // The log shows characters as they are, the blank code as a blank, fixed-length groups without
+     // a subcode.
+     {"a \n", "Object type: F2h length:   3 [Attr 12 On] bold"}},
+    {"PageNumberSkipsItsDisplayedText",
+     [] { return Doc().Text("Page").Code(0x80).Group(0xDA, 4, Filler).Text("12").Group(0xDA, 5, Filler).Text("."); },
+     {"Page \\thepage ."},
+     {"12", "\\thepage \\thepage"},
+     {},
+     {"Object type: DAh subtype:  4h length:  11 [Formatted Pg Num]", "[~Pg Num]"}},
+    {"HardReturnEndsTheParagraph",
+     [] { return Doc().Text("one").Group(0xD0, 4, Filler).Text("two"); },
+     {"one\\\\\ntwo"}},
+    {"DecrementedEndnoteNumber",
+     [] { return Doc().Text("x").Group(0xDC, 8, Filler); },
+     {"\\addtocounter{endnote}{-1}"},
+     {},
+     {},
+     {"[Dec endnote Num]"}},
+    {"BackTabWithoutStopsIsABlank",
+     [] {
+       return Doc().Group(0xD3, 4, Zeros(3) + std::string("\0\0\0\0", 4)).Text("a").Group(0xE0, 0, Filler).Text("b");
+     },
+     {"a b"},
+     {"\\kern"},
+     {},
+     {"[!Back Tab]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Codes, Wp6DocumentTest, ::testing::ValuesIn(CodeCases), CaseName());
+
+const Case UndoCases[] = {
+    {"InvalidGroupIsSkipped",
+     [] { return Doc().Text("keep").Code(0x80).Undo(0, 5).Text("gone").Undo(1, 5).Text("kept"); },
+     {"keep kept"},
+     {"gone"}},
+    {"NestedGroupsEndTogether",
+     [] { return Doc().Text("x").Undo(0, 5).Text("a").Undo(0, 6).Text("b").Undo(1, 6).Text("c").Undo(1, 5).Text("d"); },
+     {"\nxd\n"}},
+    {"UnclosedGroupHidesTheRest", [] { return Doc().Text("seen").Undo(0, 5).Text("rest"); }, {"seen"}, {"rest"}},
+    {"NoUndoRedoKeepsTheText",
+     [] { return Doc().Text("keep").Undo(0, 5).Text("gone").Undo(1, 5); },
+     {"keepgone"},
+     {},
+     {},
+     {"[!Undo (Invalid Start:5)]"},
+     [] { EditSettings().UndoRedoFlag = 0; }},
+    {"StrangeTypeIsReported",
+     [] { return Doc().Text("a").Undo(7, 5).Text("b"); },
+     {"ab"},
+     {},
+     {"Strange Undo type:7"},
+     {"[Undo (?7:5)]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Undo, Wp6DocumentTest, ::testing::ValuesIn(UndoCases), CaseName());
+
+// A footnote of resource n, the number shown for it and its end code.
+Doc Footnote(Doc doc, int n) {
+  doc.Text("Text").Group(0xD7, 0, Doc::NoteData(n)).Text("1");
+  return NoteEnd(doc).Words(" after");
+}
+
+const Case ResourceCases[] = {
+    {"FootnoteFromItsResource",
+     [] {
+       Doc doc;
+       return Footnote(doc, doc.TextResource("note"));
+     },
+     {"Text\\footnote{note} after"},
+     {"1 after"}},
+    {"IndexOffsetZeroMeansSixteen",
+     [] {
+       Doc doc;
+       doc.IndexOffset(0);
+       return Footnote(doc, doc.TextResource("note"));
+     },
+     {"\\footnote{note}"}},
+    {"IndexOffsetBelowSixteenMeansNone",
+     [] {
+       Doc doc;
+       doc.IndexOffset(8);
+       return Footnote(doc, doc.TextResource("note"));
+     },
+     {"Text", "after"},
+     {"note"}},
+    {"ResourceZeroIsRefusedSilently", [] { return Footnote(Doc(), 0); }, {"Text", "after"}, {"\\footnote"}},
+    {"DataAtSixteenIsCorrupted",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource("note");
+       doc.ResourceEntry(n).offset = 16;
+       return Footnote(doc, n);
+     },
+     {"Text", "after"},
+     {"\\footnote"},
+     {"Resource #1 seems to be corrupted"}},
+    {"NumberBeyondTheIndexIsCorrupted",
+     [] {
+       Doc doc;
+       doc.IndexCount(1);
+       return Footnote(doc, doc.TextResource("note"));
+     },
+     {"Text", "after"},
+     {"\\footnote"},
+     {"Resource #1 seems to be corrupted"}},
+    {"DataBeyondTheDocumentStartIsCorrupted",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource("note");
+       doc.ResourceEntry(n).size = 0xFFFFFFFF;
+       return Footnote(doc, n);
+     },
+     {"Text", "after"},
+     {"\\footnote"},
+     {"Resource #1 seems to be corrupted"}},
+    {"NoteTextBeyondItsResourceIsCut",
+     [] {
+       Doc doc;
+       return Footnote(doc, doc.AddResource(2, 8, Doc::TextData("note", 10, 1000)));
+     },
+     {"\\footnote{note} after"}},
+    {"TextOfAnotherTypeIsStrange",
+     [] {
+       Doc doc;
+       return Footnote(doc, doc.AddResource(2, 9, Doc::TextData("note")));
+     },
+     {"Text", "after"},
+     {"\\footnote"},
+     {"Strange content of the resource #1"}},
+    {"NoteThatHoldsItselfIsCorrupted",
+     [] {
+       Doc doc;
+       // The note's text is a footnote of the same resource: number 1, the first one added.
+       const std::string inner = Doc().Text("in").Group(0xD7, 0, Doc::NoteData(1)).Body();
+       doc.TextResource(inner);
+       return Footnote(doc, 1);
+     },
+     {"Text\\footnote{in}"},
+     {"\\footnote{in\\footnote"},
+     {"consistency check failed"},
+     {"Corrupted!!"}},
+    {"NoteWithoutItsEndCodeKeepsTheTextBehind",
+     [] {
+       Doc doc;
+       doc.Text("a").Group(0xD7, 0, Doc::NoteData(doc.TextResource("note"))).Text("b");
+       return doc;
+     },
+     {"a\\footnote{note}b"},
+     {},
+     {"Cannot remove strange Endnote index!"}},
+    {"EndnoteTabEndsTheLineFirst",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Text("1").Group(0xE0, 0x11, Zeros(6)).Text("end").Body());
+       doc.Text("a").Group(0xD7, 2, Doc::NoteData(n));
+       return NoteEnd(doc, 3);
+     },
+     {"a\\endnote{1", "end}"},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Resources, Wp6DocumentTest, ::testing::ValuesIn(ResourceCases), CaseName());
+
+const Case NestedTextCases[] = {
+    {"CommentInAComment",
+     [] {
+       Doc doc;
+       const int inner = Comment(doc, "inner");
+       const std::string outerText = Doc().Text("outer").Group(0xD4, 0x1D, Zeros(2) + Le16(inner)).Text("more").Body();
+       const int outer = Comment(doc, outerText);
+       return doc.Text("a").Group(0xD4, 0x1D, Zeros(2) + Le16(outer)).Text("b");
+     },
+     {"%outer\n", "%%inner\n", "%more\n", "b"}},
+    {"CommentThatHoldsItselfIsCorrupted",
+     [] {
+       Doc doc;
+       // Resource 1 holds the text, resource 2 names it; the text refers to resource 2 again.
+       doc.AddResource(
+           0, 0x1A, std::string(1, '\1') + Zeros(9) + Doc().Text("loop").Group(0xD4, 0x1D, Zeros(2) + Le16(2)).Body());
+       doc.AddResource(0, 0x19, std::string{'\1', '\0'} + Le16(1));
+       return doc.Text("a").Group(0xD4, 0x1D, Zeros(2) + Le16(2)).Text("b");
+     },
+     {"%loop\n", "b"},
+     {"%%loop"},
+     {"consistency check failed"}},
+    {"Overstrike",
+     [] { return Doc().Text("x").Group(0xD4, 0x29, Zeros(3) + Le16('a') + Le16('/') + Le16(0)).Text("y"); },
+     {"xa\\llap{/}y"}},
+    {"CountersWithBlankDigitAndHash",
+     [] {
+       Doc doc;
+       const int plain = Counter(doc, "Niveau 2");
+       const int odd = Counter(doc, "a#b");
+       doc.Group(0xD8, 0, Doc::ResourceList({plain}) + Zeros(4) + Le16(7));
+       doc.Text("n=").Group(0xDA, 0, Doc::ResourceList({plain})).Text("7").Group(0xDA, 1, Filler);
+       doc.Group(0xDB, 0, Doc::ResourceList({odd})).Group(0xDA, 0, Doc::ResourceList({odd}));
+       return doc;
+     },
+     {"\\newcounter{Niveauspacetwo}", "\\setcounter{Niveauspacetwo}{7}", "n=\\theNiveauspacetwo ",
+      "\\stepcounter{abackslashxcdb}"},
+     {"n=\\theNiveauspacetwo 7"},
+     {},
+     {"[Set Counter Niveau 2=7]", "[Counter Niveau 2]", "[Inc a\\#b Counter]"}},
+    {"LabelAndReference",
+     [] {
+       Doc doc;
+       const int label = doc.AddResource(0, 15, Doc::Wide("fig_1") + Le16(0));
+       doc.Text("See").Group(0xD4, 8, Doc::ResourceList({label}));
+       return doc.Group(0xD5, 2, std::string(1, '\0') + Zeros(2) + Doc::Wide("fig_1") + Le16(0));
+     },
+     {"See \\label{fig_und1}", " \\ref{fig_und1}"}},
+    {"HeaderOnEveryPage",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Words("Running head").Body());
+       // Flags, one resource, its number, two bytes and the occurrence byte (3: every page).
+       return doc.Group(0xD6, 0, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"Running head", "Body"},
+     {},
+     {},
+     {"[Header A]"}},
+    {"WatermarkIsOnlyDescribed",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Words("Draft").Body());
+       return doc.Group(0xD6, 4, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"Body"},
+     {"Draft"},
+     {},
+     {"[!Watermark A]"}},
+    {"IndexEntry",
+     [] {
+       Doc doc;
+       const int n = doc.AddResource(0, 0x1B, Le16(0) + Doc::Wide("Entry") + Le16(0));
+       return doc.Words("Word").Group(0xD4, 6, Zeros(2) + Le16(n));
+     },
+     {"\\makeindex", "Word \\index{Entry}"}},
+};
+INSTANTIATE_TEST_SUITE_P(NestedTexts, Wp6DocumentTest, ::testing::ValuesIn(NestedTextCases), CaseName());
+
+// A font resource: 22 bytes, the name's length in bytes, the name, and bytes that are not its part.
+int Font(Doc& doc, const std::string& name, int length) {
+  return doc.AddResource(0, 0x55, Zeros(22) + Le16(length) + Doc::Wide(name) + Le16(0) + Doc::Wide("XYZ"));
+}
+
+const Case LayoutCases[] = {
+    {"FontNameLengthCountsBytes",
+     [] {
+       Doc doc;
+       return doc.Group(0xD4, 0x1A, Zeros(2) + Le16(Font(doc, "Times", 10))).Words("text");
+     },
+     {"text"},
+     {},
+     {},
+     {"[!Font Times]"}},
+    {"FontNameStopsAtItsLength",
+     [] {
+       Doc doc;
+       return doc.Group(0xD4, 0x1A, Zeros(2) + Le16(Font(doc, "Times", 6))).Words("text");
+     },
+     {"text"},
+     {},
+     {},
+     {"[!Font Tim]"}},
+    {"CounterNameEndsWithItsResource",
+     [] {
+       Doc doc;
+       // No closing 0: the name ends with the resource, not in the next resource's bytes.
+       const int n = doc.AddResource(0, 17, Zeros(38) + Doc::Wide("abc"));
+       doc.AddResource(0, 8, Doc::Wide("ZZZ"));
+       return doc.Group(0xDB, 0, Doc::ResourceList({n}));
+     },
+     {"\\stepcounter{abc}"},
+     {"ZZZ"}},
+    {"TabSetRepeatsAStep",
+     [] {
+       // Absolute stops: 1800, then 0x83 repeats the step of 600 three times.
+       const std::string stops = std::string(1, '\0') + Le16(1800) + std::string(1, '\x83') + Le16(600);
+       return Doc()
+           .Group(0xD3, 4, Zeros(3) + std::string(1, '\0') + Le16(0) + std::string(1, '\2') + stops)
+           .Words("a")
+           .Group(0xE0, 0x11, Zeros(3) + Le16(2400) + Zeros(1))
+           .Words("b");
+     },
+     {"\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=\\hspace{1.27cm}\\=", "a\\>"},
+     {},
+     {},
+     {"[TabSet:Abs]"}},
+    {"DefinitionMarkOfContents",
+     [] { return Doc().Words("a").Group(0xD3, 0x16, Zeros(6) + std::string(1, '\0')); },
+     {"a", "\\tableofcontents"},
+     {},
+     {},
+     {"[Def Mark:ToC]"}},
+    {"FileName",
+     [] { return Doc().Words("File ").Group(0xD4, 0x2E, Filler).Text("doc.wpd").Group(0xD4, 0x2F, Filler); },
+     {"File \\jobname.tex"},
+     {"doc.wpd"}},
+};
+INSTANTIATE_TEST_SUITE_P(Layout, Wp6DocumentTest, ::testing::ValuesIn(LayoutCases), CaseName());
+
+// A table definition without resources, its column groups (alignment byte: 0 left, 3 right, other
+// centred) and a row of two cells.
+Doc Table(int columns) {
+  Doc doc;
+  doc.Text("Before").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4));
+  for (int i = 0; i < columns; ++i) doc.Group(0xD4, 0x2C, Zeros(10) + Doc::Le32(0) + std::string(1, i == 1 ? 3 : 0));
+  doc.Group(0xD0, 0x0B, Filler).Text("one").Group(0xD0, 0x0A, Filler).Text("two");
+  return doc.Group(0xD0, 0x11, Filler).Text("After");
+}
+
+std::string Repeat(const std::string& text, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += text;
+  return all;
+}
+
+const Case TableCases[] = {
+    {"TwoColumns", [] { return Table(2); }, {"\\begin{tabular}", "{|l|r|}", "one & two", "\\end{tabular}", "After"}},
+    {"EightyOneColumnGroupsKeepEighty",
+     [] { return Table(81); },
+     {"{|l|r|" + Repeat("l|", 78) + "}", "one & two"},
+     {"{|l|r|" + Repeat("l|", 79)}},
+    {"DefinitionWithoutColumns",
+     [] { return Doc().Text("a").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4)).Text("b"); },
+     {"ab"},
+     {"tabular"},
+     {},
+     {"[!Table Start]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Tables, Wp6DocumentTest, ::testing::ValuesIn(TableCases), CaseName());
+
+}  // namespace
