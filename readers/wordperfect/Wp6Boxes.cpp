@@ -428,9 +428,9 @@ void WriteCaptionText(Wp6Reader& r, i64 position, u16 length, const char* openin
       if (words > 0) PutText(r, " ");
       return true;
     }
-    // Line ends before the first word would leave an empty line in the caption.
-    if (words == 0 && (code == 0xB9 || code == 0xCC || code == 0xCF)) code = 0x80;
-    if (code == 0xCC) code = 0xCF;
+    // A caption is one line: its line ends are blanks (a soft return taken as a line end would join
+    // the words on either side of it).
+    if (code == 0xB9 || code == 0xCC || code == 0xCF) code = 0x80;
     r.ObjectCode = code;
     if (IsLabel(r, code)) {
       r.NestingMode = Nesting::Scan;

@@ -132,7 +132,8 @@ TEST(Wp6BoxesTest, PictureDataOfTheDocumentAndCaptionListedAfterIt) {
                                                4) +
                                        Zeros(12));
   const int picture = PictureOf(doc, {data}, "C:\\DATA\\TOPO.WPG");
-  const int caption = doc.TextResource(Doc().Words("Figure caption").Body());
+  // The caption's line ends are blanks.
+  const int caption = doc.TextResource(Doc().Words("Figure").Code(0xCF).Words("caption").Body());
   doc.Words("Text ");
   Box(doc, 2, {Style(doc, 1), picture, caption});
   const Wp6Converted out = ConvertWp6(doc.Bytes());
