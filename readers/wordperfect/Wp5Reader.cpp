@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/Wp5Boxes.h"
 
 namespace {
@@ -416,4 +417,6 @@ std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_uniq
 void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader});
   static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
+  static ReaderRegistration wp4({"WP4.x", CheckWp4, CreateWp4Reader});
+  static ReaderRegistration wp1({"WP1.x", CheckWp1, CreateWp1Reader});
 }

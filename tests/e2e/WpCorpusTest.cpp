@@ -18,7 +18,7 @@ namespace {
 std::string CorpusFolder(const std::string& generation) { return std::string(VARNELLE_CORPUS) + "/" + generation; }
 
 // The corpus folders of the WordPerfect generations.
-const char* const Generations[] = {"wp5"};
+const char* const Generations[] = {"wp5", "wp4"};
 
 class WpCorpusTest : public ::testing::TestWithParam<const char*> {};
 
