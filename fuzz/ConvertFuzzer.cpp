@@ -13,6 +13,8 @@
 #include "charsets/CharsetConverter.h"
 #include "core/Conversion.h"
 #include "core/RunState.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ class Workspace {
     const char* show = std::getenv("VARNELLE_FUZZ_MESSAGES");
     if (show == nullptr || *show != '1') quiet_ = std::fopen("/dev/null", "w");
     InitCharsetTables();
+    RegisterWpMac3Charsets();
     RegisterCodePageTables();
+    RegisterWordPerfectReaders();
   }
   ~Workspace() {
     RemoveFiles();

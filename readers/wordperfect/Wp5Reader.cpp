@@ -15,6 +15,7 @@
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/Wp5Boxes.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
 
@@ -419,4 +420,5 @@ void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
   static ReaderRegistration wp4({"WP4.x", CheckWp4, CreateWp4Reader});
   static ReaderRegistration wp1({"WP1.x", CheckWp1, CreateWp1Reader});
+  static ReaderRegistration wp3({"WP3.x", CheckWpPrefix, CreateWpMac3Reader});
 }

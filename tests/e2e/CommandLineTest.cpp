@@ -55,7 +55,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"varnelle ", "  modules:(WP1.x,WP4.x,WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]; .WBMP[R]; ",
+     {"varnelle ", "  modules:(WP3.x,WP1.x,WP4.x,WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]; .WBMP[R]; ",
       ".AAI[R]\n", "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images",
@@ -66,7 +66,7 @@ const Case Cases[] = {
      {">>>Varnelle<<< Conversion program"},
      {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 ; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
-    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP1.x,WP4.x,WP5.FarEast,WP5.x)\n"}},
+    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP3.x,WP1.x,WP4.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/SecondPass.h"
 #include "core/Settings.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 #include "tests/support/TempFile.h"
 
 struct WpOldOptions {
@@ -33,7 +34,7 @@ struct WpOldConverted {
 inline WpOldConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes,
                                         const WpOldOptions& options = {}) {
   // The program loads the character set tables at start-up.
-  static const bool tablesLoaded = (InitCharsetTables(), true);
+  static const bool tablesLoaded = (InitCharsetTables(), RegisterWpMac3Charsets(), true);
   (void)tablesLoaded;
   ResetRunState();
   EditSettings().Verbosity = 0;
