@@ -510,6 +510,18 @@ const Case Cases[] = {
      .names = {"doc.tex", "doc.wp"},
      .notErr = {"consistency check failed"},
      .contains = {{"doc.tex", "\\begin{document}\nHello\n"}}},
+    // Plain text is no 4.x or 1.x document (the unsupported-format case above), but those readers
+    // convert it when named.
+    {.name = "plain text forced to 4.x",
+     .args = {"-FORCE-WP4.x", "doc.txt", "-S"},
+     .files = {{"doc.txt", Doc}},
+     .err = {"Conversion module WP4.x is FORCED."},
+     .contains = {{"doc.tex", "\\begin{document}\nplain text that no reader takes\n"}}},
+    {.name = "plain text forced to 1.x",
+     .args = {"-FORCE-WP1.x", "doc.txt", "-S"},
+     .files = {{"doc.txt", Doc}},
+     .err = {"Conversion module WP1.x is FORCED."},
+     .contains = {{"doc.tex", "\\begin{document}\nplain text that no reader takes\n"}}},
     // The console: progress into a file, and faults that repeat.
     {.name = "progress into a file shows no percentages",
      .args = {"doc.wp"},

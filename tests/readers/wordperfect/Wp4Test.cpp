@@ -44,7 +44,7 @@ std::string B(const char (&bytes)[N]) {
 // A tab set: 52 bytes, then the map of 256 columns, the first in the top bit; 106 bytes in all.
 std::string TabSet(const std::vector<int>& columns) {
   std::string data(104, '\0');
-  for (int c : columns) data[static_cast<std::size_t>(51 + c / 8)] |= static_cast<char>(0x80 >> (c % 8));
+  for (int c : columns) data[static_cast<std::size_t>(52 + c / 8)] |= static_cast<char>(0x80 >> (c % 8));
   return data;
 }
 std::vector<int> EveryColumn(int count) {
@@ -343,6 +343,15 @@ TEST(Wp4CorpusTest, GroupsHaveTheTableLengthsAndTheTextAllItsWords) {
   }
   EXPECT_EQ(groups, 29);
   EXPECT_EQ(CorpusWords(text).size(), 72U);
+}
+
+// A map of more than 40 columns gives the first 40 as stops.
+TEST(Wp4TabSetTest, FortyOneColumnsGiveFortyStops) {
+  Wp4Reader reader;
+  ConvertWithReader(reader, Doc().Group(0xF1, TabSet(EveryColumn(41))).Text("a").Code(0x0A).Bytes());
+  ASSERT_EQ(reader.TabCount, 40);
+  EXPECT_EQ(reader.TabStops[0], 0);
+  EXPECT_EQ(reader.TabStops[39], 78 * 120);
 }
 
 // Its tab map, most significant bit first, holds 40 stops a tenth of an inch apart in columns.
