@@ -16,13 +16,22 @@
 
 namespace {
 
-// Where the next byte equal to code lies at or behind from, or the end of the input.
-i64 NextCopyOf(const Wp4Reader& r, i64 from, u8 code) {
-  const std::span<const u8> rest = r.Input.From(static_cast<u64>(std::max<i64>(from, 0))).Bytes();
+// Where the next byte equal to code lies at or behind from and before to, else to (bounded by the
+// end of the input).
+i64 NextCopyOf(const Wp4Reader& r, i64 from, i64 to, u8 code) {
+  from = std::max<i64>(from, 0);
+  to = std::min(to, r.InputEnd());
+  if (from >= to) return std::max(from, to);
+  const std::span<const u8> rest = r.Input.Sub(static_cast<u64>(from), static_cast<u64>(to - from)).Bytes();
   const void* found = std::memchr(rest.data(), code, rest.size());
-  if (found == nullptr) return r.InputEnd();
+  if (found == nullptr) return to;
   return from + (static_cast<const u8*>(found) - rest.data());
 }
+i64 NextCopyOf(const Wp4Reader& r, i64 from, u8 code) { return NextCopyOf(r, from, r.InputEnd(), code); }
+
+// A header or footer holds the text of a few lines; a scan for its end gives up after this many
+// bytes, so that a document of many headers without end is not scanned to its end for each of them.
+constexpr i64 HeaderScanLimit = 64 * 1024;
 
 // Behind the next copy of the code, or the end of the input: where a group that is not converted ends.
 i64 BehindNextCopy(const Wp4Reader& r, i64 from, u8 code) {
@@ -164,8 +173,9 @@ void Wp4Note(Wp4Reader& r, WpObject& object) {
   r.NestingMode = Nesting::Text;
   const char* command = kind == 2 ? EndnoteCommand() : "\\footnote{";
   // The numbering part runs to 0xFF; a note that closes inside it has no text.
-  const i64 numbering = NextCopyOf(r, start + 1, 0xFF);
+  // Both searches stop at the closing code, so that no note looks further than its own end.
   const i64 closing = NextCopyOf(r, start + 1, 0xE2);
+  const i64 numbering = NextCopyOf(r, start + 1, closing, 0xFF);
   i64 stop = closing;
   if (numbering < closing)
     stop = WriteNote(r, command, numbering + 3, r.InputEnd(), 0xE2);
@@ -211,7 +221,7 @@ void Wp4HeaderFooter(Wp4Reader& r, WpObject& object) {
     NestedText scan(r, 0);
     r.NestingMode = Nesting::Scan;
     r.LogObjects = 0;
-    WalkWp4Text(r, textStart, r.InputEnd(), [&](u8 code) {
+    WalkWp4Text(r, textStart, textStart + HeaderScanLimit, [&](u8 code) {
       if (code == 0xFF) {
         ByteView tail = r.Input.From(r.ObjectPosition + u64{1});
         tail.U8();  // subcode
@@ -425,8 +435,8 @@ void Wp1Note(Wp4Reader& r, WpObject& object) {
   const char* command = (flags & 2) != 0 ? EndnoteCommand() : "\\footnote{";
   const i64 textStart = start + 5;
   // The numbering part runs to 0x8D; a note that closes inside it has no text.
-  const i64 numbering = NextCopyOf(r, textStart, 0x8D);
   const i64 closing = NextCopyOf(r, textStart, 0xE2);
+  const i64 numbering = NextCopyOf(r, textStart, closing, 0x8D);
   i64 stop = closing;
   if (numbering < closing) {
     // The group repeats its length before its closing code; that copy is no text.

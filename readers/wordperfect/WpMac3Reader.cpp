@@ -75,6 +75,7 @@ int WpMac3Reader::FirstPassWpMac3() {
 void WpMac3Reader::ReadMacResourceMap() {
   ResourceCount = 0;
   ReferenceListStart = 0;
+  ResourcesById.clear();
   ByteView header = Input.Sub(ForkStart, 16);
   DataStart = header.BE32();
   MapStart = header.BE32();
@@ -156,32 +157,31 @@ void WpMac3Reader::ReadMacResourceMap() {
   ReferenceListStart = static_cast<u32>(first);
   ResourceCount = static_cast<u32>(
       std::min<u64>(references, static_cast<u64>(std::max<i64>(0, documentStart - first) / ReferenceEntrySize)));
-  if (LogStream == nullptr) return;
   ByteView entries = Input.Sub(static_cast<u64>(first), u64{ResourceCount} * ReferenceEntrySize);
+  ResourcesById.clear();
   for (u32 i = 0; i < ResourceCount && !entries.Failed(); ++i) {
     const u16 id = entries.BE16();
     const u16 nameOffset = entries.BE16();
     const u32 place = entries.BE32();
     entries.BE32();
-    std::fprintf(LogStream, "\nResource ID:%d ResNameOffset:%Xh, ResAttr:%u, ResAttrDataOffs:%4Xh", id,
-                 static_cast<unsigned>(nameOffset), static_cast<unsigned>(place >> 24), place & 0xFFFFFFU);
+    ResourcesById.push_back({id, place & 0xFFFFFFU});
+    if (LogStream != nullptr)
+      std::fprintf(LogStream, "\nResource ID:%d ResNameOffset:%Xh, ResAttr:%u, ResAttrDataOffs:%4Xh", id,
+                   static_cast<unsigned>(nameOffset), static_cast<unsigned>(place >> 24), place & 0xFFFFFFU);
   }
+  std::stable_sort(ResourcesById.begin(), ResourcesById.end(),
+                   [](const ResourcePlace& a, const ResourcePlace& b) { return a.id < b.id; });
 }
 
 u32 WpMac3Reader::FindMacResource(u16 id) {
-  if (ReferenceListStart != 0 && DataSize != 0) {
-    ByteView entries = Input.Sub(ReferenceListStart, u64{ResourceCount} * ReferenceEntrySize);
-    for (u32 i = 0; i < ResourceCount && !entries.Failed(); ++i) {
-      const u16 entryId = entries.BE16();
-      entries.BE16();
-      const u32 place = entries.BE32() & 0xFFFFFFU;
-      entries.BE32();
-      if (entryId != id || entries.Failed()) continue;
-      // The resource, its length first, must lie inside the fork's data.
-      const i64 at = ResourceDataBegin() + place;
-      ByteView length = Input.Sub(static_cast<u64>(at), 4);
-      const u32 size = length.BE32();
-      if (length.Failed() || at + 4 + i64{size} > ResourceDataEnd()) break;
+  const auto entry = std::lower_bound(ResourcesById.begin(), ResourcesById.end(), id,
+                                      [](const ResourcePlace& place, u16 wanted) { return place.id < wanted; });
+  if (DataSize != 0 && entry != ResourcesById.end() && entry->id == id) {
+    // The resource, its length first, must lie inside the fork's data.
+    const i64 at = ResourceDataBegin() + entry->offset;
+    ByteView length = Input.Sub(static_cast<u64>(at), 4);
+    const u32 size = length.BE32();
+    if (!length.Failed() && at + 4 + i64{size} <= ResourceDataEnd()) {
       WpSeek(*this, at + 4);
       return size;
     }

@@ -54,6 +54,14 @@ class WpMac3Reader : public DocumentReader {
   u32 DataSize = 0;
   u32 MapSize = 0;
   std::vector<int> UndoStack;  // open undo groups
+  // The reference entries by resource ID (the first entry of an ID), and where each resource's data
+  // lies from the fork's data start: a document of many figures and resources looks each one up
+  // without reading all entries again.
+  struct ResourcePlace {
+    u16 id;
+    u32 offset;
+  };
+  std::vector<ResourcePlace> ResourcesById;
   WpCodeFilters CodeFilters;
 
  private:

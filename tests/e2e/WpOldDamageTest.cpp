@@ -46,6 +46,16 @@ TEST(WpOldDamageTest, EveryCutSurvives) {
     ExpectEveryCutSurvives(VARNELLE_BINARY, seed.file, ReadWholeFile(SeedDir + "/" + seed.file));
 }
 
+// Notes that close before any numbering part: no note may look beyond its own end for one, or a
+// document of many takes time in the square of its length.
+TEST(WpOldDamageTest, ManyNotesWithoutNumberingEndInTime) {
+  std::string document;
+  for (int i = 0; i < 3; ++i) document += std::string("\xC1\x02\x02\xC1", 4);
+  document += std::string("\xC0\x00\x0A\x00\x4A\xC0", 6);
+  for (int i = 0; i < 700000; ++i) document += "\xE2\x01\xE2";
+  ExpectConversionSurvives(VARNELLE_BINARY, "700000 notes", document);
+}
+
 u32 Be32At(const std::string& bytes, std::size_t at) {
   u32 value = 0;
   for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
