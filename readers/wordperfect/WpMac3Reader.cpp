@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/CharsetTables.h"

@@ -56,7 +56,7 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ", "  modules:(WP3.x,WP1.x,WP4.x,WP5.FarEast,WP5.x)\n", "  Supported Image formats:.PNG[R]; .WBMP[R]; ",
-      ".AAI[R]\n", "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
+      ".AAI[R]\n", "  Supported code pages: unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images",
      {"-help", "images"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charsets/CharsetConverter.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/WpMac3Reader.h"
@@ -271,6 +272,22 @@ TEST_P(WpMac3Test, KeepsTheWordsOfAnIndependentReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, WpMac3Test, ::testing::ValuesIn(Cases()), CaseName());
+
+// The Macintosh reader's converter: Mac OS Roman with the program's own choices for characters it
+// has no form of.
+TEST(MacRomanTableTest, KnownCharacters) {
+  InitCharsetTables();
+  RegisterWpMac3Charsets();
+  const CharsetConverter* macRoman = GetCharsetConverter("MacRomanTOinternal");
+  ASSERT_STREQ(macRoman->Name(), "MacRomanTOinternal");
+  EXPECT_EQ(macRoman->CodeCount(), 256);
+  const struct {
+    u16 byte;
+    u16 internal;
+  } cases[] = {{0x41, 0x41},  {0x0A, 0},     {0x7F, 0}, {0x80, 0x8E}, {0xA5, 0x4DD}, {0xAA, 0x1D2},
+               {0xCA, 0x4C2}, {0xD0, 0x4EB}, {0xE1, 0}, {0xF0, 0},    {0xFF, 0x459}};
+  for (const auto& c : cases) EXPECT_EQ(macRoman->ConvertCode(c.byte), c.internal) << std::hex << c.byte;
+}
 
 // An equation box counts among the equations even when it holds no text.
 TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
