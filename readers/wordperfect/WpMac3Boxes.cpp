@@ -259,7 +259,8 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
     return;
   }
   r.LineEndCode = 's';
-  NestedText table(r, NestedText::KeepEnvelope);
+  // The rows start with an empty attribute stack once the table's environment has begun.
+  NestedText table(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
   if (r.LineState == LineStatus::AfterCentring) {
     PutBoth(r, "%");
     NewLine(r);
@@ -274,6 +275,7 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
     std::fprintf(r.TextStream, "\\begin{%s}", environment);
     NewLine(r);
   }
+  AttrStackInit(r.Attributes);
   r.LineEnvelope = Envelope::NestedLine;
   PutBoth(r, "%");
   NewLine(r);

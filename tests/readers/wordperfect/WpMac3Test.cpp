@@ -179,6 +179,13 @@ std::vector<Case> Cases() {
       {"table with single and double borders",
        Table(Doc().Text("x").Group(0xDC, 2, ""), TableData(0, 1, 7, 1, 0, 2)).Text("after").Bytes(),
        {"\\begin{tabular}", "{|l|l||}", "a & b", "c & d", "\\end{tabular}", "after"}},
+      {"bold around a table",
+       Table(Doc().Fixed(0xC3, {0, 1}).Text("x").Group(0xDC, 2, ""), TableData(0, 1, 1, 1, 0, 2))
+           .Text("y")
+           .Fixed(0xC3, {0, 0x80})
+           .Group(0xDC, 2, "")
+           .Bytes(),
+       {"{\\bfseries x", "a & b", "\\end{tabular}", "y}"}},
       {"table centred",
        Table(Doc(), TableData(0, 0, 0, 0, 1, 2)).Text("after").Bytes(),
        {"\\begin{center}", "{cc}", "\\end{center}", "after"}},
