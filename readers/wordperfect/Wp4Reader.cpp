@@ -142,7 +142,6 @@ void Wp4Reader::WriteLogLine(const WpObject& object) {
       std::fputs("    ", log);
       ++ThisRun().IgnoredObjectCount;
     }
-    std::fflush(log);
     return;
   }
   if (object.code >= 0x20 && object.code <= 0x7A) std::fputc(object.code, log);
