@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   InitMessageCatalogue(TextDomain);
   InstallSignalHandlers();
   InitCharsetTables();
+  RegisterWpMac3Charsets();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
   PrintImageFormatEntries = PrintImageFormatList;

@@ -28,6 +28,7 @@ extern const u16 cp1254TOinternalTable[256];
 extern const u16 cp1255TOinternalTable[251];
 extern const u16 cp1256TOinternalTable[253];
 extern const u16 koi8_rTOinternalTable[256];
+extern const u16 MacRomanTOinternalTable[256];
 extern const u16 cp866TOinternalTable[256];
 extern const u16 koi8_r_writtenTOinternalTable[256];
 extern const u16 cp1276TOinternalTable[252];

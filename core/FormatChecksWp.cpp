@@ -225,12 +225,21 @@ int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
   return sum;
 }
 
+namespace {
+// A file with the header is the header check's: a Macintosh document scores only its major version,
+// which a count of well-formed groups in its resource fork or text could beat.
+bool HasWpcSignature(const ByteView& input) {
+  ByteView signature = input.Sub(0, 4);
+  return signature.LE32() == WpcSignature && !signature.Failed();
+}
+}  // namespace
+
 int CheckWp4(ByteView& input, FormatInfo* record) {
   record->longName = "Word Perfect";
   record->readerName = "WP4.x";
   record->extension = "WP";
   record->version = MakeVersion(4, 0);
-  return CountWpCodes(input, Wp4GroupLengths);
+  return HasWpcSignature(input) ? 0 : CountWpCodes(input, Wp4GroupLengths);
 }
 
 int CheckWp1(ByteView& input, FormatInfo* record) {
@@ -238,5 +247,5 @@ int CheckWp1(ByteView& input, FormatInfo* record) {
   record->readerName = "WP1.x";
   record->extension = "WP";
   record->version = MakeVersion(1, 0);
-  return CountWpCodes(input, Wp1GroupLengths);
+  return HasWpcSignature(input) ? 0 : CountWpCodes(input, Wp1GroupLengths);
 }

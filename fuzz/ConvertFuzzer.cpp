@@ -14,6 +14,7 @@
 #include "core/Conversion.h"
 #include "core/RunState.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class Workspace {
     const char* show = std::getenv("VARNELLE_FUZZ_MESSAGES");
     if (show == nullptr || *show != '1') quiet_ = std::fopen("/dev/null", "w");
     InitCharsetTables();
+    RegisterWpMac3Charsets();
     RegisterCodePageTables();
     // As the program's main does: without the readers every input would end as an unknown format.
     RegisterWordPerfectReaders();

@@ -17,6 +17,13 @@ wp6-nested.wp: a WordPerfect 6.x document whose resources hold notes, a comment 
 counters, a label, boxes of every kind (text, picture from a file and from the document, formula,
 an OLE equation) with captions, and a note that holds itself; the text has a table, undo groups
 (nested, invalid and valid), attributes and extended characters.
+
+wp4-texts.wp, wp1-notes.wp: headerless WordPerfect 4.x and 1.x documents with the groups that run to
+the next copy of their code (notes, comments, headers, index entries, printer commands, overstrike)
+and enough fixed-length groups for detection to tell the two versions apart.
+
+mac3-boxes.wp: a Macintosh 3.x document with a resource fork holding a picture, a figure of it, an
+equation, a table with borders, notes, a header and an undone edit.
 """
 import os
 import struct
@@ -180,6 +187,71 @@ def wp6_seed():
     return doc.bytes()
 
 
+def old_group(code, data):
+    return bytes([code]) + data + bytes([code])
+
+
+def wp4_seed():
+    """Three groups both versions size alike, one that only 4.x sizes so, and the nested texts."""
+    body = old_group(0xC1, b"\x02\x02") * 3 + old_group(0xC0, b"\x00\x0a\x00\x4a") + b"Title\x0a"
+    body += b"\x9dBold\x9c and \xb2italic\xb3 x\xbc2 y\xbd3 \xe1\x17\xe1\x0a"
+    body += b"Note\xe2\x01\x01\x02\xff\x00\x00in a \x9dnote\x9c\xe2 and end\xe2\x02\x01\xff\x00\x00last\xe2\x0a"
+    body += b"Old\xd2\x00\x00\x00\x00\x00footnote\xd2 \xf2\x00\x00\x00\x00a\x0acomment\xf2\x0a"
+    body += b"\xd1\x04\x00\x00\x00\x00\x00Header text\xff\x00\x04\xd1Body\xeaa_b{c}\xea \xdf\x00PCL\xdf a\x99/\x0a"
+    body += old_group(0xF1, bytes(51) + bytes([0x91, 0x11, 0x11]) + bytes(50)) + b"Tabs\x09here\x0a"
+    body += old_group(0xF3, bytes(49) + b"\x03" + bytes(48)) + b"\x87Columns\x0a\x88"
+    body += b"\xed\x00\x00Short\x00Long\x00\xed" + old_group(0xDA, b"\x00\x01") + b"\x94double\x95\x0a"
+    return body
+
+
+def wp1_seed():
+    body = old_group(0xC1, b"\x02\x02") * 3 + old_group(0xC0, bytes(8)) + b"Text\x0a"
+    body += b"x\xe2\x00\x00\x00\x09\x02\x8dnote\x00\x00\x00\x09\xe2 y\xe2\x00\x00\x00\x00\x01\x8dfoot\xe2\x0a"
+    body += b"a\xc9tabs\x01\xc9b \x87Two\x0a\x88\x94under\x95 \xe1\x17\xe1" + old_group(0xFB, b"\x00\x01") + b"\x0a"
+    return body
+
+
+def mac3_group(code, subcode, data):
+    length = struct.pack(">H", len(data) + 4)
+    return bytes([code, subcode]) + length + data + length + bytes([subcode, code])
+
+
+def mac3_seed():
+    picture = b"\xffWPC" + bytes(12) + b"\x10\x02\x01\x00" * 4
+    data = struct.pack(">I", len(picture)) + picture
+    reference = struct.pack(">HHII", 7, 0xFFFF, 0, 0)
+    fork_map = bytes(24) + struct.pack(">HH", 28, 0) + struct.pack(">H", 0) + b"PICT" + struct.pack(">HH", 0, 10)
+    fork_map += reference
+    fork = struct.pack(">IIII", 16, 16 + len(data), len(data), len(fork_map)) + data + fork_map
+
+    def box(kind, placement, resource, caption, equation=b"", rotation=0):
+        fields = bytearray(78)
+        fields[14:16] = struct.pack(">H", placement << 8)
+        fields[36:38] = struct.pack(">H", rotation)
+        fields[50:52] = struct.pack(">H", resource)
+        fields[77] = 1
+        fields += bytes(8) + struct.pack(">H", len(caption)) + caption
+        fields += struct.pack(">H", len(equation)) + equation
+        return mac3_group(0xDA, kind, bytes(fields))
+
+    def table(columns):
+        head = bytes(8) + bytes([1, 1, 0, 7]) + bytes(24) + bytes([0, 0, 0, 1]) + bytes(31) + b"\x01" + bytes(23)
+        return mac3_group(0xE2, 1, head + bytes([columns]) + bytes(12 * columns))
+
+    hrt = mac3_group(0xDC, 2, b"")
+    body = b"Macintosh \xc3\x00\x01\xc3bold\xc3\x00\x80\xc3 \xc0\x8a\x01\x1f\xc0 text" + hrt
+    body += b"A figure " + box(0, 0, 7, b"The \xc3\x01\x01\xc3picture\xc3\x01\x80\xc3", rotation=0x805A) + b" after" + hrt
+    body += b"Inline " + box(4, 2, 0, b"", b"x OVER y") + b" and displayed " + box(4, 0, 0, b"E", b"SQRT {a^2}") + hrt
+    body += table(2) + b"a" + mac3_group(0xDC, 22, b"") + b"b" + mac3_group(0xDC, 24, b"") + b"c"
+    body += mac3_group(0xDC, 22, b"") + b"d" + mac3_group(0xDC, 26, b"") + hrt
+    body += b"Note" + mac3_group(0xD6, 0, bytes(25) + struct.pack(">HH", 0, 1) + bytes(6) + b"foot\x0anote")
+    body += b" end" + mac3_group(0xD6, 1, bytes(27) + struct.pack(">H", 0) + b"endnote") + hrt
+    body += mac3_group(0xD5, 0, bytes(14) + struct.pack(">H", 0) + b"\x01" + bytes(6) + b"Header") + b"Kept "
+    body += b"\xcd\x00\x05\x00\x00\x00\x00\x00\xcdundone\xcd\x01\x05\x00\x00\x00\x00\x00\xcd text" + hrt
+    header = b"\xffWPC" + struct.pack("<I", 16 + len(fork)) + bytes([1, 0x2C, 3, 0]) + bytes(4)
+    return header + fork + body
+
+
 def picture_seeds():
     """Small pictures of the formats without corpus files or ImageMagick fixtures."""
     rows = b""
@@ -244,6 +316,9 @@ def main():
         out.write(prefix([(8, graphics)]) + body)
     with open(os.path.join(HERE, "seeds", "wp6-nested.wp"), "wb") as out:
         out.write(wp6_seed())
+    for name, data in (("wp4-texts.wp", wp4_seed()), ("wp1-notes.wp", wp1_seed()), ("mac3-boxes.wp", mac3_seed())):
+        with open(os.path.join(HERE, "seeds", name), "wb") as out:
+            out.write(data)
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
     for name, data in picture_seeds().items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:

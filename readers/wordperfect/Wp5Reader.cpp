@@ -13,8 +13,10 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlers.h"
+#include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/Wp5Boxes.h"
 #include "readers/wordperfect/Wp6Reader.h"
+#include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
 
@@ -418,4 +420,7 @@ void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader});
   static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
   RegisterWp6Reader();
+  static ReaderRegistration wp4({"WP4.x", CheckWp4, CreateWp4Reader});
+  static ReaderRegistration wp1({"WP1.x", CheckWp1, CreateWp1Reader});
+  static ReaderRegistration wp3({"WP3.x", CheckWpPrefix, CreateWpMac3Reader});
 }

@@ -85,5 +85,6 @@ const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode);
 std::unique_ptr<DocumentReader> CreateWp5Reader();
 std::unique_ptr<DocumentReader> CreateWp5FarEastReader();
 
-// Enters "WP5.x" and then "WP5.FarEast" in the reader registry; they leave it at exit.
+// Enters "WP5.x", "WP5.FarEast", "WP4.x", "WP1.x" and "WP3.x" in the reader registry, in this order;
+// they leave it at exit.
 void RegisterWordPerfectReaders();

@@ -108,7 +108,10 @@ SuppressedParts Wp4DecodeSuppress(ByteView& fields) {
 
 int Wp4DecodeFontSize(ByteView& fields) {
   fields.Skip(2);
-  return fields.U8() * 50;
+  // The new pitch; a proportional one is stored negative (the real 4.2 documents hold 0xF6 for a
+  // proportional pitch of 10).
+  const i8 pitch = static_cast<i8>(fields.U8());
+  return (pitch < 0 ? -pitch : pitch) * 50;
 }
 
 i32 Wp4DecodeIndent(ByteView& fields) { return fields.BE16(); }

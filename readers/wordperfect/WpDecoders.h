@@ -56,7 +56,7 @@ u16 Wp4DecodeFootnoteWord(ByteView& fields);
 PageNumberPlace Wp4DecodePageNumberPosition(ByteView& fields);
 // 4.x has footer B on the bit of header B.
 SuppressedParts Wp4DecodeSuppress(ByteView& fields);
-// In 1/50 point, like every font size the handlers take.
+// In 1/50 point, like every font size the handlers take: the new pitch taken as the size.
 int Wp4DecodeFontSize(ByteView& fields);
 i32 Wp4DecodeIndent(ByteView& fields);
 int Wp4DecodeJustification(ByteView& fields);

@@ -57,12 +57,12 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"varnelle ", "  modules:(WP6.x,WP5.FarEast,WP5.x)\n",
+     {"varnelle ", "  modules:(WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
       ".PS[RW]; .EPS[RW]; .DIB[R]; .CUT[R]; .CSV[R]; .RLE[R]; .BMP[R]; .AVS[R]; .ART[R]; .AAI[R]\n",
-      "  Supported code pages: unicode koi8_r", " wp5 wp4a\n"}},
+      "  Supported code pages: unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images",
      {"-help", "images"},
@@ -72,7 +72,7 @@ const Case Cases[] = {
      {">>>Varnelle<<< Conversion program"},
      {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
-    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP6.x,WP5.FarEast,WP5.x)\n"}},
+    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},
@@ -527,6 +527,18 @@ const Case Cases[] = {
      .names = {"doc.tex", "doc.wp"},
      .notErr = {"consistency check failed"},
      .contains = {{"doc.tex", "\\begin{document}\nHello\n"}}},
+    // Plain text is no 4.x or 1.x document (the unsupported-format case above), but those readers
+    // convert it when named.
+    {.name = "plain text forced to 4.x",
+     .args = {"-FORCE-WP4.x", "doc.txt", "-S"},
+     .files = {{"doc.txt", Doc}},
+     .err = {"Conversion module WP4.x is FORCED."},
+     .contains = {{"doc.tex", "\\begin{document}\nplain text that no reader takes\n"}}},
+    {.name = "plain text forced to 1.x",
+     .args = {"-FORCE-WP1.x", "doc.txt", "-S"},
+     .files = {{"doc.txt", Doc}},
+     .err = {"Conversion module WP1.x is FORCED."},
+     .contains = {{"doc.tex", "\\begin{document}\nplain text that no reader takes\n"}}},
     // The console: progress into a file, and faults that repeat.
     {.name = "progress into a file shows no percentages",
      .args = {"doc.wp"},

@@ -32,7 +32,7 @@ std::vector<std::string> ProgramArguments(std::vector<std::string> args) {
 }
 
 // The corpus folders of the WordPerfect generations.
-const char* const Generations[] = {"wp5", "wp6"};
+const char* const Generations[] = {"wp5", "wp6", "wp4"};
 
 class WpCorpusTest : public ::testing::TestWithParam<const char*> {};
 

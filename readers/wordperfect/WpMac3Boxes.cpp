@@ -1,0 +1,340 @@
+// Macintosh boxes (figures whose pictures are resources of the fork, equations), tables and
+// captions.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "charsets/latex/CharToLatex.h"
+#include "core/AttributeHandlers.h"
+#include "core/AttributeStack.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/NestedText.h"
+#include "core/RunState.h"
+#include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
+#include "equations/FormulaPlacement.h"
+#include "equations/WpFormula.h"
+#include "pictures/Pictures.h"
+#include "readers/wordperfect/WpMac3Groups.h"
+
+namespace {
+
+i64 CursorOf(const ByteView& part) { return static_cast<i64>(part.Origin() + part.Position()); }
+
+// Indexed by the subcode.
+const char* const BoxKindNames[] = {"Figure", "Table Box", "Text Box", "Usr Box", "Equation", "HTML Box"};
+constexpr u8 EquationBox = 4;
+
+// Offsets in a box group, counted from the start of its data.
+constexpr u64 PlacementField = 14;
+constexpr u64 RotationField = 36;
+constexpr u64 ResourceField = 50;
+constexpr u64 EntryCountField = 77;
+constexpr u64 EntrySize = 8;
+
+void PutBoth(WpMac3Reader& r, const char* text) {
+  std::fputs(text, r.TableStream);
+  PutText(r, text);
+}
+
+bool IsEquationCharacter(u8 code) {
+  if (code >= 0x20 && code <= 0x7A) return true;
+  switch (code) {
+    case 0x0A:
+    case 0x0D:
+    case '&':
+    case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '|': return true;
+    default: return false;
+  }
+}
+
+// Gathers the equation text up to the limit, or to a code up to 5 or 0xEA. A backslash of the
+// document becomes the byte 0x01; extended characters their math forms.
+void CollectWpMac3Equation(WpMac3Reader& r, DynString& formula, i64 limit) {
+  WalkWpMac3Text(r, r.ObjectPosition, limit, [&r, &formula](u8 code) {
+    if (code <= 5 || code == 0xEA) return false;
+    if (code == 0xA9) r.ObjectCode = code = '-';
+    if (IsEquationCharacter(code)) {
+      if (code == '\\') {
+        // The document's own backslash, told apart from those the conversion writes.
+        formula += '\x01';
+        ++r.ObjectPosition;
+        return true;
+      }
+      if (code == 0x0A || code == 0x0D) {
+        formula += ' ';
+      } else {
+        if (code == '$' || code == '%') formula += '\\';
+        formula += static_cast<char>(code);
+      }
+      if (r.LogStream != nullptr)
+        r.HandleWpMac3Object();
+      else
+        ++r.ObjectPosition;
+      return true;
+    }
+    if (code == 0xC0) {
+      const i64 at = r.ObjectPosition;
+      ByteView fields = r.Input.From(static_cast<u64>(at + 1));
+      const u16 value = fields.LE16();
+      // A Macintosh character of set 0x20, else a WordPerfect one.
+      const bool mac = (value & 0xFF00) == 0x2000;
+      DynString text(mac ? CharToLatex(value & 0xFF, &r, r.MacRomanCharset) : CharToLatex(value, &r, r.InputCharset));
+      formula += TextToMath(text, value >> 8);
+      r.Describe("%d,%d", value & 0xFF, value >> 8);
+      fields.U8();
+      if (fields.U8() == 0xC0 && !fields.Failed()) {
+        r.ObjectPosition = static_cast<u32>(at + 5);
+      } else {
+        r.ObjectPosition = static_cast<u32>(at + 4);
+        if (r.MessageOut != nullptr && ShowMessageOfKind(N_("0xC0 is not closed")))
+          std::fprintf(r.MessageOut, _("\nError: 0xC0 is not closed by its counterpart! File position=0x%X"),
+                       static_cast<unsigned>(at));
+      }
+      return true;
+    }
+    r.HandleWpMac3Object();
+    return true;
+  });
+}
+
+// Converts the caption's objects between opening and closing and ends the line.
+void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
+  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
+  r.NestingMode = Nesting::Text;
+  PutText(r, opening);
+  int words = 0;
+  WalkWpMac3Text(r, position, position + length, [&r, &words](u8 code) {
+    // Line ends before the first word would leave an empty line in the caption.
+    if (words == 0 && (code == 0x0A || code == 0x0D)) code = ' ';
+    if (code == 0x0A) code = 0x0D;
+    r.ObjectCode = code;
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
+    r.HandleWpMac3Object();
+    return true;
+  });
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  PutText(r, closing);
+  PutText(r, "\n");
+  r.LineEndCode = 's';
+  WriteLineRecord(r);
+  caption.Leave();
+  r.LineState = LineStatus::Empty;
+  ++r.LineCount;
+  WriteAttrRecord(r);
+}
+
+bool Floats(const BoxDescriptor& box) {
+  return (box.BoxKind == BoxFigure || box.BoxKind == BoxTable) && box.Placement != BoxInline;
+}
+
+void ConvertFigure(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, u16 resource) {
+  const u16 rotation = data.Sub(RotationField, 2).BE16();
+  if ((rotation & 0x8000) != 0) box.ScaleY = -box.ScaleY;
+  box.Rotation = rotation & 0x0FFF;
+  box.ContentKind = BoxHoldsPicture;
+  const u32 length = r.FindMacResource(resource);
+  if (length != 0) {
+    box.DataStart = static_cast<u32>(WpInputPosition(r));
+    box.DataLength = length;
+    box.Embedded = BoxDataWpg6;
+  }
+  WpSeek(r, box.CaptionPosition);
+  IncludeImage(r, nullptr, box);
+  // A figure without a float still shows its caption, as a paragraph under it.
+  if (!Floats(box) && box.CaptionLength != 0)
+    WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
+}
+
+void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, const NestedText& boxText) {
+  box.ContentKind = BoxHoldsEquation;
+  ByteView equation = data.From(box.CaptionPosition - data.Origin() + box.CaptionLength);
+  const u16 length = equation.BE16();
+  if (equation.Failed()) return;
+  r.NestingMode = Nesting::Scan;
+  r.ObjectPosition = static_cast<u32>(CursorOf(equation));
+  DynString formula;
+  CollectWpMac3Equation(
+      r, formula, std::min<i64>(CursorOf(equation) + length, CursorOf(data) + static_cast<i64>(data.Remaining())));
+  AttrStackInit(r.Attributes);
+  const bool repaired = ConvertWpFormula(r, formula);
+  if (formula.IsEmpty()) return;
+  // The repair note is a comment line: an inline formula must go on after it on a line of its own.
+  if (repaired && box.Placement == BoxInline) formula += '\n';
+  r.Attributes = boxText.OuterAttributes();
+  PutFormula(r, formula.Text(), box);
+}
+
+// Table borders: single rules for kinds 1-6, double for 7 and 8.
+const char* LineStyle(u8 kind) { return kind >= 1 && kind <= 6 ? "|" : (kind == 7 || kind == 8) ? "||" : ""; }
+
+constexpr int MaxTableColumns = 100;
+constexpr u64 TableColumnSize = 12;
+
+}  // namespace
+
+void WpMac3Box(WpMac3Reader& r, WpObject& object) {
+  const u8 kind = r.ObjectSubcode;
+  const char* name = BoxKindNames[std::min<std::size_t>(kind, std::size(BoxKindNames) - 1)];
+  const i64 position = r.ObjectPosition;
+  if (kind == EquationBox) ++ThisRun().FormulaNumber;
+  const ByteView data = WpMac3GroupData(r, object);
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.BoxKind = kind;
+  ByteView fields = data;
+  fields.Seek(PlacementField);
+  const u16 placement = fields.BE16();
+  fields.Seek(ResourceField);
+  const u16 resource = fields.BE16();
+  fields.Seek(EntryCountField);
+  const u8 entries = fields.U8();
+  if (fields.Failed()) {
+    ReportCorruptedWpMac3Group(r, position);
+    return;
+  }
+  box.Placement = (placement >> 8) & 3;
+  box.SizeMode = placement & 3;
+  fields.Skip(EntrySize * entries);
+  const u16 captionLength = fields.BE16();
+  if (fields.Failed() || !NestingAllowed(r)) {
+    r.Describe("!%s", name);
+    return;
+  }
+  box.CaptionPosition = static_cast<u32>(CursorOf(fields));
+  box.CaptionLength = static_cast<u16>(std::min<u64>(captionLength, fields.Remaining()));
+
+  AttrRemoveAndWrite(r, AttrUnderline);
+  AttrRemoveAndWrite(r, AttrDoubleUnderline);
+  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemoveAndWrite(r, code);
+  NestedText boxText(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
+  if (kind == 0) {
+    ConvertFigure(r, data, box, resource);
+    r.Describe("Figure");
+  } else if (kind == EquationBox) {
+    ConvertEquation(r, data, box, boxText);
+    r.Describe("Equation");
+  } else {
+    r.Describe("!%s", name);
+  }
+  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
+  boxText.Leave();
+}
+
+void WpMac3Table(WpMac3Reader& r, WpObject& object) {
+  if (r.LogStream != nullptr) std::fprintf(r.LogStream, "\n%*sStart Table", 2 * static_cast<i8>(r.NestingDepth), "");
+  const i64 position = r.ObjectPosition;
+  ByteView fields = WpMac3GroupData(r, object);
+  u8 outer[4] = {}, inner[4] = {};
+  fields.Skip(8);
+  for (u8& b : outer) b = fields.U8();
+  fields.Skip(24);
+  for (u8& b : inner) b = fields.U8();
+  fields.Skip(31);
+  const u8 alignment = fields.U8();
+  fields.Skip(23);
+  const u8 columns = fields.U8();
+  if (fields.Failed()) {
+    ReportCorruptedWpMac3Group(r, position);
+    return;
+  }
+  if (columns == 0 || columns > MaxTableColumns) {
+    r.Describe("!Table Start");
+    return;
+  }
+  // The column entries (two bytes, two u32) say nothing the conversion uses, but they must be there.
+  if (!fields.Skip(TableColumnSize * columns)) {
+    ReportCorruptedWpMac3Group(r, position);
+    return;
+  }
+  if (!NestingAllowed(r)) {
+    r.Describe("!Table Start");
+    return;
+  }
+  r.LineEndCode = 's';
+  // The rows start with an empty attribute stack once the table's environment has begun.
+  NestedText table(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
+  if (r.LineState == LineStatus::AfterCentring) {
+    PutBoth(r, "%");
+    NewLine(r);
+  } else if (r.LineState > LineStatus::Empty) {
+    NewLine(r);
+  }
+  const Envelope outerEnvelope = table.OuterEnvelope();
+  const char* environment = nullptr;
+  if ((alignment & 7) == 1 && outerEnvelope != Envelope::Centred) environment = "center";
+  if ((alignment & 7) == 2 && outerEnvelope != Envelope::FlushRight) environment = "flushright";
+  if (environment != nullptr) {
+    std::fprintf(r.TextStream, "\\begin{%s}", environment);
+    NewLine(r);
+  }
+  AttrStackInit(r.Attributes);
+  r.LineEnvelope = Envelope::NestedLine;
+  PutBoth(r, "%");
+  NewLine(r);
+  r.LineEnvelope = Envelope::TableRow;
+  // The column letters follow the table's alignment, as the table gives no other.
+  const int align = alignment & 7;
+  const char* letter = (align == 0 || align == 4) ? "l" : align == 2 ? "r" : "c";
+  PutText(r, "{");
+  PutText(r, LineStyle(outer[1]));
+  for (int i = 0; i < columns; ++i) {
+    PutText(r, letter);
+    PutText(r, i + 1 < columns ? LineStyle(inner[3]) : LineStyle(outer[3]));
+  }
+  PutText(r, "}");
+  NewLine(r);
+  r.LineState = LineStatus::Empty;
+  r.LastTabIndex = 0;
+
+  // The rows and cells follow the definition, up to the end of the table or of the file.
+  bool first = true;
+  WalkWpMac3Text(r, object.end, r.InputEnd(), [&](u8 code) {
+    const u8 subcode = code >= 0xD0 ? r.Input.Peek() : 0;
+    if (code == 0xDC) r.LineEnvelope = Envelope::TableRow;
+    if (first && !(code == 0xDC && subcode == 24)) TableRow(r, outer[0]);
+    first = false;
+    r.HandleWpMac3Object();
+    object.end = r.ObjectPosition;
+    return !(code == 0xDC && (subcode == 26 || subcode == 27));
+  });
+  if (static_cast<i64>(r.ObjectPosition) > object.end) object.end = r.ObjectPosition;
+
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  if (r.LineState <= LineStatus::AfterNested) {
+    PutBoth(r, "%");
+    NewLine(r);
+  }
+  if (environment != nullptr) {
+    std::fprintf(r.TextStream, "\\end{%s}", environment);
+    NewLine(r);
+  }
+  r.LineEnvelope = Envelope::NestedEnd;
+  std::fputc('%', r.TableStream);
+  NewLine(r);
+  r.LineState = LineStatus::AfterNested;
+  table.Leave();
+  r.Describe("Table Start");
+}
+
+void WpMac3Caption(WpMac3Reader& r, u16 length) {
+  if (length == 0) return;
+  WriteCaptionText(r, WpInputPosition(r), length, "\\caption{", "}");
+}
+
+void WpMac3CaptionLabel(WpMac3Reader& r, const BoxDescriptor& box) {
+  if (box.CaptionLength == 0 || !NestingAllowed(r)) return;
+  NestedText scan(r, NestedText::EmptyAttributes);
+  r.NestingMode = Nesting::Scan;
+  WalkWpMac3Text(r, box.CaptionPosition, i64{box.CaptionPosition} + box.CaptionLength, [&r](u8) {
+    r.HandleWpMac3Object();
+    return true;
+  });
+}
