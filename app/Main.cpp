@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
+#include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   InitCharsetTables();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
+  RegisterMtefReader();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);
