@@ -212,6 +212,15 @@ void MtefReader::ReadMtefProperty(u8 tag) {
   }
 }
 
+// The ruler that a line or pile announces is read only when it is one: read as any record, a chain
+// of lines each announcing a ruler would nest without bound.
+void MtefReader::ReadRuler() {
+  const u8 tagByte = Input.Peek();
+  if ((longForm_ ? tagByte : tagByte & 0x0F) != TagRuler || Input.AtEnd()) return;
+  Input.U8();
+  ReadMtefProperty(TagRuler);
+}
+
 bool MtefReader::EnterList() {
   if (depth_ < MtefNestingLimit) {
     ++depth_;
@@ -337,7 +346,7 @@ void MtefReader::ReadMtefLine(u8 options) {
     Describe("LINE{}");
     return;
   }
-  if ((options & OptionRuler) != 0) ReadMtefRecord();
+  if ((options & OptionRuler) != 0) ReadRuler();
   if (LogStream != nullptr) std::fprintf(LogStream, "\n%*s[LINE #%d]", 2 * depth_, "", number);
   if (!EnterList()) return;
   ReadObjectList();
@@ -485,7 +494,7 @@ void MtefReader::ReadMtefTmpl(u8 options) {
 void MtefReader::ReadMtefPile(u8 options) {
   u8 alignment = 0;
   ReadPileFields(options, alignment);
-  if ((options & OptionRuler) != 0) ReadMtefRecord();
+  if ((options & OptionRuler) != 0) ReadRuler();
   // At the top of the equation the lines of a pile are the equation's lines.
   if (depth_ == 0 || Input.Failed()) {
     Describe("!PILE");

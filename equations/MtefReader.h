@@ -78,6 +78,7 @@ class MtefReader : public DocumentReader {
   void ReadPileFields(u8 options, u8& alignment);
   void ReadMtefNudge(u8 options);
   u16 ReadMtefNumber();
+  void ReadRuler();
   void SkipName();
   void SkipMtefDimensions();
 

@@ -195,6 +195,9 @@ TEST_F(MtefReaderTest, ReadingsThatTheRealEquationsSettle) {
        W(3).Size(W::Full).Pile(1).LineOf("a").LineOf("b").End().End().Data(),
        {"\\begin{eqnarray*}", "a \\nonumber \\\\", "b"}},
       {"a stream copied whole starts after its 28-byte header", W(3).LineOf("a").Stream(), {"a"}},
+      {"a line may announce its ruler: a count and three bytes a tab stop",
+       W(3).Record(W::LineTag, 2).Raw(std::string("\x07\x02\x01\x10\x00\x02\x20\x00", 8)).Text("ab").End().Data(),
+       {"ab"}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +269,11 @@ TEST_F(MtefReaderTest, NestingBeyondTheLimitIsSkippedAndTheRestConverted) {
   EXPECT_TRUE(ContainsInOrder(out.text, {"a\\sqrt{r\\sqrt{r", "z"}));
   EXPECT_TRUE(ContainsInOrder(out.messages, {"Warning: MTEF records nested deeper than 40 levels are skipped."}));
   EXPECT_EQ(ThisRun().CorruptedObjectCount, 1);
+
+  // Lines that each announce a ruler and hold the next line instead of one nest like any lines.
+  MtefWriter rulers(3);
+  for (int i = 0; i < 100000; ++i) rulers.Record(W::LineTag, 2);
+  EXPECT_TRUE(ContainsInOrder(Convert(rulers.Data()).messages, {"nested deeper than 40 levels"}));
 
   SKIP_WITHOUT_LATEX();
   EXPECT_EQ(CompileLatex("\\documentclass{article}\\begin{document}" + out.text + "\\end{document}"), "");
