@@ -8,6 +8,7 @@
 
 #include "charsets/CharsetConverter.h"
 #include "equations/MtefReader.h"
+#include "equations/MtefTemplates.h"
 #include "tests/equations/FormulaDocument.h"
 #include "tests/equations/MtefWriter.h"
 #include "tests/support/FreshRun.h"
@@ -203,6 +204,48 @@ TEST_F(MtefReaderTest, ReadingsThatTheRealEquationsSettle) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ExpectCase(c).messages, "");
   }
+}
+
+// What decides between the rows of the template tables: the MTEF version, the variation's bits in
+// MTEF 5, and whether a package may be used.
+TEST_F(MtefReaderTest, TemplateLookupFollowsVersionVariationAndPackages) {
+  struct LookupCase {
+    int selector, variation, version;
+    PackageState wasy;
+    const char* expected;  // null: no template
+  };
+  constexpr PackageState Refused = PackageState::Refused, Allowed = PackageState::WhenNeeded;
+  const std::vector<LookupCase> cases = {
+      {15, 0, 2, Refused, "{}^{1} "},
+      {15, 0, 3, Refused, "0^{2}1 "},
+      {15, 2, 2, Refused, "0_{1}^{2} "},
+      {20, 2, 3, Refused, nullptr},
+      {6, 1, 3, Refused, nullptr},
+      {48, 0, 3, Refused, nullptr},
+      {22, 2, 3, Allowed, "\\oiint 1 !2"},
+      {22, 2, 3, Refused, "\\int\\int 1 !2"},
+      {15, 0x71, 5, Refused, "\\int\\limits_{2}^{3} 1 !4"},
+      {15, 0x16, 5, Refused, "\\oint\\int\\nolimits_{2} 1 !4"},
+      {16, 0x40, 5, Refused, "\\sum 1 !4"},
+      {9, 0x32, 5, Refused, "\\left[ 1\\right] !2"},
+      {29, 1, 5, Refused, "{}_{1}^{2} "},
+      {29, 1, 3, Refused, "\\sum\\limits_{2}^{3} 1 !4"},
+      {38, 0, 5, Refused, nullptr},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.selector) + "," + std::to_string(c.variation) + " MTEF " + std::to_string(c.version));
+    StartRun();
+    ThisRun().PackageFlags[PackageWasy] = c.wasy;
+    std::string text;
+    ASSERT_EQ(MtefTemplate(c.selector, c.variation, c.version, text), c.expected != nullptr);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(text, c.expected);
+    }
+    EXPECT_EQ(ThisRun().PackageFlags[PackageWasy],
+              c.wasy == Allowed && text.find("oiint") != std::string::npos ? PackageState::Used : c.wasy);
+  }
+  EXPECT_STREQ(MtefEmbellTemplate(2), "\\dot{0}");
+  EXPECT_EQ(MtefEmbellTemplate(21), nullptr);
 }
 
 TEST_F(MtefReaderTest, FontConvertersFollowTheirTables) {
