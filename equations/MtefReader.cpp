@@ -57,6 +57,8 @@ bool Contains(const char* text, char c) { return std::strchr(text, c) != nullptr
 // Letters in the function typeface spell the names of functions.
 constexpr u8 FunctionTypeface = 0x82;
 constexpr std::size_t LongestFunctionName = 16;
+// Scripts longer than this go on in a group of their own (checking a group costs its length).
+constexpr std::size_t LongestScriptGroup = 64;
 constexpr std::string_view TexFunctions[] = {"arccos", "arcsin", "arctan", "arg", "cos",    "cosh",   "cot", "coth",
                                              "csc",    "deg",    "det",    "dim", "exp",    "gcd",    "hom", "inf",
                                              "ker",    "lg",     "lim",    "ln",  "liminf", "limsup", "log", "max",
@@ -94,10 +96,16 @@ void MtefReader::SkipName() {
 }
 
 void MtefReader::ReadMtefNudge(u8 options) {
+  nudgeY_ = 0;
   if ((options & OptionNudge) == 0) return;
   const u8 dx = Input.U8();
   const u8 dy = Input.U8();
-  if (dx == 128 && dy == 128) Input.Skip(4);
+  if (dx == 128 && dy == 128) {
+    Input.Skip(2);
+    nudgeY_ = static_cast<i16>(Input.LE16());
+  } else {
+    nudgeY_ = dy - 128;
+  }
 }
 
 // A count and that many dimensions: nibbles, high one first, each dimension ending with 15.
@@ -223,6 +231,9 @@ void MtefReader::ReadRuler() {
 
 bool MtefReader::EnterList() {
   if (depth_ < MtefNestingLimit) {
+    // A size chosen inside a list ends with it.
+    outerScriptSizes_[static_cast<std::size_t>(depth_)] = scriptSize_;
+    scriptSize_ = false;
     ++depth_;
     return true;
   }
@@ -230,6 +241,11 @@ bool MtefReader::EnterList() {
   Warn(N_("MTEF nesting"), _("\nWarning: MTEF records nested deeper than %d levels are skipped."), MtefNestingLimit);
   SkipList();
   return false;
+}
+
+void MtefReader::LeaveList() {
+  --depth_;
+  scriptSize_ = outerScriptSizes_[static_cast<std::size_t>(depth_)];
 }
 
 // Walks over a list and everything in it without converting and without recursion: a count of the
@@ -313,6 +329,7 @@ u8 MtefReader::ReadMtefRecord() {
       static constexpr const char* SizeNames[] = {"SIZE", "FULL", "SUB", "SUB2", "SYM", "SUBSYM", "COLOR", "COLOR_DEF"};
       ReadMtefProperty(tag);
       if (tag >= TagSize && tag <= TagColorDef) Describe("%s", SizeNames[tag - TagSize]);
+      if (tag > TagSize && tag <= TagSubSym) scriptSize_ = tag == TagSub || tag == TagSub2 || tag == TagSubSym;
       break;
     }
   }
@@ -350,17 +367,37 @@ void MtefReader::ReadMtefLine(u8 options) {
   if (LogStream != nullptr) std::fprintf(LogStream, "\n%*s[LINE #%d]", 2 * depth_, "", number);
   if (!EnterList()) return;
   ReadObjectList();
-  --depth_;
+  LeaveList();
   ObjectCode = TagLine;
   Describe("~LINE #%d", number);
 }
 
-void MtefReader::AppendCharacter(u16 code) {
+std::string MtefReader::CharacterText(u16 code) {
   DynString text(code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
                      ? MtefSpaces[code - FirstMtefSpace]
                      : CharToLatex(code, this, InputCharset));
   if (Contains(text.Text(), '\\') || Contains(text.Text(), '$')) TextToMath(text, code >> 8);
-  EquationText += text.Text();
+  return text.Text();
+}
+
+void MtefReader::AppendCharacter(u16 code) { EquationText += CharacterText(code); }
+
+void MtefReader::AppendScriptCharacter(u16 code, char mark) {
+  const bool follows = !scriptGroup_.empty() && EquationText.ends_with(scriptGroup_);
+  if (follows && scriptGroup_[0] == mark && scriptGroup_.size() < LongestScriptGroup) {
+    EquationText.pop_back();
+    scriptGroup_.pop_back();
+  } else {
+    // A script right after another takes an empty base, so that TeX sees no double script.
+    if (follows) EquationText += "{}";
+    scriptGroup_ = {mark, '{'};
+    EquationText += scriptGroup_;
+  }
+  const std::string text = CharacterText(code);
+  EquationText += text;
+  EquationText += '}';
+  scriptGroup_ += text;
+  scriptGroup_ += '}';
 }
 
 void MtefReader::AppendFunctionLetter(char letter) {
@@ -383,12 +420,15 @@ void MtefReader::ReadMtefChar(u8 options) {
   if (Input.Failed()) return;
   if (typeface == FunctionTypeface && code < 0x80 && IsAlpha(code)) {
     AppendFunctionLetter(static_cast<char>(code));
+  } else if (scriptSize_ && nudgeY_ != 0 && !embellished) {
+    // MTEF 3 writes some scripts as characters of script size moved up or down.
+    AppendScriptCharacter(code, nudgeY_ < 0 ? '^' : '_');
   } else {
     AppendCharacter(code);
   }
   if (embellished && EnterList()) {
     ReadObjectList();
-    --depth_;
+    LeaveList();
     // MTEF 3 closes the embellishments of a character with a second END.
     if (!longForm_ && !Input.AtEnd() && Input.Peek() == TagEnd) Input.U8();
   }
@@ -481,7 +521,7 @@ void MtefReader::ReadMtefTmpl(u8 options) {
     }
     EquationText.clear();
   }
-  --depth_;
+  LeaveList();
   if (known && Contains(formulaTemplate.c_str(), '!')) rest.clear();
   FormulaRest restText(rest);
   if (known) ExpandTemplate(*this, head, restText, formulaTemplate.c_str(), "", operands);
@@ -517,7 +557,7 @@ void MtefReader::ReadMtefPile(u8 options) {
     head += EquationText;
     EquationText.clear();
   }
-  --depth_;
+  LeaveList();
   head += EquationText;
   head += "\\end{array}}";
   EquationText = std::move(head);
@@ -565,7 +605,7 @@ void MtefReader::ReadMtefMatrix(u8 options) {
     }
   }
   EquationText += "\\end{array}";
-  --depth_;
+  LeaveList();
   ReadMtefRecord();  // the matrix's END
   ObjectCode = TagMatrix;
   Describe("~MATRIX");

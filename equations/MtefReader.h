@@ -15,6 +15,7 @@
 //   closes a character's embellishments with a second END.
 // - A pile in a slot is one operand, its lines stacked; at the top of the equation its lines are
 //   the equation's lines.
+#include <array>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ class MtefReader : public DocumentReader {
     TagFontStyle = 8,
     TagSize = 9,
     TagFull = 10,
+    TagSub = 11,
+    TagSub2 = 12,
     TagSubSym = 14,
     TagColor = 15,
     TagColorDef = 16,
@@ -84,9 +87,13 @@ class MtefReader : public DocumentReader {
 
   // Enters a list one level deeper; at the limit, skips the list instead and returns false.
   bool EnterList();
+  void LeaveList();
   void SkipList();
 
+  std::string CharacterText(u16 code);
   void AppendCharacter(u16 code);
+  // Adds a character to the script group that the text ends with, or opens one (mark "^" or "_").
+  void AppendScriptCharacter(u16 code, char mark);
   // Adds a letter to the function name that the text ends with, or starts one.
   void AppendFunctionLetter(char letter);
   // Cuts the operand that a template or embellishment takes from before it ("0").
@@ -104,6 +111,12 @@ class MtefReader : public DocumentReader {
   std::string functionName_;
   std::size_t functionStart_ = std::string::npos;
   std::string functionForm_;
+  // Whether a size record chose a script size in the current line; the vertical nudge of the
+  // record being read; the script group that AppendScriptCharacter wrote last.
+  bool scriptSize_ = false;
+  std::array<bool, MtefNestingLimit> outerScriptSizes_{};
+  int nudgeY_ = 0;
+  std::string scriptGroup_;
 };
 
 std::unique_ptr<DocumentReader> CreateMtefReader();

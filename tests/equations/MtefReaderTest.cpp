@@ -195,6 +195,26 @@ TEST_F(MtefReaderTest, ReadingsThatTheRealEquationsSettle) {
       {"a pile at the top holds the equation's lines",
        W(3).Size(W::Full).Pile(1).LineOf("a").LineOf("b").End().End().Data(),
        {"\\begin{eqnarray*}", "a \\nonumber \\\\", "b"}},
+      {"MTEF 3 script-size characters nudged up are a superscript, down a subscript; FULL ends them",
+       W(3).Line()
+           .Text("b")
+           .Size(W::Sub)
+           .Record(W::CharTag, 8)
+           .Raw("\x80\x20\x88")
+           .Word('2')
+           .Record(W::CharTag, 8)
+           .Raw("\x80\x20\x88")
+           .Word('3')
+           .Record(W::CharTag, 8)
+           .Raw("\x80\xE0\x88")
+           .Word('k')
+           .Size(W::Full)
+           .Record(W::CharTag, 8)
+           .Raw("\x80\x20\x88")
+           .Word('4')
+           .End()
+           .Data(),
+       {"b^{23}{}_{k}4"}},
       {"a stream copied whole starts after its 28-byte header", W(3).LineOf("a").Stream(), {"a"}},
       {"a line may announce its ruler: a count and three bytes a tab stop",
        W(3).Record(W::LineTag, 2).Raw(std::string("\x07\x02\x01\x10\x00\x02\x20\x00", 8)).Text("ab").End().Data(),
