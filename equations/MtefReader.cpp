@@ -373,6 +373,9 @@ void MtefReader::ReadMtefLine(u8 options) {
 }
 
 std::string MtefReader::CharacterText(u16 code) {
+  // MathType fills empty scripts with no-break spaces, which the Unicode table leaves unmapped.
+  constexpr u16 NoBreakSpace = 0xA0;
+  if (code == NoBreakSpace && MtefVersion > 2) return "~";
   DynString text(code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
                      ? MtefSpaces[code - FirstMtefSpace]
                      : CharToLatex(code, this, InputCharset));

@@ -54,7 +54,7 @@ const std::vector<StreamCase> Streams = {
     {"jure-mathtype-mt5-sizes.mtf", {"abcdefg"}},
     {"jure-mt2mml-280.mtf", {"T(r)=T_{core}", "\\frac{\\dot{Q}_{prod}^{'''}", "{4\\lambda }", "\\ln \\left(", "(2)"}},
     {"jure-mt2mml-424.mtf",
-     {"G_{m}^{\\beta \\left( O\\right)", "\\mathop{\\sum }\\limits_{i}", "\\ln \\left( y_{i}^{'}"}},
+     {"G_{m}^{\\beta \\left( O\\right)", "\\mathop{\\sum }\\limits_{i}", "{}_{~}^{o}", "\\ln \\left( y_{i}^{'}"}},
     {"jure-mt2mml-boxes.mtf", {"\\left|\\overline{a}\\right.", "\\left.\\underline{d}\\right|", "\\fbox{$e$}"}},
     {"jure-mt2mml-sums.mtf", {"\\sum a+\\sum\\limits_{b} a", "\\sum\\nolimits_{c}^{a} b"}},
 };
