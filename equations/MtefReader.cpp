@@ -261,7 +261,8 @@ void MtefReader::SkipList() {
     switch (tag) {
       case TagEnd: --open; break;
       case TagLine: open += ReadLineFields(options) ? 1 : 0; break;
-      case TagChar: open += ReadCharFields(options, byte, word) ? 1 : 0; break;
+      // MTEF 3 closes a character's embellishments with a second END.
+      case TagChar: open += ReadCharFields(options, byte, word) ? (longForm_ ? 1 : 2) : 0; break;
       case TagTmpl:
         ReadTmplFields(options, byte, word);
         ++open;
