@@ -14,9 +14,12 @@
 namespace {
 
 // The packages a formula can need, as the preamble names them.
-constexpr std::pair<Package, const char*> FormulaPackages[] = {
-    {PackageAmsMath, "amsmath"}, {PackageAmsSymb, "amssymb"},   {PackageLatexsym, "latexsym"},
-    {PackageAccents, "accents"}, {PackageScalerel, "scalerel"}, {PackageWasy, "wasyfont"}};
+constexpr std::pair<Package, const char*> FormulaPackages[] = {{PackageAmsMath, "amsmath"},
+                                                               {PackageAmsSymb, "amssymb"},
+                                                               {PackageLatexsym, "latexsym"},
+                                                               {PackageAccents, "accents"},
+                                                               {PackageScalerel, "scalerel"},
+                                                               {PackageWasy, "wasyfont"}};
 
 // The error lines of a LaTeX log, each with the line after it, which shows where.
 std::string Errors(const std::string& log) {
