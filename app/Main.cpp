@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
+#include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   RegisterWpMac3Charsets();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
+  RegisterMtefReader();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);

@@ -80,6 +80,8 @@ struct RunState {
   // The number of the equation being converted, counted over the whole document; formula warnings
   // name it.
   int FormulaNumber = 0;
+  // The LINE records of the run's MathType equations, numbered in the log across all of them.
+  int MtefLineCount = 0;
   // The last feature reported as not converted, so that a run of them is reported once.
   DynString LastUnimplemented;
   MessageTally Messages;

@@ -13,6 +13,7 @@
 #include "charsets/CharsetConverter.h"
 #include "core/Conversion.h"
 #include "core/RunState.h"
+#include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
@@ -41,6 +42,7 @@ class Workspace {
     RegisterCodePageTables();
     // As the program's main does: without the readers every input would end as an unknown format.
     RegisterWordPerfectReaders();
+    RegisterMtefReader();
   }
   ~Workspace() {
     RemoveFiles();
@@ -57,8 +59,11 @@ class Workspace {
       std::abort();
     }
     if (quiet_ != nullptr) ThisRun().MessageStream = quiet_;
-    const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str()};
-    int status = RunConversionInProcess(static_cast<int>(std::size(argv)), argv);
+    // A mutated equation stream soon fails detection's length test; one that still begins with the
+    // stream's 28-byte header goes to the equation reader all the same, as -FORCE-MTEF sends it.
+    const bool equation = size >= 2 && data[0] == 28 && data[1] == 0;
+    const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str(), "-FORCE-MTEF"};
+    int status = RunConversionInProcess(static_cast<int>(std::size(argv)) - (equation ? 0 : 1), argv);
     CheckNothingLeft();
     ResetRunState();
     RemoveFiles();

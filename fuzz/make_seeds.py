@@ -24,8 +24,15 @@ and enough fixed-length groups for detection to tell the two versions apart.
 
 mac3-boxes.wp: a Macintosh 3.x document with a resource fork holding a picture, a figure of it, an
 equation, a table with borders, notes, a header and an undone edit.
+
+mtef-*.mtf: MathType equations as "Equation Native" streams: the sixteen of the corpus (copied from
+tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, every record of MTEF 3
+and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
+length), and nesting far beyond the reader's depth limit. The fuzzer sends inputs that begin with
+the stream header to the equation reader even when mutation broke the header's length.
 """
 import os
+import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -298,6 +305,66 @@ def picture_seeds():
     }
 
 
+def mtef_record(version, tag, options=0):
+    """A record's tag and options: one byte in MTEF 2 and 3, two in MTEF 5 (for tags 1 to 6)."""
+    if version >= 5:
+        return bytes([tag, options]) if 1 <= tag <= 6 else bytes([tag])
+    return bytes([tag | options << 4])
+
+
+def mtef_char(version, code, typeface=0x83, options=0):
+    if version <= 2:
+        return mtef_record(version, 2, options) + bytes([typeface, code & 0xFF])
+    return mtef_record(version, 2, options) + bytes([typeface]) + struct.pack("<H", code)
+
+
+def mtef_line(version, text):
+    return mtef_record(version, 1) + b"".join(mtef_char(version, ord(c)) for c in text) + b"\0"
+
+
+def mtef_template(version, selector, variation, *slots):
+    return mtef_record(version, 3) + bytes([selector, variation, 0]) + b"".join(slots) + b"\0"
+
+
+def mtef_stream(version, records):
+    """The 28-byte header of an "Equation Native" stream, then the MTEF data."""
+    if version >= 5:
+        data = bytes([version, 1, 0, 6, 7]) + b"DSMT6\0\0"
+    else:
+        data = bytes([version, 1, 1, 3, 10])
+    data += records
+    return struct.pack("<HIHI", 28, 0x20000, 0xC1C0, len(data)) + bytes(16) + data
+
+
+def mtef_seeds():
+    seeds = {}
+    v2 = mtef_record(2, 1) + mtef_char(2, 0x61, 0x84) + mtef_char(2, 0x41, 0x85) + mtef_char(2, 0x2B, 0x86) + b"\0"
+    seeds["mtef-v2-greek.mtf"] = mtef_stream(2, v2)
+    v3 = (mtef_record(3, 10) + mtef_record(3, 1) + mtef_char(3, ord("x"), options=2) + mtef_record(3, 6) + bytes([8])
+          + b"\0\0" + mtef_template(3, 15, 2, mtef_record(3, 11), mtef_line(3, "k"), mtef_line(3, "n"))
+          + mtef_template(3, 39, 1, mtef_line(3, "lim"), mtef_record(3, 11),
+                          mtef_record(3, 4) + bytes([2, 1]) + mtef_line(3, "a") + mtef_line(3, "b") + b"\0",
+                          mtef_record(3, 1, 1))
+          + mtef_record(3, 5) + bytes([1, 1, 1, 2, 2, 0xFF, 0xFF]) + b"".join(mtef_line(3, c) for c in "abcd") + b"\0"
+          + mtef_template(3, 14, 0, mtef_line(3, "p"), mtef_line(3, "q")) + b"\0")
+    seeds["mtef-v3-records.mtf"] = mtef_stream(3, v3)
+    v5 = (bytes([0x64, 3, 0, 0, 0]) + bytes([0x13]) + b"MacRoman\0" + bytes([0x11, 5]) + b"Cambria\0"
+          + mtef_record(5, 10) + mtef_record(5, 1)
+          + mtef_template(5, 11, 0, bytes([0x10, 4, 1, 0, 2, 0, 3, 0]) + b"red\0" + bytes([0x0F, 0]) + mtef_line(5, "a"),
+                          bytes([0x0F, 1]) + mtef_line(5, "b"))
+          + mtef_char(5, ord("Q"), options=0x05) + b"Q" + mtef_record(5, 6) + bytes([2]) + b"\0"
+          + mtef_template(5, 15, 0x71, mtef_line(5, "f"), mtef_line(5, "0"), mtef_line(5, "1"), mtef_record(5, 13)
+                          + mtef_char(5, 0x222B))
+          + mtef_template(5, 1, 3, mtef_line(5, "z"), mtef_char(5, ord("(")), mtef_char(5, ord(")")))
+          + b"\0" + mtef_line(5, "next") + b"\0")
+    seeds["mtef-v5-records.mtf"] = mtef_stream(5, v5)
+    depth = 400
+    deep = mtef_record(3, 1) + (mtef_template(3, 13, 0)[:-1] + mtef_record(3, 1) + mtef_char(3, ord("r"))) * depth
+    deep += (b"\0" + mtef_record(3, 1, 1) + b"\0") * depth + mtef_char(3, ord("z")) + b"\0"
+    seeds["mtef-deep-nest.mtf"] = mtef_stream(3, deep)
+    return seeds
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -319,6 +386,13 @@ def main():
     for name, data in (("wp4-texts.wp", wp4_seed()), ("wp1-notes.wp", wp1_seed()), ("mac3-boxes.wp", mac3_seed())):
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
+    for name, data in mtef_seeds().items():
+        with open(os.path.join(HERE, "seeds", name), "wb") as out:
+            out.write(data)
+    streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")
+    for name in sorted(os.listdir(streams)):
+        if name.endswith(".mtf"):
+            shutil.copyfile(os.path.join(streams, name), os.path.join(HERE, "seeds", "mtef-" + name))
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
     for name, data in picture_seeds().items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:

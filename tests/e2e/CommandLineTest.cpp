@@ -57,12 +57,12 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"varnelle ", "  modules:(WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
+     {"varnelle ", "  modules:(MTEF,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
       ".PS[RW]; .EPS[RW]; .DIB[R]; .CUT[R]; .CSV[R]; .RLE[R]; .BMP[R]; .AVS[R]; .ART[R]; .AAI[R]\n",
-      "  Supported code pages: unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
+      "  Supported code pages: mtef2 Wingdings symbol unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images",
      {"-help", "images"},
@@ -72,7 +72,7 @@ const Case Cases[] = {
      {">>>Varnelle<<< Conversion program"},
      {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
-    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
+    {"version by its long name", {"--version"}, {}, {}, 0, {"  modules:(MTEF,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},

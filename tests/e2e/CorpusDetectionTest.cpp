@@ -247,6 +247,9 @@ TEST_F(CorpusDetectionTest, EquationsInsideTheObjectsAreMathType) {
     SCOPED_TRACE(row.file);
     std::optional<std::string> stream = CompoundFileStream(ReadFile(corpus_ / row.file), "Equation Native");
     ASSERT_TRUE(stream.has_value()) << "no Equation Native stream";
+    // The copy that the conversion tests read is the stream itself.
+    EXPECT_EQ(ReadFile(fs::path(VARNELLE_MTEF_STREAMS) / fs::path(row.file).filename().replace_extension(".mtf")),
+              *stream);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(row.description, m, std::regex(R"(prodver (\d+)\.(\d+)\))")));
 

@@ -18,7 +18,8 @@ constexpr std::pair<Package, const char*> FormulaPackages[] = {{PackageAmsMath, 
                                                                {PackageAmsSymb, "amssymb"},
                                                                {PackageLatexsym, "latexsym"},
                                                                {PackageAccents, "accents"},
-                                                               {PackageScalerel, "scalerel"}};
+                                                               {PackageScalerel, "scalerel"},
+                                                               {PackageWasy, "wasyfont"}};
 
 // The error lines of a LaTeX log, each with the line after it, which shows where.
 std::string Errors(const std::string& log) {
@@ -45,8 +46,11 @@ std::string Placed(const std::string& formula, u8 placement) {
 }  // namespace
 
 void MarkedPackages::Add() {
+  // In table order, which is the program's: wasyfont keeps amsmath's integrals only when it comes after.
+  std::vector<std::string> names;
   for (auto [package, name] : FormulaPackages)
-    if (PackageInUse(package) && std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+    if (PackageInUse(package) || std::find(names_.begin(), names_.end(), name) != names_.end()) names.push_back(name);
+  names_ = std::move(names);
 }
 
 std::string MarkedPackages::Preamble(bool latex209) const {

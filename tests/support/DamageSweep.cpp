@@ -35,12 +35,14 @@ std::vector<std::size_t> CutLengths(std::size_t size) {
   return {lengths.begin(), lengths.end()};
 }
 
-void ExpectConversionSurvives(const char* program, const std::string& where, const std::string& bytes) {
+void ExpectConversionSurvives(const char* program, const std::string& where, const std::string& bytes,
+                              const std::vector<std::string>& switches) {
   for (bool safe : {true, false}) {
     ScratchDir dir;
     dir.Write("doc.wp", bytes);
     std::vector<std::string> args = {"-k", "5", TimeLimit, program, "doc.wp", "doc.tex", "-S"};
     if (!safe) args.push_back("-no-safemode");
+    args.insert(args.end(), switches.begin(), switches.end());
     ProgramResult run = RunProgram("timeout", args, dir.Path());
     const std::string mode = safe ? " (safe mode)" : " (-no-safemode)";
     EXPECT_NE(run.status, TimedOut) << where << mode << ": no end within " << TimeLimit << " s";
@@ -50,10 +52,11 @@ void ExpectConversionSurvives(const char* program, const std::string& where, con
   }
 }
 
-void ExpectEveryCutSurvives(const char* program, const std::string& name, const std::string& bytes) {
+void ExpectEveryCutSurvives(const char* program, const std::string& name, const std::string& bytes,
+                            const std::vector<std::string>& switches) {
   for (std::size_t length : CutLengths(bytes.size())) {
     ExpectConversionSurvives(program,
                              name + " cut at " + std::to_string(length) + " of " + std::to_string(bytes.size()),
-                             bytes.substr(0, length));
+                             bytes.substr(0, length), switches);
   }
 }

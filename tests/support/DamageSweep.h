@@ -9,6 +9,10 @@
 std::vector<std::size_t> CutLengths(std::size_t size);
 // Converts the bytes with the program in safe mode and with -no-safemode; a failure is recorded
 // (as a gtest failure) with the description of what was damaged.
-void ExpectConversionSurvives(const char* program, const std::string& where, const std::string& bytes);
+// switches are added to the command line (-FORCE-xxx for a format that detection would not take
+// once damaged).
+void ExpectConversionSurvives(const char* program, const std::string& where, const std::string& bytes,
+                              const std::vector<std::string>& switches = {});
 // ExpectConversionSurvives for every cut of the document.
-void ExpectEveryCutSurvives(const char* program, const std::string& name, const std::string& bytes);
+void ExpectEveryCutSurvives(const char* program, const std::string& name, const std::string& bytes,
+                            const std::vector<std::string>& switches = {});

@@ -1,0 +1,110 @@
+#pragma once
+// Builds MathType (MTEF) equations for tests from readable calls: the header of the version, then
+// records in the form of that version (MTEF 2 and 3: tag and options in one byte; MTEF 5: in two).
+#include <string>
+#include <string_view>
+
+#include "utils/typedfs.h"
+
+class MtefWriter {
+ public:
+  enum : u8 { End_ = 0, LineTag = 1, CharTag = 2, TmplTag = 3, PileTag = 4, MatrixTag = 5, EmbellTag = 6 };
+  enum : u8 { Full = 10, Sub = 11, Sub2 = 12, Sym = 13, SubSym = 14, Color = 15 };
+  static constexpr u8 Variable = 0x83;  // the typeface of variables
+  static constexpr u8 Function = 0x82;  // of function names
+
+  explicit MtefWriter(int version) : version_(version) {
+    bytes_ += static_cast<char>(version);
+    if (version >= 5) {
+      bytes_ += std::string("\x01\x00\x06\x07", 4) + "DSMT6" + std::string(2, '\0');
+    } else {
+      bytes_ += std::string("\x01\x01\x03\x0A", 4);
+    }
+  }
+
+  // A record's tag and options.
+  MtefWriter& Record(u8 tag, u8 options = 0) {
+    if (version_ >= 5) {
+      bytes_ += static_cast<char>(tag);
+      if (tag >= LineTag && tag <= EmbellTag) bytes_ += static_cast<char>(options);
+    } else {
+      bytes_ += static_cast<char>(tag | options << 4);
+    }
+    return *this;
+  }
+  MtefWriter& Line() { return Record(LineTag); }
+  MtefWriter& EmptyLine() { return Record(LineTag, 1); }
+  MtefWriter& End() { return Record(End_); }
+  MtefWriter& Size(u8 tag) { return Record(tag); }
+  MtefWriter& Char(u16 code, u8 typeface = Variable, u8 options = 0) {
+    Record(CharTag, options);
+    bytes_ += static_cast<char>(typeface);
+    if (version_ <= 2) {
+      bytes_ += static_cast<char>(code & 0xFF);
+    } else {
+      Word(code);
+    }
+    return *this;
+  }
+  // One character record for each letter.
+  MtefWriter& Text(std::string_view letters, u8 typeface = Variable) {
+    for (char c : letters) Char(static_cast<u8>(c), typeface);
+    return *this;
+  }
+  // A line holding the letters, closed.
+  MtefWriter& LineOf(std::string_view letters) { return Line().Text(letters).End(); }
+  MtefWriter& Tmpl(u8 selector, u8 variation) {
+    Record(TmplTag);
+    bytes_ += static_cast<char>(selector);
+    bytes_ += static_cast<char>(variation);
+    bytes_ += '\0';
+    return *this;
+  }
+  MtefWriter& Embell(u8 number) {
+    Record(EmbellTag);
+    bytes_ += static_cast<char>(number);
+    return *this;
+  }
+  MtefWriter& Pile(u8 alignment) {
+    Record(PileTag);
+    bytes_ += static_cast<char>(alignment);
+    bytes_ += '\x01';
+    return *this;
+  }
+  // partitions: the row and then the column line bytes.
+  MtefWriter& Matrix(u8 justification, u8 rows, u8 columns, const std::string& partitions) {
+    Record(MatrixTag);
+    bytes_ += std::string{'\x01', static_cast<char>(justification), '\x01', static_cast<char>(rows),
+                          static_cast<char>(columns)};
+    bytes_ += partitions;
+    return *this;
+  }
+  MtefWriter& Raw(const std::string& bytes) {
+    bytes_ += bytes;
+    return *this;
+  }
+  MtefWriter& Word(u16 value) {
+    bytes_ += static_cast<char>(value & 0xFF);
+    bytes_ += static_cast<char>(value >> 8);
+    return *this;
+  }
+
+  const std::string& Data() const { return bytes_; }
+  // The data behind the 28-byte header of an "Equation Native" stream.
+  std::string Stream() const {
+    std::string header;
+    auto le = [&header](u32 value, int bytes) {
+      for (int i = 0; i < bytes; ++i) header += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    le(28, 2);
+    le(0x00020000, 4);
+    le(0xC1C0, 2);
+    le(static_cast<u32>(bytes_.size()), 4);
+    header += std::string(16, '\0');
+    return header + bytes_;
+  }
+
+ private:
+  int version_;
+  std::string bytes_;
+};
