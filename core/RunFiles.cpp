@@ -203,6 +203,8 @@ void CloseRunFiles() {
     std::fprintf(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"),
                  ThisRun().StrName.Text(), ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
   }
+  // The copy of an embedded object whose nested conversion the run ended in.
+  if (const char* embedded = NotedRunFile(RunFileEmbedded)) unlink(embedded);
   ForgetRunFiles();
   ThisRun().OutputWorkName.Erase();
   ThisRun().OutputTarget.Erase();

@@ -80,6 +80,8 @@ void NoteRunFile(RunFileSlot slot, const char* name) {
   RunFileActive[slot] = 1;
 }
 
+const char* NotedRunFile(RunFileSlot slot) { return RunFileActive[slot] ? RunFiles[slot] : nullptr; }
+
 void ForgetRunFiles() {
   for (int slot = 0; slot < RunFileSlotCount; ++slot) RunFileActive[slot] = 0;
 }

@@ -7,11 +7,14 @@
 // Installs the handlers; the messages are looked up in the catalogue now, as a handler may not.
 void InstallSignalHandlers();
 
-// The files a handler removes: the intermediate files (unless they are to be kept) and the work
-// file of the output until it has taken the output's place.
-enum RunFileSlot : int { RunFileText, RunFileTable, RunFileOutput, RunFileSlotCount };
+// The files a handler removes: the intermediate files (unless they are to be kept), the work
+// file of the output until it has taken the output's place, and the copy of an embedded object that
+// a nested conversion reads (unless it is to be kept).
+enum RunFileSlot : int { RunFileText, RunFileTable, RunFileOutput, RunFileEmbedded, RunFileSlotCount };
 // Remembers the name of a slot's file; null forgets it.
 void NoteRunFile(RunFileSlot slot, const char* name);
+// The name a slot remembers, or null.
+const char* NotedRunFile(RunFileSlot slot);
 // Forgets every file: after a finished run a later signal removes nothing.
 void ForgetRunFiles();
 

@@ -20,6 +20,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Signals.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "core/WpUnits.h"
@@ -330,32 +331,36 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   return true;
 }
 
-// Removes the copy of an OLE object when the box is done, whatever way its conversion ends, unless
-// the user keeps the temporary files.
+// The copy of an OLE object, removed when the box is done, unless the user keeps the temporary
+// files. Until then it is a file of the run: a signal or a fatal error in the nested conversion
+// removes it too.
 class OleCopy {
  public:
   explicit OleCopy(DynString name) : name_(std::move(name)) {}
   ~OleCopy() {
-    if (created_ && Setting().EraseTemporaries != 0) std::remove(name_.Text());
+    if (!created_ || Setting().EraseTemporaries == 0) return;
+    std::remove(name_.Text());
+    NoteRunFile(RunFileEmbedded, nullptr);
   }
   OleCopy(const OleCopy&) = delete;
   OleCopy& operator=(const OleCopy&) = delete;
   const char* Name() const { return name_.Text(); }
-  void Created() { created_ = true; }
+  // Creates the file for writing, never over an existing one, readable by its owner only.
+  FILE* Create() {
+    const SignalsHeld held;
+    const int fd = ::open(name_.Text(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    if (fd < 0) return nullptr;
+    created_ = true;
+    if (Setting().EraseTemporaries != 0) NoteRunFile(RunFileEmbedded, name_.Text());
+    FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) ::close(fd);
+    return file;
+  }
 
  private:
   DynString name_;
   bool created_ = false;
 };
-
-// Creates name for writing, never over an existing file, readable by its owner only.
-FILE* CreateExclusive(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-  if (fd < 0) return nullptr;
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return file;
-}
 
 // The OLE object of an equation box: copied to a file of its own and converted by the reader that
 // detection finds for it; without one a comment line names the copy, and the object counts as not
@@ -367,7 +372,7 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   }
   const ByteView data = r.ResourceData(ole).From(OleDataSkip);
   OleCopy name(MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false));
-  FILE* copy = CreateExclusive(name.Name());
+  FILE* copy = name.Create();
   if (copy == nullptr) {
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE copy"))) {
       r.progress.ProgressEnd();
@@ -375,7 +380,6 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
     }
     return;
   }
-  name.Created();
   if (data.Bytes()[0] != OleFirstByte && r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE offset"))) {
     r.progress.ProgressEnd();
     std::fputs(_("\nWarning: Incorrect guess of OLE offset. Please send me this file for analysis."), r.MessageOut);

@@ -1,11 +1,15 @@
-// The real program on WordPerfect 6.x documents: what the corpus's boxes become, and a document
-// protected by a password, which no reader takes.
+// The real program on WordPerfect 6.x documents: what the corpus's boxes become, a document
+// protected by a password, which no reader takes, and a run interrupted while it converts the copy of
+// an OLE object.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/RunProgram.h"
 
@@ -45,6 +49,35 @@ TEST(Wp6EndToEndTest, PasswordProtectedDocumentIsUnsupportedAndWritesNothing) {
   ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.wp", "doc.tex", "-S"}, dir.Path());
   EXPECT_EQ(run.status, 66);
   EXPECT_NE(run.err.find("Unsupported format"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"doc.wp"});
+}
+
+// An OLE equation box whose object holds a long 5.1 document: the copy of the object is converted
+// by the 5.x reader, and a signal in that nested pass must take the copy away with the run's other
+// files.
+TEST(Wp6EndToEndTest, InterruptedNestedConversionLeavesNoCopyOfTheObject) {
+  std::string nested("\xFFWPC\x10\0\0\0\x01\x0A\0\x01\0\0\0\0", 16);
+  std::string paragraph;
+  for (int i = 0; i < 24; ++i) paragraph += "lorem ";
+  paragraph += '\x0A';
+  for (int i = 0; i < 40000; ++i) nested += paragraph;
+  Wp6Fixture doc;
+  const int style = doc.AddResource(9, 0x41, std::string("\0\0\0\0\x04\0\0\0\xF9\xFF", 10));
+  const int object = doc.AddResource(0, 0x70, std::string(103, '\0') + nested);
+  const int picture = doc.AddResource(
+      1, 0x40, std::string("\x01\0", 2) + Wp6Fixture::Le16(object) + std::string(2, '\0') + std::string(2, '\0'));
+  std::string box = {'\0', '\x02'};
+  box += Wp6Fixture::Le16(style) + Wp6Fixture::Le16(picture) + std::string(22, '\0');
+  doc.Words("Equation: ").Group(0xDF, 0, box).Words(" done");
+  ScratchDir dir;
+  dir.Write("doc.wp", doc.Bytes());
+  RunningProgram run(VARNELLE_BINARY, {"doc.wp", "doc.tex"}, dir.Path());
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  kill(run.Pid(), SIGSTOP);
+  kill(run.Pid(), SIGTERM);
+  kill(run.Pid(), SIGCONT);
+  const ProgramResult result = run.Wait();
+  EXPECT_EQ(result.status, 16) << result.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"doc.wp"});
 }
 
