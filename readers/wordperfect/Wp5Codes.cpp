@@ -2,7 +2,6 @@
 // the log calls it. Rows are searched in order, so a named code comes before a range holding it.
 // Codes whose conversion is not built yet are rows without handler: they are sized, skipped and
 // logged with a description that starts with "!".
-#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -273,22 +272,8 @@ const Wp5CodeRow Wp5CodeTable[] = {
 }  // namespace
 
 const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode) {
-  // Every object of a document is looked up here. No row before the first one whose range holds the
-  // code can match it, so the search starts there.
-  static const auto firstRows = [] {
-    std::array<std::size_t, 256> first;
-    first.fill(std::size(Wp5CodeTable));
-    for (std::size_t i = std::size(Wp5CodeTable); i-- > 0;)
-      for (int c = Wp5CodeTable[i].first; c <= Wp5CodeTable[i].last; ++c) first[static_cast<std::size_t>(c)] = i;
-    return first;
-  }();
-  for (std::size_t i = firstRows[code]; i < std::size(Wp5CodeTable); ++i) {
-    const Wp5CodeRow& row = Wp5CodeTable[i];
-    if (code < row.first || code > row.last) continue;
-    if (row.subcode != Wp5CodeRow::AnySubcode && row.subcode != subcode) continue;
-    return &row;
-  }
-  return nullptr;
+  static const WpCodeRowIndex<Wp5CodeRow> index(Wp5CodeTable);
+  return index.Find(code, subcode);
 }
 
 void Wp5Reader::FindPlainText() {

@@ -2,7 +2,6 @@
 // the log calls it. Rows are searched in order, so a named code comes before a range holding it.
 // Codes that are recognised but not converted are rows without handler: they are sized, skipped and
 // logged with a description that starts with "!".
-#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -357,22 +356,8 @@ const Wp6CodeRow Wp6CodeTable[] = {
 }  // namespace
 
 const Wp6CodeRow* FindWp6CodeRow(u8 code, u8 subcode) {
-  // Every object of a document is looked up here. No row before the first one whose range holds the
-  // code can match it, so the search starts there.
-  static const auto firstRows = [] {
-    std::array<std::size_t, 256> first;
-    first.fill(std::size(Wp6CodeTable));
-    for (std::size_t i = std::size(Wp6CodeTable); i-- > 0;)
-      for (int c = Wp6CodeTable[i].first; c <= Wp6CodeTable[i].last; ++c) first[static_cast<std::size_t>(c)] = i;
-    return first;
-  }();
-  for (std::size_t i = firstRows[code]; i < std::size(Wp6CodeTable); ++i) {
-    const Wp6CodeRow& row = Wp6CodeTable[i];
-    if (code < row.first || code > row.last) continue;
-    if (row.subcode != Wp6CodeRow::AnySubcode && row.subcode != subcode) continue;
-    return &row;
-  }
-  return nullptr;
+  static const WpCodeRowIndex<Wp6CodeRow> index(Wp6CodeTable);
+  return index.Find(code, subcode);
 }
 
 void Wp6Reader::FindPlainText() {

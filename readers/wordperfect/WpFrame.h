@@ -3,9 +3,11 @@
 // sets of codes a reader acts on per nesting mode, and the object frame — reading the code, checking
 // a sized object, writing its log line and moving to its end. A reader supplies its sizing rule and
 // its code table; the steps around them are here, so that all readers log and recover alike.
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 #include "utils/ByteView.h"
 #include "core/DocumentReader.h"
@@ -91,3 +93,31 @@ void WriteWp6LogLine(DocumentReader& reader, const WpObject& object);
 // Step 7: moves ObjectPosition, and the input when needed, to the object's end. Codes below
 // singleByteLimit without a known end are one byte long.
 void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleByteLimit);
+
+// A code table's rows by code: rows hold a range of codes (first, last) and a subcode or
+// Row::AnySubcode, and the first row that matches wins. Every object of a document is looked up, and
+// no row before the first one whose range holds the code can match it, so the search starts there.
+template <typename Row>
+class WpCodeRowIndex {
+ public:
+  template <std::size_t N>
+  explicit WpCodeRowIndex(const Row (&table)[N]) : rows_(table) {
+    first_.fill(N);
+    for (std::size_t i = N; i-- > 0;)
+      for (int c = table[i].first; c <= table[i].last; ++c) first_[static_cast<std::size_t>(c)] = i;
+  }
+  // The row that converts code and subcode, or null when the table does not name them.
+  const Row* Find(u8 code, u8 subcode) const {
+    for (std::size_t i = first_[code]; i < rows_.size(); ++i) {
+      const Row& row = rows_[i];
+      if (code < row.first || code > row.last) continue;
+      if (row.subcode != Row::AnySubcode && row.subcode != subcode) continue;
+      return &row;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::span<const Row> rows_;
+  std::array<std::size_t, 256> first_;
+};

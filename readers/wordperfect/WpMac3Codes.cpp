@@ -2,7 +2,6 @@
 // what the log calls it, and the handlers of the single-byte codes and the small groups. Rows are
 // searched in order; codes known but not converted are rows without handler, described with a
 // leading "!".
-#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
@@ -300,22 +299,8 @@ const WpMac3CodeRow WpMac3CodeTable[] = {
 }  // namespace
 
 const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode) {
-  // Every object of a document is looked up here. No row before the first one whose range holds the
-  // code can match it, so the search starts there.
-  static const auto firstRows = [] {
-    std::array<std::size_t, 256> first;
-    first.fill(std::size(WpMac3CodeTable));
-    for (std::size_t i = std::size(WpMac3CodeTable); i-- > 0;)
-      for (int c = WpMac3CodeTable[i].first; c <= WpMac3CodeTable[i].last; ++c) first[static_cast<std::size_t>(c)] = i;
-    return first;
-  }();
-  for (std::size_t i = firstRows[code]; i < std::size(WpMac3CodeTable); ++i) {
-    const WpMac3CodeRow& row = WpMac3CodeTable[i];
-    if (code < row.first || code > row.last) continue;
-    if (row.subcode != WpMac3CodeRow::AnySubcode && row.subcode != subcode) continue;
-    return &row;
-  }
-  return nullptr;
+  static const WpCodeRowIndex<WpMac3CodeRow> index(WpMac3CodeTable);
+  return index.Find(code, subcode);
 }
 
 void WpMac3ExtChar(WpMac3Reader& r, WpObject& object, bool write) {

@@ -11,7 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/Wp4Reader.h"
-#include "tests/readers/wordperfect/WpOldConversion.h"
+#include "tests/readers/wordperfect/WpConversion.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CorpusWords.h"
@@ -288,7 +288,7 @@ std::vector<Case> Cases() {
 
 class Wp4Test : public ::testing::TestWithParam<Case> {};
 
-WpOldConverted Convert(const Case& c) {
+WpConverted Convert(const Case& c) {
   Wp4Reader wp4;
   Wp1Reader wp1;
   DocumentReader& reader = c.generation == Generation::Wp4 ? static_cast<DocumentReader&>(wp4) : wp1;
@@ -297,7 +297,7 @@ WpOldConverted Convert(const Case& c) {
 
 TEST_P(Wp4Test, ConvertsToLatex) {
   const Case& c = GetParam();
-  WpOldConverted out = Convert(c);
+  WpConverted out = Convert(c);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;

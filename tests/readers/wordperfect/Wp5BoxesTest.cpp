@@ -235,7 +235,7 @@ class Wp5BoxesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wp5BoxesTest, ConvertsTheBox) {
   const Case& c = GetParam();
-  Wp5Converted out = ConvertWp5(c.document);
+  WpConverted out = ConvertWp5(c.document);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, Wp5BoxesTest, ::testing::ValuesIn(Cases()), Case
 TEST(Wp5BoxesCompile, EveryKindOfBoxCompiles) {
   SKIP_WITHOUT_LATEX();
   for (const Case& c : Cases()) {
-    Wp5Converted out = ConvertWp5(c.document);
+    WpConverted out = ConvertWp5(c.document);
     EXPECT_EQ(CompileLatex(out.latex), "") << c.name << "\n" << out.latex;
   }
 }

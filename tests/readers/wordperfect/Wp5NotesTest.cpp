@@ -27,7 +27,7 @@
 
 namespace {
 
-using Converted = Wp5Converted;
+using Converted = WpConverted;
 
 Converted Convert(const std::string& bytes, bool safeMode, const std::function<void()>& setup) {
   return ConvertWp5(bytes, {.safeMode = safeMode, .setup = setup});

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Converted = Wp5Converted;
+using Converted = WpConverted;
 
 Converted Convert(const std::string& bytes, bool safeMode = true, bool farEast = false, bool withLog = true) {
   return ConvertWp5(bytes, {.safeMode = safeMode, .farEast = farEast, .withLog = withLog});

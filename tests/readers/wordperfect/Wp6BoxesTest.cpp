@@ -92,7 +92,7 @@ class Wp6BoxTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(Wp6BoxTest, WritesItsContentsAndCaption) {
   const BoxCase& c = GetParam();
-  const Wp6Converted out = ConvertWp6(BoxDocument(c).Bytes());
+  const WpConverted out = ConvertWp6(BoxDocument(c).Bytes());
   const std::string contents = c.content == Content::Text      ? "boxed words"
                                : c.content == Content::Picture ? "% Picture drawing.wpg not converted"
                                                                : "x^{2}";
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, Wp6BoxTest, ::testing::ValuesIn(AllBoxCases()), 
 TEST(Wp6BoxesTest, PictureNamesAreSpelledForLatex) {
   Doc doc;
   Box(doc, 2, {Style(doc, FigureStyle), PictureName(doc, "a{b}~c.wpg")});
-  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  const WpConverted out = ConvertWp6(doc.Bytes());
   EXPECT_NE(out.latex.find("% Picture a_opbb_clb_tldc.wpg not converted"), std::string::npos) << out.latex;
 }
 
@@ -136,7 +136,7 @@ TEST(Wp6BoxesTest, PictureDataOfTheDocumentAndCaptionListedAfterIt) {
   const int caption = doc.TextResource(Doc().Words("Figure").Code(0xCF).Words("caption").Body());
   doc.Words("Text ");
   Box(doc, 2, {Style(doc, 1), picture, caption});
-  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  const WpConverted out = ConvertWp6(doc.Bytes());
   EXPECT_TRUE(ContainsInOrder(
       out.latex, {"\\begin{figure}", "Picture C:\\DATA\\TOPO.WPG", "\\caption{Figure caption}", "\\end{figure}"}))
       << out.latex;
@@ -147,7 +147,7 @@ TEST(Wp6BoxesTest, BoxTextBeyondItsResourceIsRefused) {
   const int text = doc.AddResource(2, 8, Doc::TextData("boxed", 10, 1000));
   doc.Words("a ");
   Box(doc, 1, {Style(doc, TextBoxStyle), text}).Words(" b");
-  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  const WpConverted out = ConvertWp6(doc.Bytes());
   EXPECT_EQ(out.latex.find("boxed"), std::string::npos) << out.latex;
   EXPECT_TRUE(ContainsInOrder(out.messages, {"Strange content of the resource #1"})) << out.messages;
   EXPECT_TRUE(ContainsInOrder(out.latex, {"a", "b"}));
@@ -162,7 +162,7 @@ TEST(Wp6BoxesTest, BoxThatHoldsItselfIsCorrupted) {
   Box(inner, 1, {style, 2});
   doc.TextResource(inner.Body());
   Box(doc.Words("a "), 1, {style, 2}).Words(" b");
-  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  const WpConverted out = ConvertWp6(doc.Bytes());
   EXPECT_TRUE(ContainsInOrder(out.latex, {"inside", "b"})) << out.latex;
   EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
 }
@@ -177,7 +177,7 @@ TEST(Wp6BoxesTest, CaptionThatHoldsItsBoxIsCorrupted) {
   Box(inner, 2, {style, picture, 3});
   doc.TextResource(inner.Body());
   Box(doc.Words("a "), 2, {style, picture, 3}).Words(" b");
-  const Wp6Converted out = ConvertWp6(doc.Bytes());
+  const WpConverted out = ConvertWp6(doc.Bytes());
   EXPECT_EQ(out.latex.find("caption caption"), std::string::npos) << out.latex;
   EXPECT_TRUE(ContainsInOrder(out.latex, {"\\caption{caption", "b"})) << out.latex;
   EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
@@ -185,7 +185,7 @@ TEST(Wp6BoxesTest, CaptionThatHoldsItsBoxIsCorrupted) {
 
 // The OLE object of an equation box: the 103 bytes before the compound file are skipped.
 struct OleRun {
-  Wp6Converted out;
+  WpConverted out;
   std::vector<std::string> files;
   std::string copy;
   std::string readerAfter;

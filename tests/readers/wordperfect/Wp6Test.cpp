@@ -53,7 +53,7 @@ class Wp6DocumentTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
   const Case& c = GetParam();
-  const Wp6Converted out = ConvertWp6(c.build().Bytes(), {.setup = c.setup});
+  const WpConverted out = ConvertWp6(c.build().Bytes(), {.setup = c.setup});
   EXPECT_TRUE(ContainsInOrder(out.latex, c.latex)) << out.latex;
   for (const std::string& text : c.absent)
     EXPECT_EQ(out.latex.find(text), std::string::npos) << text << "\n" << out.latex;

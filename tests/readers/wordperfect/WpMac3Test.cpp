@@ -11,7 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/WpMac3Reader.h"
-#include "tests/readers/wordperfect/WpOldConversion.h"
+#include "tests/readers/wordperfect/WpConversion.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CorpusWords.h"
@@ -241,7 +241,7 @@ std::vector<Case> Cases() {
 
 class WpMac3Test : public ::testing::TestWithParam<Case> {};
 
-WpOldConverted Convert(const std::string& bytes, const std::function<void()>& setup) {
+WpConverted Convert(const std::string& bytes, const std::function<void()>& setup) {
   const long start =
       bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
   WpMac3Reader reader;
@@ -250,7 +250,7 @@ WpOldConverted Convert(const std::string& bytes, const std::function<void()>& se
 
 TEST_P(WpMac3Test, ConvertsToLatex) {
   const Case& c = GetParam();
-  WpOldConverted out = Convert(c.document, c.setup);
+  WpConverted out = Convert(c.document, c.setup);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;
@@ -274,7 +274,7 @@ TEST_P(WpMac3Test, KeepsTheWordsOfAnIndependentReader) {
       RunProgram("/bin/sh", {"-c", "command -v wpd2text >/dev/null || exit 77; wpd2text doc.wp"}, dir.Path());
   if (reference.status == 77) GTEST_SKIP() << "no wpd2text";
   ASSERT_EQ(reference.status, 0) << reference.err;
-  WpOldConverted out = Convert(c.document, c.setup);
+  WpConverted out = Convert(c.document, c.setup);
   EXPECT_EQ(WordCoverage(reference.out, out.latex), 100.0) << reference.out << "\nin:\n" << out.latex;
 }
 
@@ -298,7 +298,7 @@ TEST(MacRomanTableTest, KnownCharacters) {
 
 // An equation box counts among the equations even when it holds no text.
 TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
-  WpOldConverted out = Convert(Doc().Text("a").Group(0xDA, 4, BoxData(2, 0, "", "")).Text("b").Bytes(), nullptr);
+  WpConverted out = Convert(Doc().Text("a").Group(0xDA, 4, BoxData(2, 0, "", "")).Text("b").Bytes(), nullptr);
   EXPECT_EQ(ThisRun().FormulaNumber, 1);
   EXPECT_TRUE(ContainsInOrder(out.latex, {"ab"}));
 }

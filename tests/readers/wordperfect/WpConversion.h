@@ -1,7 +1,7 @@
 #pragma once
-// Runs a document of an older WordPerfect generation through pass 1 with the reader given and pass 2,
-// as the program does (the input standing where the document starts), and keeps every file the run
-// writes.
+// Runs a WordPerfect document through pass 1 with the reader given and pass 2, as the program does
+// (the input standing where the document starts, as detection leaves it), and keeps every file the
+// run writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,21 +18,24 @@
 #include "readers/wordperfect/WpMac3Reader.h"
 #include "tests/support/TempFile.h"
 
-struct WpOldOptions {
+struct WpRunOptions {
   bool safeMode = true;
+  bool withLog = true;
   long start = 0;                         // where the document area starts
   std::function<void()> setup = nullptr;  // settings to change after the reset
 };
 
-struct WpOldConverted {
-  std::string text;  // pass 1's text file
+struct WpConverted {
+  std::string text;   // pass 1's text file
+  std::string table;  // pass 1's table file
   std::string latex;
   std::string log;
   std::string messages;
 };
 
-inline WpOldConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes,
-                                        const WpOldOptions& options = {}) {
+// afterFirstPass runs between the passes, while the reader still holds what pass 1 left.
+inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const WpRunOptions& options = {},
+                                     const std::function<void()>& afterFirstPass = nullptr) {
   // The program loads the character set tables at start-up.
   static const bool tablesLoaded = (InitCharsetTables(), RegisterWpMac3Charsets(), true);
   (void)tablesLoaded;
@@ -44,10 +47,12 @@ inline WpOldConverted ConvertWithReader(DocumentReader& reader, const std::strin
   SelectAttributeTable();
   TempFile input(bytes), table, text, log, messages, output;
   std::fseek(input.get(), options.start, SEEK_SET);
-  reader.BindFiles(input.get(), table.get(), text.get(), log.get(), messages.get());
+  reader.BindFiles(input.get(), table.get(), text.get(), options.withLog ? log.get() : nullptr, messages.get());
   EXPECT_EQ(reader.ConvertFirstPass(), 1);
-  WpOldConverted result;
+  if (afterFirstPass) afterFirstPass();
+  WpConverted result;
   result.text = text.Contents();
+  result.table = table.Contents();
   std::rewind(text.get());
   std::rewind(table.get());
   SecondPass(text.get(), table.get(), output.get(), nullptr, messages.get());
@@ -55,4 +60,9 @@ inline WpOldConverted ConvertWithReader(DocumentReader& reader, const std::strin
   result.log = log.Contents();
   result.messages = messages.Contents();
   return result;
+}
+
+// The document offset of a file with the 16-byte header; 0 for a shorter one.
+inline long WpDocumentOffset(const std::string& bytes) {
+  return bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
 }
