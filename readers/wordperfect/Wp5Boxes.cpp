@@ -5,6 +5,7 @@
 
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Floats.h"
 #include "charsets/latex/CharToLatex.h"
 #include "equations/FormulaPlacement.h"
 #include "core/Messages.h"
@@ -118,16 +119,7 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
     r.HandleWp5Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, closing);
-  PutText(r, "\n");
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  caption.Leave();
-  r.LineState = LineStatus::Empty;
-  ++r.LineCount;
-  WriteAttrRecord(r);
-  r.LastTabIndex = 0;
+  EndCaptionText(r, caption, closing);
 }
 
 // Writes the first label that the caption at position holds, on a line of its own; nothing when

@@ -14,6 +14,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FileUtils.h"
+#include "core/Floats.h"
 #include "core/FormatDetection.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -446,16 +447,7 @@ void WriteCaptionText(Wp6Reader& r, i64 position, u16 length, const char* openin
     r.HandleWp6Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, closing);
-  PutText(r, "\n");
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  caption.Leave();
-  r.LineState = LineStatus::Empty;
-  ++r.LineCount;
-  WriteAttrRecord(r);
-  r.LastTabIndex = 0;
+  EndCaptionText(r, caption, closing);
 }
 
 // Writes the first label that the caption at position holds, on a line of its own.

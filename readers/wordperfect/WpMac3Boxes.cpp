@@ -7,6 +7,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Floats.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
@@ -120,15 +121,7 @@ void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* ope
     r.HandleWpMac3Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, closing);
-  PutText(r, "\n");
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  caption.Leave();
-  r.LineState = LineStatus::Empty;
-  ++r.LineCount;
-  WriteAttrRecord(r);
+  EndCaptionText(r, caption, closing);
 }
 
 bool Floats(const BoxDescriptor& box) {
