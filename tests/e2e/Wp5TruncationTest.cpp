@@ -4,8 +4,6 @@
 // exit statuses, and without a sanitizer report.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,19 +14,6 @@
 namespace {
 
 const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp5";
-// The documents of the corpus, without the extracted texts that sit beside them.
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir, error)) {
-    std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name.ends_with(".txt")) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A small document using most of what the reader knows: a summary in the prefix, text with
 // attributes switched on and off, tabs, centred and flush-right lines, extended characters, a
 // hidden comment group, hard spaces, hyphens, soft and hard returns and a hard page.
@@ -91,7 +76,7 @@ TEST(Wp5TruncationTest, DocumentWithBoxesSurvivesEveryCut) {
 }
 
 TEST(Wp5TruncationTest, CorpusDocumentsSurviveEveryCut) {
-  std::vector<std::string> files = CorpusFiles();
+  std::vector<std::string> files = FolderDocuments(CorpusDir);
   if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
   for (const std::string& name : files) Sweep(name, ReadWholeFile(CorpusDir + "/" + name));
 }

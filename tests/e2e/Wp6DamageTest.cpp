@@ -5,9 +5,7 @@
 // statuses, and without a sanitizer report.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,19 +16,6 @@ namespace {
 
 const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp6";
 const std::string Seed = std::string(VARNELLE_SEEDS) + "/wp6-nested.wp";
-
-// The documents of the corpus, without the extracted texts that sit beside them.
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir, error)) {
-    std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name.ends_with(".txt")) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
   std::uint32_t v = 0;
@@ -93,14 +78,14 @@ TEST(Wp6DamageTest, SeedSurvivesEveryCutAndIndexDamage) {
 }
 
 TEST(Wp6DamageTest, CorpusDocumentsSurviveEveryCut) {
-  std::vector<std::string> files = CorpusFiles();
+  std::vector<std::string> files = FolderDocuments(CorpusDir);
   if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
   for (const std::string& name : files)
     ExpectEveryCutSurvives(VARNELLE_BINARY, name, ReadWholeFile(CorpusDir + "/" + name));
 }
 
 TEST(Wp6DamageTest, CorpusDocumentsSurviveIndexDamage) {
-  std::vector<std::string> files = CorpusFiles();
+  std::vector<std::string> files = FolderDocuments(CorpusDir);
   if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
   for (const std::string& name : files) SweepIndex(name, ReadWholeFile(CorpusDir + "/" + name));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "tests/support/RunProgram.h"
@@ -28,6 +30,18 @@ bool SanitizerReport(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<std::string> FolderDocuments(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name.ends_with(".txt")) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::vector<std::size_t> CutLengths(std::size_t size) {
   std::set<std::size_t> lengths;

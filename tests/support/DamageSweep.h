@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// The documents of a corpus folder, without the reference texts (*.txt) beside them, sorted.
+std::vector<std::string> FolderDocuments(const std::string& folder);
 // The lengths to cut a document of that size at: 64 evenly spaced ones from nothing to the whole.
 std::vector<std::size_t> CutLengths(std::size_t size);
 // Converts the bytes with the program in safe mode and with -no-safemode; a failure is recorded
