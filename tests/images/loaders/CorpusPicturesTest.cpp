@@ -149,7 +149,10 @@ std::string FileBytesOf(const fs::path& path) {
 // Writes the reference picture want.ppm into the directory; false when the tool is missing.
 bool MakeReference(const fs::path& file, const Folder& folder, const ScratchDir& dir) {
   if (folder.reference == Reference::Pillow || folder.pillow.count(file.filename().string()) != 0) {
-    if (!HavePillow()) return false;
+    if (!HavePillow()) {
+      if (OnCi()) ADD_FAILURE() << "Pillow (python3-pil) is not installed";
+      return false;
+    }
     const ProgramResult want =
         RunProgram("/usr/bin/python3",
                    {"-c", "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').save('want.ppm')",
