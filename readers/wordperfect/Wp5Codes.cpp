@@ -32,28 +32,7 @@ void HardPageCode(Wp5Reader& r, WpObject&) { HardPage(r); }
 void SoftReturnCode(Wp5Reader& r, WpObject&) { SoftReturn(r); }
 void Blank(Wp5Reader& r, WpObject&) { PutText(r, " "); }
 
-// Characters of the document's character set; a symbol font in force has its own converter.
-void TextCharacter(Wp5Reader& r, WpObject&) {
-  u8 code = r.ObjectCode;
-  if (r.FontCharset != nullptr) {
-    CharacterStr(r, CharToLatex(code, &r, r.FontCharset));
-    return;
-  }
-  if (r.WantedScript == ScriptHebrew) {
-    // Punctuation inside Hebrew text stays upright in the Latin font.
-    const char* upright = code == '.'   ? "\\textrm{.}"
-                          : code == ',' ? "\\textrm{,}"
-                          : code == ':' ? "\\textrm{:}"
-                          : code == ';' ? "\\textrm{;}"
-                                        : nullptr;
-    if (upright != nullptr) {
-      CharacterStr(r, upright);
-      return;
-    }
-  }
-  r.WantedScript = ScriptLatin;
-  CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
-}
+void TextCharacter(Wp5Reader& r, WpObject&) { WriteDocumentCharacter(r, r.ObjectCode); }
 
 void JustifyFull(Wp5Reader& r, WpObject&) { Justify(r, 1); }
 void JustifyLeft(Wp5Reader& r, WpObject&) { Justify(r, 0); }

@@ -25,28 +25,7 @@ namespace {
 
 constexpr int Any = Wp6CodeRow::AnySubcode;
 
-// Characters of the document's character set; a symbol font in force has its own converter.
-void TextCharacter(Wp6Reader& r, WpObject&) {
-  const u8 code = r.ObjectCode;
-  if (r.FontCharset != nullptr) {
-    CharacterStr(r, CharToLatex(code, &r, r.FontCharset));
-    return;
-  }
-  if (r.WantedScript == ScriptHebrew) {
-    // Punctuation inside Hebrew text stays upright in the Latin font.
-    const char* upright = code == '.'   ? "\\textrm{.}"
-                          : code == ',' ? "\\textrm{,}"
-                          : code == ':' ? "\\textrm{:}"
-                          : code == ';' ? "\\textrm{;}"
-                                        : nullptr;
-    if (upright != nullptr) {
-      CharacterStr(r, upright);
-      return;
-    }
-  }
-  r.WantedScript = ScriptLatin;
-  CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
-}
+void TextCharacter(Wp6Reader& r, WpObject&) { WriteDocumentCharacter(r, r.ObjectCode); }
 
 // The codes 0x01-0x20 stand for characters of set 1; 0x20 is not the blank (that is 0x80).
 void DefaultExtendedCharacter(Wp6Reader& r, WpObject&) {

@@ -1,9 +1,11 @@
 #include "readers/wordperfect/WpFrame.h"
 
+#include "charsets/latex/CharToLatex.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextHandlers.h"
 
 bool ReadWpFileHeader(ByteView input, WpFileHeader* header) {
   ByteView fields = input.Sub(0, WpFileHeaderSize);
@@ -141,4 +143,24 @@ void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleB
   } else {
     reader.ObjectPosition = static_cast<u32>(WpInputPosition(reader));
   }
+}
+
+void WriteDocumentCharacter(DocumentReader& r, u8 code) {
+  if (r.FontCharset != nullptr) {
+    CharacterStr(r, CharToLatex(code, &r, r.FontCharset));
+    return;
+  }
+  if (r.WantedScript == ScriptHebrew) {
+    const char* upright = code == '.'   ? "\\textrm{.}"
+                          : code == ',' ? "\\textrm{,}"
+                          : code == ':' ? "\\textrm{:}"
+                          : code == ';' ? "\\textrm{;}"
+                                        : nullptr;
+    if (upright != nullptr) {
+      CharacterStr(r, upright);
+      return;
+    }
+  }
+  r.WantedScript = ScriptLatin;
+  CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
 }

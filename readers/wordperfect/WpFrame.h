@@ -94,6 +94,10 @@ void WriteWp6LogLine(DocumentReader& reader, const WpObject& object);
 // singleByteLimit without a known end are one byte long.
 void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleByteLimit);
 
+// A character of the document's character set; a symbol font in force has its own converter, and
+// punctuation inside Hebrew text stays upright in the Latin font.
+void WriteDocumentCharacter(DocumentReader& r, u8 code);
+
 // A code table's rows by code: rows hold a range of codes (first, last) and a subcode or
 // Row::AnySubcode, and the first row that matches wins. Every object of a document is looked up, and
 // no row before the first one whose range holds the code can match it, so the search starts there.
