@@ -1,18 +1,29 @@
 #include "pictures/Pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/DocumentReader.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
+#include "core/Settings.h"
 #include "core/TextHandlerSupport.h"
+#include "images/ImageObj.h"
+#include "images/vector/CoordTransform.h"
+#include "images/vector/Geometry.h"
+#include "core/Messages.h"
 
 namespace {
 
 constexpr char NameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 // The characters of the generated name that count.
 constexpr int CountingPlaces = 3;
+// The largest dimension TeX takes, in points (71 to the inch, as the pictures count them).
+constexpr double LargestPicturePoints = 16322.0;
+
+double MillimetresToPoints(double mm) { return std::ceil(mm * 71.0 / 25.4); }
 
 // Moves one place on; true when it wrapped and carries into the next place. A character that is no
 // digit (the "_" of the first name) counts as the one before "0".
@@ -55,4 +66,29 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
   EndFloatBox(reader, box);
   NewLine(reader);
   ++ThisRun().IgnoredObjectCount;
+}
+
+void LimitImageSize(ImageObj& chain) {
+  FloatBBox box;
+  for (const ImageObj* image = &chain; image != nullptr; image = image->Next) {
+    if (!image->IsEmpty()) ExtendBoxByRect(box, image->Angle, image->x, image->y, image->Width, image->Height);
+  }
+  if (box.IsEmpty()) return;
+  const double xPoints = MillimetresToPoints(std::fabs(box.MaxX));
+  const double yPoints = MillimetresToPoints(std::fabs(box.MaxY));
+  if (xPoints <= LargestPicturePoints && yPoints <= LargestPicturePoints) return;
+  if (Setting().ShrinkImages == 0) {
+    std::fprintf(stderr, _("\nWarning image is oversized %d %d, will produce error in LaTeX processing."),
+                 static_cast<int>(MillimetresToPoints(box.MaxX)), static_cast<int>(MillimetresToPoints(box.MaxY)));
+    return;
+  }
+  const float factor = static_cast<float>(LargestPicturePoints / std::max(xPoints, yPoints));
+  ScaleTransform scale(factor);
+  for (ImageObj* image = &chain; image != nullptr; image = image->Next) {
+    if (image->VecImage != nullptr) image->VecImage->Transform(scale);
+    image->x *= factor;
+    image->y *= factor;
+    image->Width *= factor;
+    image->Height *= factor;
+  }
 }

@@ -9,6 +9,7 @@
 #include "core/Floats.h"
 
 class DocumentReader;
+class ImageObj;
 
 // Puts one picture into the reader's text. A missing or empty name, or one that begins with
 // "*OLE*", is replaced by the next generated name. A floated box with a caption (length and
@@ -20,3 +21,9 @@ void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescrip
 // and then a-z and carries into the second, which carries into the third) and returns it with
 // the part after "img" replaced by the extension. The name has no directory.
 DynString NextEmbeddedImageName(const char* extension);
+
+// Keeps the chain within the 16322 points LaTeX can place: with shrinking on (the default) every
+// image is scaled down by one factor so that the farthest edge of the chain ends there; with
+// shrinking set to 0 an oversized chain is only warned about. Only the maxima count, so a picture
+// far from the origin counts as large.
+void LimitImageSize(ImageObj& chain);
