@@ -1,3 +1,4 @@
+#include "core/Conversion.h"
 #include "core/Preamble.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,10 @@
 
 namespace {
 
-void ResetGlobals() {
-  ResetSettings();
-  ThisRun().LanguagesUsed.reset();
-  ThisRun().TwoSided = 0;
-  ThisRun().IndexUsed = 0;
-}
-
 class PreambleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGlobals(); }
-  void TearDown() override { ResetGlobals(); }
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
 
   std::string Preamble() {
     TempFile output;
@@ -90,14 +84,14 @@ TEST_F(PreambleTest, InputEncodings) {
       {852, "\\usepackage[cp852]{inputenc}\n"},
   };
   for (const Case& c : cases) {
-    ResetGlobals();
+    ResetRunState();
     ThisRun().OutputCodePage = c.codePage;
     EditSettings().CodePageStyles = 1;
     EXPECT_EQ(AfterComment(), std::string("\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n") + c.encoding +
                                   "\n\n\\begin{document}\n")
         << c.codePage;
   }
-  ResetGlobals();
+  ResetRunState();
   ThisRun().OutputCodePage = 852;
   EXPECT_EQ(AfterComment(), "\\documentclass[11pt]{article}\n\\usepackage{varnelle}\n\n\n\\begin{document}\n")
       << "without code-page styles no encoding is named";
@@ -262,7 +256,7 @@ TEST_F(PreambleTest, FigureDirectory) {
       {"figs", "./", ImageStyleNone, ""},
   };
   for (const Case& c : cases) {
-    ResetGlobals();
+    ResetRunState();
     EditSettings().FigureDir = c.figureDir;
     EditSettings().OutputDir = c.outputDir;
     ThisRun().ImageStyle = c.imageStyle;

@@ -1,3 +1,4 @@
+#include "core/Conversion.h"
 #include "core/SecondPass.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,8 @@ std::string Open(std::initializer_list<int> codes) {
 }
 
 void ResetGlobals() {
-  ResetSettings();
+  ResetRunState();
   EditSettings().Verbosity = 0;
-  ThisRun().LanguagesUsed.reset();
-  ThisRun().TwoSided = 0;
-  ThisRun().IndexUsed = 0;
-  ThisRun().FirstPassLineCount = 0;
   ThisRun().AttributeTablePtr = AttributeTable209.data();
 }
 

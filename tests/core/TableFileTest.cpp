@@ -1,3 +1,4 @@
+#include "core/Conversion.h"
 #include "core/TableFile.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 // A reader bound to fresh intermediate files.
 struct BoundReader {
   BoundReader() {
-    ResetSettings();
+    ResetRunState();
     reader.BindFiles(input.get(), table.get(), text.get(), nullptr, messages.get());
   }
   TempFile input, table, text, messages;

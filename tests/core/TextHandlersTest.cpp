@@ -1,3 +1,4 @@
+#include "core/Conversion.h"
 #include "core/TextHandlers.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 // A bound reader with the default settings and the LaTeX 2.09 attribute texts.
 struct Bound : BoundReader {
   explicit Bound(std::string_view inputBytes = {}) : BoundReader(inputBytes) {
-    ResetSettings();
+    ResetRunState();
     ThisRun().AttributeTablePtr = AttributeTable209.data();
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Conversion.h"
 #include "core/DocumentReader.h"
 #include "core/Floats.h"
 #include "tests/equations/FormulaDocument.h"
@@ -32,12 +33,12 @@ void PrintTo(const MathCase& c, std::ostream* os) { *os << c.name; }
 
 class TextToMathTest : public testing::TestWithParam<MathCase> {
  protected:
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override { ResetRunState(); }
 };
 
 TEST_P(TextToMathTest, GivesTheMathForm) {
   const MathCase& c = GetParam();
-  ResetSettings();
+  ResetRunState();
   ThisRun().PackageFlags[PackageAmsMath] = c.amsmath;
   DynString text(c.text);
   EXPECT_EQ(TextToMath(text, c.charset).Text(), c.expected);

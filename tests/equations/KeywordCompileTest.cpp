@@ -10,6 +10,7 @@
 #include "tests/equations/FormulaDocument.h"
 #include "tests/support/Latex.h"
 #include "tests/support/PackageStates.h"
+#include "core/Conversion.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "equations/WpFormula.h"
@@ -46,8 +47,8 @@ std::string Convert(const std::string& text) {
 
 class KeywordCompileTest : public testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { ResetRunState(); }
 };
 
 TEST_F(KeywordCompileTest, EveryKeywordCompiles) {

@@ -10,6 +10,7 @@
 #include "tests/equations/FormulaDocument.h"
 #include "tests/support/Latex.h"
 #include "tests/support/PackageStates.h"
+#include "core/Conversion.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "equations/WpFormula.h"
@@ -25,7 +26,7 @@ constexpr const char* MissingNumber = "\nWarning: Formula #7 - missing numeric a
 enum class Setup { Defaults, AmsSymb, Latex209, NoLatexSym, NoLatexSym209, NoScaleRel, NoAccents };
 
 void Apply(Setup setup) {
-  ResetSettings();
+  ResetRunState();
   switch (setup) {
     case Setup::Defaults: break;
     case Setup::AmsSymb: ThisRun().PackageFlags[PackageAmsSymb] = WhenNeeded; break;
@@ -53,7 +54,7 @@ void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
 
 class ConvertWpFormulaTest : public testing::TestWithParam<FormulaCase> {
  protected:
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override { ResetRunState(); }
 };
 
 TEST_P(ConvertWpFormulaTest, ConvertsTheText) {
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Formulas, ConvertWpFormulaTest, testing::ValuesIn(Formu
 // marked: in one document for LaTeX 2e and one for LaTeX 2.09, each with the cases converted for it.
 class FormulaCompileTest : public testing::Test {
  protected:
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override { ResetRunState(); }
 };
 
 TEST_F(FormulaCompileTest, EveryFormulaCompiles) {
@@ -383,7 +384,7 @@ TEST(ConvertWpFormulaHostileTest, LongNestingFormulasConvert) {
                            "LEFT {", "\"{x\" ", "\"{", "MATRIX {a & b} "}) {
     std::string text;
     while (text.size() < 65536) text += unit;
-    ResetSettings();
+    ResetRunState();
     BoundReader bound;
     DynString formula(text.c_str());
     ConvertWpFormula(bound.reader, formula);
