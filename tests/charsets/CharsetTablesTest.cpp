@@ -96,6 +96,7 @@ TEST(CharsetTablesTest, KnownCharacters) {
       {"unicodeTOinternal", 0x00C9, 0x98, "E acute"},
       {"unicodeTOinternal", 0x0410, 0x365, "Cyrillic A"},
       {"unicodeTOinternal", 0x00A1, 0x1BD, "inverted exclamation"},
+      {"unicodeTOinternal", 0x00A0, 0x4C2, "no-break space"},
       {"unicodeTOinternal", 0x02C7, 0x459, "caron"},
       {"unicodeTOinternal", 0x2013, 0x2D, "en dash reads as the hyphen"},
       {"unicodeTOinternal", 0x002D, 0x2D, "lowest of the codes that share a value"},
