@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
@@ -42,6 +43,7 @@ class Workspace {
     RegisterCodePageTables();
     // As the program's main does: without the readers every input would end as an unknown format.
     RegisterWordPerfectReaders();
+    RegisterEncryptedReaders();
     RegisterMtefReader();
   }
   ~Workspace() {
