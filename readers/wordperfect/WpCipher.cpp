@@ -37,7 +37,7 @@ void WpCipher::Apply(u8* bytes, std::size_t count) {
   index_ = index;
 }
 
-bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE* messages) {
+bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE* messages, MappedInput* source) {
   FILE* out = messages != nullptr ? messages : stderr;
   if (password.IsEmpty()) {
     std::fputs(_("\nError: Password is empty."), out);
@@ -45,7 +45,8 @@ bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE
   }
   if (Setting().Verbosity > 0) std::fputs(_("\nDecrypting ...\n\n"), ThisRun().ConsoleStream);
   WpCipher cipher(password);
-  const std::span<const u8> bytes = input.Rest().Bytes();
+  const ByteView rest = input.Rest();
+  const std::span<const u8> bytes = rest.Bytes();
   u8 block[DecipherBlockSize];
   for (std::size_t at = 0; at < bytes.size(); at += DecipherBlockSize) {
     const std::size_t count = std::min(DecipherBlockSize, bytes.size() - at);
@@ -56,6 +57,7 @@ bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE
                    static_cast<unsigned long>(count));
       return false;
     }
+    if (source != nullptr) source->Forget(rest.Origin() + at + count);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
+#include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
 // The checksum a file stores for the password; 0 for the empty text. Upper-cases the text in place
@@ -31,5 +32,8 @@ class WpCipher {
 
 // Deciphers the bytes from the input's cursor to its end with the password (upper-cased) into output
 // (none: the bytes are only deciphered), block by block; false, after an error message on messages
-// (none: standard error), when the password is empty or a block could not be written.
-bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE* messages);
+// (none: standard error), when the password is empty or a block could not be written. The pages of
+// source, the mapped file the input views, are given back as they are done: deciphering a large
+// document keeps no more of it in memory than converting it does.
+bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE* messages,
+                   MappedInput* source = nullptr);

@@ -96,7 +96,8 @@ FILE* CreateWorkCopy(NestedCopy& copy) {
 // Writes the copy: clear, the bytes that are not enciphered (bytes 12 and 13, the checksum, set to
 // 0 so that the copy is a plain document), then the rest of the input deciphered. A write that
 // fails leaves a copy that ends there; it is converted as far as it goes.
-void WriteWorkCopy(FILE* file, const ByteView& whole, u64 clear, const DynString& password, FILE* messages) {
+void WriteWorkCopy(FILE* file, MappedInput& input, u64 clear, const DynString& password, FILE* messages) {
+  const ByteView whole = input.View();
   u8 header[HeaderSize] = {};
   const ByteView clearPart = whole.Sub(0, clear);
   const std::span<const u8> bytes = clearPart.Bytes();
@@ -106,7 +107,7 @@ void WriteWorkCopy(FILE* file, const ByteView& whole, u64 clear, const DynString
   bool written = std::fwrite(header, 1, headerPart, file) == headerPart;
   written = written &&
             std::fwrite(bytes.data() + headerPart, 1, bytes.size() - headerPart, file) == bytes.size() - headerPart;
-  if (written) DecryptToFile(whole.From(bytes.size()), file, password, messages);
+  if (written) DecryptToFile(whole.From(bytes.size()), file, password, messages, &input);
 }
 
 // Closes the written copy and gives its bytes.
@@ -133,9 +134,8 @@ int FirstPassEncryptedHeader(DocumentReader& r, const char* plainName, bool litt
 
   NestedCopy copy;
   FILE* file = CreateWorkCopy(copy);
-  const ByteView whole = r.InputBytes.View();
-  const u64 clear = cipherStart < whole.Size() ? cipherStart : whole.Size();
-  WriteWorkCopy(file, whole, clear, password, r.MessageOut);
+  const u64 size = r.InputBytes.View().Size();
+  WriteWorkCopy(file, r.InputBytes, cipherStart < size ? cipherStart : size, password, r.MessageOut);
   plain->BindFiles(ReadWorkCopy(file, copy), documentStart, r.TableStream, r.TextStream, r.LogStream, r.MessageOut);
   const int result = plain->ConvertFirstPass();
   plain.reset();
@@ -170,7 +170,7 @@ int FirstPassEncryptedWp4(DocumentReader& r) {
 
   NestedCopy copy;
   FILE* file = CreateWorkCopy(copy);
-  DecryptToFile(r.InputBytes.View().From(Wp4CipherStart), file, password, r.MessageOut);
+  DecryptToFile(r.InputBytes.View().From(Wp4CipherStart), file, password, r.MessageOut, &r.InputBytes);
   MappedInput bytes = ReadWorkCopy(file, copy);
 
   // 1.x stores the checksum with its bytes swapped: the order that matches tells the versions apart.
