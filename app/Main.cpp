@@ -19,6 +19,7 @@
 #include "core/Signals.h"
 #include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   RegisterWpMac3Charsets();
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
+  RegisterEncryptedReaders();
   RegisterMtefReader();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();

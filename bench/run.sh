@@ -3,14 +3,21 @@
 # 40 MB with bench/gen_FORMAT.py and converts each once under /usr/bin/time -v, printing input MB/s
 # and peak resident memory. Linear cost shows as a steady MB/s, flat memory as a steady peak.
 #
-#   bench/run.sh [--format FORMAT] [SIZE_MB ...]      (default: wp5; 5 10 20 40)
+#   bench/run.sh [--format FORMAT] [--password PASSWORD] [SIZE_MB ...]      (default: wp5; 5 10 20 40)
+#
+# --password protects each document with the password (tools/wp_protect.py; formats wp5, mac3, wp4)
+# and converts it with -s; wpd2text gets --password.
 set -euo pipefail
 
 format=wp5
-if [ "${1:-}" = "--format" ]; then
-  format="$2"
-  shift 2
-fi
+password=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --format) format="$2"; shift 2 ;;
+    --password) password="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -32,10 +39,14 @@ printf '%8s %12s %10s %10s %14s %8s %12s %12s\n' "size MB" "input bytes" "second
 for mb in "${sizes[@]}"; do
   doc="$work/doc$mb.wp"
   python3 "$here/gen_$format.py" "$doc" "$mb"
+  if [ -n "$password" ]; then
+    python3 "$root/tools/wp_protect.py" "$format" "$doc" "$doc.protected" "$password"
+    mv "$doc.protected" "$doc"
+  fi
   bytes=$(stat -c %s "$doc")
   start=$(date +%s.%N)
   set +e
-  (cd "$work" && /usr/bin/time -v -o "time$mb.txt" "$program" "doc$mb.wp" "doc$mb.tex" -S >/dev/null 2>&1)
+  (cd "$work" && /usr/bin/time -v -o "time$mb.txt" "$program" "doc$mb.wp" "doc$mb.tex" -S ${password:+-s "$password"} >/dev/null 2>&1)
   status=$?
   set -e
   end=$(date +%s.%N)
@@ -44,7 +55,7 @@ for mb in "${sizes[@]}"; do
   peer_kb=0
   if [ -n "$peer" ]; then
     peer_start=$(date +%s.%N)
-    /usr/bin/time -v -o "$work/peer$mb.txt" "$peer" "$doc" >/dev/null 2>&1 || true
+    /usr/bin/time -v -o "$work/peer$mb.txt" "$peer" ${password:+--password "$password"} "$doc" >/dev/null 2>&1 || true
     peer_end=$(date +%s.%N)
     peer_s=$(awk -v s="$peer_start" -v e="$peer_end" 'BEGIN { printf "%.2f", e - s }')
     peer_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/peer$mb.txt")

@@ -58,8 +58,9 @@ char AskYesNo(const char* question) {
       case '\v':
       case '\f':
         continue;
-      default:  // also the end of the input
-        return '?';
+      // A closed input gives no answer that could change: asking again would never end.
+      case EOF: return 'N';
+      default: return '?';
     }
   }
 }

@@ -46,9 +46,10 @@ using ExitHook = void (*)(int status);
 // Installs a hook (null: the default) and gives back the one it replaces.
 ExitHook SetExitHook(ExitHook hook);
 
-// Console questions of the readers; both end on a closed input.
+// Console questions of the readers; both end on a closed input, which gives the empty password and
+// the answer 'N'.
 void AskPassword(DynString& password);
-char AskYesNo(const char* question);  // 'Y', 'N', 'I' or '?'
+char AskYesNo(const char* question);  // 'Y', 'N', 'I' or '?' (an answer it does not know)
 
 // Reports a consistency code of the container library once per code and object.
 void ReportLibraryError(unsigned code, const void* object);

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "core/ExitProgram.h"
 #include "core/FileUtils.h"
@@ -61,13 +63,6 @@ FILE* Reopen(const DynString& name, const char* mode) {
   return stream;
 }
 
-DynString TemporaryDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  DynString result(dir != nullptr && *dir != '\0' ? dir : "/tmp");
-  if (result[result.Length() - 1] != '/') result += '/';
-  return result;
-}
-
 // The access mode the output gets: that of the file it replaces, or what a newly created file
 // would get under the user's umask.
 mode_t OutputMode() {
@@ -96,6 +91,13 @@ FILE* CreateIntermediateFile(const DynString& prefix, const char* suffix, const 
 }
 
 }  // namespace
+
+DynString TemporaryDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  DynString result(dir != nullptr && *dir != '\0' ? dir : "/tmp");
+  if (result[result.Length() - 1] != '/') result += '/';
+  return result;
+}
 
 bool WritesToStandardOutput() { return SafeStrCmp(Setting().OutputName.Text(), "-") == 0; }
 
@@ -203,11 +205,41 @@ void CloseRunFiles() {
     std::fprintf(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"),
                  ThisRun().StrName.Text(), ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
   }
-  // The copy of an embedded object whose nested conversion the run ended in.
+  // The copy of a document whose nested conversion the run ended in.
   if (const char* embedded = NotedRunFile(RunFileEmbedded)) unlink(embedded);
   ForgetRunFiles();
   ThisRun().OutputWorkName.Erase();
   ThisRun().OutputTarget.Erase();
   ThisRun().StrName.Erase();
   ThisRun().TblName.Erase();
+}
+
+NestedCopy::~NestedCopy() {
+  if (!created_ || Setting().EraseTemporaries == 0) return;
+  unlink(name_.Text());
+  NoteRunFile(RunFileEmbedded, nullptr);
+}
+
+FILE* NestedCopy::Create(const DynString& name) {
+  const SignalsHeld held;
+  name_ = name;
+  return Adopt(open(name.Text(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+}
+
+FILE* NestedCopy::CreateUnique(const DynString& prefix, const char* suffix) {
+  const SignalsHeld held;
+  std::string pattern = std::string(prefix.Text()) + "XXXXXX" + suffix;
+  // mkostemps makes the file exclusively with mode 0600.
+  const int fd = mkostemps(pattern.data(), static_cast<int>(std::strlen(suffix)), O_CLOEXEC);
+  name_ = pattern.c_str();
+  return Adopt(fd);
+}
+
+FILE* NestedCopy::Adopt(int fd) {
+  if (fd < 0) return nullptr;
+  created_ = true;
+  if (Setting().EraseTemporaries != 0) NoteRunFile(RunFileEmbedded, name_.Text());
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) close(fd);
+  return file;
 }

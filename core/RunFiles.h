@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdio>
+
+#include "utils/DynString.h"
+
 // The files one run writes, made so that no way out of the run loses the user's data or leaves
 // anything behind: the intermediate files under unique private names, and the output written to a
 // private work file beside it that takes the output's place only once the document is complete.
@@ -35,3 +39,32 @@ void CompleteOutput();
 // did not complete: the output's work file always, the intermediate files unless -no-erase-strip
 // keeps them (the message stream then says where they are). Never fails; safe to call twice.
 void CloseRunFiles();
+
+// The directory of the run's private files when they cannot go beside the output: $TMPDIR, or /tmp
+// when it is unset; with its separator.
+DynString TemporaryDirectory();
+
+// The copy of a document that a nested conversion reads: an embedded object, a deciphered document.
+// It is created exclusively and readable by its owner only, and from then on it is a file of the
+// run, so a fatal end or a signal removes it as the end of its nested conversion does; the user who
+// keeps the temporary files (-no-erase-strip) keeps it too. One run has one such copy at a time.
+class NestedCopy {
+ public:
+  NestedCopy() = default;
+  ~NestedCopy();
+  NestedCopy(const NestedCopy&) = delete;
+  NestedCopy& operator=(const NestedCopy&) = delete;
+
+  // Creates the file of that name for writing, never over anything that exists under it; null
+  // when it cannot be made (errno says why).
+  FILE* Create(const DynString& name);
+  // The same for a new name: prefix, six characters that make it unique, suffix.
+  FILE* CreateUnique(const DynString& prefix, const char* suffix);
+  const char* Name() const { return name_.Text(); }
+
+ private:
+  FILE* Adopt(int fd);
+
+  DynString name_;
+  bool created_ = false;
+};

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "equations/MtefReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
@@ -32,6 +33,9 @@ class Workspace {
     }
     dir_ = pattern;
     input_ = dir_ + "/input";
+    // The deciphered copy of a protected document goes to the temporary directory: here, where a
+    // copy that a run leaves behind is found.
+    setenv("TMPDIR", dir_.c_str(), 1);
     output_ = dir_ + "/input.tex";
     // The messages of millions of runs would drown the fuzzer's own; VARNELLE_FUZZ_MESSAGES=1
     // shows them, which helps when one input is replayed.
@@ -42,6 +46,7 @@ class Workspace {
     RegisterCodePageTables();
     // As the program's main does: without the readers every input would end as an unknown format.
     RegisterWordPerfectReaders();
+    RegisterEncryptedReaders();
     RegisterMtefReader();
   }
   ~Workspace() {
@@ -62,7 +67,10 @@ class Workspace {
     // A mutated equation stream soon fails detection's length test; one that still begins with the
     // stream's 28-byte header goes to the equation reader all the same, as -FORCE-MTEF sends it.
     const bool equation = size >= 2 && data[0] == 28 && data[1] == 0;
-    const char* argv[] = {"varnelle", "-S", "-no-interactive", input_.c_str(), output_.c_str(), "-FORCE-MTEF"};
+    // In batch (-SS) with the password of the protected seeds: a wrong password ends the run rather
+    // than wait on standard input.
+    const char* argv[] = {"varnelle", "-SS",          "-no-interactive", "-s",
+                          "abc",      input_.c_str(), output_.c_str(),   "-FORCE-MTEF"};
     int status = RunConversionInProcess(static_cast<int>(std::size(argv)) - (equation ? 0 : 1), argv);
     CheckNothingLeft();
     ResetRunState();

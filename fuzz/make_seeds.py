@@ -25,6 +25,9 @@ and enough fixed-length groups for detection to tell the two versions apart.
 mac3-boxes.wp: a Macintosh 3.x document with a resource fork holding a picture, a figure of it, an
 equation, a table with borders, notes, a header and an undone edit.
 
+protected-*.wp: the 5.x, 4.x, 1.x and Macintosh seeds protected with the password "abc", which the
+fuzzer passes (tools/wp_protect.py).
+
 mtef-*.mtf: MathType equations as "Equation Native" streams: the sixteen of the corpus (copied from
 tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, every record of MTEF 3
 and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
@@ -34,6 +37,10 @@ the stream header to the equation reader even when mutation broke the header's l
 import os
 import shutil
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import wp_protect  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -385,6 +392,14 @@ def main():
         out.write(wp6_seed())
     for name, data in (("wp4-texts.wp", wp4_seed()), ("wp1-notes.wp", wp1_seed()), ("mac3-boxes.wp", mac3_seed())):
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
+            out.write(data)
+    # The same documents protected with the password the fuzzer gives ("abc"), so that mutations reach
+    # the front ends and, through the deciphered copy, the plain readers.
+    for kind, name in (("wp5", "wp5-boxes.wp"), ("wp4", "wp4-texts.wp"), ("wp1", "wp1-notes.wp"),
+                       ("mac3", "mac3-boxes.wp")):
+        with open(os.path.join(HERE, "seeds", name), "rb") as plain:
+            data = wp_protect.protect(kind, plain.read(), "abc")
+        with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
     for name, data in mtef_seeds().items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:

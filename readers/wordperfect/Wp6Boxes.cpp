@@ -1,9 +1,5 @@
 #include "readers/wordperfect/Wp6Boxes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +15,9 @@
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "core/Signals.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "core/WpUnits.h"
@@ -332,37 +328,6 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   return true;
 }
 
-// The copy of an OLE object, removed when the box is done, unless the user keeps the temporary
-// files. Until then it is a file of the run: a signal or a fatal error in the nested conversion
-// removes it too.
-class OleCopy {
- public:
-  explicit OleCopy(DynString name) : name_(std::move(name)) {}
-  ~OleCopy() {
-    if (!created_ || Setting().EraseTemporaries == 0) return;
-    std::remove(name_.Text());
-    NoteRunFile(RunFileEmbedded, nullptr);
-  }
-  OleCopy(const OleCopy&) = delete;
-  OleCopy& operator=(const OleCopy&) = delete;
-  const char* Name() const { return name_.Text(); }
-  // Creates the file for writing, never over an existing one, readable by its owner only.
-  FILE* Create() {
-    const SignalsHeld held;
-    const int fd = ::open(name_.Text(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-    if (fd < 0) return nullptr;
-    created_ = true;
-    if (Setting().EraseTemporaries != 0) NoteRunFile(RunFileEmbedded, name_.Text());
-    FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) ::close(fd);
-    return file;
-  }
-
- private:
-  DynString name_;
-  bool created_ = false;
-};
-
 // The OLE object of an equation box: copied to a file of its own and converted by the reader that
 // detection finds for it; without one a comment line names the copy, and the object counts as not
 // converted.
@@ -372,8 +337,9 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
     return;
   }
   const ByteView data = r.ResourceData(ole).From(OleDataSkip);
-  OleCopy name(MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false));
-  FILE* copy = name.Create();
+  // Removed when the box is done, unless the user keeps the temporary files.
+  NestedCopy name;
+  FILE* copy = name.Create(MergePaths(Setting().OutputDir, NextEmbeddedImageName(".OLE"), false));
   if (copy == nullptr) {
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE copy"))) {
       r.progress.ProgressEnd();

@@ -34,8 +34,8 @@ TEST(ConsoleTest, YesNoAnswers) {
     char answer;
     const char* left;  // the rest of the line after the answer
   } cases[] = {
-      {"\n", 'Y', ""},      {"y\nnext", 'Y', "next"}, {"A\n", 'Y', ""},   {"n\nnext", 'N', "next"},
-      {"  \tN\n", 'N', ""}, {"x\n", '?', ""},       {"", '?', ""},      {"   ", '?', ""},
+      {"\n", 'Y', ""},      {"y\nnext", 'Y', "next"}, {"A\n", 'Y', ""}, {"n\nnext", 'N', "next"},
+      {"  \tN\n", 'N', ""}, {"x\n", '?', ""},         {"", 'N', ""},    {"   ", 'N', ""},
   };
   for (const Case& c : cases) {
     StandardInput input(c.input);

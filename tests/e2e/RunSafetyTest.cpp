@@ -12,6 +12,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WpEncipher.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ const Interruption Interruptions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRunTest, ::testing::ValuesIn(Interruptions), CaseName());
+
+// A protected document interrupted while its deciphered copy is converted: the copy goes with the
+// other files of the run.
+TEST(RunSafetyTest, InterruptedProtectedDocumentLeavesNoPlaintext) {
+  ScratchDir dir, tmp;
+  dir.Write("big.wp", ProtectWp5(LongDocument("lorem", Paragraphs), "abc"));
+  RunningProgram run(VARNELLE_BINARY, {"big.wp", "-s", "abc"}, dir.Path(),
+                     {.env = {"TMPDIR=" + tmp.Path(), "PATH=/usr/bin:/bin"}});
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  kill(run.Pid(), SIGSTOP);
+  const std::vector<std::string> during = tmp.Names();
+  kill(run.Pid(), SIGTERM);
+  kill(run.Pid(), SIGCONT);
+  ProgramResult result = run.Wait();
+  EXPECT_EQ(result.status, 16) << result.err;
+  ASSERT_EQ(during.size(), 1u) << "the deciphered copy is made in the temporary directory";
+  EXPECT_TRUE(during.front().ends_with(".$$$")) << during.front();
+  EXPECT_EQ(tmp.Names(), std::vector<std::string>{});
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big.wp"}));
+}
 
 // The document is cut short by another program while the first pass reads it: the mapped pages
 // behind the new end are gone, and the run ends as a program error that leaves nothing behind.
