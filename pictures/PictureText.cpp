@@ -247,7 +247,9 @@ TextContainer* ReadWp6TextInImage(DocumentReader& reader, int length, PsState& s
       } else if (code == 0xD4 && subcode == 0x1B) {
         group.Skip(8);
         const u16 size = group.LE16();
-        state.FontSize = static_cast<float>(size / 5.9076);
+        // The size is in 1/3600 inch (300 is 6 points); text sizes are 2.66 units a point once the
+        // picture is scaled from its units (1193.8 to 71 points) to points.
+        state.FontSize = static_cast<float>(size / 7.91);
         FormatString(note, sizeof note, "Text size %fmm", size * 71 * 2.66 / 9442.957);
       } else if (code == 0xE1 && subcode == 0x0C) {
         group.Skip(5);

@@ -19,9 +19,9 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-// WPG units per point, and the font size of the state in WPG units.
+// WPG units per point, and per unit of text size (text is written 2.66 units a point).
 constexpr double WpgPerPoint = 1193.8 / 71.0;
-constexpr double FontToWpg = 7.91 * 25.4 * 47 / 188.86;
+constexpr float TextToWpg = 2.66f;
 // Groups and Object Images inside each other: real pictures nest a few deep; a hostile one could
 // otherwise nest as deep as its records are many.
 constexpr int NestingLimit = 32;
@@ -439,13 +439,13 @@ void Wpg2RecordReader::TextData() {
   const float size = state().FontSize;
   if (l2.Width < 1e-6f) {
     EstimateTextExtent(*text, l2.Width, l2.Height);
-    l2.Width = static_cast<float>(l2.Width * FontToWpg);
-    l2.Height = static_cast<float>(l2.Height * FontToWpg / 1.3);
-    if (l2.TextBaseline == 0) text->y -= static_cast<float>(0.8 * FontToWpg * size);
+    l2.Width *= TextToWpg;
+    l2.Height = static_cast<float>(l2.Height * TextToWpg / 1.3);
+    if (l2.TextBaseline == 0) text->y -= 0.8f * TextToWpg * size;
     ExtendBoxByRect(box_, l2.Angle, l2.x, l2.y, l2.Width, l2.Height);
   } else {
-    if (std::fabs(l2.Width) < 0.1f) l2.Width = static_cast<float>(0.5 * FontToWpg * size);
-    if (std::fabs(l2.Height) < 0.1f) l2.Height = static_cast<float>(FontToWpg * size);
+    if (std::fabs(l2.Width) < 0.1f) l2.Width = 0.5f * TextToWpg * size;
+    if (std::fabs(l2.Height) < 0.1f) l2.Height = TextToWpg * size;
     ExtendBoxByRect(box_, l2.Angle, l2.x, l2.y - 0.2 * l2.Height, l2.Width, 1.3 * l2.Height);
   }
   list_.AddObject(text.release());

@@ -374,7 +374,8 @@ TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
   EXPECT_EQ(d.messages, "");
   const std::string eps = d.Eps();
   EXPECT_NE(eps.find("City.gif"), std::string::npos);
-  const std::string dir = ScratchDir();
+  const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
   if (Have("convert")) {
     for (int i = 0; i < 2; ++i) {
       const std::string ppm = dir + "/f" + std::to_string(i) + ".ppm";
@@ -411,7 +412,7 @@ TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
     EXPECT_LE(ix1, bx1 + 1);
     EXPECT_LE(iy1, by1 + 1);
   }
-  std::system(("rm -rf " + dir).c_str());
+  if (keep == nullptr) std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(WpgCorpus, TopoPictureInsideWp6Document) {
