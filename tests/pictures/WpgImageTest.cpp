@@ -448,3 +448,90 @@ TEST(WpgCorpus, TopoPictureInsideWp6Document) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- damage: every seed cut short, and its lengths and counts set to extremes ---
+
+std::string LevelOneSeed() {
+  WpgWriter w(1);
+  w.Level1(14, W(0) + W(2) + std::string(6, '\x40'))
+      .Level1(7, W(10) + W(10) + W(30) + W(20))
+      .Level1(8, W(3) + W(0) + W(0) + W(50) + W(50) + W(100) + W(0))
+      .Level1(11, W(2) + W(2) + W(8) + W(75) + W(75) + B(0x82) + B(9) + B(0) + B(1))
+      .Level1(21, D(0) + W(0) + W(0) + W(0) + W(100) + W(100))
+      .Level1(20, W(0x8000 | 90) + W(0) + W(0) + W(10) + W(10) + W(1) + W(1) + W(1) + W(75) + W(75) + B(0x81) + B(0x80))
+      .Level1(12, W(2) + W(10) + W(10) + "Hi")
+      .Level1(24, std::string(21, '\0') + "ab\x0A" + "cd");
+  return w.bytes;
+}
+
+std::string NestedObjectImageSeed() {
+  std::string inner = B(4) + B(21) + Length(0) + Length(10) + W(0x8000) + Points({0, 0, 5, 5});
+  for (int i = 0; i < 3; ++i) {
+    std::string data = W(0) + B(4) + B(1) + Length(0) + Length(21) + std::string(21, '\0') + inner;
+    inner = B(4) + B(18) + Length(0) + Length(static_cast<unsigned>(data.size())) + data;
+  }
+  WpgWriter w(2);
+  w.Start().Record(32, W(0), 2).Record(14, W(4) + W(2) + B(1) + B(1) + B(0x7D) + B(1) + B(0xFE) + B(3));
+  w.bytes += inner;
+  return w.bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> DamageSeeds() {
+  std::vector<std::pair<std::string, std::string>> seeds = {{"level-1", LevelOneSeed()},
+                                                            {"nested", NestedObjectImageSeed()}};
+  const std::string im = ReadWholeFile(Corpus + "/wpg/im-input.wpg");
+  if (!im.empty()) seeds.emplace_back("im-input", im);
+  const std::string doc = ReadWholeFile(Corpus + "/wp6/fc-TOPOPREC.WPD");
+  if (doc.size() >= 10706 + 10760) seeds.emplace_back("TEMPTOPO", doc.substr(10706, 10760));
+  return seeds;
+}
+
+// Decodes and writes the EPS: must end, and under the sanitizers without a report. One scratch
+// stream and one figure file serve every run, so that a sweep of thousands stays quick.
+void Survives(const std::string& bytes) {
+  static FILE* scratch = std::tmpfile();
+  static const std::string figure = ScratchDir() + "/figure.eps";
+  RegisterWordPerfectReaders();
+  TestReader reader;
+  reader.BindFiles(MappedInput(), 0, scratch, scratch, nullptr, nullptr);
+  reader.Input = ByteView(bytes);
+  BoxDescriptor box;
+  box.Embedded = BoxDataWpg6;
+  box.DataLength = static_cast<u32>(bytes.size());
+  EmbeddedDataBlocks blocks;
+  ImageObj image = ReadWpgImage(reader, "pic.wpg", box, &blocks);
+  WriteImageEPS(figure.c_str(), image);
+  std::rewind(scratch);
+}
+
+TEST(WpgDamage, EveryCutDecodes) {
+  for (const auto& [name, bytes] : DamageSeeds()) {
+    SCOPED_TRACE(name);
+    for (std::size_t i = 1; i <= 64; ++i) Survives(bytes.substr(0, bytes.size() * i / 64));
+  }
+}
+
+TEST(WpgDamage, ExtremeLengthsAndCountsDecode) {
+  for (const auto& [name, bytes] : DamageSeeds()) {
+    SCOPED_TRACE(name);
+    for (std::size_t i = 0; i < 32; ++i) {
+      // Past the WordPerfect header, where record lengths and counts stand.
+      const std::size_t at = 16 + (bytes.size() - 20) * i / 32;
+      for (long value : {0L, 1L, 0x7FFFL, 0x7FFFFFFFL}) {
+        std::string damaged = bytes;
+        damaged.replace(at, 2, W(static_cast<int>(value & 0xFFFF)));
+        Survives(damaged);
+        damaged = bytes;
+        damaged.replace(at, 4, D(value));
+        Survives(damaged);
+        damaged = bytes;
+        damaged.replace(at, 3, B(0xFF) + W(static_cast<int>(value > 0x7FFF ? 0xFFFF : value)));
+        Survives(damaged);
+      }
+    }
+  }
+}
+
+}  // namespace
