@@ -56,7 +56,7 @@ def main():
             x, y = rng.randrange(1000, 28000), rng.randrange(1000, 28000)
             parts.append(record(25, struct.pack("<H", 0x8000) + words(x, y, 600, 400, 600, 0, 0, 400) + b"\x00"))
         else:
-            parts.append(record(23, struct.pack("<H", 0x8000) + points(rng, 6)[2:0] + words(2) +
+            parts.append(record(23, struct.pack("<H", 0x8000) + words(2) +
                                 b"".join(words(rng.randrange(0, 30000), rng.randrange(0, 30000)) for _ in range(6))))
     parts.append(record(2, b""))
     with open(out, "wb") as f:

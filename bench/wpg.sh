@@ -29,7 +29,7 @@ measure() {  # prints "seconds MB": the best time of three runs and their larges
     best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
     peak=$(awk -v a="$peak" -v b="$kb" 'BEGIN { print (b > a ? b : a) }')
   done
-  awk -v t="$best" -v k="$peak" 'BEGIN { printf "%s %.1f", t, k / 1024 }'
+  awk -v t="$best" -v k="$peak" 'BEGIN { printf "%s %.1f\n", t, k / 1024 }'
 }
 
 printf '%8s %8s %10s %10s %12s %12s %12s\n' objects MB seconds "peak MB" "us/object" "wpg2svg s" "wpg2svg MB"
