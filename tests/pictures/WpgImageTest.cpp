@@ -492,7 +492,12 @@ std::vector<std::pair<std::string, std::string>> DamageSeeds() {
 // stream and one figure file serve every run, so that a sweep of thousands stays quick.
 void Survives(const std::string& bytes) {
   static FILE* scratch = std::tmpfile();
-  static const std::string figure = ScratchDir() + "/figure.eps";
+  // The figure's directory goes when the tests end.
+  static const struct FigureDir {
+    std::string path = ScratchDir();
+    ~FigureDir() { std::system(("rm -rf " + path).c_str()); }
+  } dir;
+  const std::string figure = dir.path + "/figure.eps";
   RegisterWordPerfectReaders();
   TestReader reader;
   reader.BindFiles(MappedInput(), 0, scratch, scratch, nullptr, nullptr);
