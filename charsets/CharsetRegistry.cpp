@@ -49,5 +49,7 @@ void RegisterCodePageTables() {
   static CharsetTable16 koi8r("koi8_rTOinternal", CountOf(koi8_rTOinternalTable), koi8_rTOinternalTable);
   static CharsetPagedTable16 unicode("unicodeTOinternal", unicodeTOinternalPageCount, unicodeTOinternalPages);
   static CharsetTable16 toUnicode("internalTOunicode", CountOf(internalTOunicodeTable), internalTOunicodeTable);
-  // "internalTOcp1276" and "internalTOsymbol", for the text of converted pictures, follow here.
+  // The encodings of the fonts that the text of converted pictures is shown in.
+  static CharsetTable16 toCp1276("internalTOcp1276", CountOf(internalTOcp1276Table), internalTOcp1276Table);
+  static CharsetTable16 toSymbol("internalTOsymbol", CountOf(internalTOsymbolTable), internalTOsymbolTable);
 }

@@ -34,6 +34,8 @@ extern const u16 koi8_r_writtenTOinternalTable[256];
 extern const u16 cp1276TOinternalTable[252];
 extern const u16 koi8csTOinternalTable[255];
 extern const u16 internalTOunicodeTable[1768];
+extern const u16 internalTOcp1276Table[1689];
+extern const u16 internalTOsymbolTable[1682];
 
 // Pages of 256 codes by the high byte of a UTF-16 code; absent pages are null.
 constexpr int unicodeTOinternalPageCount = 255;

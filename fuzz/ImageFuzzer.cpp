@@ -6,6 +6,10 @@
 // are written as an EPS figure. Any input must end in an image or an empty one - never a crash, a
 // sanitizer report, a leak or a hang.
 //
+// Byte 0 = 0xFE selects the WordPerfect graphics decoder: the rest is a WPG file (with its
+// WordPerfect header, or bare level-1 records when it has none), read through a reader bound to the
+// bytes as a document's picture is.
+//
 // Byte 0 = 0xFF selects the second mode: the rest describes a vector drawing (object kinds,
 // points, attributes, texts, placed rasters; see BuildDrawing), which is exported, measured,
 // cloned, transformed and written as an EPS figure.
@@ -22,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DocumentReader.h"
+#include "core/Floats.h"
 #include "images/ExifOrientation.h"
 #include "images/ImageFormats.h"
 #include "images/VectorImage.h"
@@ -32,6 +38,8 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/wpg/WpgImage.h"
+#include "readers/wordperfect/Wp5Reader.h"
 #include "utils/ByteView.h"
 
 namespace {
@@ -329,9 +337,40 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::exit(0);
 }
 
+namespace {
+
+class PictureReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override { return 0; }
+};
+
+void ExerciseWpg(Workspace& workspace, ByteView bytes) {
+  // The nested readers of picture text are looked up by name; their records go to a scratch file.
+  static const bool registered = (RegisterWordPerfectReaders(), true);
+  static FILE* scratch = std::tmpfile();
+  (void)registered;
+  PictureReader reader;
+  reader.BindFiles(MappedInput(), 0, scratch, scratch, nullptr, nullptr);
+  reader.Input = bytes;
+  BoxDescriptor box;
+  const bool headed = bytes.Size() >= 4 && bytes.Bytes()[0] == 0xFF && bytes.Bytes()[1] == 'W';
+  box.Embedded = headed ? BoxDataWpg6 : BoxDataWpg5;
+  box.DataLength = static_cast<u32>(bytes.Size());
+  EmbeddedDataBlocks blocks;
+  ImageObj image = ReadWpgImage(reader, "fuzz.wpg", box, &blocks);
+  if (!image.IsEmpty()) WriteImageEPS(workspace.FigurePath().c_str(), image);
+  if (scratch != nullptr) std::rewind(scratch);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
   if (size == 0) return 0;
+  if (data[0] == 0xFE) {
+    ExerciseWpg(workspace, ByteView(data + 1, size - 1));
+    return 0;
+  }
   if (data[0] == 0xFF) {
     ExerciseDrawing(workspace, ByteView(data + 1, size - 1));
     return 0;

@@ -28,6 +28,11 @@ equation, a table with borders, notes, a header and an undone edit.
 protected-*.wp: the 5.x, 4.x, 1.x and Macintosh seeds protected with the password "abc", which the
 fuzzer passes (tools/wp_protect.py).
 
+image-seeds/*.wpg: WordPerfect graphics for the image fuzzer's WPG mode (tools/fuzz puts 0xFE before
+them): the two pictures of the corpus document fc-TOPOPREC.WPD cut out at their offsets (TEMPTOPO.WPG,
+level 2 with groups, curves and WordPerfect 6 text), a level-1 picture with a record of every kind,
+and level-2 Object Images nested inside each other.
+
 mtef-*.mtf: MathType equations as "Equation Native" streams: the sixteen of the corpus (copied from
 tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, every record of MTEF 3
 and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
@@ -312,6 +317,50 @@ def picture_seeds():
     }
 
 
+def wpg_length(n):
+    if n < 0xFF:
+        return bytes([n])
+    if n <= 0x7FFF:
+        return b"\xff" + struct.pack("<H", n)
+    return b"\xff" + struct.pack("<HH", 0x8000 | n >> 16, n & 0xFFFF)
+
+
+def wpg_header(level):
+    return struct.pack("<IIBBBBHH", 0x435057FF, 16, 1, 0x16, level, 0, 0, 0)
+
+
+def wpg1(kind, data):
+    return bytes([kind]) + wpg_length(len(data)) + data
+
+
+def wpg2(kind, data, children=0):
+    return bytes([4, kind]) + wpg_length(children) + wpg_length(len(data)) + data
+
+
+def wpg_seeds():
+    w = lambda *v: struct.pack("<%dh" % len(v), *v)
+    level1 = wpg_header(1) + b"".join([
+        wpg1(14, w(0, 2) + b"\x00\x00\x00\xff\x00\x00"), wpg1(1, b"\x01\x01"), wpg1(2, b"\x01\x01" + w(20)),
+        wpg1(5, w(0, 0, 100, 100)), wpg1(6, w(3, 0, 0, 50, 50, 100, 0)), wpg1(7, w(10, 10, 30, 20)),
+        wpg1(8, w(3, 0, 0, 50, 50, 100, 0)), wpg1(9, w(50, 50, 20, 10, 0, 0, 360) + b"\x00"),
+        wpg1(19, w(0, 0, 4, 0, 0, 10, 10, 20, 10, 30, 0)), wpg1(13, w(200) + bytes(17) + b"\x01"),
+        wpg1(12, w(2, 10, 10) + b"Hi"), wpg1(11, w(2, 2, 8, 75, 75) + b"\x82\x09\x00\x01"),
+        wpg1(21, w(0, 0, 0, 0, 100, 100)), wpg1(20, w(-32768 | 90, 0, 0, 10, 10, 1, 1, 1, 75, 75) + b"\x81\x80"),
+        wpg1(17, b"p" * 20), wpg1(27, b"q" * 70), wpg1(24, bytes(21) + b"ab\x0acd"), wpg1(16, b"")])
+    inner = wpg2(21, w(-32768, 2, 0, 0, 5, 5))
+    for _ in range(4):
+        data = w(0) + wpg2(1, bytes(21)) + inner
+        inner = wpg2(18, data)
+    nested = wpg_header(2) + wpg2(1, w(1200, 1200) + b"\x00") + inner
+    seeds = {"level1-every-record.wpg": level1, "nested-object-images.wpg": nested}
+    document = os.path.join(HERE, "..", "..", "shared", "corpus", "wp6", "fc-TOPOPREC.WPD")
+    if os.path.exists(document):
+        with open(document, "rb") as f:
+            data = f.read()
+        seeds["topoprec-TEMPTOPO.wpg"] = data[10706:10706 + 10760]
+    return seeds
+
+
 def mtef_record(version, tag, options=0):
     """A record's tag and options: one byte in MTEF 2 and 3, two in MTEF 5 (for tags 1 to 6)."""
     if version >= 5:
@@ -409,7 +458,7 @@ def main():
         if name.endswith(".mtf"):
             shutil.copyfile(os.path.join(streams, name), os.path.join(HERE, "seeds", "mtef-" + name))
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
-    for name, data in picture_seeds().items():
+    for name, data in {**picture_seeds(), **wpg_seeds()}.items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:
             out.write(data)
 

@@ -157,6 +157,43 @@ def wordperfect_czech_table(inverse):
     return table
 
 
+# Codes of the picture-text tables: enough for every internal character below the user symbols that
+# the fonts can show.
+PS_TABLE_SIZES = {"internalTOcp1276": 0x699, "internalTOsymbol": 0x692}
+
+
+def postscript_tables(forward):
+    """internalTOcp1276 (the Times fonts' StandardEncoding) and internalTOsymbol (the Symbol font):
+    each internal code whose Unicode character (internalTOunicode, completed by ps-readings.txt) the
+    encoding holds gives that byte, the lowest byte where several glyphs show one character."""
+    encodings, current = {}, None
+    for line in (DATA / "ps-encodings.txt").read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        words = line.split()
+        if words[0] == "encoding":
+            current = encodings.setdefault(words[1], {})
+        elif words[2] != "-":
+            current.setdefault(int(words[2], 16), int(words[0], 16))
+    readings = list(forward)
+    for item in read_data("ps-readings.txt")[1]:
+        code, value = item.split("=")
+        readings[int(code, 16)] = int(value, 16)
+    tables = {}
+    for name, label in (("internalTOcp1276", "standard"), ("internalTOsymbol", "symbol")):
+        by_unicode = encodings[label]
+        table = [0] * PS_TABLE_SIZES[name]
+        for code in range(len(table)):
+            value = readings[code] if code < len(readings) else 0
+            table[code] = by_unicode.get(value, 0) if value else 0
+        tables[name] = table
+    # The standard encoding shows typographic quotes at the bytes of the ASCII apostrophe and grave
+    # accent: the nearest a Times font has.
+    tables["internalTOcp1276"][0x27] = 0x27
+    tables["internalTOcp1276"][0x60] = 0x60
+    return tables
+
+
 def format_array(declaration, values, width):
     lines = [f"{declaration} = {{"]
     for start in range(0, len(values), 16):
@@ -178,9 +215,11 @@ def generate():
     tables["cp1276TOinternal"] = byte_list_table("cp1276TOinternal.txt", inverse, tables)
     tables["koi8csTOinternal"] = byte_list_table("koi8csTOinternal.txt", inverse, tables)
     tables["internalTOunicode"] = forward
+    tables.update(postscript_tables(forward))
 
     flat = ["wp4aTOinternal", "wp5TOinternal", "wp5_czTOinternal", "wp6TOinternal", "kamTOinternal"]
-    flat += code_pages + ["cp1276TOinternal", "koi8csTOinternal", "internalTOunicode"]
+    flat += code_pages + ["cp1276TOinternal", "koi8csTOinternal", "internalTOunicode", "internalTOcp1276",
+                          "internalTOsymbol"]
     pages = {}
     for value, code in inverse.items():
         if value >> 8 < UNICODE_PAGES:

@@ -22,13 +22,14 @@ TEST(CharsetConverterTest, RegistrationOrder) {
   RegisterAll();
   RegisterAll();  // a second start-up registers nothing twice
   std::vector<std::string> expected = {
-      "internalTOunicode", "unicodeTOinternal", "koi8_rTOinternal", "koi8csTOinternal", "cp1276TOinternal",
-      "cp1256TOinternal", "cp1255TOinternal", "cp1254TOinternal", "cp1253TOinternal", "cp1252TOinternal",
-      "cp1251TOinternal", "cp1250TOinternal", "cp852TOinternal", "iso_8859_10TOinternal", "iso_8859_9TOinternal",
-      "iso_8859_8TOinternal", "iso_8859_7TOinternal", "iso_8859_6TOinternal", "iso_8859_5TOinternal",
-      "iso_8859_4TOinternal", "iso_8859_3TOinternal", "iso_8859_2TOinternal", "iso_8859_1TOinternal",
-      "cp895TOinternal", "kamTOinternal", "wp6TOinternal", "wp5_czTOinternal", "wp5TOinternal", "wp4aTOinternal",
-      "dummy"};
+      "internalTOsymbol",     "internalTOcp1276",     "internalTOunicode",    "unicodeTOinternal",
+      "koi8_rTOinternal",     "koi8csTOinternal",     "cp1276TOinternal",     "cp1256TOinternal",
+      "cp1255TOinternal",     "cp1254TOinternal",     "cp1253TOinternal",     "cp1252TOinternal",
+      "cp1251TOinternal",     "cp1250TOinternal",     "cp852TOinternal",      "iso_8859_10TOinternal",
+      "iso_8859_9TOinternal", "iso_8859_8TOinternal", "iso_8859_7TOinternal", "iso_8859_6TOinternal",
+      "iso_8859_5TOinternal", "iso_8859_4TOinternal", "iso_8859_3TOinternal", "iso_8859_2TOinternal",
+      "iso_8859_1TOinternal", "cp895TOinternal",      "kamTOinternal",        "wp6TOinternal",
+      "wp5_czTOinternal",     "wp5TOinternal",        "wp4aTOinternal",       "dummy"};
   EXPECT_EQ(NamesNewestFirst(), expected);
 }
 

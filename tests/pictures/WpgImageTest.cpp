@@ -1,0 +1,542 @@
+// WordPerfect graphics decoded into image chains: tiny level-1 and level-2 pictures built by the
+// writer below, checked as objects and as EPS text, and the real pictures of the corpus checked
+// against independent readers (ImageMagick, libwpg) where they are installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Conversion.h"
+#include "core/Floats.h"
+#include "core/RunState.h"
+#include "images/eps/EpsWriter.h"
+#include "images/vector/PolyLines.h"
+#include "images/vector/Shapes.h"
+#include "images/vector/VectorRaster.h"
+#include "images/vector/VectorText.h"
+#include "pictures/wpg/Wpg2Records.h"
+#include "pictures/wpg/WpgImage.h"
+#include "readers/wordperfect/Wp5Reader.h"
+#include "tests/support/BoundReader.h"
+#include "tests/support/CorpusWords.h"
+#include "tests/support/InOrder.h"
+
+namespace {
+
+const std::string Corpus = VARNELLE_CORPUS;
+
+std::string W(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+std::string D(long v) { return W(static_cast<int>(v & 0xFFFF)) + W(static_cast<int>(v >> 16 & 0xFFFF)); }
+std::string B(int v) { return std::string(1, static_cast<char>(v)); }
+std::string Length(unsigned n) {
+  if (n < 0xFF) return B(static_cast<int>(n));
+  if (n <= 0x7FFF) return B(0xFF) + W(static_cast<int>(n));
+  return B(0xFF) + W(static_cast<int>(0x8000 | n >> 16)) + W(static_cast<int>(n & 0xFFFF));
+}
+
+// A WPG file: the WordPerfect header, then records of the level.
+struct WpgWriter {
+  explicit WpgWriter(int level) { bytes = D(0x435057FF) + D(16) + B(1) + B(0x16) + B(level) + B(0) + W(0) + W(0); }
+  // A level-2 record; children counts the records that follow as its children.
+  WpgWriter& Record(int type, const std::string& data, unsigned children = 0) {
+    bytes += B(4) + B(type) + Length(children) + Length(static_cast<unsigned>(data.size())) + data;
+    return *this;
+  }
+  WpgWriter& Level1(int type, const std::string& data) {
+    bytes += B(type) + Length(static_cast<unsigned>(data.size())) + data;
+    return *this;
+  }
+  WpgWriter& Start() { return Record(1, W(1200) + W(1200) + B(0)); }
+  std::string bytes;
+};
+
+// Object header flags, then the points.
+std::string Points(const std::vector<int>& xy) {
+  std::string s = W(static_cast<int>(xy.size() / 2));
+  for (int v : xy) s += W(v);
+  return s;
+}
+
+struct Decoded {
+  ImageObj image;
+  std::string messages;
+  std::string log;
+  EmbeddedDataBlocks blocks;
+  BoxDescriptor box;
+
+  VectorImage* Vector() const {
+    for (const ImageObj* i = &image; i != nullptr; i = i->Next)
+      if (i->VecImage != nullptr) return i->VecImage;
+    return nullptr;
+  }
+  std::vector<VectorObject*> Objects() const {
+    std::vector<VectorObject*> all;
+    if (VectorImage* v = Vector())
+      for (VectorObject* o = v->First; o != nullptr; o = o->Next) all.push_back(o);
+    return all;
+  }
+  std::string Eps() const {
+    char name[] = "/tmp/wpgtestXXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    std::string text;
+    if (WriteImageEPS(name, image) == 0) text = ReadWholeFile(name);
+    std::remove(name);
+    return text;
+  }
+};
+
+Decoded Decode(const std::string& bytes, u8 kind = BoxDataWpg6, u32 start = 0, u32 length = 0) {
+  ResetRunState();
+  RegisterWordPerfectReaders();
+  BoundReader bound(bytes);
+  TempFile log;
+  bound.reader.LogStream = log.get();
+  Decoded d;
+  d.box.Embedded = kind;
+  d.box.DataStart = start;
+  d.box.DataLength = length != 0 ? length : static_cast<u32>(bytes.size()) - start;
+  d.image = ReadWpgImage(bound.reader, "pic.wpg", d.box, &d.blocks);
+  d.messages = bound.Messages();
+  d.log = log.Contents();
+  return d;
+}
+
+TEST(WpgLevel2, PolylineIsScaledToPoints) {
+  WpgWriter w(2);
+  w.Start().Record(21, W(0x8000) + Points({0, 0, 1000, 0, 1000, 500}));
+  Decoded d = Decode(w.bytes);
+  auto objects = d.Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto* line = dynamic_cast<VectorPolyLine*>(objects[0]);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->PointCount, 3);
+  EXPECT_NEAR(line->Points[1].x, 1000 * 71 / 1193.8, 0.01);
+  EXPECT_NEAR(d.image.Width, 1000 / 47.0, 0.01);
+  EXPECT_EQ(d.box.DataLength, 0u);
+  EXPECT_TRUE(ContainsInOrder(d.Eps(), {"%!PS-Adobe-2.0 EPSF-2.0", "%%BoundingBox:"}));
+}
+
+TEST(WpgLevel2, FilledPolygonNeedsBrushAndFlags) {
+  WpgWriter w(2);
+  w.Start()
+      .Record(49, B(0) + B(255) + B(0) + B(0) + B(0))
+      .Record(21, W(0x2000) + Points({0, 0, 100, 0, 100, 100}))
+      .Record(21, W(0xA000) + Points({0, 0, 100, 0, 100, 100}));
+  Decoded d = Decode(w.bytes);
+  auto objects = d.Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  auto* filled = dynamic_cast<VectorPolygon*>(objects[0]);
+  ASSERT_NE(filled, nullptr);
+  EXPECT_EQ(filled->Line.LineStyle, 0) << "no outline without flag 0x8000";
+  EXPECT_EQ(filled->Fill.Foreground, (RgbColour{255, 0, 0}));
+  EXPECT_NE(dynamic_cast<VectorPolygon*>(objects[1])->Line.LineStyle, 0);
+}
+
+TEST(WpgLevel2, PolycurveTakesTheObjectTransform) {
+  // Translation by (100, 0): fraction word, then the integer part.
+  WpgWriter w(2);
+  w.Start().Record(23, W(0x8002) + W(0) + D(100) + W(0) + D(0) + W(1) + W(0) + W(0) + W(10) + W(0) + W(20) + W(0));
+  Decoded d = Decode(w.bytes);
+  auto objects = d.Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto* curve = dynamic_cast<VectorCurve*>(objects[0]);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_NEAR(curve->Points[0].x, 100 * 71 / 1193.8, 0.01);
+}
+
+TEST(WpgLevel2, GroupBoxStartsEmpty) {
+  // A group whose only child lies at x 500..600: the picture starts at 500, not at -1 or 0.
+  WpgWriter w(2);
+  w.Start().Record(32, W(0), 1).Record(21, W(0x8000) + Points({500, 500, 600, 600}));
+  Decoded d = Decode(w.bytes);
+  EXPECT_EQ(d.Objects().size(), 1u);
+  EXPECT_NEAR(d.image.x, 500 / 47.0, 0.01);
+  EXPECT_NEAR(d.image.Width, 100 / 47.0, 0.01);
+}
+
+TEST(WpgLevel2, EmptyGroupAddsNothing) {
+  WpgWriter w(2);
+  w.Start().Record(32, W(0), 1).Record(37, B(1) + B(2) + B(3)).Record(21, W(0x8000) + Points({0, 0, 10, 10}));
+  EXPECT_EQ(Decode(w.bytes).Objects().size(), 1u);
+}
+
+TEST(WpgLevel2, NestingIsBounded) {
+  WpgWriter w(2);
+  w.Start();
+  for (int i = 0; i < 5000; ++i) w.Record(32, W(0), 1);
+  w.Record(21, W(0x8000) + Points({0, 0, 10, 10}));
+  Decoded d = Decode(w.bytes);  // must neither overflow the stack nor take long
+  EXPECT_LE(d.Objects().size(), 1u);
+}
+
+TEST(WpgLevel2, PointCountBoundedByRecord) {
+  WpgWriter w(2);
+  w.Start().Record(21, W(0x8000) + W(0x7FFF) + W(1) + W(2) + W(3) + W(4));
+  Decoded d = Decode(w.bytes);
+  auto objects = d.Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(dynamic_cast<VectorPolyLine*>(objects[0])->PointCount, 2);
+  EXPECT_NE(d.messages.find("is not enough to fit 32767 elements"), std::string::npos);
+}
+
+TEST(WpgLevel2, ObjectImageWithoutStreamIsABlock) {
+  WpgWriter w(2);
+  const std::string payload(40, 'x');
+  w.Start().Record(18, W(4) + "abcd" + payload);
+  Decoded d = Decode(w.bytes);
+  ASSERT_EQ(d.blocks.size(), 1u);
+  EXPECT_EQ(d.blocks[0].Length, payload.size());
+  EXPECT_EQ(w.bytes.substr(d.blocks[0].Offset, payload.size()), payload);
+}
+
+TEST(WpgLevel2, NestedObjectImagesAreBounded) {
+  // Each Object Image holds a stream whose only record is the next Object Image.
+  std::string inner = B(4) + B(21) + Length(0) + Length(10) + W(0x8000) + Points({0, 0, 5, 5});
+  for (int i = 0; i < 200; ++i) {
+    std::string data = W(0) + B(4) + B(1) + Length(0) + Length(21) + std::string(21, '\0') + inner;
+    inner = B(4) + B(18) + Length(0) + Length(static_cast<unsigned>(data.size())) + data;
+  }
+  WpgWriter w(2);
+  w.Start();
+  w.bytes += inner;
+  Decoded d = Decode(w.bytes);
+  EXPECT_LE(d.Objects().size(), 1u);
+}
+
+TEST(WpgLevel2, RecordsLogAndCountIgnored) {
+  WpgWriter w(2);
+  w.Start().Record(10, "note").Record(45, B(1) + B(2)).Record(41, B(7)).Record(2, "");
+  Decoded d = Decode(w.bytes);
+  EXPECT_TRUE(
+      ContainsInOrder(d.log, {"{GRtyp#1;", "Start WPG2", "{GRtyp#A;", "{GRtyp#2D;", "{GRtyp#29;len:1h;Pen Style 7}"}));
+  EXPECT_EQ(ThisRun().IgnoredObjectCount, 2);
+}
+
+TEST(WpgLevel2, BitmapPlacedByPosition) {
+  WpgWriter w(2);
+  w.Start()
+      .Record(27, W(0) + W(0) + W(0) + W(100) + W(50) + W(0) + W(0))
+      .Record(14, W(2) + W(2) + B(4) + B(0) + B(1) + B(2) + B(3) + B(4));
+  Decoded d = Decode(w.bytes);
+  auto objects = d.Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  auto* raster = dynamic_cast<VectorRaster*>(objects[0]);
+  ASSERT_NE(raster, nullptr);
+  ASSERT_NE(raster->Raster, nullptr);
+  EXPECT_EQ(raster->Raster->GetRowData(0)[0], 1);
+  EXPECT_NEAR(raster->RightX - raster->CentreX, 50 * 71 / 1193.8, 0.01);
+}
+
+TEST(WpgLevel1, EveryRecordTypeDecodes) {
+  WpgWriter w(1);
+  w.Level1(15, W(0) + W(0))
+      .Level1(14, W(0) + W(2) + B(0) + B(0) + B(0) + B(255) + B(0) + B(0))
+      .Level1(1, B(1) + B(1))
+      .Level1(2, B(1) + B(1) + W(20))
+      .Level1(5, W(0) + W(0) + W(100) + W(100))
+      .Level1(6, W(3) + W(0) + W(0) + W(50) + W(50) + W(100) + W(0))
+      .Level1(7, W(10) + W(10) + W(30) + W(20))
+      .Level1(8, W(3) + W(0) + W(0) + W(50) + W(50) + W(100) + W(0))
+      .Level1(9, W(50) + W(50) + W(20) + W(10) + W(0) + W(0) + W(360) + B(0))
+      .Level1(19, D(0) + W(4) + W(0) + W(0) + W(10) + W(10) + W(20) + W(10) + W(30) + W(0))
+      .Level1(13, W(200) + std::string(17, '\0') + B(1))
+      .Level1(12, W(2) + W(10) + W(10) + "Hi")
+      .Level1(11, W(2) + W(2) + W(8) + W(75) + W(75) + B(0x82) + B(9) + B(0) + B(1))
+      .Level1(21, D(0) + W(0) + W(0) + W(0) + W(100) + W(100))
+      .Level1(20, W(0) + W(0) + W(0) + W(10) + W(10) + W(1) + W(1) + W(1) + W(75) + W(75) + B(0x81) + B(0x80))
+      .Level1(17, std::string(20, 'p'))
+      .Level1(27, std::string(70, 'q'))
+      .Level1(3, "")
+      .Level1(22, "")
+      .Level1(40, "")
+      .Level1(16, "");
+  Decoded d = Decode(w.bytes);
+  ASSERT_NE(d.image.Raster, nullptr) << "the type-11 bitmap is an image of its own";
+  EXPECT_EQ(d.image.Raster->GetRowData(1)[1], 9);
+  int lines = 0, polygons = 0, rects = 0, ellipses = 0, curves = 0, texts = 0, rasters = 0;
+  for (VectorObject* o : d.Objects()) {
+    if (dynamic_cast<VectorCurve*>(o))
+      ++curves;
+    else if (dynamic_cast<VectorPolygon*>(o))
+      ++polygons;
+    else if (dynamic_cast<VectorPolyLine*>(o))
+      ++lines;
+    else if (dynamic_cast<VectorRectangle*>(o))
+      ++rects;
+    else if (dynamic_cast<VectorEllipse*>(o))
+      ++ellipses;
+    else if (dynamic_cast<TextContainer*>(o))
+      ++texts;
+    else if (dynamic_cast<VectorRaster*>(o))
+      ++rasters;
+  }
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(polygons, 1);
+  EXPECT_EQ(rects, 1);
+  EXPECT_EQ(ellipses, 1);
+  EXPECT_EQ(curves, 1);
+  EXPECT_EQ(texts, 1);
+  EXPECT_EQ(rasters, 1);
+  ASSERT_EQ(d.blocks.size(), 2u);
+  EXPECT_EQ(d.blocks[0].Length, 12u);
+  EXPECT_EQ(d.blocks[1].Length, 10u);
+  EXPECT_TRUE(ContainsInOrder(d.log, {"{GRtyp#Fh;", "{GRtyp#Eh;len:Ah;Color Map}", "{GRtyp#28h;len:0h;?40?}"}));
+  EXPECT_TRUE(ContainsInOrder(d.Eps(), {"%%BoundingBox:", "(Hi)"}));
+}
+
+TEST(WpgLevel1, BareRecordsAndHeaderedFileAgree) {
+  WpgWriter w(1);
+  w.Level1(5, W(0) + W(0) + W(100) + W(100));
+  Decoded headered = Decode(w.bytes);
+  Decoded bare = Decode(w.bytes, BoxDataWpg5, 16);
+  EXPECT_EQ(headered.box.DataStart, 16u);
+  ASSERT_EQ(headered.Objects().size(), 1u);
+  EXPECT_EQ(bare.Objects().size(), 1u);
+}
+
+TEST(WpgLevel1, RecordLengthPastTheDataEndsThePicture) {
+  WpgWriter w(1);
+  w.Level1(5, W(0) + W(0) + W(100) + W(100));
+  w.bytes += B(5) + B(0xFF) + W(0x8000 | 0x7FFF) + W(0xFFFF) + W(1);
+  Decoded d = Decode(w.bytes);
+  EXPECT_GE(d.Objects().size(), 1u);
+}
+
+// --- the corpus, against independent readers ---
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ScratchDir() {
+  char dir[] = "/tmp/wpgcorpusXXXXXX";
+  return mkdtemp(dir) != nullptr ? dir : "/tmp";
+}
+
+// The samples of a P6 file after its header.
+std::string PpmSamples(const std::string& ppm) {
+  std::size_t at = 0;
+  for (int fields = 0; fields < 4 && at < ppm.size(); ++fields) {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+  }
+  return ppm.substr(at + 1);
+}
+
+std::vector<VectorRaster*> Rasters(const Decoded& d) {
+  std::vector<VectorRaster*> all;
+  for (VectorObject* o : d.Objects())
+    if (auto* r = dynamic_cast<VectorRaster*>(o)) all.push_back(r);
+  return all;
+}
+
+// How many bytes differ; strings of other lengths differ everywhere.
+std::size_t Differences(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// The pixels as RGB bytes, rows from the top as the picture shows them.
+std::string RgbBytes(const VectorRaster& placed) {
+  ImageObj image(placed.Raster);
+  image.AttachPalette(placed.Palette);
+  std::string out;
+  const u32 h = placed.Raster->RowCount();
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < placed.Raster->GetSize(); ++x) {
+      const u32 rgb = GetPixelRGB(image, x, y);
+      out += static_cast<char>(rgb & 0xFF);
+      out += static_cast<char>(rgb >> 8 & 0xFF);
+      out += static_cast<char>(rgb >> 16 & 0xFF);
+    }
+  image.AttachRaster(nullptr);
+  image.AttachPalette(nullptr);
+  return out;
+}
+
+TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
+  const std::string file = ReadWholeFile(Corpus + "/wpg/im-input.wpg");
+  if (file.empty()) GTEST_SKIP() << "no corpus";
+  Decoded d = Decode(file);
+  auto rasters = Rasters(d);
+  ASSERT_EQ(rasters.size(), 2u);
+  EXPECT_EQ(rasters[0]->Raster->GetPlanes(), 1);
+  EXPECT_EQ(rasters[1]->Raster->GetPlanes(), 24);
+  EXPECT_EQ(d.messages, "");
+  const std::string eps = d.Eps();
+  EXPECT_NE(eps.find("City.gif"), std::string::npos);
+  const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  if (Have("convert")) {
+    for (int i = 0; i < 2; ++i) {
+      const std::string ppm = dir + "/f" + std::to_string(i) + ".ppm";
+      ASSERT_EQ(std::system(("cd " + dir + " && convert '" + Corpus + "/wpg/im-input.wpg[" + std::to_string(i) +
+                             "]' -depth 8 ppm:" + ppm + " 2>/dev/null")
+                                .c_str()),
+                0);
+      const std::string theirs = PpmSamples(ReadWholeFile(ppm));
+      const std::string ours = RgbBytes(*rasters[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(ours.size(), theirs.size());
+      if (i == 0) {
+        EXPECT_EQ(Differences(ours, theirs), 0u) << "the 1-bit raster, all 32 rows";
+      } else {
+        // ImageMagick reads the 24-bit rows from the 7D 01 that precedes them; we skip it, so its
+        // samples are ours moved on by two bytes.
+        EXPECT_EQ(Differences(ours.substr(0, ours.size() - 2), theirs.substr(2)), 0u);
+      }
+    }
+  }
+  if (Have("gs")) {
+    const std::string fig = dir + "/fig.eps";
+    FILE* f = std::fopen(fig.c_str(), "wb");
+    std::fwrite(eps.data(), 1, eps.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + fig + " 2>" + dir + "/bbox.txt").c_str()),
+              0);
+    int ix0, iy0, ix1, iy1, bx0, by0, bx1, by1;
+    const std::string ink = ReadWholeFile(dir + "/bbox.txt");
+    ASSERT_EQ(std::sscanf(ink.c_str(), "%%%%BoundingBox: %d %d %d %d", &ix0, &iy0, &ix1, &iy1), 4) << ink;
+    const std::size_t at = eps.find("%%BoundingBox:");
+    ASSERT_EQ(std::sscanf(eps.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &bx0, &by0, &bx1, &by1), 4);
+    EXPECT_GE(ix0, bx0 - 1);
+    EXPECT_GE(iy0, by0 - 1);
+    EXPECT_LE(ix1, bx1 + 1);
+    EXPECT_LE(iy1, by1 + 1);
+  }
+  if (keep == nullptr) std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(WpgCorpus, TopoPictureInsideWp6Document) {
+  const std::string doc = ReadWholeFile(Corpus + "/wp6/fc-TOPOPREC.WPD");
+  if (doc.empty()) GTEST_SKIP() << "no corpus";
+  Decoded d = Decode(doc, BoxDataWpg6, 10706, 10760);
+  EXPECT_GT(d.Objects().size(), 10u);
+  const std::string eps = d.Eps();
+  EXPECT_NE(eps.find("Hoogte"), std::string::npos);
+  EXPECT_NE(eps.find("zeeniveau"), std::string::npos);
+  const std::string script = std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh";
+  if (!Have("wpg2svg") || !Have("rsvg-convert") || !Have("gs") || !Have("convert")) GTEST_SKIP() << "no reference";
+  // VARNELLE_KEEP_PICTURES=dir keeps the pictures compared there, to look at them.
+  const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  FILE* f = std::fopen((dir + "/ours.eps").c_str(), "wb");
+  std::fwrite(eps.data(), 1, eps.size(), f);
+  std::fclose(f);
+  f = std::fopen((dir + "/t.wpg").c_str(), "wb");
+  std::fwrite(doc.data() + 10706, 1, 10760, f);
+  std::fclose(f);
+  ASSERT_EQ(
+      std::system(("cd " + dir + " && wpg2svg t.wpg > t.svg 2>/dev/null && rsvg-convert -b white -z 2 t.svg -o ref.png")
+                      .c_str()),
+      0);
+  ASSERT_EQ(std::system(("bash " + script + " " + dir + "/ours.eps " + dir + "/ref.png > " + dir + "/d.txt").c_str()),
+            0);
+  double rmse = 9, aspect = 9;
+  ASSERT_EQ(std::sscanf(ReadWholeFile(dir + "/d.txt").c_str(), "%lf %lf", &rmse, &aspect), 2);
+  EXPECT_LE(rmse, 0.12);
+  EXPECT_LE(aspect, 0.03);
+  if (keep == nullptr) std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// --- damage: every seed cut short, and its lengths and counts set to extremes ---
+
+std::string LevelOneSeed() {
+  WpgWriter w(1);
+  w.Level1(14, W(0) + W(2) + std::string(6, '\x40'))
+      .Level1(7, W(10) + W(10) + W(30) + W(20))
+      .Level1(8, W(3) + W(0) + W(0) + W(50) + W(50) + W(100) + W(0))
+      .Level1(11, W(2) + W(2) + W(8) + W(75) + W(75) + B(0x82) + B(9) + B(0) + B(1))
+      .Level1(21, D(0) + W(0) + W(0) + W(0) + W(100) + W(100))
+      .Level1(20, W(0x8000 | 90) + W(0) + W(0) + W(10) + W(10) + W(1) + W(1) + W(1) + W(75) + W(75) + B(0x81) + B(0x80))
+      .Level1(12, W(2) + W(10) + W(10) + "Hi")
+      .Level1(24, std::string(21, '\0') + "ab\x0A" + "cd");
+  return w.bytes;
+}
+
+std::string NestedObjectImageSeed() {
+  std::string inner = B(4) + B(21) + Length(0) + Length(10) + W(0x8000) + Points({0, 0, 5, 5});
+  for (int i = 0; i < 3; ++i) {
+    std::string data = W(0) + B(4) + B(1) + Length(0) + Length(21) + std::string(21, '\0') + inner;
+    inner = B(4) + B(18) + Length(0) + Length(static_cast<unsigned>(data.size())) + data;
+  }
+  WpgWriter w(2);
+  w.Start().Record(32, W(0), 2).Record(14, W(4) + W(2) + B(1) + B(1) + B(0x7D) + B(1) + B(0xFE) + B(3));
+  w.bytes += inner;
+  return w.bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> DamageSeeds() {
+  std::vector<std::pair<std::string, std::string>> seeds = {{"level-1", LevelOneSeed()},
+                                                            {"nested", NestedObjectImageSeed()}};
+  const std::string im = ReadWholeFile(Corpus + "/wpg/im-input.wpg");
+  if (!im.empty()) seeds.emplace_back("im-input", im);
+  const std::string doc = ReadWholeFile(Corpus + "/wp6/fc-TOPOPREC.WPD");
+  if (doc.size() >= 10706 + 10760) seeds.emplace_back("TEMPTOPO", doc.substr(10706, 10760));
+  return seeds;
+}
+
+// Decodes and writes the EPS: must end, and under the sanitizers without a report. One scratch
+// stream and one figure file serve every run, so that a sweep of thousands stays quick.
+void Survives(const std::string& bytes) {
+  static FILE* scratch = std::tmpfile();
+  // The figure's directory goes when the tests end.
+  static const struct FigureDir {
+    std::string path = ScratchDir();
+    ~FigureDir() { std::system(("rm -rf " + path).c_str()); }
+  } dir;
+  const std::string figure = dir.path + "/figure.eps";
+  RegisterWordPerfectReaders();
+  TestReader reader;
+  reader.BindFiles(MappedInput(), 0, scratch, scratch, nullptr, nullptr);
+  reader.Input = ByteView(bytes);
+  BoxDescriptor box;
+  box.Embedded = BoxDataWpg6;
+  box.DataLength = static_cast<u32>(bytes.size());
+  EmbeddedDataBlocks blocks;
+  ImageObj image = ReadWpgImage(reader, "pic.wpg", box, &blocks);
+  WriteImageEPS(figure.c_str(), image);
+  std::rewind(scratch);
+}
+
+TEST(WpgDamage, EveryCutDecodes) {
+  for (const auto& [name, bytes] : DamageSeeds()) {
+    SCOPED_TRACE(name);
+    for (std::size_t i = 1; i <= 64; ++i) Survives(bytes.substr(0, bytes.size() * i / 64));
+  }
+}
+
+TEST(WpgDamage, ExtremeLengthsAndCountsDecode) {
+  for (const auto& [name, bytes] : DamageSeeds()) {
+    SCOPED_TRACE(name);
+    for (std::size_t i = 0; i < 32; ++i) {
+      // Past the WordPerfect header, where record lengths and counts stand.
+      const std::size_t at = 16 + (bytes.size() - 20) * i / 32;
+      for (long value : {0L, 1L, 0x7FFFL, 0x7FFFFFFFL}) {
+        std::string damaged = bytes;
+        damaged.replace(at, 2, W(static_cast<int>(value & 0xFFFF)));
+        Survives(damaged);
+        damaged = bytes;
+        damaged.replace(at, 4, D(value));
+        Survives(damaged);
+        damaged = bytes;
+        damaged.replace(at, 3, B(0xFF) + W(static_cast<int>(value > 0x7FFF ? 0xFFFF : value)));
+        Survives(damaged);
+      }
+    }
+  }
+}
+
+}  // namespace
