@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "equations/MtefReader.h"
+#include "pictures/WpgReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   RegisterWordPerfectReaders();
   RegisterEncryptedReaders();
   RegisterMtefReader();
+  RegisterWpgReaders();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);

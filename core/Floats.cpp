@@ -29,8 +29,10 @@ u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
     if (box.Placement == BoxInline) {
       if (picture)
         std::fputs("%", text);
-      else
+      else if (box.Width > 0)
         std::fprintf(text, "\\makebox[%2.2fcm]{", box.Width / 10.0);
+      else  // a box without a width of its own takes its contents' width, never a negative one
+        std::fputs("\\mbox{", text);
       return 0;
     }
     std::fprintf(text, "\\begin{%s}[%s]", FloatName(box), box.Placement == BoxOwnPage ? "p" : "htbp");
@@ -41,7 +43,7 @@ u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
     return 0;
   }
   std::fputs("\\begin{minipage}", text);
-  if (box.SizeMode == BoxTextWidth)
+  if (box.SizeMode == BoxTextWidth || box.Width <= 0)
     std::fputs("{\\textwidth}", text);
   else
     std::fprintf(text, "{%2.2fcm}", box.Width / 10.0);

@@ -207,6 +207,9 @@ void CloseRunFiles() {
   }
   // The copy of a document whose nested conversion the run ended in.
   if (const char* embedded = NotedRunFile(RunFileEmbedded)) unlink(embedded);
+  // A picture cut short by the end of the run, and the block copy it was made from.
+  for (RunFileSlot slot : {RunFilePicture, RunFilePictureBlock})
+    if (const char* picture = NotedRunFile(slot)) unlink(picture);
   ForgetRunFiles();
   ThisRun().OutputWorkName.Erase();
   ThisRun().OutputTarget.Erase();

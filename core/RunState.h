@@ -5,6 +5,9 @@
 #include <array>
 #include <bitset>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "utils/DynString.h"
 #include "core/FormatInfo.h"
@@ -77,6 +80,10 @@ struct RunState {
   TextList UserListNames;
   // The last name generated for a picture that has none of its own ("00_img.wpg" before the first).
   std::array<char, 16> EmbeddedImageName = {"00_img.wpg"};
+  // The picture files the run has written or named so far, so that no two pictures of a run share
+  // one, and for each base name the number of the last name handed out for it ("x_3" is 3).
+  std::unordered_set<std::string> PictureFiles;
+  std::unordered_map<std::string, int> PictureNameNumbers;
   // The number of the equation being converted, counted over the whole document; formula warnings
   // name it.
   int FormulaNumber = 0;

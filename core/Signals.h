@@ -9,8 +9,17 @@ void InstallSignalHandlers();
 
 // The files a handler removes: the intermediate files (unless they are to be kept), the work
 // file of the output until it has taken the output's place, and the copy of an embedded object that
-// a nested conversion reads (unless it is to be kept).
-enum RunFileSlot : int { RunFileText, RunFileTable, RunFileOutput, RunFileEmbedded, RunFileSlotCount };
+// a nested conversion reads (unless it is to be kept), the picture file being written until it has
+// taken its name, and the copy of a picture's embedded block while it is converted.
+enum RunFileSlot : int {
+  RunFileText,
+  RunFileTable,
+  RunFileOutput,
+  RunFileEmbedded,
+  RunFilePicture,
+  RunFilePictureBlock,
+  RunFileSlotCount
+};
 // Remembers the name of a slot's file; null forgets it.
 void NoteRunFile(RunFileSlot slot, const char* name);
 // The name a slot remembers, or null.

@@ -14,6 +14,7 @@
 #include "core/Conversion.h"
 #include "core/RunState.h"
 #include "equations/MtefReader.h"
+#include "pictures/WpgReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
@@ -48,6 +49,7 @@ class Workspace {
     RegisterWordPerfectReaders();
     RegisterEncryptedReaders();
     RegisterMtefReader();
+    RegisterWpgReaders();
   }
   ~Workspace() {
     RemoveFiles();
@@ -68,9 +70,10 @@ class Workspace {
     // stream's 28-byte header goes to the equation reader all the same, as -FORCE-MTEF sends it.
     const bool equation = size >= 2 && data[0] == 28 && data[1] == 0;
     // In batch (-SS) with the password of the protected seeds: a wrong password ends the run rather
-    // than wait on standard input.
-    const char* argv[] = {"varnelle", "-SS",          "-no-interactive", "-s",
-                          "abc",      input_.c_str(), output_.c_str(),   "-FORCE-MTEF"};
+    // than wait on standard input. The pictures go to a folder of the workspace, emptied with it
+    // after every input.
+    const char* argv[] = {"varnelle",   "-SS",          "-no-interactive", "-s",         "abc", "-fig-output-dir",
+                          FigureFolder, input_.c_str(), output_.c_str(),   "-FORCE-MTEF"};
     int status = RunConversionInProcess(static_cast<int>(std::size(argv)) - (equation ? 0 : 1), argv);
     CheckNothingLeft();
     ResetRunState();
@@ -79,17 +82,34 @@ class Workspace {
   }
 
  private:
-  // A run, finished or ended early, leaves the document and at most its output: a temporary or
-  // work file left behind is a fault like a crash.
+  // A run, finished or ended early, leaves the document and at most its output and its pictures: a
+  // temporary or work file left behind is a fault like a crash.
   void CheckNothingLeft() const {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ignored)) {
       std::string name = entry.path().string();
       if (name == input_ || name == output_) continue;
+      if (name == dir_ + "/" + FigureFolder) {
+        CheckOnlyPictures(name);
+        continue;
+      }
       std::fprintf(stderr, "varnelle fuzzer: the run left %s behind\n", name.c_str());
       std::abort();
     }
   }
+
+  // The figure folder holds finished pictures only, never a private file of the run.
+  static void CheckOnlyPictures(const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".eps" && name.rfind(".varnelle-", 0) != 0) continue;
+      std::fprintf(stderr, "varnelle fuzzer: the run left %s behind\n", entry.path().c_str());
+      std::abort();
+    }
+  }
+
+  static constexpr const char* FigureFolder = "figs";
 
   // The document and its output; a run removes its own intermediate and work files, and whatever
   // else it might leave goes too, so that one input cannot influence the next.

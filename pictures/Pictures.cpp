@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include <strings.h>
+
+#include <memory>
+#include <vector>
+
 #include "core/DocumentReader.h"
+#include "core/FileUtils.h"
+#include "core/FormatDetection.h"
+#include "core/MessageLimit.h"
+#include "core/ReaderRegistry.h"
+#include "images/ExifOrientation.h"
+#include "images/vector/Shapes.h"
+#include "images/vector/VectorText.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/ExternalImage.h"
+#include "pictures/FigureCode.h"
+#include "utils/MappedInput.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/Settings.h"
@@ -48,24 +65,309 @@ DynString NextEmbeddedImageName(const char* extension) {
   return result;
 }
 
-void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescriptor& box) {
-  DynString name = (fileName == nullptr || *fileName == '\0' || std::strncmp(fileName, "*OLE*", 5) == 0)
-                       ? NextEmbeddedImageName(".wpg")
-                       : DynString(fileName);
-  if (LineHoldsText(reader) && box.Placement != BoxInline) NewLine(reader);
-  u8 floated = BeginFloatBox(reader, box);
-  if (floated) NewLine(reader);
-  std::fprintf(reader.TextStream, "%% Picture %s not converted", name.Text());
-  NewLine(reader);
-  if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
-    reader.Input.Seek(box.CaptionPosition);
-    reader.WriteCaption(box.CaptionLength);
-    // A label in the caption is left out of it; it goes behind the caption, where it names the float.
-    reader.WriteCaptionLabel(box);
+namespace {
+
+// The placeholder's page, in points (71 to the inch), and its text size.
+constexpr float PlaceholderWidth = 5370.0f;
+constexpr float PlaceholderHeight = 2790.0f;
+constexpr float PlaceholderFontSize = 140.0f;
+
+void Report(DocumentReader& reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Report(DocumentReader& reader, const char* format, ...) {
+  if (reader.MessageOut == nullptr) return;
+  reader.progress.ProgressEnd();
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(reader.MessageOut, format, args);
+  va_end(args);
+}
+
+bool TakesGeneratedName(const char* name) {
+  return name == nullptr || *name == '\0' || std::strncmp(name, "*OLE*", 5) == 0;
+}
+
+bool IsPostScriptName(const char* name) {
+  const char* dot = FindExtension(name);
+  if (dot == nullptr || *dot != '.') return false;
+  return strcasecmp(dot + 1, "PS") == 0 || strcasecmp(dot + 1, "EPS") == 0;
+}
+
+// Where a picture named by the document may lie: a relative name in each directory of the image
+// search path in turn; an absolute one as it stands and then, as documents written on another
+// system name their pictures, by its file name in the search path. Documents from DOS separate with
+// '\', which is a character of a file name here.
+std::vector<DynString> CandidatePaths(const char* name) {
+  DynString own(name);
+  for (int i = 0; i < own.Length(); ++i)
+    if (own[i] == '\\') own[i] = '/';
+  std::vector<DynString> paths;
+  const bool absolute = IsAbsolutePath(name) == 1;
+  if (absolute) paths.push_back(own);
+  const DynString relative = absolute ? DynString(FileNamePart(own.Text())) : own;
+  const TextList& dirs = Setting().ImageSearchPath;
+  for (int i = 0; i < dirs.Count(); ++i) paths.push_back(MergePaths(DynString(dirs[i]), relative, false));
+  return paths;
+}
+
+// The name under which the picture can be written: the claimed one, or, when a file that the run
+// may not replace stands there, the next free one.
+DynString WritableName(DocumentReader& reader, const DynString& name, const DynString& base) {
+  if (MayReplace(EpsPath(name).Text())) return name;
+  DynString other = ClaimPictureName(base, true);
+  if (!other.IsEmpty())
+    Report(reader, _("\nWarning: %s is not replaced, the picture is written to %s."), EpsPath(name).Text(),
+           EpsPath(other).Text());
+  return other;
+}
+
+// Writes the picture under the name (moved on when a file of someone else stands there).
+void WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base) {
+  for (ImageObj* image = &picture; image != nullptr; image = image->Next) ReducePalette(image, 256);
+  if (Setting().ShrinkImages >= 0) LimitImageSize(picture);
+  const DynString target = WritableName(reader, name, base);
+  if (!target.IsEmpty()) name = target;
+  if (target.IsEmpty() || SaveEps(EpsPath(name).Text(), picture) < 0)
+    Report(reader, _("\nError: Cannot save file: \"%s\"!"), EpsPath(name).Text());
+}
+
+// A PostScript picture named by the document is copied as it is. True when the figure holds it.
+bool CopyPostScript(DocumentReader& reader, const char* source, DynString& name, const DynString& base) {
+  const DynString target = EpsPath(name);
+  if (!NameExists(source)) return false;
+  // The picture is its own copy, or an earlier copy is in place: nothing to write.
+  if (IsSameFile(source, target.Text())) return true;
+  if (!MayReplace(target.Text()) && SameContents(source, target.Text())) return true;
+  const DynString free = WritableName(reader, name, base);
+  if (free.IsEmpty()) return false;
+  name = free;
+  return CopyToFigure(source, EpsPath(name).Text()) == 0;
+}
+
+// A nested reader that builds the picture of a block; true when it gave one, which is then written.
+bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, const BlockCopy& copy, DynString& name,
+                          const DynString& base) {
+  std::unique_ptr<DocumentReader> nested = CreateReader(record.readerName);
+  if (nested == nullptr) {
+    Report(reader, _("\nError: Conversion module \"%s\" is not available for file %s!"), record.readerName,
+           EpsPath(name).Text());
+    return false;
   }
-  EndFloatBox(reader, box);
-  NewLine(reader);
-  ++ThisRun().IgnoredObjectCount;
+  // A reader that cannot build a picture alone would write its text into the figure.
+  if (!nested->BuildPictureOnly()) return false;
+  MappedInput input;
+  if (!input.Open(copy.Name())) {
+    Report(reader, _("\nError: Cannot open file %s for reading!"), copy.Name());
+    return false;
+  }
+  const FormatInfo outer = ThisRun().DetectedFormat;
+  ThisRun().DetectedFormat = record;
+  if (Setting().Verbosity > 0)
+    std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", EpsPath(name).Text(), record.readerName);
+  nested->BindFiles(std::move(input), record.documentStart, reader.TableStream, reader.TextStream, reader.LogStream,
+                    reader.MessageOut);
+  nested->NestingDepth = static_cast<u8>(reader.NestingDepth + 1);
+  nested->BuildPictureOnly();
+  nested->ConvertFirstPass();
+  if (Setting().Verbosity > 0) std::fputs("\n[continuing] ", ThisRun().ConsoleStream);
+  if (reader.LogStream != nullptr) std::fputs(_("\n--End or nested file.--\n"), reader.LogStream);
+  ThisRun().DetectedFormat = outer;
+  ImageObj* built = nullptr;
+  nested->HandOverPicture(built);
+  std::unique_ptr<ImageObj> picture(built);
+  if (picture == nullptr || picture->IsEmpty()) return false;
+  WritePicture(reader, *picture, name, base);
+  return true;
+}
+
+// The block's bytes in the reader's input; empty when the block lies outside it.
+ByteView BlockBytes(const DocumentReader& reader, const EmbeddedDataBlock& block) {
+  if (block.Offset <= 8 || block.Length == 0) return ByteView();
+  ByteView bytes = reader.Input.Sub(block.Offset, block.Length);
+  return bytes.Failed() ? ByteView() : bytes;
+}
+
+// Keeps a block that no picture shows as a file of its own, under its format's extension.
+void KeepLostBlock(const ByteView& bytes) {
+  BlockCopy copy;
+  if (!copy.Write(bytes.Bytes().data(), bytes.Size())) return;
+  FormatInfo record;
+  ByteView detect = bytes;
+  const bool known = RunFormatChecks(detect, &record) == DetectionResult::Detected && record.extension != nullptr;
+  copy.Keep(known ? record.extension : "tmp");
+}
+
+}  // namespace
+
+bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, DynString& name, const DynString& base) {
+  bool converted = false;
+  for (auto block = blocks.rbegin(); block != blocks.rend() && !converted; ++block) {
+    const ByteView bytes = BlockBytes(reader, *block);
+    block->Length = 0;
+    if (bytes.Size() == 0) continue;
+    BlockCopy copy;
+    if (!copy.Write(bytes.Bytes().data(), bytes.Size())) {
+      Report(reader, _("\nError: Cannot save file: \"%s\"!"), copy.Name());
+      continue;
+    }
+    FormatInfo record;
+    ByteView detect = bytes;
+    const bool detected = RunFormatChecks(detect, &record) == DetectionResult::Detected;
+    if (detected && (std::strcmp(record.readerName, "EPS") == 0 || std::strcmp(record.readerName, "PS") == 0)) {
+      // The data is the PostScript itself.
+      const DynString free = WritableName(reader, name, base);
+      if (!free.IsEmpty() && copy.Replace(EpsPath(free).Text())) {
+        name = free;
+        converted = true;
+      }
+    } else if (!detected) {
+      Report(reader, _("\nError: Cannot detect fileformat of file %s!"), EpsPath(name).Text());
+    } else {
+      converted = ConvertBlockByReader(reader, record, copy, name, base);
+    }
+    if (!converted && Setting().ExtractImages >= 0)
+      copy.Keep(detected && record.extension != nullptr ? record.extension : "tmp");
+  }
+  for (EmbeddedDataBlock& block : blocks) {
+    const ByteView bytes = BlockBytes(reader, block);
+    if (bytes.Size() == 0) continue;
+    std::fputs(_("\nResource 'embedded image' is lost, no support of multiple scenes, please fix."),
+               ThisRun().ConsoleStream);
+    if (Setting().ExtractImages >= 0) KeepLostBlock(bytes);
+  }
+  blocks.clear();
+  return converted;
+}
+
+void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
+  box.ContentKind = BoxHoldsPicture;
+  if (ThisRun().ImageStyle == ImageStyleNone) {
+    // No pictures: the caption stays, as the text the reader writes for a box without a float.
+    box.Placement = BoxInline;
+    return;
+  }
+  const DynString pictureName = TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
+
+  EmbeddedDataBlocks blocks;
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks);
+
+  const DynString base = EpsBaseName(reader, pictureName.Text());
+  DynString name = ClaimPictureName(base, false);
+  if (SafeStrCmp(name.Text(), base.Text()) != 0)
+    Report(reader, _("\nWarning: An earlier picture has the name %s; this one is written to %s."), EpsPath(base).Text(),
+           EpsPath(name).Text());
+
+  bool converted = false;
+  if (IsPostScriptName(pictureName.Text()))
+    for (const DynString& source : CandidatePaths(pictureName.Text()))
+      if ((converted = CopyPostScript(reader, source.Text(), name, base))) break;
+  if (!converted && !picture.IsEmpty()) {
+    ApplyExifOrientation(picture);
+    WritePicture(reader, picture, name, base);
+    converted = true;
+  }
+  if (!converted && !blocks.empty()) converted = ConvertEmbeddedBlocks(reader, blocks, name, base);
+  if (!converted) {
+    for (const DynString& source : CandidatePaths(pictureName.Text())) {
+      picture = ReadExternalImage(reader, source.Text());
+      if (!picture.IsEmpty()) break;
+    }
+    if (!picture.IsEmpty()) {
+      ApplyExifOrientation(picture);
+      WritePicture(reader, picture, name, base);
+      converted = true;
+    }
+  }
+  if (!converted) {
+    ++ThisRun().IgnoredObjectCount;
+    if (!IsForeignEps(EpsPath(name).Text())) {
+      MakePlaceholderImage(pictureName.Text(), picture);
+      WritePicture(reader, picture, name, base);
+      if (ShowMessageOfKind(N_("picture placeholder")))
+        Report(reader, _("\nWarning: Picture %s cannot be converted, %s holds a placeholder."), pictureName.Text(),
+               EpsPath(name).Text());
+    }
+  }
+  if (!blocks.empty()) ConvertEmbeddedBlocks(reader, blocks, name, base);
+
+  if (reader.LineState == LineStatus::AfterCentring) {
+    PutText(reader, "%");
+    NewLine(reader);
+  }
+  if (LineHoldsText(reader) && box.Placement != BoxInline) NewLine(reader);
+  if (reader.NestingMode == Nesting::Text || reader.LineEnvelope == Envelope::TableRow) box.Placement = BoxInline;
+  ThisRun().ImageStyle |= 1;
+
+  bool floated = false;
+  if (box.Placement != BoxInline) {
+    // A box that takes no caption keeps it all the same: its reader writes it as a paragraph.
+    floated = BeginFloatBox(reader, box) != 0;
+    NewLine(reader);
+  }
+  bool rotationRefused = false;
+  const DynString code = FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused);
+  if (rotationRefused && Setting().Verbosity >= 0)
+    Report(reader, "%s",
+           _("\nError: InputPS.sty does not support box rotation. Use graphics.sty, graphicx.sty or epsfig.sty "
+             "instead."));
+  for (const char* line = code.Text(); line != nullptr && *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+    std::fwrite(line, 1, length, reader.TextStream);
+    NewLine(reader);
+    line = end != nullptr ? end + 1 : line + length;
+  }
+  if (box.Placement != BoxInline) {
+    if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
+      reader.Input.Seek(box.CaptionPosition);
+      reader.WriteCaption(box.CaptionLength);
+      // A label in the caption is left out of it; it goes behind the caption, where it names the float.
+      reader.WriteCaptionLabel(box);
+    }
+    EndFloatBox(reader, box);
+    NewLine(reader);
+  }
+  if (box.Placement == BoxInline) reader.LineState = LineStatus::InTableRow;
+}
+
+void MakePlaceholderImage(const char* name, ImageObj& image) {
+  auto* drawing = new VectorImage;
+  PsState& state = drawing->State;
+  state.FontSize = PlaceholderFontSize;
+  // Black on the page: the text says what to do with the picture.
+  state.PenColour = RgbColour{0, 0, 0};
+  state.TextColour = RgbColour{0, 0, 0};
+  state.LineStyle = 1;
+  auto* frame = new VectorRectangle(0, PlaceholderHeight, 0, PlaceholderWidth);
+  frame->SetAttributesFromState(state);
+  frame->Fill.FillStyle = 0;
+  drawing->AddObject(frame);
+  DynString shown;
+  for (const char* at = name != nullptr ? name : ""; *at != '\0'; ++at) {
+    if (*at == '\\') shown += '\\';
+    shown += *at;
+  }
+  struct Line {
+    const char* text;
+    float x, y;
+  };
+  const float nameX = std::max(0.0f, 2685.0f - 140.0f * static_cast<float>(std::strlen(name != nullptr ? name : "")));
+  const Line lines[] = {{"Please convert an image", 1095, 2150},
+                        {"to the PostScript", 1615, 955},
+                        {"manually!", 2020, 415},
+                        {shown.Text(), nameX, 1525}};
+  for (const Line& line : lines) {
+    auto* text = new TextContainer;
+    text->x = line.x;
+    text->y = line.y;
+    text->AddTimesText(line.text, state);
+    drawing->AddObject(text);
+  }
+  image.Erase();
+  image.AttachVecImg(drawing);
+  image.x = 0;
+  image.y = 0;
+  image.Width = PlaceholderWidth * 25.4f / 71.0f;
+  image.Height = PlaceholderHeight * 25.4f / 71.0f;
 }
 
 void LimitImageSize(ImageObj& chain) {

@@ -1,21 +1,37 @@
 #pragma once
 // Pictures in documents: how a reader puts one picture into the output. The picture is named by a
-// file or carried in the input (see BoxDescriptor's embedded data) and placed as the box describes:
-// in the text or in a float with its caption.
-//
-// Converting the picture itself into an EPS figure is not built yet: a picture is written as one
-// LaTeX comment line naming it, inside its float, and counted among the objects not converted.
+// file or carried in the input (see BoxDescriptor's embedded data); it becomes an EPS file in the
+// figure directory, shown by the figure code of the chosen style as the box describes: in the text
+// or in a float with its caption.
 #include "utils/DynString.h"
 #include "core/Floats.h"
+#include "pictures/wpg/WpgImage.h"
 
 class DocumentReader;
 class ImageObj;
 
 // Puts one picture into the reader's text. A missing or empty name, or one that begins with
-// "*OLE*", is replaced by the next generated name. A floated box with a caption (length and
-// position set) gets it through the reader's WriteCaption, the input moved there, and then the label
-// the caption holds through WriteCaptionLabel.
-void IncludeImage(DocumentReader& reader, const char* fileName, const BoxDescriptor& box);
+// "*OLE*", is replaced by the next generated name. The picture is, in this order: a named PostScript
+// file copied as it is, the WPG data the box describes in the input, the embedded blocks that data
+// holds, the named file found through the image search path, or else a placeholder that asks for a
+// manual conversion (an EPS file of someone else at the path stays instead). The EPS file takes the
+// picture's base name, made fit for LaTeX and unique in the run. A floated box with a caption
+// (length and position set) gets it through the reader's WriteCaption, the input moved there, and
+// then the label the caption holds through WriteCaptionLabel.
+//
+// The box changes: a picture inside nested text or a table row is placed inline, and with pictures
+// switched off (-no-inputPS) nothing is written and the box is made inline, so that its reader
+// writes the caption as text.
+void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box);
+
+// Converts the first block that gives a picture, from the last one back, into the picture's EPS
+// file (name may move on to a free one); the others are reported as lost and, with -extract-images,
+// kept as files of their own. The list is emptied. True when a block gave the picture.
+bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, DynString& name, const DynString& base);
+
+// The picture that stands for one that cannot be converted: a framed page that asks for a manual
+// conversion and names the picture.
+void MakePlaceholderImage(const char* name, ImageObj& image);
 
 // Advances the generated picture name ("00_img.wpg" at the start: its first character counts 0-9
 // and then a-z and carries into the second, which carries into the third) and returns it with

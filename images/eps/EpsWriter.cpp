@@ -110,15 +110,13 @@ void WriteImage(std::FILE* file, const ImageObj& image, const FloatBBox& box) {
 
 }  // namespace
 
-int WriteImageEPS(const char* fileName, const ImageObj& image) {
+int WriteImageEPS(std::FILE* file, const char* title, const ImageObj& image) {
   if (image.IsEmpty()) return -5;
-  if (fileName == nullptr) return -1;
-  std::FILE* file = std::fopen(fileName, "w");
   if (file == nullptr) return -1;
   FloatBBox box;
   const u32 features = CollectFeatures(image, box);
   FitUnplaced(image, box);
-  WriteHeader(file, fileName, box);
+  WriteHeader(file, title, box);
   if (features != 0) {
     std::fputs("\n/$F2psDict 200 dict def\n$F2psDict begin\n$F2psDict /mtrx matrix put\n\n", file);
     for (const PsPrologPart& part : PsPrologTable)
@@ -127,8 +125,16 @@ int WriteImageEPS(const char* fileName, const ImageObj& image) {
   for (const ImageObj* at = &image; at != nullptr; at = at->Next) WriteImage(file, *at, box);
   if (features != 0) std::fputs("\nend  %finish global function dictionary", file);
   std::fputs("\nshowpage\n\n%%Trailer", file);
+  return std::ferror(file) == 0 ? 0 : -1;
+}
+
+int WriteImageEPS(const char* fileName, const ImageObj& image) {
+  if (image.IsEmpty()) return -5;
+  if (fileName == nullptr) return -1;
+  std::FILE* file = std::fopen(fileName, "w");
+  if (file == nullptr) return -1;
   // A figure cut short by a full disk would be included as if it were whole.
-  const bool written = std::ferror(file) == 0;
+  const bool written = WriteImageEPS(file, fileName, image) == 0;
   if (std::fclose(file) != 0 || !written) {
     // Only a file of our own goes: a device such as /dev/full stays.
     struct stat status {};

@@ -58,7 +58,8 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
+      "  modules:(PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+      "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
@@ -78,7 +79,8 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
+     {"  modules:(PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+      "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},

@@ -29,7 +29,7 @@ TEST(Wp5BoxesEndToEnd, ConvertsAndCompiles) {
                                     "% Formula error fixed by Varnelle!", "End."}));
   EXPECT_EQ(dir.Read("doc.log").find("Corrupted!!"), std::string::npos);
   SKIP_WITHOUT_LATEX();
-  EXPECT_EQ(CompileLatex(tex), "") << tex;
+  EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "") << tex;
 }
 
 }  // namespace

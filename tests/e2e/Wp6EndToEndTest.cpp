@@ -34,7 +34,7 @@ TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) 
   EXPECT_EQ(Count(tex, "\\begin{equation}"), 6);
   EXPECT_NE(tex.find("P(z)~=~P(z_{i} )"), std::string::npos);
   EXPECT_NE(tex.find("\\qquad\\mbox{(7.1)}"), std::string::npos);
-  EXPECT_EQ(Count(tex, "% Picture "), 2);
+  EXPECT_EQ(Count(tex, "\\includegraphics"), 2);
   EXPECT_NE(tex.find("\\caption{{\\itshape {\\bfseries Figuur 7.1} Interpolatie"), std::string::npos);
 }
 

@@ -61,7 +61,7 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     EXPECT_GE(coverage, 98.0);
 
     if (!latex) continue;
-    EXPECT_EQ(CompileLatex(tex), "");
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }
 }
 
@@ -96,7 +96,7 @@ TEST_P(WpCorpusSwitchTest, ConvertsAndCompiles) {
     dir.Write("doc.wp", ReadWholeFile(folder + "/" + name));
     ProgramResult run = RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "doc.tex", "-S", option}), dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(CompileLatex(dir.Read("doc.tex")), "");
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }
 }
 

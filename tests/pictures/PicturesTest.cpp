@@ -1,5 +1,6 @@
-// Pictures are not converted yet: each is one comment line naming it, in the float its box asks for,
-// with the caption the reader gives when asked.
+// A picture becomes an EPS file of the figure directory, named after it, and the figure code of the
+// chosen style in the float its box asks for, with the caption the reader gives when asked. A
+// picture that cannot be converted gets a placeholder; no file the run did not write is replaced.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,9 +9,14 @@
 
 #include "core/Conversion.h"
 #include "core/DocumentReader.h"
-#include "tests/support/InOrder.h"
+#include "core/Settings.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/FigureCode.h"
 #include "pictures/Pictures.h"
 #include "core/RunState.h"
+#include "tests/support/FreshRun.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFile.h"
 
 namespace {
@@ -27,19 +33,23 @@ class CaptionReader : public DocumentReader {
   }
 };
 
-struct Placed {
-  std::string text;
-  int ignored;
-};
-
-Placed Place(const char* name, const BoxDescriptor& box) {
-  ResetRunState();
-  TempFile input("....Boat"), table, text;
-  CaptionReader reader;
-  reader.BindFiles(input.get(), table.get(), text.get(), nullptr, nullptr);
-  IncludeImage(reader, name, box);
-  return {text.Contents(), ThisRun().IgnoredObjectCount};
+// A 24-bit BMP of w x h pixels, all of one colour.
+std::string TinyBmp(int w, int h, u8 r, u8 g, u8 b) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::string bytes = "BM";
+  auto le = [&bytes](u32 v, int n) {
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  le(54 + row * h, 4), le(0, 4), le(54, 4), le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(24, 2);
+  le(0, 4), le(row * h, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) bytes += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    bytes.append(row - w * 3, '\0');
+  }
+  return bytes;
 }
+
+const std::string ForeignEps = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: hand.eps\n%%Creator: someone's drawing program\n";
 
 BoxDescriptor Box(u8 placement, u8 kind, u16 captionLength) {
   BoxDescriptor box;
@@ -52,28 +62,259 @@ BoxDescriptor Box(u8 placement, u8 kind, u16 captionLength) {
   return box;
 }
 
-TEST(IncludeImage, CommentLineInItsFloatWithCaption) {
+class IncludeImageTest : public FreshRunTest {
+ protected:
+  void SetUp() override {
+    FreshRunTest::SetUp();
+    EditSettings().OutputDir = (dir / "").c_str();
+    EditSettings().ImageSearchPath.Erase();
+    EditSettings().ImageSearchPath.Append((dir / "").c_str());
+  }
+
+  struct Placed {
+    std::string text;
+    std::string messages;
+  };
+
+  Placed Place(const char* name, BoxDescriptor box, const char* input = "....Boat") {
+    TempFile in(input), table, text, messages;
+    CaptionReader reader;
+    reader.BindFiles(in.get(), table.get(), text.get(), nullptr, messages.get());
+    IncludeImage(reader, name, box);
+    return {text.Contents(), messages.Contents()};
+  }
+
+  // What the figure directory holds besides the pictures given to the test.
+  std::vector<std::string> Files() const { return dir.Names(); }
+
+  ScratchDir dir;
+};
+
+TEST_F(IncludeImageTest, PictureNamesBecomeEpsNamesLatexCanTake) {
+  struct Case {
+    std::vector<const char*> names;  // one run
+    std::vector<std::string> code;   // the figure code of each, in order
+    int warnings;
+  } cases[] = {
+      {{"my pic#1.bmp"}, {"{\\FigDir/my_pic_1.eps}"}, 2},
+      {{"what?.bmp"}, {"{\\FigDir/whatQ.eps}"}, 0},
+      {{"", "*OLE*3"}, {"{\\FigDir/10_img.eps}", "{\\FigDir/20_img.eps}"}, 0},
+      // Two pictures of one base name never share a file.
+      {{"a.bmp", "x/a.wmf", "a.wpg"}, {"{\\FigDir/a.eps}", "{\\FigDir/a_2.eps}", "{\\FigDir/a_3.eps}"}, 2},
+      {{"C:\\PICS\\DOS.WPG"}, {"{\\FigDir/DOS.eps}"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    StartRun();
+    int warnings = 0;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      Placed placed = Place(c.names[i], Box(0, BoxFigure, 0));
+      EXPECT_NE(placed.text.find(c.code[i]), std::string::npos) << placed.text;
+      for (const char* warning : {"LaTeX cannot process", "An earlier picture"})
+        for (std::size_t at = 0; (at = placed.messages.find(warning, at)) != std::string::npos; ++at) ++warnings;
+      const std::string eps = c.code[i].substr(9, c.code[i].size() - 10);
+      EXPECT_TRUE(dir.Exists(eps)) << eps;
+    }
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
+
+TEST_F(IncludeImageTest, FigureInItsFloatWithCaption) {
   struct Case {
     const char* name;
     BoxDescriptor box;
     std::vector<std::string> inOrder;
     std::string absent;
   } cases[] = {
-      {"boat.wpg", Box(0, BoxFigure, 4), {"\\begin{figure}[htbp]", "% Picture boat.wpg not converted", "\\caption{Boat}", "\\end{figure}"}, ""},
-      {"boat.wpg", Box(0, BoxFigure, 0), {"\\begin{figure}[htbp]", "% Picture boat.wpg not converted", "\\end{figure}"}, "\\caption"},
-      {"", Box(BoxInline, BoxFigure, 4), {"% Picture 10_img.wpg not converted"}, "\\caption"},
-      {"*OLE*1", Box(0, BoxTable, 4), {"\\begin{table}[htbp]", "% Picture 10_img.wpg not converted", "\\caption{Boat}", "\\end{table}"}, ""},
+      {"boat.wpg",
+       Box(0, BoxFigure, 4),
+       {"\\begin{figure}[htbp]", "\\includegraphics[width=10.00cm]{\\FigDir/boat.eps}", "\\caption{Boat}",
+        "\\end{figure}"},
+       "% Picture"},
+      {"boat.wpg",
+       Box(0, BoxFigure, 0),
+       {"\\begin{figure}[htbp]", "{\\FigDir/boat.eps}", "\\end{figure}"},
+       "\\caption"},
+      {"boat.wpg", Box(BoxInline, BoxFigure, 4), {"\\includegraphics[width=10.00cm]{\\FigDir/boat.eps}"}, "center"},
+      {"*OLE*1",
+       Box(0, BoxTable, 4),
+       {"\\begin{table}[htbp]", "{\\FigDir/10_img.eps}", "\\caption{Boat}", "\\end{table}"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    StartRun();
     Placed placed = Place(c.name, c.box);
-    EXPECT_TRUE(ContainsInOrder(placed.text, c.inOrder));
+    EXPECT_TRUE(ContainsInOrder(placed.text, c.inOrder)) << placed.text;
     if (!c.absent.empty()) {
       EXPECT_EQ(placed.text.find(c.absent), std::string::npos) << placed.text;
     }
-    EXPECT_EQ(placed.ignored, 1);
+    // The picture is missing: a placeholder of our own stands in, and the picture counts as not converted.
+    EXPECT_EQ(ThisRun().IgnoredObjectCount, 1);
+    EXPECT_NE(placed.messages.find("placeholder"), std::string::npos) << placed.messages;
   }
-  ResetRunState();
+  const std::string placeholder = dir.Read("boat.eps");
+  EXPECT_TRUE(ContainsInOrder(placeholder, {"%!PS-Adobe", "varnelle", "Please convert an image", "boat.wpg"}));
+  EXPECT_EQ(WhoWroteEps((dir / "boat.eps").c_str()), EpsAuthor::Own);
+}
+
+TEST_F(IncludeImageTest, PicturesFoundThroughTheSearchPathAreConverted) {
+  ScratchDir first, second;
+  second.Write("photo.bmp", TinyBmp(3, 2, 255, 0, 0));
+  second.Write("drawing.eps", ForeignEps);
+  first.Write("photo.bmp", TinyBmp(2, 2, 0, 0, 255));
+  EditSettings().ImageSearchPath.Erase();
+  EditSettings().ImageSearchPath.Append(first.Path().c_str());
+  EditSettings().ImageSearchPath.Append(second.Path().c_str());
+
+  Placed photo = Place("photo.bmp", Box(0, BoxFigure, 0));
+  EXPECT_NE(photo.text.find("{\\FigDir/photo.eps}"), std::string::npos) << photo.text;
+  // The first directory's picture: 2 x 2, blue.
+  const std::string eps = dir.Read("photo.eps");
+  EXPECT_NE(eps.find("varnelle"), std::string::npos);
+  EXPECT_NE(eps.find("2 2 "), std::string::npos) << eps.substr(0, 600);
+  EXPECT_EQ(ThisRun().IgnoredObjectCount, 0);
+
+  // A PostScript picture is copied as it is, once.
+  Place("drawing.eps", Box(0, BoxFigure, 0));
+  EXPECT_EQ(dir.Read("drawing.eps"), ForeignEps);
+  Place("drawing.eps", Box(0, BoxFigure, 0));
+  EXPECT_FALSE(dir.Exists("drawing_3.eps"));
+  // Nothing private of the run is left behind.
+  for (const std::string& name : Files()) EXPECT_EQ(name.find(".varnelle-"), std::string::npos) << name;
+}
+
+TEST_F(IncludeImageTest, NoFileTheRunDidNotWriteIsReplaced) {
+  struct Case {
+    const char* existing;     // what stands at pic.eps before the run
+    const char* pictureFile;  // the picture the document names, beside it, or none
+    const char* figure;       // the file the figure code names
+    bool existingStays;
+  } cases[] = {
+      // A missing picture: the foreign EPS stands in for it; our own one gets the new placeholder.
+      {"foreign", nullptr, "pic.eps", true},
+      {"own", nullptr, "pic.eps", false},
+      {"text", nullptr, "pic_2.eps", true},
+      // A converted picture never goes over a file of someone else.
+      {"foreign", "pic.bmp", "pic_2.eps", true},
+      {"own", "pic.bmp", "pic.eps", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.existing) + (c.pictureFile != nullptr ? " converted" : " missing"));
+    StartRun();
+    ScratchDir figures;
+    EditSettings().OutputDir = (figures / "").c_str();
+    const std::string before = std::string(c.existing) == "foreign" ? ForeignEps
+                               : std::string(c.existing) == "own"   ? "%!PS\n%%Title: pic.eps\n%%Creator: varnelle\n"
+                                                                    : "notes, not a picture\n";
+    figures.Write("pic.eps", before);
+    if (c.pictureFile != nullptr) dir.Write(c.pictureFile, TinyBmp(1, 1, 0, 255, 0));
+    Placed placed = Place("pic.bmp", Box(0, BoxFigure, 0));
+    EXPECT_NE(placed.text.find(std::string("{\\FigDir/") + c.figure + "}"), std::string::npos) << placed.text;
+    EXPECT_EQ(figures.Read("pic.eps") == before, c.existingStays);
+    EXPECT_TRUE(figures.Exists(c.figure));
+    std::remove((dir / "pic.bmp").c_str());
+  }
+}
+
+TEST_F(IncludeImageTest, EmbeddedPostScriptBlocksFromTheLastOneBack) {
+  const std::string first = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: first\n";
+  const std::string last = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: last\n";
+  const std::string input = std::string(16, 'x') + first + last;
+  EditSettings().ExtractImages = 1;
+  TempFile in(input), table, text;
+  CaptionReader reader;
+  reader.BindFiles(in.get(), table.get(), text.get(), nullptr, nullptr);
+  TempFile console;
+  ThisRun().ConsoleStream = console.get();
+  EmbeddedDataBlocks blocks = {{4, 8},  // too near the start to be a block: only released
+                               {16, static_cast<u32>(first.size())},
+                               {static_cast<u32>(16 + first.size()), static_cast<u32>(last.size())},
+                               {static_cast<u32>(input.size()), 100}};  // beyond the input
+  DynString name = "10_img", base = "10_img";
+  EXPECT_TRUE(ConvertEmbeddedBlocks(reader, blocks, name, base));
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(dir.Read("10_img.eps"), last);
+  // The other one is reported lost and, with -extract-images, kept under a name of its own.
+  EXPECT_NE(console.Contents().find("is lost"), std::string::npos);
+  EXPECT_EQ(dir.Read("10_img.PS"), first);
+  ThisRun().ConsoleStream = stdout;
+}
+
+TEST_F(IncludeImageTest, SwitchedOffOrUnsavable) {
+  EditSettings().ImageStyle = ImageStyleNone;
+  AdoptSettings();
+  BoxDescriptor box = Box(0, BoxFigure, 4);
+  TempFile in("....Boat"), table, text, messages;
+  CaptionReader reader;
+  reader.BindFiles(in.get(), table.get(), text.get(), nullptr, messages.get());
+  IncludeImage(reader, "boat.wpg", box);
+  EXPECT_EQ(text.Contents(), "");
+  EXPECT_TRUE(Files().empty());
+  // The reader writes the caption of a box that does not float.
+  EXPECT_EQ(box.Placement, BoxInline);
+
+  EditSettings().ImageStyle = ImageStyleGraphicx;
+  AdoptSettings();
+  EditSettings().OutputDir = (dir / "missing/").c_str();
+  Placed placed = Place("boat.wpg", Box(0, BoxFigure, 0));
+  EXPECT_NE(placed.messages.find("Cannot save file"), std::string::npos) << placed.messages;
+  EXPECT_EQ(placed.messages.find("Cannot detect fileformat"), std::string::npos) << placed.messages;
+  EXPECT_NE(placed.text.find("{\\FigDir/boat.eps}"), std::string::npos);
+}
+
+TEST(FigureCode, StyleSizeRotationAndScale) {
+  struct Case {
+    u8 style;
+    u8 placement, sizeMode;
+    float width;
+    u16 rotation;
+    float scaleX, scaleY;
+    std::string code;
+    bool refused = false;
+  } cases[] = {
+      {ImageStyleGraphicx, 0, 0, 50, 0, 1, 1,
+       " \\begin{center}\\includegraphics[width=5.00cm]{\\FigDir/p.eps} \\end{center}\n"},
+      {ImageStyleGraphicx, 0, BoxTextWidth, -1, 90, 1, 1,
+       " \\begin{center} \\rotatebox{90}{\\includegraphics[height=\\textwidth]{\\FigDir/p.eps}} \\end{center}\n"},
+      {ImageStyleGraphicx, BoxInline, 0, -1, 0, 1.00005f, 1, "\\includegraphics[width=10.00cm]{\\FigDir/p.eps}\n"},
+      {ImageStyleGraphicx, BoxInline, BoxWidthPercent, 50, 0, 1.001f, -1,
+       " \\scalebox{1.00}[-1.00]{\\includegraphics[width=0.50\\textwidth]{\\FigDir/p.eps}}\n"},
+      {ImageStyleGraphicx, BoxInline, BoxWidthPercent, 0, 0, 1, 1,
+       "\\includegraphics[width=\\textwidth]{\\FigDir/p.eps}\n"},
+      {ImageStyleEpsfig, BoxInline, 0, -1, 45, 1, 1, "\\epsfig{file=\\FigDir/p.eps,width=10.00cm,angle=45}\n"},
+      {ImageStyleEpsfig, 0, BoxTextWidth, 80, 0, 1, 1,
+       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\textwidth} \\end{center}\n"},
+      {ImageStyleGraphics, BoxInline, 0, -1, 0, 1, 1, "\\includegraphics{\\FigDir/p.eps}\n"},
+      {ImageStyleGraphics, BoxInline, 0, 30, 180, 1, 1,
+       "\\resizebox{3.00cm}{!}{ \\rotatebox{180}{\\includegraphics{\\FigDir/p.eps}}}\n"},
+      {ImageStyleGraphics, BoxInline, BoxWidthPercent, 30, 0, 1, 1,
+       "\\resizebox{0.30\\textwidth}{!}{\\includegraphics{\\FigDir/p.eps}}\n"},
+      {ImageStyleGraphics, BoxInline, BoxTextWidth, -1, 0, 2, 2,
+       " \\scalebox{2.00}[2.00]{\\includegraphics{\\FigDir/p.eps}}\n"},
+      {ImageStylePostScript, 0, 0, -1, 90, 1, 1,
+       "\\begin{forcewidth}{10.00cm}\n \\begin{center} \\rotate[l]{\\InputPS{\\FigDir/p.eps}} "
+       "\\end{center}\n\\end{forcewidth}\n"},
+      {ImageStylePostScript, BoxInline, BoxTextWidth, -1, 45, 1, 1,
+       "\\begin{forcewidth}{\\textwidth}\n\\InputPS{\\FigDir/p.eps}\n\\end{forcewidth}\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    StartRun();
+    BoxDescriptor box;
+    InitBoxDescriptor(box);
+    box.Placement = c.placement;
+    box.SizeMode = c.sizeMode;
+    box.Width = c.width;
+    box.Rotation = c.rotation;
+    box.ScaleX = c.scaleX;
+    box.ScaleY = c.scaleY;
+    bool refused = false;
+    EXPECT_EQ(std::string(FigureCode(box, c.style | 1, "p", refused).Text()), c.code);
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(PackageInUse(PackageRotate), c.style == ImageStylePostScript && !c.refused);
+  }
+  StartRun();
 }
 
 TEST(NextEmbeddedImageName, CountsDigitsThenLettersAndCarries) {

@@ -11,6 +11,12 @@ bool LatexMissingAllowed();
 bool TexFileAvailable(const std::string& name);
 // Compiles the document in a scratch directory; "" when it compiled, the output and the log otherwise.
 std::string CompileLatex(const std::string& latex);
+// The folder whose EPS files CompileLatex puts beside the document it compiles: where in-process
+// conversions write their pictures.
+void SetLatexFigureDir(const std::string& dir);
+// Compiles the converted document texName where it lies, beside its pictures, and runs dvips on the
+// result; "" when both went well and dvips found every picture, the output and the log otherwise.
+std::string CompileLatexIn(const std::string& dir, const std::string& texName);
 
 #define SKIP_WITHOUT_LATEX()                                       \
   do {                                                             \

@@ -117,8 +117,7 @@ std::vector<Case> Cases() {
        {"[Figure:Empty]"}},
       {"picture in a file: float, caption without its label, the label behind the caption",
        Doc().Text("a").Code(0x0A).Group(0xDA, Figure, boat.Bytes()).Text("b").Code(0x0A).Bytes(),
-       {"\\begin{figure}[htbp]", "% Picture boat.wpg not converted", "\\caption{A boat}", "\\label{boat}",
-        "\\end{figure}", "b"},
+       {"\\begin{figure}[htbp]", "{\\FigDir/boat.eps}", "\\caption{A boat}", "\\label{boat}", "\\end{figure}", "b"},
        {"junk", "\\caption{A boat\\label"},
        {"[Figure]"}},
       {"pictures of the graphics packet are numbered across the document, also past a failure",
@@ -130,7 +129,7 @@ std::vector<Case> Cases() {
            .Text("x")
            .Code(0x0A)
            .Bytes(),
-       {"\\begin{figure}[p]", "% Picture 10_img.wpg", "% Picture 20_img.wpg", "% Picture 30_img.wpg"},
+       {"\\begin{figure}[p]", "{\\FigDir/10_img.eps}", "{\\FigDir/20_img.eps}", "{\\FigDir/30_img.eps}"},
        {},
        {"[Figure]"},
        {"Error: Graphics object #2 cannot be read!"}},
@@ -157,7 +156,7 @@ std::vector<Case> Cases() {
        {"[Text Box]"}},
       {"picture in a user box: the caption a paragraph under the picture, the label behind it",
        Doc().Text("a").Code(0x0A).Group(0xDA, UserBox, userPicture.Bytes()).Text("b").Code(0x0A).Bytes(),
-       {"% Picture boat.wpg not converted", "\\par{A boat}\\par", "\\label{boat}", "b"},
+       {"{\\FigDir/boat.eps}", "\\par{A boat}\\par", "\\label{boat}", "b"},
        {"figure"},
        {"[Usr Box]"}},
       {"inline equation",
@@ -166,7 +165,13 @@ std::vector<Case> Cases() {
        {"displaymath"},
        {"[Equation]"}},
       {"displayed equation without caption",
-       Doc().Text("a").Code(0x0A).Group(0xDA, EquationBox, EquationData(0, "SQRT {x+1}").Bytes()).Text("b").Code(0x0A).Bytes(),
+       Doc()
+           .Text("a")
+           .Code(0x0A)
+           .Group(0xDA, EquationBox, EquationData(0, "SQRT {x+1}").Bytes())
+           .Text("b")
+           .Code(0x0A)
+           .Bytes(),
        {"\\begin{displaymath}", "\\sqrt{x+1}", "\\end{displaymath}", "b"},
        {"\\caption"},
        {"[Equation]"}},
@@ -257,7 +262,9 @@ TEST(Wp5BoxesCompile, EveryKindOfBoxCompiles) {
   SKIP_WITHOUT_LATEX();
   for (const Case& c : Cases()) {
     WpConverted out = ConvertWp5(c.document);
-    EXPECT_EQ(CompileLatex(out.latex), "") << c.name << "\n" << out.latex;
+    // Beside the figures of the run, which dvips reads.
+    WpFigureDir().Write("doc.tex", out.latex);
+    EXPECT_EQ(CompileLatexIn(WpFigureDir().Path(), "doc.tex"), "") << c.name << "\n" << out.latex;
   }
 }
 

@@ -94,14 +94,17 @@ TEST_P(Wp6BoxTest, WritesItsContentsAndCaption) {
   const BoxCase& c = GetParam();
   const WpConverted out = ConvertWp6(BoxDocument(c).Bytes());
   const std::string contents = c.content == Content::Text      ? "boxed words"
-                               : c.content == Content::Picture ? "% Picture drawing.wpg not converted"
+                               : c.content == Content::Picture ? "{\\FigDir/drawing.eps}"
                                                                : "x^{2}";
   EXPECT_TRUE(ContainsInOrder(out.latex, {"Before", contents, "after"})) << out.latex;
   // A caption goes with a float; a box in the line or an equation shows it beside itself.
   if (c.caption) {
     EXPECT_NE(out.latex.find("The caption"), std::string::npos) << out.latex;
   }
-  EXPECT_EQ(out.messages, "");
+  // The picture file is missing: only the note that a placeholder stands in for it.
+  EXPECT_EQ(out.messages, c.content == Content::Picture ? "\nWarning: Picture drawing.wpg cannot be converted, " +
+                                                              (WpFigureDir() / "drawing.eps") + " holds a placeholder."
+                                                        : "");
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
   }
@@ -120,7 +123,7 @@ TEST(Wp6BoxesTest, PictureNamesAreSpelledForLatex) {
   Doc doc;
   Box(doc, 2, {Style(doc, FigureStyle), PictureName(doc, "a{b}~c.wpg")});
   const WpConverted out = ConvertWp6(doc.Bytes());
-  EXPECT_NE(out.latex.find("% Picture a_opbb_clb_tldc.wpg not converted"), std::string::npos) << out.latex;
+  EXPECT_NE(out.latex.find("{\\FigDir/a_opbb_clb_tldc.eps}"), std::string::npos) << out.latex;
 }
 
 TEST(Wp6BoxesTest, PictureDataOfTheDocumentAndCaptionListedAfterIt) {
@@ -137,8 +140,8 @@ TEST(Wp6BoxesTest, PictureDataOfTheDocumentAndCaptionListedAfterIt) {
   doc.Words("Text ");
   Box(doc, 2, {Style(doc, 1), picture, caption});
   const WpConverted out = ConvertWp6(doc.Bytes());
-  EXPECT_TRUE(ContainsInOrder(
-      out.latex, {"\\begin{figure}", "Picture C:\\DATA\\TOPO.WPG", "\\caption{Figure caption}", "\\end{figure}"}))
+  EXPECT_TRUE(ContainsInOrder(out.latex,
+                              {"\\begin{figure}", "{\\FigDir/TOPO.eps}", "\\caption{Figure caption}", "\\end{figure}"}))
       << out.latex;
 }
 

@@ -14,6 +14,8 @@
 #include "core/DocumentReader.h"
 #include "core/RunState.h"
 #include "core/SecondPass.h"
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 #include "tests/support/TempFile.h"
@@ -33,6 +35,15 @@ struct WpConverted {
   std::string messages;
 };
 
+// Where the pictures of the converted documents go: one folder for the whole test program, removed
+// at its end, so that no test leaves figures in the working directory.
+inline const ScratchDir& WpFigureDir() {
+  static const ScratchDir figures;
+  static const bool told = (SetLatexFigureDir(figures.Path()), true);
+  (void)told;
+  return figures;
+}
+
 // afterFirstPass runs between the passes, while the reader still holds what pass 1 left.
 inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const WpRunOptions& options = {},
                                      const std::function<void()>& afterFirstPass = nullptr) {
@@ -42,6 +53,7 @@ inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& 
   ResetRunState();
   EditSettings().Verbosity = 0;
   EditSettings().SafeMode = options.safeMode ? 1 : 0;
+  EditSettings().OutputDir = (WpFigureDir() / "").c_str();
   AdoptSettings();
   if (options.setup) options.setup();
   SelectAttributeTable();

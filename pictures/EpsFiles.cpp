@@ -1,0 +1,204 @@
+#include "pictures/EpsFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/FileUtils.h"
+#include "core/DocumentReader.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Signals.h"
+#include "images/eps/EpsWriter.h"
+#include "pictures/Pictures.h"
+#include "utils/MappedInput.h"
+
+namespace {
+
+// Names the run may try for one picture before it gives up: a figure directory rarely holds more
+// pictures of one base name.
+constexpr int NameAttempts = 1000;
+
+// Characters that LaTeX or the picture commands take as commands or separators in a file name.
+bool LatexTakesInName(unsigned char c) {
+  if (c >= 0x80 || c < 0x20) return false;
+  return std::strchr(" #%$*&{}~^\\\"'`;,[]()<>|=!@", c) == nullptr;
+}
+
+// The mode a new figure gets: that of the file it replaces, else what the user's umask leaves.
+mode_t FigureMode(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new private file of the figure directory, noted in slot so that no way out leaves it behind.
+FILE* CreatePrivate(RunFileSlot slot, const char* suffix, DynString& name) {
+  const SignalsHeld held;
+  FILE* file = CreateUniqueFile((FigureDirectory() + ".varnelle-").Text(), suffix, "wb", name);
+  if (file != nullptr) NoteRunFile(slot, name.Text());
+  return file;
+}
+
+void DropPrivate(RunFileSlot slot, const DynString& name) {
+  const SignalsHeld held;
+  unlink(name.Text());
+  NoteRunFile(slot, nullptr);
+}
+
+// Writes a private file with write (true when all went well) and gives it path's name.
+template <typename Write>
+int PlacePrivately(const char* path, int failure, Write write) {
+  DynString name;
+  FILE* file = CreatePrivate(RunFilePicture, ".eps", name);
+  if (file == nullptr) return failure;
+  const bool written = write(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || chmod(name.Text(), FigureMode(path)) != 0 || std::rename(name.Text(), path) != 0) {
+    DropPrivate(RunFilePicture, name);
+    return failure;
+  }
+  const SignalsHeld held;
+  NoteRunFile(RunFilePicture, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+DynString FigureDirectory() { return MergePaths(Setting().OutputDir, Setting().FigureDir, true); }
+
+DynString EpsPath(const DynString& name) { return FigureDirectory() + name + ".eps"; }
+
+DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
+  DynString base = BaseNameOf(pictureName);
+  for (int i = 0; i < base.Length(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(base[i]);
+    if (c == '?') {
+      base[i] = 'Q';
+    } else if (!LatexTakesInName(c)) {
+      if (reader.MessageOut != nullptr) {
+        reader.progress.ProgressEnd();
+        std::fprintf(reader.MessageOut,
+                     _("\nWarning: LaTeX cannot process filenames that contain '%c'-> fixed to '_'!"),
+                     c >= 0x20 && c < 0x7F ? c : '?');
+      }
+      base[i] = '_';
+    }
+  }
+  return base;
+}
+
+DynString ClaimPictureName(const DynString& base, bool replaceableOnly) {
+  auto& taken = ThisRun().PictureFiles;
+  // Many pictures of one base name number on from the last one, not from the first.
+  int& last = ThisRun().PictureNameNumbers[base.Text()];
+  for (int n = last == 0 ? 1 : last; n <= last + NameAttempts; ++n) {
+    DynString name = base;
+    if (n > 1) name.AppendPrintf("_%d", n);
+    const std::string key = EpsPath(name).Text();
+    if (taken.contains(key) || (replaceableOnly && !MayReplace(key.c_str()))) continue;
+    taken.insert(key);
+    last = n;
+    return name;
+  }
+  return DynString();
+}
+
+EpsAuthor WhoWroteEps(const char* path) {
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return EpsAuthor::None;
+  EpsAuthor author = EpsAuthor::None;
+  if (std::fgetc(file) == '%' && std::fgetc(file) == '!') {
+    // The third line: the rest of the first, the second, then the one that names the writer.
+    int line = 0;
+    std::string third;
+    for (int c; line < 3 && (c = std::fgetc(file)) != EOF;) {
+      if (c == '\n') {
+        ++line;
+      } else if (line == 2 && third.size() < 256) {
+        third += static_cast<char>(c);
+      }
+    }
+    author = third.find("varnelle") != std::string::npos ? EpsAuthor::Own : EpsAuthor::Foreign;
+  }
+  std::fclose(file);
+  return author;
+}
+
+bool IsForeignEps(const char* path) { return WhoWroteEps(path) == EpsAuthor::Foreign; }
+
+bool MayReplace(const char* path) {
+  if (!NameExists(path)) return true;
+  return Setting().NoClobber == 0 && WhoWroteEps(path) == EpsAuthor::Own;
+}
+
+bool SameContents(const char* a, const char* b) {
+  MappedInput first, second;
+  if (!first.Open(a) || !second.Open(b)) return false;
+  const ByteView x = first.View(), y = second.View();
+  return x.Size() == y.Size() && (x.Size() == 0 || std::memcmp(x.Bytes().data(), y.Bytes().data(), x.Size()) == 0);
+}
+
+int SaveEps(const char* path, const ImageObj& picture) {
+  if (picture.IsEmpty()) return -5;
+  const DynString title(FileNamePart(path));
+  return PlacePrivately(path, -1, [&](FILE* file) { return WriteImageEPS(file, title.Text(), picture) == 0; });
+}
+
+int CopyToFigure(const char* source, const char* path) {
+  FILE* from = std::fopen(source, "rb");
+  if (from == nullptr) return -2;
+  const int result = PlacePrivately(path, -3, [from](FILE* to) {
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0)
+      if (std::fwrite(buffer, 1, got, to) != got) return false;
+    return std::ferror(from) == 0;
+  });
+  std::fclose(from);
+  return result;
+}
+
+BlockCopy::~BlockCopy() {
+  if (!name_.IsEmpty()) DropPrivate(RunFilePictureBlock, name_);
+}
+
+bool BlockCopy::Write(const u8* data, std::size_t size) {
+  FILE* file = CreatePrivate(RunFilePictureBlock, ".tmp", name_);
+  if (file == nullptr) return false;
+  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+bool BlockCopy::MoveTo(const char* path) {
+  // A hard link never replaces an existing file; the private name then goes.
+  if (name_.IsEmpty() || link(name_.Text(), path) != 0) return false;
+  DropPrivate(RunFilePictureBlock, name_);
+  name_.Erase();
+  return true;
+}
+
+bool BlockCopy::Replace(const char* path) {
+  if (name_.IsEmpty() || chmod(name_.Text(), FigureMode(path)) != 0 || std::rename(name_.Text(), path) != 0)
+    return false;
+  const SignalsHeld held;
+  NoteRunFile(RunFilePictureBlock, nullptr);
+  name_.Erase();
+  return true;
+}
+
+DynString BlockCopy::Keep(const char* extension) {
+  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+    DynString kept = FigureDirectory() + NextEmbeddedImageName((DynString(".") + extension).Text());
+    if (NameExists(kept.Text())) continue;
+    chmod(name_.Text(), FigureMode(kept.Text()));
+    if (MoveTo(kept.Text())) return kept;
+    return DynString();
+  }
+  return DynString();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The files of the figure directory: the names of a run's pictures, and writing them so that no
+// file the run did not write is replaced, and an existing figure is replaced only by a complete one
+// (a private file in the figure directory takes its name once written). Temporary copies of
+// embedded data are private too and go on every way out of the run.
+#include <cstdio>
+
+#include "images/ImageObj.h"
+#include "utils/DynString.h"
+
+class DocumentReader;
+
+// Where the run's pictures go: the figure directory below the output directory, ending in "/".
+DynString FigureDirectory();
+
+// The file of a picture: the figure directory, the bare name and ".eps".
+DynString EpsPath(const DynString& name);
+
+// The bare name that LaTeX can take for the picture named pictureName: its base name with every
+// '?' turned into 'Q' and every character LaTeX cannot take in a file name into '_', each of the
+// latter warned about on the reader's message stream.
+DynString EpsBaseName(DocumentReader& reader, const char* pictureName);
+
+// A bare name that no earlier picture of the run holds: base, else base_2, base_3, ... With
+// replaceableOnly, a name whose file exists and is not ours is passed over too. The name is the
+// run's from now on. Empty when no free name is found.
+DynString ClaimPictureName(const DynString& base, bool replaceableOnly);
+
+// Who wrote the PostScript file at path.
+enum class EpsAuthor {
+  None,     // no file, or a file that is not PostScript
+  Own,      // its third line names varnelle: written by this program
+  Foreign,  // PostScript written by someone else
+};
+EpsAuthor WhoWroteEps(const char* path);
+
+// True when the file exists, begins with "%!" and its third line does not name varnelle.
+bool IsForeignEps(const char* path);
+
+// True when the run may put a file of its own under path: nothing is there, or an EPS file this
+// program wrote (unless the no-overwrite switch is set).
+bool MayReplace(const char* path);
+
+// True when both files hold the same bytes.
+bool SameContents(const char* a, const char* b);
+
+// Writes the picture as EPS to a private file beside path and gives it path's name when complete:
+// 0 written, -1 the file cannot be made or written (path is as it was), -5 an empty picture.
+int SaveEps(const char* path, const ImageObj& picture);
+
+// Copies the file source under path the same way: 0 copied, -2 the source cannot be read, -3 the
+// copy cannot be made.
+int CopyToFigure(const char* source, const char* path);
+
+// The data of an embedded block copied into a private file of the figure directory; the file goes
+// when the copy does, unless Keep gave it a name of its own.
+class BlockCopy {
+ public:
+  BlockCopy() = default;
+  ~BlockCopy();
+  BlockCopy(const BlockCopy&) = delete;
+  BlockCopy& operator=(const BlockCopy&) = delete;
+
+  // Writes the bytes into a new private file; false when it cannot be made or written.
+  bool Write(const u8* data, std::size_t size);
+  const char* Name() const { return name_.Text(); }
+  // Moves the file to path, never over an existing file: true when it went there.
+  bool MoveTo(const char* path);
+  // Moves the file to path, over what stands there, as a figure: true when it went there.
+  bool Replace(const char* path);
+  // Keeps the file under the next generated name with the extension (without its dot); the name,
+  // or empty when it cannot be kept.
+  DynString Keep(const char* extension);
+
+ private:
+  DynString name_;
+};

@@ -1,0 +1,122 @@
+#include "pictures/FigureCode.h"
+
+#include <cmath>
+
+#include "core/RunState.h"
+#include "core/Settings.h"
+
+namespace {
+
+// A picture without a width of its own.
+constexpr double DefaultWidthCm = 10.0;
+
+bool Scaled(const BoxDescriptor& box) {
+  return std::fabs(box.ScaleX - 1.0) > 0.0001 || std::fabs(box.ScaleY - 1.0) > 0.0001;
+}
+
+bool Centred(const BoxDescriptor& box) { return box.Placement != BoxInline; }
+
+double WidthCm(const BoxDescriptor& box) { return box.Width > 0 ? box.Width / 10.0 : DefaultWidthCm; }
+
+// The width as a LaTeX length: the text width, a share of it, or centimetres.
+DynString WidthLength(const BoxDescriptor& box) {
+  DynString length;
+  if (box.SizeMode == BoxTextWidth || (box.SizeMode == BoxWidthPercent && box.Width <= 0))
+    length = "\\textwidth";
+  else if (box.SizeMode == BoxWidthPercent)
+    length.Printf("%2.2f\\textwidth", box.Width / 100.0);
+  else
+    length.Printf("%2.2fcm", WidthCm(box));
+  return length;
+}
+
+// Turned by a quarter turn either way, the picture's height lies along the text's width.
+bool QuarterTurned(u16 rotation) { return (rotation >= 89 && rotation <= 91) || (rotation >= 269 && rotation <= 271); }
+
+DynString Graphicx(const BoxDescriptor& box, const char* name) {
+  DynString code;
+  if (Centred(box)) code += " \\begin{center}";
+  if (Scaled(box)) code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
+  if (box.Rotation != 0) code.AppendPrintf(" \\rotatebox{%d}{", box.Rotation);
+  code += "\\includegraphics";
+  if (box.SizeMode == BoxTextWidth || (box.SizeMode == BoxWidthPercent && box.Width <= 0))
+    code.AppendPrintf("[%s=\\textwidth]", QuarterTurned(box.Rotation) ? "height" : "width");
+  else
+    code += "[width=" + WidthLength(box) + "]";
+  code.AppendPrintf("{\\FigDir/%s.eps}", name);
+  if (box.Rotation != 0) code += "}";
+  if (Scaled(box)) code += "}";
+  if (Centred(box)) code += " \\end{center}";
+  code += "\n";
+  return code;
+}
+
+DynString Epsfig(const BoxDescriptor& box, const char* name) {
+  DynString code;
+  if (Centred(box)) code += " \\begin{center}";
+  code.AppendPrintf("\\epsfig{file=\\FigDir/%s.eps,", name);
+  code += "width=" + WidthLength(box);
+  if (box.Rotation != 0) code.AppendPrintf(",angle=%d", box.Rotation);
+  code += "}";
+  if (Centred(box)) code += " \\end{center}";
+  code += "\n";
+  return code;
+}
+
+// The graphics package has no size options: the picture is scaled, or resized to its width (the
+// text width, a share of it, or centimetres) when the box gives one.
+DynString Graphics(const BoxDescriptor& box, const char* name) {
+  DynString code;
+  if (Centred(box)) code += " \\begin{center}";
+  bool opened = true;
+  if (Scaled(box))
+    code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
+  else if (box.SizeMode == BoxTextWidth || box.Width > 0)
+    code += "\\resizebox{" + WidthLength(box) + "}{!}{";
+  else
+    opened = false;
+  if (box.Rotation != 0) code.AppendPrintf(" \\rotatebox{%d}{", box.Rotation);
+  code.AppendPrintf("\\includegraphics{\\FigDir/%s.eps}", name);
+  if (box.Rotation != 0) code += "}";
+  if (opened) code += "}";
+  if (Centred(box)) code += " \\end{center}";
+  code += "\n";
+  return code;
+}
+
+// The rotate package's letter for a quarter turn, or 0 when it cannot turn the picture.
+char RotationLetter(u16 rotation) {
+  if (PackageRefused(PackageRotate)) return 0;
+  switch (rotation) {
+    case 90: return 'l';
+    case 180: return 'u';
+    case 270: return 'r';
+    default: return 0;
+  }
+}
+
+DynString InputPs(const BoxDescriptor& box, const char* name, bool& rotationRefused) {
+  DynString code = "\\begin{forcewidth}{" + WidthLength(box) + "}\n";
+  if (Centred(box)) code += " \\begin{center}";
+  const char letter = box.Rotation != 0 ? RotationLetter(box.Rotation) : 0;
+  rotationRefused = box.Rotation != 0 && letter == 0;
+  if (letter != 0) {
+    UsePackage(PackageRotate);
+    code.AppendPrintf(" \\rotate[%c]{", letter);
+  }
+  code.AppendPrintf("\\InputPS{\\FigDir/%s.eps}", name);
+  if (letter != 0) code += "}";
+  if (Centred(box)) code += " \\end{center}";
+  code += "\n\\end{forcewidth}\n";
+  return code;
+}
+
+}  // namespace
+
+DynString FigureCode(const BoxDescriptor& box, u8 imageStyle, const char* name, bool& rotationRefused) {
+  rotationRefused = false;
+  if ((imageStyle & ImageStyleGraphicx) != 0) return Graphicx(box, name);
+  if ((imageStyle & ImageStyleEpsfig) != 0) return Epsfig(box, name);
+  if ((imageStyle & ImageStyleGraphics) != 0) return Graphics(box, name);
+  return InputPs(box, name, rotationRefused);
+}
