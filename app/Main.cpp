@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "equations/MtefReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   RegisterCodePageTables();
   RegisterWordPerfectReaders();
   RegisterMtefReader();
+  RegisterMetafileReaders();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);

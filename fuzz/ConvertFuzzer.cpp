@@ -14,6 +14,7 @@
 #include "core/Conversion.h"
 #include "core/RunState.h"
 #include "equations/MtefReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
@@ -43,6 +44,7 @@ class Workspace {
     // As the program's main does: without the readers every input would end as an unknown format.
     RegisterWordPerfectReaders();
     RegisterMtefReader();
+    RegisterMetafileReaders();
   }
   ~Workspace() {
     RemoveFiles();
