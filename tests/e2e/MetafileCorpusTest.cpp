@@ -1,0 +1,122 @@
+// The Windows metafiles of the corpus as whole documents: each converts, its EPS figure renders in
+// Ghostscript with all its ink inside its bounding box, the text the drawings carry is there, and
+// damaged copies (cut short, or with impossible record sizes) end by themselves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/DamageSweep.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+std::string Folder(const std::string& name) { return std::string(VARNELLE_CORPUS) + "/" + name; }
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+bool HaveGhostscript() { return std::system("gs -v >/dev/null 2>&1") == 0; }
+
+// The four numbers of the first "%%BoundingBox:" line of the text.
+std::vector<int> BoundingBox(const std::string& text) {
+  std::vector<int> box;
+  const std::size_t at = text.find("%%BoundingBox:");
+  if (at == std::string::npos) return box;
+  std::istringstream numbers(text.substr(at + 14, text.find('\n', at) - at - 14));
+  for (int value; numbers >> value;) box.push_back(value);
+  return box;
+}
+
+struct Picture {
+  const char* folder;
+  const char* name;
+  const char* text;  // a text the EPS holds, or null
+};
+
+}  // namespace
+
+class MetafileCorpusTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MetafileCorpusTest, EveryFileBecomesAFigureWhoseInkStaysInItsBox) {
+  const std::vector<std::string> files = FolderDocuments(Folder(GetParam()));
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const bool gs = HaveGhostscript();
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write("pic.mf", ReadWhole(Folder(GetParam()) + "/" + name));
+    ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_TRUE(dir.Exists("pic.eps"));
+    EXPECT_NE(dir.Read("pic.tex").find("\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"), std::string::npos);
+    // No work file is left beside the figure.
+    EXPECT_EQ(dir.Names().size(), 3u);
+    if (!gs) continue;
+    ProgramResult ink =
+        RunProgram("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", "pic.eps"}, dir.Path());
+    EXPECT_EQ(ink.status, 0);
+    EXPECT_EQ(ink.err.find("Error"), std::string::npos) << ink.err;
+    const std::vector<int> declared = BoundingBox(dir.Read("pic.eps"));
+    const std::vector<int> drawn = BoundingBox(ink.err + ink.out);
+    ASSERT_EQ(declared.size(), 4u);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_GT(drawn[2], drawn[0]) << "no ink";
+    EXPECT_GE(drawn[0], declared[0] - 1);
+    EXPECT_GE(drawn[1], declared[1] - 1);
+    EXPECT_LE(drawn[2], declared[2] + 1);
+    EXPECT_LE(drawn[3], declared[3] + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MetafileCorpusTest, ::testing::Values("wmf", "emf"));
+
+TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
+  const Picture pictures[] = {
+      {"emf", "poi-vector_image.emf", "Analyse"},
+      {"emf", "poi-vector_image.emf", "emails"},
+      {"wmf", "poi-testException2.doc-2.wmf", "Current Balance"},
+      {"wmf", "poi-61338.wmf", "testJPEG_"},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    const std::string bytes = ReadWhole(Folder(picture.folder) + "/" + picture.name);
+    if (bytes.empty()) GTEST_SKIP() << "no corpus";
+    ScratchDir dir;
+    dir.Write("pic.mf", bytes);
+    ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(dir.Read("pic.eps").find(picture.text), std::string::npos);
+  }
+}
+
+TEST(MetafileDamageTest, CutFilesAndImpossibleRecordSizesEndByThemselves) {
+  for (const char* folder : {"wmf", "emf"}) {
+    for (const std::string& name : FolderDocuments(Folder(folder))) {
+      const std::string bytes = ReadWhole(Folder(folder) + "/" + name);
+      ExpectEveryCutSurvives(VARNELLE_BINARY, name, bytes);
+      // The first record after the header gets each impossible size.
+      const bool placeable = bytes.size() > 4 && static_cast<unsigned char>(bytes[0]) == 0xD7;
+      const std::size_t record = std::string(folder) == "wmf" ? (placeable ? 22 : 0) + 18 : 0;
+      const std::size_t sizeAt = std::string(folder) == "wmf" ? record : 4;
+      std::size_t at = sizeAt;
+      if (std::string(folder) == "emf" && bytes.size() > 8)
+        at = (static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8) + 4;
+      for (unsigned size : {0u, 2u, 3u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        std::string damaged = bytes;
+        if (at + 4 > damaged.size()) continue;
+        for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(size >> (8 * i));
+        ExpectConversionSurvives(VARNELLE_BINARY, name + " record size " + std::to_string(size), damaged);
+      }
+    }
+  }
+}
