@@ -632,6 +632,7 @@ void EmfReader::ExtCreateFontIndirectW(VectorList&, ByteView& record) {
   font.Ps.Italic = italic;
   bool unknownSet = false;
   font.FontConverter = FontCharsetConverter(charset, face, unknownSet);
+  font.OwnGlyphs = OwnGlyphFont(charset, face);
   if (unknownSet && MessageOut != nullptr && ShowMessageOfKind(N_("Unsupported charset"))) {
     progress.ProgressEnd();
     std::fprintf(MessageOut, _("\nUnsupported charset: %X."), charset);
@@ -696,7 +697,9 @@ void EmfReader::ExtTextOutW(VectorList& objects, ByteView& record) {
     }
     if (c == 0x000D) continue;
     u16 code = 0;
-    if (c >= 0xF000) {
+    // A symbol font's glyphs come by their own codes (rtfjs-image-2.emf writes its "not equal" as
+    // U+00B9 in Symbol), not by the Unicode characters of those numbers.
+    if (c >= 0xF000 || (State.OwnGlyphs && c < 0x100)) {
       if (State.FontConverter == nullptr) continue;
       code = State.FontConverter->ConvertCode(c & 0xFF);
     } else {

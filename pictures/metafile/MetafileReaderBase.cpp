@@ -147,6 +147,7 @@ void MetafileReaderBase::ApplyObject(const VectorAttribute& object) {
   object.ApplyTo(&State.Ps);
   if (const auto* font = dynamic_cast<const MetafileFont*>(&object)) {
     State.FontConverter = font->Converter;
+    State.OwnGlyphs = font->OwnGlyphs;
     State.Ps.FontExtra = font->FontExtra;
   }
   InputCharset = State.FontConverter;
@@ -318,6 +319,11 @@ CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unkno
     case 238: return GetCharsetConverter("cp1250TOinternal");
     default: unknownSet = true; return nullptr;
   }
+}
+
+bool OwnGlyphFont(u8 charset, const char* face) {
+  return charset == 2 ||
+         (face != nullptr && (strncasecmp(face, "Symbol", 6) == 0 || strncasecmp(face, "Wingdings", 9) == 0));
 }
 
 // Line style, cap and join of a pen style word (shared with the EMF pens).

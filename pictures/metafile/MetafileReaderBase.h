@@ -32,13 +32,18 @@ struct DrawingState {
   u8 BkMode = 1;    // transparent
   // The code page of the current font's text; null when its character set is not known.
   CharsetConverter* FontConverter = nullptr;
+  // The current font has glyphs of its own (Symbol, Wingdings): Unicode text addresses them by their
+  // 8-bit code, plain or at U+F000 and up.
+  bool OwnGlyphs = false;
 };
 
 // A font object: its attributes and the code page its character set names.
 class MetafileFont : public FontAttributes {
  public:
-  explicit MetafileFont(const DrawingState& state) : FontAttributes(state.Ps), Converter(state.FontConverter) {}
+  explicit MetafileFont(const DrawingState& state)
+      : FontAttributes(state.Ps), Converter(state.FontConverter), OwnGlyphs(state.OwnGlyphs) {}
   CharsetConverter* Converter;
+  bool OwnGlyphs;
 };
 
 // Stands in an object slot for an object that could not be read, so that the indices of later
@@ -140,6 +145,8 @@ int SaveEpsReplacing(const char* fileName, const ImageObj& picture);
 // The charset's code-page converter: Windows character sets and the faces whose glyphs are not
 // letters ("Symbol", "Wingdings"). Null, with unknown set, when the set has none.
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet);
+// True for the symbol set and for the faces whose glyphs are not letters.
+bool OwnGlyphFont(u8 charset, const char* face);
 
 // Line style, cap and join of a metafile pen style.
 void ApplyPenStyle(PsState& state, u32 style);

@@ -365,7 +365,13 @@ void WmfReader::Polygon(VectorList& objects) {
     SetDescription("!Polygon");
     return;
   }
-  const u32 n = std::min<u32>(Input.LE16(), (RecordWords - 4) / 2);
+  const u16 count = Input.LE16();
+  // No points is an empty shape, as Windows draws it (poi-empty-polygon-close.wmf), not damage.
+  if (count == 0) {
+    SetDescription("Polygon(0)");
+    return;
+  }
+  const u32 n = std::min<u32>(count, (RecordWords - 4) / 2);
   FloatPoint* points = n > 0 ? ReadPoints(n) : nullptr;
   auto* polygon = points != nullptr ? new (std::nothrow) VectorPolygon(points, static_cast<int>(n)) : nullptr;
   if (polygon == nullptr) {
@@ -386,7 +392,13 @@ void WmfReader::Polyline(VectorList& objects) {
     SetDescription("!Polyline");
     return;
   }
-  const u32 n = std::min<u32>(Input.LE16(), (RecordWords - 4) / 2);
+  const u16 count = Input.LE16();
+  // No points is an empty shape, as Windows draws it (poi-empty-polygon-close.wmf), not damage.
+  if (count == 0) {
+    SetDescription("Polyline(0)");
+    return;
+  }
+  const u32 n = std::min<u32>(count, (RecordWords - 4) / 2);
   FloatPoint* points = n > 0 ? ReadPoints(n) : nullptr;
   auto* line = points != nullptr ? new (std::nothrow) VectorPolyLine(points, static_cast<int>(n)) : nullptr;
   if (line == nullptr) {
