@@ -37,6 +37,20 @@ std::vector<int> BoundingBox(const std::string& text) {
   return box;
 }
 
+// Files that draw nothing visible, and why.
+const char* BlankReason(const std::string& name) {
+  struct Blank {
+    const char* name;
+    const char* reason;
+  };
+  static constexpr Blank blanks[] = {
+      {"poi-empty-polygon-close.wmf", "white polygons under the null pen, some of no points: white on white paper"},
+  };
+  for (const Blank& blank : blanks)
+    if (name == blank.name) return blank.reason;
+  return nullptr;
+}
+
 struct Picture {
   const char* folder;
   const char* name;
@@ -70,6 +84,11 @@ TEST_P(MetafileCorpusTest, EveryFileBecomesAFigureWhoseInkStaysInItsBox) {
     const std::vector<int> drawn = BoundingBox(ink.err + ink.out);
     ASSERT_EQ(declared.size(), 4u);
     ASSERT_EQ(drawn.size(), 4u);
+    if (const char* reason = BlankReason(name)) {
+      // Nothing to see: the figure is blank, and must stay so (ink would mean a colour or pen misread).
+      EXPECT_EQ(drawn[2], drawn[0]) << reason;
+      continue;
+    }
     EXPECT_GT(drawn[2], drawn[0]) << "no ink";
     EXPECT_GE(drawn[0], declared[0] - 1);
     EXPECT_GE(drawn[1], declared[1] - 1);
@@ -99,24 +118,26 @@ TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
   }
 }
 
-TEST(MetafileDamageTest, CutFilesAndImpossibleRecordSizesEndByThemselves) {
+// The cuts and sizes of every file are read in process by tests/pictures/metafile; here the whole
+// program meets them once a folder, in both safety modes.
+TEST(MetafileDamageTest, TheProgramEndsByItselfOnCutFilesAndImpossibleRecordSizes) {
   for (const char* folder : {"wmf", "emf"}) {
-    for (const std::string& name : FolderDocuments(Folder(folder))) {
-      const std::string bytes = ReadWhole(Folder(folder) + "/" + name);
-      ExpectEveryCutSurvives(VARNELLE_BINARY, name, bytes);
-      // The first record after the header gets each impossible size.
-      const bool placeable = bytes.size() > 4 && static_cast<unsigned char>(bytes[0]) == 0xD7;
-      const std::size_t record = std::string(folder) == "wmf" ? (placeable ? 22 : 0) + 18 : 0;
-      const std::size_t sizeAt = std::string(folder) == "wmf" ? record : 4;
-      std::size_t at = sizeAt;
-      if (std::string(folder) == "emf" && bytes.size() > 8)
-        at = (static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8) + 4;
-      for (unsigned size : {0u, 2u, 3u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-        std::string damaged = bytes;
-        if (at + 4 > damaged.size()) continue;
-        for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(size >> (8 * i));
-        ExpectConversionSurvives(VARNELLE_BINARY, name + " record size " + std::to_string(size), damaged);
-      }
+    const std::vector<std::string> files = FolderDocuments(Folder(folder));
+    if (files.empty()) continue;
+    const std::string name = files.front();
+    const std::string bytes = ReadWhole(Folder(folder) + "/" + name);
+    for (std::size_t length : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
+      ExpectConversionSurvives(VARNELLE_BINARY, name + " cut at " + std::to_string(length), bytes.substr(0, length));
+    // The first record after the header gets each impossible size.
+    const bool placeable = bytes.size() > 4 && static_cast<unsigned char>(bytes[0]) == 0xD7;
+    std::size_t at = (placeable ? 22 : 0) + 18;
+    if (std::string(folder) == "emf" && bytes.size() > 8)
+      at = (static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8) + 4;
+    for (unsigned size : {0u, 2u, 3u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+      std::string damaged = bytes;
+      if (at + 4 > damaged.size()) continue;
+      for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(size >> (8 * i));
+      ExpectConversionSurvives(VARNELLE_BINARY, name + " record size " + std::to_string(size), damaged);
     }
   }
 }
