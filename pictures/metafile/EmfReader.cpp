@@ -79,6 +79,8 @@ int EmfReader::ParseEmf() {
       if (ObjectDescription[0] != '\0') std::fprintf(LogStream, " %s", ObjectDescription);
     }
     position = RecordPosition + RecordBytes;
+    // Whatever follows the end record is not part of the picture.
+    if (RecordType == 14) break;
   }
   const float scale = MapModeScale(State.MapMode) * 25.4f / 71.0f;
   FinishVectorPicture(objects, MapModeScale(State.MapMode), scale, true);

@@ -730,7 +730,7 @@ constexpr EmfReader::Record EmfRecords[] = {
     {11, "!SETVIEWPORTEXTEX", 0, nullptr, false},
     {12, "!SETVIEWPORTORGEX", 0, nullptr, false},
     {13, "!SETBRUSHORGEX", 0, nullptr, false},
-    {14, "!EOF", 0, nullptr, false},
+    {14, "EOF", 0, nullptr, false},
     {15, "SETPIXELV", 20, &R::SetPixelV, false},
     {16, "!SETMAPPERFLAGS", 0, nullptr, false},
     {17, "!SETMAPMODE", 0, nullptr, false},

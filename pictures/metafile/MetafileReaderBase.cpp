@@ -172,7 +172,8 @@ class ShiftTransform : public CoordTransform {
 
 void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {
   if (flip) {
-    FlipYTransform turn(static_cast<float>(DrawingBox.MinY + DrawingBox.MaxY));
+    // The box is in logical units, the objects in units of the mapping mode.
+    FlipYTransform turn(static_cast<float>((DrawingBox.MinY + DrawingBox.MaxY) * factor));
     objects.Transform(turn);
   }
   // What the objects reach (pen widths, text) counts too, so that the figure's box holds all its ink.
