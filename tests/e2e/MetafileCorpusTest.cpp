@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/DamageSweep.h"
+#include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -115,6 +116,44 @@ TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
     ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", "-S"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(dir.Read("pic.eps").find(picture.text), std::string::npos);
+  }
+}
+
+// A metafile as the document in each picture style: the figure code names the EPS file beside it and
+// compiles; without PostScript pictures there is neither file nor code.
+TEST(MetafileFigureCodeTest, EveryStyleCompiles) {
+  SKIP_WITHOUT_LATEX();
+  const std::string bytes = ReadWhole(Folder("wmf") + "/poi-testException2.doc-2.wmf");
+  if (bytes.empty()) GTEST_SKIP() << "no corpus";
+  struct Style {
+    const char* option;
+    const char* code;  // null: no figure at all
+  } styles[] = {
+      {"-graphicx", "\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"},
+      {"-epsfig", "\\epsfig{file=\\FigDir/pic.eps,width=\\textwidth}"},
+      {"-graphics", "\\includegraphics{\\FigDir/pic.eps}"},
+      {"-input-PS", "\\InputPS{\\FigDir/pic.eps}"},
+      {"-no-inputPS", nullptr},
+  };
+  for (const Style& style : styles) {
+    SCOPED_TRACE(style.option);
+    ScratchDir dir;
+    dir.Write("pic.mf", bytes);
+    ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", style.option}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string latex = dir.Read("pic.tex");
+    if (style.code == nullptr) {
+      EXPECT_FALSE(dir.Exists("pic.eps"));
+      EXPECT_EQ(latex.find("pic.eps"), std::string::npos);
+    } else {
+      ASSERT_TRUE(dir.Exists("pic.eps"));
+      EXPECT_NE(latex.find(style.code), std::string::npos) << latex;
+      // latex compiles elsewhere: the figure directory becomes this one.
+      const std::string here = "\\newcommand{\\FigDir}{.}";
+      ASSERT_NE(latex.find(here), std::string::npos);
+      latex.replace(latex.find(here), here.size(), "\\newcommand{\\FigDir}{" + dir.Path() + "}");
+    }
+    EXPECT_EQ(CompileLatex(latex), "");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/metafile/EmfReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "tests/images/BmpWriter.h"
 #include "tests/pictures/metafile/MetafileRun.h"
 #include "tests/pictures/metafile/MetafileWriter.h"
 #include "tests/support/FreshRun.h"
@@ -253,6 +254,42 @@ TEST_F(WmfRecordsTest, PlaceableAndPlainHeadersReadTheSameRecords) {
   // The figures differ only in the work file named in their title.
   auto body = [](const std::string& eps) { return eps.substr(eps.find("%%Creator")); };
   EXPECT_EQ(body(RunWmf(file.Bytes(true)).eps), body(RunWmf(file.Bytes(false)).eps));
+}
+
+// A 2 x 2 bitmap through each bitmap record onto (10, 20)-(50, 50), the rectangle drawn there under
+// the null pen: the raster covers the rectangle exactly, so both records take their y for the top
+// edge, as Windows does.
+TEST_F(WmfRecordsTest, BitmapsFillTheirDestinationRectangle) {
+  DibPicture dib;
+  dib.width = 2;
+  dib.height = 2;
+  dib.bits = 24;
+  dib.rows = {std::string("\x00\x00\xFF\x00\xFF\x00", 6), std::string("\xFF\x00\x00\x00\x00\x00", 6)};
+  const std::string bitmap = EncodeDib(dib);
+  struct Way {
+    const char* name;
+    u16 function;
+    std::string params;  // before the bitmap
+  } ways[] = {
+      {"StretchDIBits", 0x0F43, Longs({0x00CC0020}) + Words({0, 2, 2, 0, 0, 30, 40, 20, 10})},
+      {"DibStretchBlt", 0x0B41, Longs({0x00CC0020}) + Words({2, 2, 0, 0, 30, 40, 20, 10})},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    WmfWriter file;
+    file.Record(CreatePen, {5, 0, 0, 0, 0}).Record(SelectObject, {0}).Record(Rectangle, {50, 50, 20, 10});
+    file.Raw(way.function, way.params + bitmap);
+    const MetafileRun run = RunWmf(file.Bytes());
+    ASSERT_EQ(run.placed.size(), 2u);
+    const auto& raster = run.placed[0].raster ? run.placed[0] : run.placed[1];
+    const auto& drawing = run.placed[0].raster ? run.placed[1] : run.placed[0];
+    ASSERT_TRUE(raster.raster && !drawing.raster);
+    EXPECT_NEAR(raster.x, drawing.x, 0.01);
+    EXPECT_NEAR(raster.y, drawing.y, 0.01);
+    EXPECT_NEAR(raster.width, drawing.width, 0.01);
+    EXPECT_NEAR(raster.height, drawing.height, 0.01);
+    EXPECT_NE(run.log.find(way.name), std::string::npos);
+  }
 }
 
 // The mapping mode's unit is the figure's, on both axes: a square 1000 units wide is 100 mm in 0.1 mm,

@@ -21,8 +21,10 @@ MetafileRun Run(const std::string& bytes, int (Reader::*parse)()) {
     reader.LogStream = log.get();
     reader.MessageOut = messages.get();
     run.parsed = (reader.*parse)();
-    for (const ImageObj* image = &reader.Picture; image != nullptr && !image->IsEmpty(); image = image->Next)
+    for (const ImageObj* image = &reader.Picture; image != nullptr && !image->IsEmpty(); image = image->Next) {
       ++run.images;
+      run.placed.push_back({image->x, image->y, image->Width, image->Height, image->Raster != nullptr});
+    }
     if (!reader.Picture.IsEmpty()) {
       ScratchDir dir;
       if (SaveEpsReplacing((dir / "pic.eps").c_str(), reader.Picture) == 0) run.eps = dir.Read("pic.eps");
