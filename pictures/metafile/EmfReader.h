@@ -11,6 +11,8 @@
 // - Creating records name the slot of their object; files do not always take the lowest free one.
 // - Bitmaps also come as STRETCHBLT and ALPHABLEND with a bitmap of their own (32-bit rows with
 //   bit fields); they are placed like STRETCHDIBITS, without the transparency.
+// - Text in a Symbol face comes by the font's own codes, below U+0100 (rtfjs-image-2.emf writes its
+//   "not equal" as U+00B9) as well as at U+F000 and up.
 #include <memory>
 #include <vector>
 

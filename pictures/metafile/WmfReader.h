@@ -12,6 +12,8 @@
 // - Creating a pen or a font does not select it: drawings select each object before they use it.
 // - Character set 1 (the default set) is the ANSI code page; a "Symbol" face is the Symbol font
 //   whatever set the record declares.
+// - Polygons of no points occur (poi-empty-polygon-close.wmf has them between real ones): they draw
+//   nothing and are not damage.
 #include "images/vector/PolyLines.h"
 #include "pictures/metafile/MetafileReaderBase.h"
 
