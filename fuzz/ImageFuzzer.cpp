@@ -6,6 +6,10 @@
 // are written as an EPS figure. Any input must end in an image or an empty one - never a crash, a
 // sanitizer report, a leak or a hang.
 //
+// Bytes 0xFE and 0xFD select the Windows metafile loaders (WMF, EMF) for the rest; they read through
+// the picture readers and stay out of the registry here, so that the bytes of saved inputs keep
+// naming the same extensions.
+//
 // Byte 0 = 0xFF selects the second mode: the rest describes a vector drawing (object kinds,
 // points, attributes, texts, placed rasters; see BuildDrawing), which is exported, measured,
 // cloned, transformed and written as an EPS figure.
@@ -32,6 +36,8 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/metafile/EmfReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "utils/ByteView.h"
 
 namespace {
@@ -336,7 +342,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExerciseDrawing(workspace, ByteView(data + 1, size - 1));
     return 0;
   }
-  ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
+  const char* picture = workspace.Write(data[0], data + 1, size - 1).c_str();
+  ImageObj image = data[0] == 0xFE   ? LoadWmfImage(picture)
+                   : data[0] == 0xFD ? LoadEmfImage(picture)
+                                     : LoadImage(picture);
   ApplyExifOrientation(image);
   // Writing the chain as EPS also takes time in proportion to its pixels.
   bool writable = !image.IsEmpty();
