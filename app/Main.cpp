@@ -19,6 +19,7 @@
 #include "core/Signals.h"
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   RegisterEncryptedReaders();
   RegisterMtefReader();
   RegisterWpgReaders();
+  RegisterMetafileReaders();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 #include "readers/wordperfect/WpMac3Reader.h"
@@ -50,6 +51,7 @@ class Workspace {
     RegisterEncryptedReaders();
     RegisterMtefReader();
     RegisterWpgReaders();
+    RegisterMetafileReaders();
   }
   ~Workspace() {
     RemoveFiles();

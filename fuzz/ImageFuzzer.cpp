@@ -9,6 +9,9 @@
 // Byte 0 = 0xFE selects the WordPerfect graphics decoder: the rest is a WPG file (with its
 // WordPerfect header, or bare level-1 records when it has none), read through a reader bound to the
 // bytes as a document's picture is.
+// Bytes 0xFC and 0xFD select the Windows metafile loaders (WMF, EMF) for the rest; they read through
+// the picture readers and stay out of the registry here, so that the bytes of saved inputs keep
+// naming the same extensions.
 //
 // Byte 0 = 0xFF selects the second mode: the rest describes a vector drawing (object kinds,
 // points, attributes, texts, placed rasters; see BuildDrawing), which is exported, measured,
@@ -38,6 +41,8 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/metafile/EmfReader.h"
+#include "pictures/metafile/WmfReader.h"
 #include "pictures/wpg/WpgImage.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "utils/ByteView.h"
@@ -375,7 +380,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExerciseDrawing(workspace, ByteView(data + 1, size - 1));
     return 0;
   }
-  ImageObj image = LoadImage(workspace.Write(data[0], data + 1, size - 1).c_str());
+  const char* picture = workspace.Write(data[0], data + 1, size - 1).c_str();
+  ImageObj image = data[0] == 0xFC   ? LoadWmfImage(picture)
+                   : data[0] == 0xFD ? LoadEmfImage(picture)
+                                     : LoadImage(picture);
   ApplyExifOrientation(image);
   // Writing the chain as EPS also takes time in proportion to its pixels.
   bool writable = !image.IsEmpty();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "images/vector/FontWidths.h"
 #include "images/vector/PsExport.h"
 
 namespace {
@@ -86,6 +87,17 @@ int CountLines(const char* text) {
   return lines;
 }
 
+namespace {
+
+// The width of a glyph in ems: the widest Times face's (or the Symbol font's) metric, half an em for
+// a code the font has no glyph at.
+float GlyphWidth(u8 code, bool symbol) {
+  const u16 width = symbol ? SymbolGlyphWidths[code] : TimesGlyphWidths[code];
+  return width != 0 ? width / 1000.0f : 0.5f;
+}
+
+}  // namespace
+
 void EstimateTextExtent(const TextContainer& container, float& width, float& height) {
   width = height = 0;
   float line = 0;
@@ -95,13 +107,25 @@ void EstimateTextExtent(const TextContainer& container, float& width, float& hei
     const TextRun* run = container.Runs[i];
     if (run == nullptr) continue;
     const float s = run->Size;
+    const bool symbol = SafeStrCmp(run->FontName.Text(), "Symbol") == 0;
     lastSize = s;
     visited = true;
     const char* at = run->Text.Text();
     while (*at != '\0') {
       if (*at == '\\') {
-        // A command shows nothing: it ends at a space (dropped with it) or at "{", whose contents show.
         ++at;
+        // "\(", "\)" and "\\" show their character, "\ddd" the glyph of that octal code.
+        if (*at == '(' || *at == ')' || *at == '\\') {
+          line += GlyphWidth(static_cast<u8>(*at++), symbol) * s;
+          continue;
+        }
+        if (*at >= '0' && *at <= '7') {
+          unsigned code = 0;
+          for (int digits = 0; digits < 3 && *at >= '0' && *at <= '7'; ++digits) code = code * 8 + (*at++ - '0');
+          line += GlyphWidth(static_cast<u8>(code), symbol) * s;
+          continue;
+        }
+        // A command shows nothing: it ends at a space (dropped with it) or at "{", whose contents show.
         while (*at != '\0' && *at != ' ' && *at != '{') ++at;
         if (*at != '\0') ++at;
         continue;
@@ -114,14 +138,7 @@ void EstimateTextExtent(const TextContainer& container, float& width, float& hei
         height += s;
         continue;
       }
-      if (c == 'l' || c == 'i')
-        line += 0.26f * s;
-      else if (c == 'm')
-        line += 0.71f * s;
-      else if (c >= 'A' && c <= 'Z')
-        line += 0.5f * s;
-      else
-        line += 0.44f * s;
+      line += GlyphWidth(static_cast<u8>(c), symbol) * s;
     }
   }
   if (line > width) width = line;

@@ -58,9 +58,10 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+      "  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
       "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
-      "  Supported Image formats:.PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; .TXT[R]; "
+      "  Supported Image formats:.EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
+      ".TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
       ".PS[RW]; .EPS[RW]; .DIB[R]; .CUT[R]; .CSV[R]; .RLE[R]; .BMP[R]; .AVS[R]; .ART[R]; .AAI[R]\n",
@@ -72,14 +73,15 @@ const Case Cases[] = {
      {},
      0,
      {">>>Varnelle<<< Conversion program"},
-     {"Supported image formats:\n.PNG R; +EXIF(duplicated)\n.WBMP R; \n", "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
+     {"Supported image formats:\n.EMF R; \n.WMF R; \n.PNG R; +EXIF(duplicated)\n.WBMP R; \n",
+      "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
     {"version by its long name",
      {"--version"},
      {},
      {},
      0,
-     {"  modules:(PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+     {"  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
       "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},

@@ -80,7 +80,7 @@ TEST(Geometry, ObjectsGrowBoxesByTheirExtentAndPen) {
   FloatBBox textBox;
   text.CalcBBox(textBox);
   EXPECT_FALSE(textBox.IsEmpty());
-  EXPECT_NEAR(textBox.MaxX - textBox.MinX, 12.3 * 2.66, 1e-3);
+  EXPECT_NEAR(textBox.MaxX - textBox.MinX, 13.89 * 2.66, 1e-3);
 
   // A turned raster reaches with its corners beyond its right and top points.
   VectorRaster turned(nullptr, 0, 0, 20, 10, 0);

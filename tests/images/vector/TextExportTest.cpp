@@ -146,18 +146,38 @@ TEST(TextExport, TextBlocksNameTheirProcedures) {
 }
 
 TEST(TextExport, ExtentAndLines) {
+  // Widths are the widest Times face's glyphs (m 0.833, i and l 0.278 em), so that no face's ink
+  // leaves the estimated box.
   TextContainer text;
   PsState state = TextState(10);
   text.AddText("mil", "F", state);
   float width = 0, height = 0;
   EstimateTextExtent(text, width, height);
-  EXPECT_FLOAT_EQ(width, 12.3f);
+  EXPECT_FLOAT_EQ(width, 13.89f);
   EXPECT_FLOAT_EQ(height, 10.0f);
   TextContainer commands;
   commands.AddText("\\textbf{AB}\\hfil x\nyy", "F", state);
   EstimateTextExtent(commands, width, height);
-  EXPECT_FLOAT_EQ(width, 14.4f);  // A, B, space... "AB" and " x" minus the dropped space: 5 + 5 + 4.4
+  EXPECT_FLOAT_EQ(width, 18.89f);  // "AB" and " x" minus the dropped space: 7.22 + 6.67 + 5
   EXPECT_FLOAT_EQ(height, 20.0f);
+  // Escaped parentheses and octal codes show one glyph each and end no command; Symbol runs are
+  // measured with the Symbol font's glyphs.
+  struct Case {
+    const char* text;
+    const char* font;
+    float width;
+  } cases[] = {
+      {"(a)", "F", 11.66f},          // "\(a\)": 3.33 + 5 + 3.33
+      {"\\241a", "F", 8.89f},        // exclamdown 3.89 + 5
+      {"\\241a", "Symbol", 12.51f},  // 6.20 + 6.31
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextContainer one;
+    one.AddText(c.text, c.font, state);
+    EstimateTextExtent(one, width, height);
+    EXPECT_NEAR(width, c.width, 1e-4);
+  }
   EXPECT_EQ(CountLines("a\nb\n"), 3);
   EXPECT_EQ(CountLines(""), 1);
 }

@@ -1,0 +1,136 @@
+#include "pictures/metafile/EmfReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "charsets/CharsetConverter.h"
+#include "core/FeatureHandlers.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "images/vector/VectorObject.h"
+
+namespace {
+
+constexpr u32 EmfSignature = 0x464D4520;  // " EMF"
+// Type and size, then the 80 bytes of bounds, frame, signature and counts.
+constexpr u32 HeaderBytes = 88;
+
+}  // namespace
+
+void WorldTransform::TransformPoint(float& x, float& y) {
+  const float ox = x, oy = y;
+  x = eM11 * ox + eM21 * oy + eDx;
+  y = eM12 * ox + eM22 * oy + eDy;
+}
+
+WorldTransform WorldTransform::Then(const WorldTransform& b) const {
+  WorldTransform c;
+  c.eM11 = eM11 * b.eM11 + eM12 * b.eM21;
+  c.eM12 = eM11 * b.eM12 + eM12 * b.eM22;
+  c.eM21 = eM21 * b.eM11 + eM22 * b.eM21;
+  c.eM22 = eM21 * b.eM12 + eM22 * b.eM22;
+  c.eDx = eDx * b.eM11 + eDy * b.eM21 + b.eDx;
+  c.eDy = eDx * b.eM12 + eDy * b.eM22 + b.eDy;
+  return c;
+}
+
+bool EmfReader::ReadEmfRecordHeader() {
+  RecordPosition = Input.Position();
+  if (!Input.Has(8)) return false;
+  RecordType = Input.LE32();
+  RecordBytes = Input.LE32();
+  return RecordBytes > 2;
+}
+
+void EmfReader::ReportHeader(int result) {
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  if (result == -4)
+    std::fputs(_("\nError: EMF header has no \" EMF\" signature."), MessageOut);
+  else
+    std::fprintf(MessageOut, _("\nError: EMF header record is missing or too short (%d)."), result);
+}
+
+int EmfReader::ParseEmf() {
+  if (!ReadEmfRecordHeader()) return -1;
+  ObjectPosition = static_cast<u32>(RecordPosition);
+  if (RecordType != 1 || RecordBytes < HeaderBytes) return -2;
+  if (!Input.Has(HeaderBytes - 8)) return -3;
+  ByteView header = Input.Sub(RecordPosition, HeaderBytes);
+  header.Seek(40);
+  if (header.LE32() != EmfSignature) return -4;
+  UnicodeTable = GetCharsetConverter("unicodeTOinternal");
+  u64 position = RecordPosition + RecordBytes;
+  VectorList objects;
+  ThisRun().OutputCodePage = 0;
+  while (position < Input.Size() && Input.Seek(position) && ReadEmfRecordHeader()) {
+    // A record that runs past the file ends the picture: what it claims to hold is not there.
+    if (RecordPosition + RecordBytes > Input.Size() || RecordBytes < 8) break;
+    ObjectPosition = static_cast<u32>(RecordPosition);
+    ObjectDescription[0] = '\0';
+    DispatchRecord(objects);
+    if (ObjectDescription[0] == '!') ++ThisRun().IgnoredObjectCount;
+    if (LogStream != nullptr) {
+      std::fprintf(LogStream, "\n%*s{EMF func:%3Xh; size:%4lu; pos:%lXh}", 2 * NestingDepth, "", RecordType,
+                   static_cast<unsigned long>(RecordBytes), static_cast<unsigned long>(RecordPosition));
+      if (ObjectDescription[0] != '\0') std::fprintf(LogStream, " %s", ObjectDescription);
+    }
+    position = RecordPosition + RecordBytes;
+    // Whatever follows the end record is not part of the picture.
+    if (RecordType == 14) break;
+  }
+  const float scale = MapModeScale(State.MapMode) * 25.4f / 71.0f;
+  FinishVectorPicture(objects, MapModeScale(State.MapMode), scale, true);
+  return 0;
+}
+
+void EmfReader::DispatchRecord(VectorList& objects) {
+  const Record* row = FindEmfRecord(RecordType);
+  if (row == nullptr) {
+    SetDescription("!Unknown#%Xh", RecordType);
+    return;
+  }
+  if (row->handler == nullptr) {
+    SetDescription("%s", row->name);
+    if (row->note) UnimplementedNote(*this, row->name + 1, "WMF");
+    return;
+  }
+  if (RecordBytes < row->minimum) {
+    SetDescription("!%s", row->name);
+    return;
+  }
+  ByteView record = Input.Sub(RecordPosition, RecordBytes);
+  record.Seek(8);
+  (this->*row->handler)(objects, record);
+}
+
+int EmfReader::FirstPassEmf() {
+  const u16 codePage = ThisRun().OutputCodePage;
+  if (Setting().Verbosity > 0) std::fputs(_("Opening Windows Enhanced MetaFile:"), ThisRun().ConsoleStream);
+  const int parsed = ParseEmf();
+  ThisRun().OutputCodePage = codePage;
+  if (parsed < 0) {
+    ReportHeader(parsed);
+    return parsed;
+  }
+  return WritePictureFigure();
+}
+
+ImageObj LoadEmfImage(const char* fileName) {
+  ImageObj result;
+  if (fileName == nullptr) return result;
+  auto reader = std::make_unique<EmfReader>();
+  if (!reader->InputBytes.Open(fileName)) return result;
+  reader->Input = reader->InputBytes.View();
+  reader->MessageOut = stderr;
+  const u16 codePage = ThisRun().OutputCodePage;
+  reader->ParseEmf();
+  ThisRun().OutputCodePage = codePage;
+  result.InitCopy(reader->Picture, true);
+  return result;
+}
+
+std::unique_ptr<DocumentReader> CreateEmfReader() { return std::make_unique<EmfReader>(); }

@@ -1,0 +1,347 @@
+#include "pictures/metafile/MetafileReaderBase.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "charsets/CharsetConverter.h"
+#include "core/FeatureHandlers.h"
+#include "core/FileUtils.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/TableFile.h"
+#include "images/VectorImage.h"
+#include "images/eps/EpsWriter.h"
+#include "images/vector/VectorObject.h"
+#include "pictures/Pictures.h"
+
+DrawingState::DrawingState() {
+  Ps.FillStyle = 1;
+  Ps.FillForeground = {255, 255, 255};
+  Ps.LineStyle = 1;
+  // The size a font 1100 logical units high gets under the rule of the font records.
+  Ps.FontSize = Ps.FontExtra = 1100.0f / 2.66f;
+}
+
+bool GdiObjectTable::Grow(u32 count) {
+  auto** grown = new (std::nothrow) VectorAttribute*[count];
+  if (grown == nullptr) return false;
+  for (u32 i = 0; i < count; ++i) grown[i] = i < count_ ? items_[i] : nullptr;
+  delete[] items_;
+  items_ = grown;
+  count_ = count;
+  return true;
+}
+
+int GdiObjectTable::PutGdiObject(VectorAttribute* object) {
+  if (object == nullptr) return -1;
+  for (u32 i = 0; i < count_; ++i)
+    if (items_[i] == nullptr) {
+      items_[i] = object;
+      return static_cast<int>(i);
+    }
+  if (count_ >= MaxGdiSlots || !Grow(count_ + 1)) {
+    OutOfMemoryNote(nullptr);
+    ReleaseShared(object);
+    return -1;
+  }
+  items_[count_ - 1] = object;
+  return static_cast<int>(count_ - 1);
+}
+
+bool GdiObjectTable::PutGdiObjectAt(u32 index, VectorAttribute* object) {
+  if (object == nullptr) return false;
+  // Tables grow in steps, so that a metafile creating objects at rising indices stays linear.
+  if (index >= count_ && (index >= MaxGdiSlots || !Grow(std::max(index + 1, std::min(2 * count_, MaxGdiSlots))))) {
+    ReleaseShared(object);
+    return false;
+  }
+  ReleaseShared(items_[index]);
+  items_[index] = object;
+  return true;
+}
+
+void GdiObjectTable::DeleteGdiObject(u32 index) {
+  if (index < count_) ReleaseShared(items_[index]);
+}
+
+VectorAttribute* GdiObjectTable::GetGdiObject(u32 index) const { return index < count_ ? items_[index] : nullptr; }
+
+void GdiObjectTable::ClearGdiObjects() {
+  for (u32 i = 0; i < count_; ++i) ReleaseShared(items_[i]);
+  delete[] items_;
+  items_ = nullptr;
+  count_ = 0;
+}
+
+float MapModeScale(u16 mapMode) {
+  switch (mapMode) {
+    case 2: return 0.27952754f;   // 0.1 mm
+    case 3: return 0.027952755f;  // 0.01 mm
+    case 4: return 0.71000004f;   // 0.01 inch
+    case 5: return 0.070999995f;  // 0.001 inch
+    case 6: return 0.049305554f;  // twips
+    default: return 1.0f;
+  }
+}
+
+MetafileReaderBase::MetafileReaderBase() {
+  PsCodeTable = GetCharsetConverter("internalTOcp1276");
+  SymbolCodeTable = GetCharsetConverter("internalTOsymbol");
+}
+
+MetafileReaderBase::~MetafileReaderBase() {
+  while (SavedStates != nullptr) {
+    SavedState* next = SavedStates->next;
+    delete SavedStates;
+    SavedStates = next;
+  }
+}
+
+bool MetafileReaderBase::BuildPictureOnly() {
+  ImageOnly = 1;
+  return true;
+}
+
+bool MetafileReaderBase::HandOverPicture(ImageObj*& picture) {
+  picture = new (std::nothrow) ImageObj;
+  if (picture != nullptr) picture->InitCopy(Picture, true);
+  return true;
+}
+
+void MetafileReaderBase::SaveDrawingState() {
+  auto* node = new (std::nothrow) SavedState{State, SavedStates};
+  if (node == nullptr) {
+    OutOfMemoryNote(this);
+    return;
+  }
+  SavedStates = node;
+}
+
+void MetafileReaderBase::RestoreDrawingState() {
+  if (SavedStates == nullptr) {
+    if (MessageOut != nullptr && ShowMessageOfKind(N_("DC stack is empty"))) {
+      progress.ProgressEnd();
+      std::fputs(_("\nError: DC stack is empty."), MessageOut);
+    }
+    return;
+  }
+  SavedState* top = SavedStates;
+  SavedStates = top->next;
+  State = top->state;
+  delete top;
+}
+
+void MetafileReaderBase::SetDescription(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(ObjectDescription, sizeof ObjectDescription, format, args);
+  va_end(args);
+}
+
+void MetafileReaderBase::ApplyObject(const VectorAttribute& object) {
+  object.ApplyTo(&State.Ps);
+  if (const auto* font = dynamic_cast<const MetafileFont*>(&object)) {
+    State.FontConverter = font->Converter;
+    State.OwnGlyphs = font->OwnGlyphs;
+    State.Ps.FontExtra = font->FontExtra;
+  }
+  InputCharset = State.FontConverter;
+}
+
+namespace {
+
+// Moves a drawing by a fixed offset.
+class ShiftTransform : public CoordTransform {
+ public:
+  ShiftTransform(float dx, float dy) : dx_(dx), dy_(dy) {}
+  void TransformPoint(float& x, float& y) override {
+    x += dx_;
+    y += dy_;
+  }
+
+ private:
+  float dx_, dy_;
+};
+
+}  // namespace
+
+void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {
+  if (flip) {
+    // The box is in logical units, the objects in units of the mapping mode.
+    FlipYTransform turn(static_cast<float>((DrawingBox.MinY + DrawingBox.MaxY) * factor));
+    objects.Transform(turn);
+  }
+  // What the objects reach (pen widths, text) counts too, so that the figure's box holds all its ink.
+  FloatBBox reach;
+  objects.CalcBBox(reach);
+  if (!reach.IsEmpty() && factor > 0) {
+    ExtendBoxByPoint(DrawingBox, reach.MinX / factor, reach.MinY / factor);
+    ExtendBoxByPoint(DrawingBox, reach.MaxX / factor, reach.MaxY / factor);
+  }
+  // Metafiles draw anywhere on their plane; the figure starts at the origin, where PostScript's page
+  // and the bounding-box tools expect it.
+  if (!DrawingBox.IsEmpty()) {
+    const double dx = -DrawingBox.MinX, dy = -DrawingBox.MinY;
+    ShiftTransform shift(static_cast<float>(dx * factor), static_cast<float>(dy * factor));
+    objects.Transform(shift);
+    for (ImageObj* image = &Picture; image != nullptr; image = image->Next) {
+      if (image->Raster == nullptr) continue;
+      image->x += static_cast<float>(dx * scale);
+      image->y += static_cast<float>(dy * scale);
+    }
+    DrawingBox.MinX += dx;
+    DrawingBox.MaxX += dx;
+    DrawingBox.MinY += dy;
+    DrawingBox.MaxY += dy;
+  }
+  if (objects.ObjectCount == 0 || Picture.VecImage != nullptr || DrawingBox.IsEmpty()) return;
+  auto* image = new (std::nothrow) VectorImage;
+  if (image == nullptr) return;
+  image->InitFromList(objects, State.Ps);
+  ImageObj* target = &Picture;
+  if (Picture.Width != 0 && Picture.Height != 0 && Picture.Raster != nullptr) {
+    // The first image is a placed raster: the drawing becomes an image of its own at the end.
+    while (target->Next != nullptr) target = target->Next;
+    target->Next = new (std::nothrow) ImageObj;
+    if (target->Next == nullptr) {
+      delete image;
+      return;
+    }
+    target = target->Next;
+  }
+  target->AttachVecImg(image);
+  target->x = static_cast<float>(DrawingBox.MinX * scale);
+  target->y = static_cast<float>(DrawingBox.MinY * scale);
+  target->Width = static_cast<float>((DrawingBox.MaxX - DrawingBox.MinX) * scale);
+  target->Height = static_cast<float>((DrawingBox.MaxY - DrawingBox.MinY) * scale);
+}
+
+namespace {
+
+// LaTeX takes the first "." of a file name for the start of its extension and stops at blanks and
+// at its special characters: everything but letters, digits and "-" becomes "_".
+DynString FigureBaseName(const DynString& name) {
+  DynString safe;
+  for (int i = 0; i < name.Length(); ++i) {
+    const char c = name[i];
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    safe += plain ? c : '_';
+  }
+  return safe;
+}
+
+}  // namespace
+
+int MetafileReaderBase::WritePictureFigure() {
+  if (ImageOnly != 0 || Picture.IsEmpty()) return 0;
+  if (ThisRun().ImageStyle == ImageStyleNone) {
+    FinishFirstPass();
+    return 1;
+  }
+  for (ImageObj* image = &Picture; image != nullptr; image = image->Next)
+    if (image->Raster != nullptr) ReducePalette(image, 256);
+  LimitImageSize(Picture);
+  DynString base = NestingDepth == 0 ? BaseNameOf(Setting().InputName.Text()) : DynString();
+  if (base.IsEmpty() || NestingDepth != 0) base = BaseNameOf(NextEmbeddedImageName(".eps").Text());
+  base = FigureBaseName(base);
+  const DynString dir = MergePaths(Setting().OutputDir, Setting().FigureDir, true);
+  const DynString fileName = dir + base + ".eps";
+  if (SaveEpsReplacing(fileName.Text(), Picture) < 0) {
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: Cannot save file: \"%s\"!"), fileName.Text());
+    }
+    return 0;
+  }
+  WriteFigureInclude(*this, base.Text());
+  ThisRun().ImageStyle |= 1;
+  FinishFirstPass();
+  return 1;
+}
+
+void WriteFigureInclude(DocumentReader& reader, const char* baseName) {
+  const u8 style = ThisRun().ImageStyle;
+  if (style == ImageStyleNone || reader.TextStream == nullptr) return;
+  FILE* text = reader.TextStream;
+  // One line of the figure code; the base name goes between the two pieces.
+  auto line = [&](const char* before, const char* name, const char* after) {
+    std::fputs(before, text);
+    if (name != nullptr) std::fputs(name, text);
+    std::fputs(after, text);
+    NewLine(reader);
+  };
+  if (style & ImageStyleGraphicx) {
+    line(" \\begin{center}\\includegraphics[width=\\textwidth]{\\FigDir/", baseName, ".eps} \\end{center}");
+  } else if (style & ImageStyleEpsfig) {
+    line(" \\begin{center}\\epsfig{file=\\FigDir/", baseName, ".eps,width=\\textwidth} \\end{center}");
+  } else if (style & ImageStyleGraphics) {
+    line(" \\begin{center}\\includegraphics{\\FigDir/", baseName, ".eps} \\end{center}");
+  } else {
+    line("\\begin{forcewidth}{\\textwidth}", nullptr, "");
+    line(" \\begin{center}\\InputPS{\\FigDir/", baseName, ".eps}");
+    line(" \\end{center}", nullptr, "");
+    line("\\end{forcewidth}", nullptr, "");
+  }
+}
+
+int SaveEpsReplacing(const char* fileName, const ImageObj& picture) {
+  if (picture.IsEmpty()) return -5;
+  DynString work;
+  FILE* file = CreateUniqueFile(fileName, ".tmp", "w", work);
+  if (file == nullptr) return -1;
+  std::fclose(file);
+  int result = WriteImageEPS(work.Text(), picture);
+  if (result == 0 && std::rename(work.Text(), fileName) != 0) result = -1;
+  if (result != 0) std::remove(work.Text());
+  return result;
+}
+
+CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {
+  unknownSet = false;
+  // Fonts whose glyphs are pictures or Greek are named by their face whatever set they declare.
+  if (face != nullptr && strncasecmp(face, "Symbol", 6) == 0) return GetCharsetConverter("symbolTOinternal");
+  if (face != nullptr && strncasecmp(face, "Wingdings", 9) == 0) return GetCharsetConverter("WingdingsTOinternal");
+  switch (charset) {
+    case 0:
+    case 1:  // the default set: the ANSI code page of the systems that write metafiles
+      return GetCharsetConverter("cp1252TOinternal");
+    case 2: return GetCharsetConverter("symbolTOinternal");
+    case 77: return GetCharsetConverter("MacRomanTOinternal");
+    case 161: return GetCharsetConverter("cp1253TOinternal");
+    case 162: return GetCharsetConverter("cp1254TOinternal");
+    case 177: return GetCharsetConverter("cp1255TOinternal");
+    case 178: return GetCharsetConverter("cp1256TOinternal");
+    case 204: return GetCharsetConverter("cp1251TOinternal");
+    case 238: return GetCharsetConverter("cp1250TOinternal");
+    default: unknownSet = true; return nullptr;
+  }
+}
+
+bool OwnGlyphFont(u8 charset, const char* face) {
+  return charset == 2 ||
+         (face != nullptr && (strncasecmp(face, "Symbol", 6) == 0 || strncasecmp(face, "Wingdings", 9) == 0));
+}
+
+// Line style, cap and join of a pen style word (shared with the EMF pens).
+void ApplyPenStyle(PsState& state, u32 style) {
+  static constexpr u8 lineStyles[] = {1, 7, 10, 15, 19, 0};
+  const u8 kind = style & 0xFF;
+  state.LineStyle = kind < std::size(lineStyles) ? lineStyles[kind] : 1;
+  switch (style & 0xF00) {
+    case 0x000: state.LineCap = 1; break;
+    case 0x100: state.LineCap = 2; break;
+    case 0x200: state.LineCap = 0; break;
+    default: break;
+  }
+  switch (style & 0xF000) {
+    case 0x0000: state.LineJoin = 1; break;
+    case 0x1000: state.LineJoin = 2; break;
+    case 0x2000: state.LineJoin = 0; break;
+    default: break;
+  }
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The bases of the readers that turn one vector drawing into one picture of the output (the WMF and
+// EMF readers, and the SVG reader later): the picture being built with the extent of what was
+// drawn, the device-context state of Windows metafiles with its stack and object table, and the
+// figure code that shows the EPS file a reader wrote.
+#include "core/DocumentReader.h"
+#include "images/ImageObj.h"
+#include "images/vector/CoordTransform.h"
+#include "images/vector/DrawingState.h"
+#include "images/vector/Geometry.h"
+
+class CharsetConverter;
+class VectorList;
+
+// Builds one picture from drawing commands. The picture and its extent (in the drawing's own
+// logical units) start empty.
+class VectorPictureReader : public virtual DocumentReader {
+ public:
+  VectorPictureReader() { InitBBox(DrawingBox); }
+
+  ImageObj Picture;
+  FloatBBox DrawingBox;
+};
+
+// The metafile device context: pen, fill, text and palette state, with the mapping and background
+// modes. Copied whole when saved and restored.
+struct DrawingState {
+  DrawingState();
+
+  PsState Ps;
+  u16 MapMode = 8;  // anisotropic
+  u8 BkMode = 1;    // transparent
+  // The code page of the current font's text; null when its character set is not known.
+  CharsetConverter* FontConverter = nullptr;
+  // The current font has glyphs of its own (Symbol, Wingdings): Unicode text addresses them by their
+  // 8-bit code, plain or at U+F000 and up.
+  bool OwnGlyphs = false;
+};
+
+// A font object: its attributes and the code page its character set names.
+class MetafileFont : public FontAttributes {
+ public:
+  explicit MetafileFont(const DrawingState& state)
+      : FontAttributes(state.Ps), Converter(state.FontConverter), OwnGlyphs(state.OwnGlyphs) {}
+  CharsetConverter* Converter;
+  bool OwnGlyphs;
+};
+
+// Stands in an object slot for an object that could not be read, so that the indices of later
+// records stay in step; selecting it changes nothing.
+class PlaceholderObject : public VectorAttribute {
+ public:
+  void ApplyTo(PsState*) const override {}
+  int TypeId() const override { return 0; }
+};
+
+// The drawing objects a metafile creates, by slot. Each occupied slot holds one reference.
+class GdiObjectTable {
+ public:
+  GdiObjectTable() = default;
+  ~GdiObjectTable() { ClearGdiObjects(); }
+  GdiObjectTable(const GdiObjectTable&) = delete;
+  GdiObjectTable& operator=(const GdiObjectTable&) = delete;
+
+  // Stores the object in the lowest empty slot (Windows gives a new object the lowest free index),
+  // growing the table by one slot when none is empty; returns the slot. Null objects are ignored (-1).
+  int PutGdiObject(VectorAttribute* object);
+  // Stores the object in the given slot, releasing the one there; an index beyond any sensible table
+  // (see MaxGdiSlots) releases the object and answers false.
+  bool PutGdiObjectAt(u32 index, VectorAttribute* object);
+  // Releases the object of the slot; an empty or missing slot is ignored.
+  void DeleteGdiObject(u32 index);
+  // The object of the slot, null for an empty or missing one; the usage count is not changed.
+  VectorAttribute* GetGdiObject(u32 index) const;
+  void ClearGdiObjects();
+  u32 Count() const { return count_; }
+
+ private:
+  bool Grow(u32 count);
+
+  VectorAttribute** items_ = nullptr;
+  u32 count_ = 0;
+};
+
+// EMF records name the slot of a new object; a file cannot hold more objects than records, but the
+// index is only a number: slots beyond this many are refused rather than allocated.
+constexpr u32 MaxGdiSlots = 0x10000;
+
+// The scale of one logical unit of a metafile mapping mode, in points of 1/71 inch.
+float MapModeScale(u16 mapMode);
+
+class MetafileReaderBase : public VectorPictureReader {
+ public:
+  MetafileReaderBase();
+  ~MetafileReaderBase() override;
+
+  // Request "image only": the first pass builds the picture and writes neither EPS file nor code.
+  bool BuildPictureOnly() override;
+  // Request "take the picture": a copy of the whole picture chain, which the caller then owns.
+  bool HandOverPicture(ImageObj*& picture) override;
+
+  // Pushes a copy of the state; pops it back (the records' argument is not consulted: one restore
+  // pops one state). An empty stack is reported and the state stays.
+  void SaveDrawingState();
+  void RestoreDrawingState();
+  // Names the record just read, log or not: a leading '!' marks it not converted, and an empty
+  // name counts it as ignored.
+  void SetDescription(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Makes the selected object current; fonts also bring their code page.
+  void ApplyObject(const VectorAttribute& object);
+
+  // Turns the drawn objects into the picture: the y axis flipped upwards when flip is set, the
+  // drawing moved to the origin, the objects become the picture's vector image placed in
+  // millimetres. factor: object units per logical unit; scale: millimetres per logical unit.
+  void FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip);
+  // The EPS file and figure code of a whole-document conversion; 1 when a figure was written.
+  int WritePictureFigure();
+
+  DrawingState State;
+  int ImageOnly = 0;
+  i16 WindowOrgY = 0;
+  i16 WindowOrgX = 0;
+  i16 WindowExtY = 0;
+  i16 WindowExtX = 0;
+  const CharsetConverter* PsCodeTable = nullptr;
+  const CharsetConverter* SymbolCodeTable = nullptr;
+  GdiObjectTable Objects;
+
+ private:
+  struct SavedState {
+    DrawingState state;
+    SavedState* next;
+  };
+  SavedState* SavedStates = nullptr;
+};
+
+// Writes the figure code of the EPS file of that base name in the figure directory to the reader's
+// text, one table line record per line, in the picture style of the run; nothing with -no-inputPS.
+void WriteFigureInclude(DocumentReader& reader, const char* baseName);
+
+// Writes the picture as an EPS file: into a private file beside the target, renamed over it only when
+// complete. WriteImageEPS's result (0, -1, -5).
+int SaveEpsReplacing(const char* fileName, const ImageObj& picture);
+
+// The charset's code-page converter: Windows character sets and the faces whose glyphs are not
+// letters ("Symbol", "Wingdings"). Null, with unknown set, when the set has none.
+CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet);
+// True for the symbol set and for the faces whose glyphs are not letters.
+bool OwnGlyphFont(u8 charset, const char* face);
+
+// Line style, cap and join of a metafile pen style.
+void ApplyPenStyle(PsState& state, u32 style);

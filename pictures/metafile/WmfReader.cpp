@@ -1,0 +1,290 @@
+#include "pictures/metafile/WmfReader.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/FeatureHandlers.h"
+#include "core/Messages.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "images/ImageFormats.h"
+#include "images/rasters/RasterGeometry.h"
+#include "images/vector/VectorObject.h"
+#include "pictures/metafile/EmfReader.h"
+
+namespace {
+
+constexpr u32 PlaceableKey = 0x9AC6CDD7;
+constexpr u64 PlaceableHeaderBytes = 22;
+constexpr u64 MetafileHeaderBytes = 18;
+// The trace shows this many parameter words of a record not converted.
+constexpr u32 TraceWordLimit = 102;
+
+}  // namespace
+
+bool WmfReader::ReadWmfRecordHeader() {
+  if (!Input.Has(4)) {
+    Input.Seek(Input.Size());
+    return false;
+  }
+  RecordWords = Input.LE32();
+  if (Input.AtEnd() || RecordWords <= 2) return false;
+  // A size whose high word is damaged runs past the file while its low word fits.
+  if (2 * u64{RecordWords} > Input.Remaining() + 4 && RecordWords > 0xFFFF && (RecordWords & 0xFFFF) > 2 &&
+      2 * u64{RecordWords & 0xFFFF} <= Input.Remaining() + 4)
+    RecordWords &= 0xFFFF;
+  RecordFunction = Input.LE16();
+  ParamPosition = Input.Position();
+  return !Input.Failed() || Input.Position() == ParamPosition;
+}
+
+bool WmfReader::CheckWmfRecordSize(u32 words) {
+  if (RecordWords - 3 >= words) return true;
+  if (MessageOut != nullptr && ShowMessageOfKind(N_("WMF record is too small"))) {
+    progress.ProgressEnd();
+    std::fprintf(MessageOut, _("\nError: WMF record %X size %d is too small, expected %u!"),
+                 static_cast<unsigned>(ParamPosition), static_cast<int>(RecordWords), words + 3);
+  }
+  return false;
+}
+
+void WmfReader::ReportCorruptWmfObject(const char* name) {
+  ++ThisRun().CorruptedObjectCount;
+  if (MessageOut == nullptr || !ShowMessageOfKind(N_("corrupted wmf object"))) return;
+  progress.ProgressEnd();
+  std::fprintf(MessageOut, _("\nError: corrupted wmf object: \"%s\"."), name);
+}
+
+void WmfReader::DispatchRecord(VectorList& objects) {
+  if (RecordFunction == 0) {
+    Describe("WMF End");
+    return;
+  }
+  const Record* row = FindWmfRecord(RecordFunction);
+  if (row == nullptr) {
+    FormatString(ObjectDescription, sizeof ObjectDescription, "!Unknown#%X", RecordFunction);
+    return;
+  }
+  if (row->handler != nullptr) {
+    Input.Seek(ParamPosition);
+    (this->*row->handler)(objects);
+    return;
+  }
+  FormatString(ObjectDescription, sizeof ObjectDescription, "%s", row->name);
+  if (row->note) UnimplementedNote(*this, row->name + 1, "WMF");
+}
+
+void WmfReader::TraceRecord(u64 recordStart) {
+  std::fprintf(LogStream, "\n%*s{WMF function:%3Xh; size:%4lu; pos:%lXh}", 2 * NestingDepth, "", RecordFunction,
+               static_cast<unsigned long>(2 * u64{RecordWords}), static_cast<unsigned long>(recordStart));
+  if (ObjectDescription[0] == '\0') return;
+  std::fprintf(LogStream, " %s", ObjectDescription);
+  if (ObjectDescription[0] != '!') return;
+  Input.Seek(ParamPosition);
+  std::fputc('{', LogStream);
+  for (u32 i = 0; i < RecordWords - 3 && Input.Has(2); ++i) {
+    if (i >= TraceWordLimit) {
+      std::fputs(" ... ", LogStream);
+      break;
+    }
+    const u16 word = Input.LE16();
+    for (int half = 0; half < 2; ++half) {
+      const u8 byte = static_cast<u8>(half == 0 ? word : word >> 8);
+      std::fprintf(LogStream, i == 0 && half == 0 ? "%X" : ",%X", byte);
+      if (byte > 31 && byte < 127) std::fprintf(LogStream, "(%c)", byte);
+    }
+  }
+  std::fputc('}', LogStream);
+}
+
+int WmfReader::ParseWmf() {
+  if (!Input.Has(MetafileHeaderBytes)) return -1;
+  const u64 headerStart = Input.Position();
+  Input.Skip(2);
+  const u16 headerWords = Input.LE16();
+  if (headerWords != 9) {
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: Invalid WMF header size %u, expected size=9!"), headerWords);
+    }
+    return -1;
+  }
+  u64 position = headerStart + MetafileHeaderBytes;
+  VectorList objects;
+  ThisRun().OutputCodePage = 0;
+  while (position < Input.Size()) {
+    Input.Seek(position);
+    ObjectPosition = static_cast<u32>(position);
+    if (!ReadWmfRecordHeader()) {
+      // A size of 2 or less: the next record is looked for behind the size.
+      position += 4;
+      continue;
+    }
+    const u64 next = position + 2 * u64{RecordWords};
+    // A record that runs past the file ends the picture: whatever it claims to hold is not there.
+    if (next > Input.Size()) break;
+    ObjectDescription[0] = '\0';
+    DispatchRecord(objects);
+    if (ObjectDescription[0] == '!' || ObjectDescription[0] == '\0') ++ThisRun().IgnoredObjectCount;
+    if (LogStream != nullptr) TraceRecord(position);
+    position = next;
+    if (RecordFunction == 0) break;
+  }
+  FinishWmfPicture(objects);
+  return 0;
+}
+
+void WmfReader::FinishWmfPicture(VectorList& objects) {
+  const float scale = Factor() * 25.4f / 71.0f;
+  const double mid = DrawingBox.MinY + DrawingBox.MaxY;
+  for (ImageObj* image = &Picture; image != nullptr; image = image->Next) {
+    if (image->Raster == nullptr) continue;
+    if (image->Height < 0) {
+      image->Height = -image->Height;
+      FlipRowsVertical(image->Raster);
+    }
+    if (image->Width < 0) {
+      image->x += image->Width;
+      image->Width = -image->Width;
+      MirrorRows(image->Raster);
+    }
+    // y is the top edge on the metafile's downward axis; the placement wants the bottom edge on the
+    // upward one (the same number when the window already points up).
+    if (WindowExtY >= 0) image->y = static_cast<float>(mid - (image->y + image->Height));
+    image->Width *= scale;
+    image->Height *= scale;
+    image->x *= scale;
+    image->y *= scale;
+  }
+  FinishVectorPicture(objects, Factor(), scale, WindowExtY >= 0);
+}
+
+int WmfReader::FirstPassWmf() {
+  const u16 codePage = ThisRun().OutputCodePage;
+  if (Setting().Verbosity > 0) std::fputs(_("Opening Windows MetaFile:"), ThisRun().ConsoleStream);
+  ParseWmf();
+  const int result = WritePictureFigure();
+  ThisRun().OutputCodePage = codePage;
+  return result;
+}
+
+int WmfPlaceableReader::FirstPassWmfPlaceable() {
+  if (!Input.Has(PlaceableHeaderBytes)) return -1;
+  const u32 key = Input.LE32();
+  if (key != PlaceableKey) return -2;
+  u32 sum = key;
+  for (int i = 0; i < 6; ++i) sum ^= Input.LE16();  // handle, left, top, right, bottom, units per inch
+  sum ^= Input.LE32();                              // reserved
+  const u16 computed = static_cast<u16>(sum ^ (sum >> 16));
+  const u16 stored = Input.LE16();
+  if (stored != computed && MessageOut != nullptr) {
+    progress.ProgressEnd();
+    std::fprintf(MessageOut, _("\nWarning: Invalid WMF CRC %X, expected %X."), stored, computed);
+  }
+  return FirstPassWmf();
+}
+
+ImageObj LoadWmfImage(const char* fileName) {
+  ImageObj result;
+  if (fileName == nullptr) return result;
+  auto reader = std::make_unique<WmfReader>();
+  if (!reader->InputBytes.Open(fileName)) return result;
+  reader->Input = reader->InputBytes.View();
+  reader->MessageOut = stderr;
+  if (reader->Input.Has(4) && reader->Input.LE32() == PlaceableKey && reader->Input.Has(PlaceableHeaderBytes - 4))
+    reader->Input.Seek(PlaceableHeaderBytes);
+  else
+    reader->Input.Seek(0);
+  const u16 codePage = ThisRun().OutputCodePage;
+  reader->ParseWmf();
+  ThisRun().OutputCodePage = codePage;
+  result.InitCopy(reader->Picture, true);
+  return result;
+}
+
+const char* WmfEscapeName(u16 number) {
+  struct Name {
+    u16 number;
+    const char* name;
+  };
+  static constexpr Name names[] = {
+      {1, "NEWFRAME"},
+      {2, "ABORTDOC"},
+      {3, "NEXTBAND"},
+      {4, "SETCOLORTABLE"},
+      {5, "GETCOLORTABLE"},
+      {6, "FLUSHOUT"},
+      {7, "DRAFTMODE"},
+      {8, "QUERYESCSUPPORT"},
+      {9, "SETABORTPROC"},
+      {10, "STARTDOC"},
+      {11, "ENDDOC"},
+      {12, "GETPHYSPAGESIZE"},
+      {13, "GETPRINTINGOFFSET"},
+      {14, "GETSCALINGFACTOR"},
+      {15, "META_ESCAPE_ENHANCED_METAFILE"},
+      {16, "SETPENWIDTH"},
+      {17, "SETCOPYCOUNT"},
+      {18, "SETPAPERSOURCE"},
+      {19, "PASSTHROUGH"},
+      {20, "GETTECHNOLOGY"},
+      {21, "SETLINECAP"},
+      {22, "SETLINEJOIN"},
+      {23, "SETMITERLIMIT"},
+      {24, "BANDINFO"},
+      {25, "DRAWPATTERNRECT"},
+      {26, "GETVECTORPENSIZE"},
+      {27, "GETVECTORBRUSHSIZE"},
+      {28, "ENABLEDUPLEX"},
+      {29, "GETSETPAPERBINS"},
+      {30, "GETSETPRINTORIENT"},
+      {31, "ENUMPAPERBINS"},
+      {32, "SETDIBSCALING"},
+      {33, "EPSPRINTING"},
+      {34, "ENUMPAPERMETRICS"},
+      {35, "GETSETPAPERMETRICS"},
+      {37, "POSTSCRIPT_DATA"},
+      {38, "POSTSCRIPT_IGNORE"},
+      {42, "GETDEVICEUNITS"},
+      {256, "GETEXTENDEDTEXTMETRICS"},
+      {258, "GETPAIRKERNTABLE"},
+      {512, "EXTTEXTOUT"},
+      {513, "GETFACENAME"},
+      {514, "DOWNLOADFACE"},
+      {2049, "METAFILE_DRIVER"},
+      {3073, "QUERYDIBSUPPORT"},
+      {4096, "BEGIN_PATH"},
+      {4097, "CLIP_TO_PATH"},
+      {4098, "END_PATH"},
+      {4110, "OPEN_CHANNEL"},
+      {4111, "DOWNLOADHEADER"},
+      {4112, "CLOSE_CHANNEL"},
+      {4115, "POSTSCRIPT_PASSTHROUGH"},
+      {4116, "ENCAPSULATED_POSTSCRIPT"},
+      {4117, "POSTSCRIPT_IDENTIFY"},
+      {4118, "POSTSCRIPT_INJECTION"},
+      {4119, "CHECKJPEGFORMAT"},
+      {4120, "CHECKPNGFORMAT"},
+      {4121, "GET_PS_FEATURESETTING"},
+      {4122, "MXDC_ESCAPE"},
+      {4568, "SPCLPASSTHROUGH2"},
+  };
+  for (const Name& entry : names)
+    if (entry.number == number) return entry.name;
+  return "";
+}
+
+namespace {
+
+std::unique_ptr<DocumentReader> CreateWmfReader() { return std::make_unique<WmfReader>(); }
+std::unique_ptr<DocumentReader> CreateWmfPlaceableReader() { return std::make_unique<WmfPlaceableReader>(); }
+
+}  // namespace
+
+void RegisterMetafileReaders() {
+  static ReaderRegistration wmf({"WMF", CheckMetafile, CreateWmfReader});
+  static ReaderRegistration placeable({"WMFspecial", CheckMetafile, CreateWmfPlaceableReader});
+  static ImageFormatHandler wmfImages(".WMF", LoadWmfImage, nullptr, nullptr, 0);
+  static ReaderRegistration emf({"EMF", CheckMetafile, CreateEmfReader});
+  static ImageFormatHandler emfImages(".EMF", LoadEmfImage, nullptr, nullptr, 0);
+}
