@@ -120,15 +120,31 @@ DynString WritableName(DocumentReader& reader, const DynString& name, const DynS
   return other;
 }
 
-// Writes the picture under the name (moved on when a file of someone else stands there).
-void WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base) {
+}  // namespace
+
+bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base) {
   for (ImageObj* image = &picture; image != nullptr; image = image->Next) ReducePalette(image, 256);
   if (Setting().ShrinkImages >= 0) LimitImageSize(picture);
   const DynString target = WritableName(reader, name, base);
   if (!target.IsEmpty()) name = target;
-  if (target.IsEmpty() || SaveEps(EpsPath(name).Text(), picture) < 0)
+  if (target.IsEmpty() || SaveEps(EpsPath(name).Text(), picture) < 0) {
     Report(reader, _("\nError: Cannot save file: \"%s\"!"), EpsPath(name).Text());
+    return false;
+  }
+  return true;
 }
+
+void PutFigureCode(DocumentReader& reader, const DynString& code) {
+  for (const char* line = code.Text(); line != nullptr && *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+    std::fwrite(line, 1, length, reader.TextStream);
+    NewLine(reader);
+    line = end != nullptr ? end + 1 : line + length;
+  }
+}
+
+namespace {
 
 // A PostScript picture named by the document is copied as it is. True when the figure holds it.
 bool CopyPostScript(DocumentReader& reader, const char* source, DynString& name, const DynString& base) {
@@ -309,13 +325,7 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     Report(reader, "%s",
            _("\nError: InputPS.sty does not support box rotation. Use graphics.sty, graphicx.sty or epsfig.sty "
              "instead."));
-  for (const char* line = code.Text(); line != nullptr && *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
-    std::fwrite(line, 1, length, reader.TextStream);
-    NewLine(reader);
-    line = end != nullptr ? end + 1 : line + length;
-  }
+  PutFigureCode(reader, code);
   if (box.Placement != BoxInline) {
     if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
       reader.Input.Seek(box.CaptionPosition);

@@ -29,6 +29,14 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
 // kept as files of their own. The list is emptied. True when a block gave the picture.
 bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, DynString& name, const DynString& base);
 
+// Writes the picture as the EPS file of the name, its palettes reduced and its size limited first;
+// the name moves on to a free one of base when a file the run may not replace stands there. False,
+// with the error reported, when the file cannot be written.
+bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base);
+
+// Writes figure code (lines ending in "\n") to the reader's text, one table line record per line.
+void PutFigureCode(DocumentReader& reader, const DynString& code);
+
 // The picture that stands for one that cannot be converted: a framed page that asks for a manual
 // conversion and names the picture.
 void MakePlaceholderImage(const char* name, ImageObj& image);

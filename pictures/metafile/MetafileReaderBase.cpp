@@ -15,8 +15,10 @@
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "images/VectorImage.h"
-#include "images/eps/EpsWriter.h"
 #include "images/vector/VectorObject.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/ExternalImage.h"
+#include "pictures/FigureCode.h"
 #include "pictures/Pictures.h"
 
 DrawingState::DrawingState() {
@@ -221,84 +223,24 @@ void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, 
   target->Height = static_cast<float>((DrawingBox.MaxY - DrawingBox.MinY) * scale);
 }
 
-namespace {
-
-// LaTeX takes the first "." of a file name for the start of its extension and stops at blanks and
-// at its special characters: everything but letters, digits and "-" becomes "_".
-DynString FigureBaseName(const DynString& name) {
-  DynString safe;
-  for (int i = 0; i < name.Length(); ++i) {
-    const char c = name[i];
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    safe += plain ? c : '_';
-  }
-  return safe;
-}
-
-}  // namespace
-
 int MetafileReaderBase::WritePictureFigure() {
   if (ImageOnly != 0 || Picture.IsEmpty()) return 0;
-  if (ThisRun().ImageStyle == ImageStyleNone) {
-    FinishFirstPass();
-    return 1;
+  if (ThisRun().ImageStyle != ImageStyleNone) {
+    // The document's own figure is named after it; a metafile read inside another document takes the
+    // next generated name.
+    const bool own = NestingDepth == 0 && !Setting().InputName.IsEmpty();
+    const DynString pictureName = own ? DynString(Setting().InputName) : NextEmbeddedImageName(".eps");
+    const DynString base = EpsBaseName(*this, pictureName.Text());
+    DynString name = ClaimPictureName(base, false);
+    if (name.IsEmpty() || !WritePicture(*this, Picture, name, base)) return 0;
+    // The whole document is one picture as wide as the text, centred.
+    const BoxDescriptor box = WholeFileBox(Input.Size());
+    bool rotationRefused = false;
+    PutFigureCode(*this, FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused));
+    ThisRun().ImageStyle |= 1;
   }
-  for (ImageObj* image = &Picture; image != nullptr; image = image->Next)
-    if (image->Raster != nullptr) ReducePalette(image, 256);
-  LimitImageSize(Picture);
-  DynString base = NestingDepth == 0 ? BaseNameOf(Setting().InputName.Text()) : DynString();
-  if (base.IsEmpty() || NestingDepth != 0) base = BaseNameOf(NextEmbeddedImageName(".eps").Text());
-  base = FigureBaseName(base);
-  const DynString dir = MergePaths(Setting().OutputDir, Setting().FigureDir, true);
-  const DynString fileName = dir + base + ".eps";
-  if (SaveEpsReplacing(fileName.Text(), Picture) < 0) {
-    if (MessageOut != nullptr) {
-      progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: Cannot save file: \"%s\"!"), fileName.Text());
-    }
-    return 0;
-  }
-  WriteFigureInclude(*this, base.Text());
-  ThisRun().ImageStyle |= 1;
   FinishFirstPass();
   return 1;
-}
-
-void WriteFigureInclude(DocumentReader& reader, const char* baseName) {
-  const u8 style = ThisRun().ImageStyle;
-  if (style == ImageStyleNone || reader.TextStream == nullptr) return;
-  FILE* text = reader.TextStream;
-  // One line of the figure code; the base name goes between the two pieces.
-  auto line = [&](const char* before, const char* name, const char* after) {
-    std::fputs(before, text);
-    if (name != nullptr) std::fputs(name, text);
-    std::fputs(after, text);
-    NewLine(reader);
-  };
-  if (style & ImageStyleGraphicx) {
-    line(" \\begin{center}\\includegraphics[width=\\textwidth]{\\FigDir/", baseName, ".eps} \\end{center}");
-  } else if (style & ImageStyleEpsfig) {
-    line(" \\begin{center}\\epsfig{file=\\FigDir/", baseName, ".eps,width=\\textwidth} \\end{center}");
-  } else if (style & ImageStyleGraphics) {
-    line(" \\begin{center}\\includegraphics{\\FigDir/", baseName, ".eps} \\end{center}");
-  } else {
-    line("\\begin{forcewidth}{\\textwidth}", nullptr, "");
-    line(" \\begin{center}\\InputPS{\\FigDir/", baseName, ".eps}");
-    line(" \\end{center}", nullptr, "");
-    line("\\end{forcewidth}", nullptr, "");
-  }
-}
-
-int SaveEpsReplacing(const char* fileName, const ImageObj& picture) {
-  if (picture.IsEmpty()) return -5;
-  DynString work;
-  FILE* file = CreateUniqueFile(fileName, ".tmp", "w", work);
-  if (file == nullptr) return -1;
-  std::fclose(file);
-  int result = WriteImageEPS(work.Text(), picture);
-  if (result == 0 && std::rename(work.Text(), fileName) != 0) result = -1;
-  if (result != 0) std::remove(work.Text());
-  return result;
 }
 
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {

@@ -1,8 +1,7 @@
 #pragma once
 // The bases of the readers that turn one vector drawing into one picture of the output (the WMF and
 // EMF readers, and the SVG reader later): the picture being built with the extent of what was
-// drawn, the device-context state of Windows metafiles with its stack and object table, and the
-// figure code that shows the EPS file a reader wrote.
+// drawn, and the device-context state of Windows metafiles with its stack and object table.
 #include "core/DocumentReader.h"
 #include "images/ImageObj.h"
 #include "images/vector/CoordTransform.h"
@@ -113,7 +112,9 @@ class MetafileReaderBase : public VectorPictureReader {
   // drawing moved to the origin, the objects become the picture's vector image placed in
   // millimetres. factor: object units per logical unit; scale: millimetres per logical unit.
   void FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip);
-  // The EPS file and figure code of a whole-document conversion; 1 when a figure was written.
+  // The EPS file and figure code of a whole-document conversion, written as every picture of a
+  // document is (pictures/EpsFiles.h, FigureCode.h); nothing with pictures switched off. 1 when the
+  // conversion is done, 0 when there is no picture or it cannot be written.
   int WritePictureFigure();
 
   DrawingState State;
@@ -133,14 +134,6 @@ class MetafileReaderBase : public VectorPictureReader {
   };
   SavedState* SavedStates = nullptr;
 };
-
-// Writes the figure code of the EPS file of that base name in the figure directory to the reader's
-// text, one table line record per line, in the picture style of the run; nothing with -no-inputPS.
-void WriteFigureInclude(DocumentReader& reader, const char* baseName);
-
-// Writes the picture as an EPS file: into a private file beside the target, renamed over it only when
-// complete. WriteImageEPS's result (0, -1, -5).
-int SaveEpsReplacing(const char* fileName, const ImageObj& picture);
 
 // The charset's code-page converter: Windows character sets and the faces whose glyphs are not
 // letters ("Symbol", "Wingdings"). Null, with unknown set, when the set has none.

@@ -148,6 +148,8 @@ TEST(MetafileFigureCodeTest, EveryStyleCompiles) {
     } else {
       ASSERT_TRUE(dir.Exists("pic.eps"));
       EXPECT_NE(latex.find(style.code), std::string::npos) << latex;
+      // The figure names itself, not the private file it was written as.
+      EXPECT_NE(dir.Read("pic.eps").find("%%Title: pic.eps\n"), std::string::npos);
       // latex compiles elsewhere: the figure directory becomes this one.
       const std::string here = "\\newcommand{\\FigDir}{.}";
       ASSERT_NE(latex.find(here), std::string::npos);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/RunState.h"
+#include "images/eps/EpsWriter.h"
 #include "pictures/metafile/EmfReader.h"
 #include "pictures/metafile/WmfReader.h"
 #include "tests/support/RunProgram.h"
@@ -27,7 +28,7 @@ MetafileRun Run(const std::string& bytes, int (Reader::*parse)()) {
     }
     if (!reader.Picture.IsEmpty()) {
       ScratchDir dir;
-      if (SaveEpsReplacing((dir / "pic.eps").c_str(), reader.Picture) == 0) run.eps = dir.Read("pic.eps");
+      if (WriteImageEPS((dir / "pic.eps").c_str(), reader.Picture) == 0) run.eps = dir.Read("pic.eps");
     }
   }
   run.log = log.Contents();
