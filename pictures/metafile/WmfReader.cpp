@@ -1,7 +1,9 @@
 #include "pictures/metafile/WmfReader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/FeatureHandlers.h"
 #include "core/Messages.h"
@@ -9,6 +11,7 @@
 #include "core/RunState.h"
 #include "images/ImageFormats.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/VectorObject.h"
 #include "pictures/metafile/EmfReader.h"
 
@@ -19,6 +22,69 @@ constexpr u64 PlaceableHeaderBytes = 22;
 constexpr u64 MetafileHeaderBytes = 18;
 // The trace shows this many parameter words of a record not converted.
 constexpr u32 TraceWordLimit = 102;
+
+bool SamePalette(const APalette* a, const APalette* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->GetSize() != b->GetSize() || a->GetPlanes() != b->GetPlanes()) return false;
+  const std::optional<u64> bytes = RowByteCount(a->GetSize(), a->GetPlanes());
+  return bytes && (*bytes == 0 || std::memcmp(a->Data, b->Data, *bytes) == 0);
+}
+
+// The next image continues the raster of this one: same column, width, row and palette, and it starts
+// where this one ends on the downward axis.
+bool ContinuesBand(const ImageObj& strip, const ImageObj& next) {
+  if (next.Raster == nullptr || next.VecImage != nullptr || next.Angle != 0 || next.Height <= 0) return false;
+  const Raster2DBase& a = *strip.Raster;
+  const Raster2DBase& b = *next.Raster;
+  return next.x == strip.x && next.Width == strip.Width && next.y == strip.y + strip.Height &&
+         a.GetSize() == b.GetSize() && a.GetPlanes() == b.GetPlanes() && a.Channels() == b.Channels() &&
+         SamePalette(strip.Palette, next.Palette);
+}
+
+// An empty raster of the kind of the model, with height rows.
+Raster2DBase* RasterLike(const Raster2DBase& model, u32 height) {
+  const int planes = model.GetPlanes();
+  switch (model.Channels()) {
+    case 1: return MakeRaster2D(model.GetSize(), height, planes);
+    case 3: return MakeRgbRaster2D(model.GetSize(), height, planes == 16 ? 5 : planes / 3);
+    case 4: return MakeRgbaRaster2D(model.GetSize(), height, planes / 4);
+    default: return nullptr;
+  }
+}
+
+// Printer drivers send a large bitmap as strips, each its own bitmap record: consecutive strips of one
+// bitmap become one raster again, so the figure holds one image without seams. Each row is copied once.
+void MergeBandedStrips(ImageObj& chain) {
+  for (ImageObj* first = &chain; first != nullptr; first = first->Next) {
+    if (first->Raster == nullptr || first->VecImage != nullptr || first->Angle != 0 || first->Height <= 0) continue;
+    u64 rows = first->Raster->RowCount();
+    ImageObj* last = first;
+    while (last->Next != nullptr && ContinuesBand(*last, *last->Next)) {
+      last = last->Next;
+      rows += last->Raster->RowCount();
+    }
+    if (last == first || rows > 0xFFFFFFFFu) continue;
+    Raster2DBase* merged = RasterLike(*first->Raster, static_cast<u32>(rows));
+    if (merged == nullptr || merged->RowCount() != rows) {
+      delete merged;
+      continue;
+    }
+    const std::size_t rowBytes = RowByteCount(merged->GetSize(), merged->GetPlanes()).value_or(0);
+    u32 row = 0;
+    for (ImageObj* strip = first;; strip = strip->Next) {
+      for (u32 y = 0; y < strip->Raster->RowCount(); ++y)
+        std::memcpy(merged->GetRowData(row++), strip->Raster->GetRowData(y), rowBytes);
+      if (strip == last) break;
+    }
+    first->Height = last->y + last->Height - first->y;
+    first->AttachRaster(merged);
+    // The strips after the first go; the first holds them all now.
+    ImageObj* rest = first->Next;
+    first->Next = last->Next;
+    last->Next = nullptr;
+    delete rest;
+  }
+}
 
 }  // namespace
 
@@ -135,6 +201,8 @@ int WmfReader::ParseWmf() {
 }
 
 void WmfReader::FinishWmfPicture(VectorList& objects) {
+  // On an upward window the strips would have to be stacked the other way.
+  if (WindowExtY >= 0) MergeBandedStrips(Picture);
   const float scale = Factor() * 25.4f / 71.0f;
   const double mid = DrawingBox.MinY + DrawingBox.MaxY;
   for (ImageObj* image = &Picture; image != nullptr; image = image->Next) {

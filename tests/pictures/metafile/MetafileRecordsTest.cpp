@@ -292,6 +292,49 @@ TEST_F(WmfRecordsTest, BitmapsFillTheirDestinationRectangle) {
   }
 }
 
+// A bitmap sent in strips, each its own StretchDIBits record below the one before, is one raster
+// again: the figure is the one the whole bitmap gives. Strips that do not continue each other stay
+// images of their own.
+TEST_F(WmfRecordsTest, BandedStripsBecomeOneRaster) {
+  const std::vector<std::string> rows = {
+      std::string("\x00\x00\xFF\x00\xFF\x00", 6), std::string("\xFF\x00\x00\x00\x00\x00", 6),
+      std::string("\x10\x20\x30\x40\x50\x60", 6), std::string("\x70\x80\x90\xA0\xB0\xC0", 6)};
+  // StretchDIBits of the rows [first, first + count) onto (0, y) with the given width.
+  auto strip = [&](WmfWriter& file, std::size_t first, std::size_t count, u16 y, u16 width) {
+    DibPicture dib;
+    dib.width = 2;
+    dib.height = static_cast<i32>(count);
+    dib.bits = 24;
+    dib.rows.assign(rows.begin() + static_cast<long>(first), rows.begin() + static_cast<long>(first + count));
+    const u16 n = static_cast<u16>(count);
+    file.Raw(0x0F43, Longs({0x00CC0020}) + Words({0, n, 2, 0, 0, n, width, y, 0}) + EncodeDib(dib));
+  };
+  WmfWriter whole;
+  strip(whole, 0, 4, 0, 2);
+  const std::string expected = RunWmf(whole.Bytes()).eps;
+  auto body = [](const std::string& eps) { return eps.substr(eps.find("%%Creator")); };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<u16>> strips;  // first row, rows, y, width
+    std::size_t images;
+  } cases[] = {
+      {"rows one by one", {{0, 1, 0, 2}, {1, 1, 1, 2}, {2, 1, 2, 2}, {3, 1, 3, 2}}, 1},
+      {"two rows a strip", {{0, 2, 0, 2}, {2, 2, 2, 2}}, 1},
+      {"a gap between the strips", {{0, 2, 0, 2}, {2, 2, 3, 2}}, 2},
+      {"another width", {{0, 2, 0, 2}, {2, 2, 2, 3}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WmfWriter file;
+    for (const auto& s : c.strips) strip(file, s[0], s[1], s[2], s[3]);
+    const MetafileRun run = RunWmf(file.Bytes());
+    ASSERT_EQ(run.placed.size(), c.images);
+    if (c.images == 1) {
+      EXPECT_EQ(body(run.eps), body(expected));
+    }
+  }
+}
+
 // The mapping mode's unit is the figure's, on both axes: a square 1000 units wide is 100 mm in 0.1 mm,
 // 1 inch in 0.001 inch (within the 71/72 of the figure's point).
 TEST_F(WmfRecordsTest, MapModesGiveTheFigureItsSize) {
