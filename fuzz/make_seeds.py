@@ -38,6 +38,11 @@ tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, ev
 and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
 length), and nesting far beyond the reader's depth limit. The fuzzer sends inputs that begin with
 the stream header to the equation reader even when mutation broke the header's length.
+*.wmf, *.emf (image-seeds/, and seeds/ as documents): Windows metafiles for the metafile readers
+(tools/fuzz puts 0xFC or 0xFD before the image seeds): a record of every function or type the readers
+know, with plausible parameters (pens, brushes, fonts, polygons, text of every kind, bitmaps, world
+transforms, paths of lines and curves); a bitmap sent in bands of one row; and records whose sizes and
+counts claim far more than the file holds.
 """
 import os
 import shutil
@@ -421,6 +426,178 @@ def mtef_seeds():
     return seeds
 
 
+def dib(width, height, bits=8):
+    """A bitmap info header, a grey palette (up to 8 bits) and rows of rising values."""
+    colours = 1 << bits if bits <= 8 else 0
+    stride = (width * bits + 31) // 32 * 4
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, stride * height, 2835, 2835, colours, 0)
+    palette = b"".join(bytes([i * 255 // max(colours - 1, 1)] * 3 + [0]) for i in range(colours))
+    rows = bytes((x + y) & 0xFF for y in range(height) for x in range(stride))
+    return header + palette + rows
+
+
+class Wmf:
+    def __init__(self):
+        self.records = b""
+
+    def record(self, function, params=b"", words=None):
+        if len(params) % 2:
+            params += b"\0"
+        size = 3 + len(params) // 2 if words is None else words
+        self.records += struct.pack("<IH", size, function) + params
+        return self
+
+    def bytes(self, placeable=True):
+        body = self.records + struct.pack("<IH", 3, 0)
+        header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, 8, 200, 0)
+        if not placeable:
+            return header + body
+        words = [0xCDD7, 0x9AC6, 0, 0, 0, 2000, 1500, 1440, 0, 0]
+        checksum = 0
+        for w in words:
+            checksum ^= w
+        return struct.pack("<10H", *words) + struct.pack("<H", checksum) + header + body
+
+
+class Emf:
+    def __init__(self):
+        self.records = b""
+        self.count = 0
+
+    def record(self, kind, params=b"", size=None):
+        params += bytes(-len(params) % 4)
+        self.records += struct.pack("<II", kind, 8 + len(params) if size is None else size) + params
+        self.count += 1
+        return self
+
+    def bytes(self):
+        end = struct.pack("<5I", 14, 20, 0, 16, 20)
+        header = struct.pack("<II8i", 1, 88, 0, 0, 1000, 1000, 0, 0, 26458, 26458)
+        header += struct.pack("<IIII", 0x464D4520, 0x10000, 88 + len(self.records) + len(end), self.count + 2)
+        header += struct.pack("<HHIII4i", 8, 0, 0, 0, 0, 1000, 1000, 264, 264)
+        return header + self.records + end
+
+
+def metafile_seeds():
+    h = lambda *v: struct.pack("<%dH" % len(v), *(x & 0xFFFF for x in v))
+    i = lambda *v: struct.pack("<%dI" % len(v), *(x & 0xFFFFFFFF for x in v))
+    f = lambda *v: struct.pack("<%df" % len(v), *v)
+    utf16 = lambda text: text.encode("utf-16-le")
+    face = lambda name, size: name.encode() + bytes(size - len(name))
+    tiny = dib(4, 3)
+
+    # Every WMF function with parameters of its shape; the unconverted ones with a few words.
+    wmf = Wmf()
+    wmf.record(0x0103, h(8)).record(0x020B, h(0, 0)).record(0x020C, h(1500, 2000))
+    wmf.record(0x02FA, h(0, 3, 0, 0x00FF, 0)).record(0x012D, h(0))
+    wmf.record(0x02FC, h(2, 0x00FF, 0x00FF, 3)).record(0x012D, h(1))
+    wmf.record(0x02FB, h(-120, 0, 900, 0, 700, 0x0101, 0, 0) + b"Times New Roman\0")
+    wmf.record(0x012D, h(2)).record(0x02FB, h(100, 0, 0, 0, 400, 0, 2 << 8, 0) + b"Symbol\0").record(0x012D, h(3))
+    wmf.record(0x00F7, h(0x300, 2) + bytes([255, 0, 0, 0, 0, 0, 255, 0])).record(0x0234, h(4))
+    wmf.record(0x0142, h(0, 0) + tiny).record(0x012D, h(5))
+    for function, params in [(0x0102, h(2)), (0x0106, h(1)), (0x012E, h(6)), (0x0201, h(0, 255)),
+                             (0x0209, h(0x00FF, 0)), (0x0214, h(10, 10)), (0x0213, h(400, 300)),
+                             (0x0324, h(4, 0, 0, 100, 0, 100, 100, 0, 100)), (0x0325, h(3, 0, 0, 50, 50, 100, 0)),
+                             (0x0538, h(2, 3, 4, 0, 0, 10, 0, 10, 10, 200, 200, 220, 200, 220, 220, 200, 220)),
+                             (0x0418, h(300, 400, 100, 200)), (0x041B, h(500, 600, 400, 450)),
+                             (0x061C, h(20, 20, 300, 300, 100, 100)), (0x041F, h(0, 255, 5, 5)),
+                             (0x0817, h(0, 0, 100, 0, 200, 200, 0, 0)), (0x081A, h(0, 0, 100, 0, 200, 200, 0, 0)),
+                             (0x0830, h(0, 0, 100, 0, 200, 200, 0, 0)),
+                             (0x0521, h(5) + b"Hello\0" + h(40, 30)),
+                             (0x0521, h(7) + b"a\x0ab\x0acd\0" + h(80, 30)),
+                             (0x0A32, h(100, 50, 4, 0) + b"Text" + h(10, 10, 10, 10)),
+                             (0x0A32, h(100, 50, 3, 6) + h(0, 0, 300, 300) + b"Box\0" + h(9, 9, 9)),
+                             (0x0626, h(15, 4) + b"abcd"), (0x0626, h(0x1000, 0)),
+                             (0x0F43, i(0xCC0020) + h(0, 3, 4, 0, 0, 30, 40, 700, 700) + tiny),
+                             (0x0940, i(0xCC0020) + h(0, 0, 30, 40, 800, 700) + tiny),
+                             (0x0B41, i(0xCC0020) + h(3, 4, 0, 0, 30, 40, 900, 700) + tiny),
+                             (0x001E, b""), (0x0127, h(-1)), (0x0127, h(-1)), (0x01F0, h(0)), (0x01F0, h(77))]:
+        wmf.record(function, params)
+    for function in [0x0035, 0x0037, 0x004F, 0x0050, 0x0052, 0x005E, 0x00F8, 0x0104, 0x0105, 0x0107, 0x0108,
+                     0x012A, 0x012B, 0x012C, 0x0139, 0x0149, 0x014C, 0x014D, 0x01F9, 0x020A, 0x020D, 0x020E,
+                     0x020F, 0x0211, 0x0220, 0x0228, 0x0231, 0x02FD, 0x0410, 0x0412, 0x0415, 0x0416, 0x0419,
+                     0x0429, 0x0436, 0x0548, 0x061D, 0x062F, 0x06FE, 0x06FF, 0x0922, 0x0B23, 0x0D33, 0x1000,
+                     0x1001, 0x1002, 0x1017, 0x1018, 0x7777]:
+        wmf.record(function, h(1, 2, 3, 4, 5, 6))
+    for mode in range(1, 9):
+        wmf.record(0x0103, h(mode)).record(0x0418, h(30, 40, 10, 20))
+
+    # A bitmap in bands of one row each, top down, as printer drivers send them; then one that does not fit.
+    bands = Wmf().record(0x020C, h(100, 100))
+    for y in range(6):
+        row = dib(8, 1, 24)
+        bands.record(0x0F43, i(0xCC0020) + h(0, 1, 8, 0, 0, 1, 8, y * 10, 0) + row)
+    bands.record(0x0F43, i(0xCC0020) + h(0, 1, 9, 0, 0, 1, 9, 60, 0) + dib(9, 1, 24))
+
+    # Sizes and counts far beyond the file.
+    huge = Wmf().record(0x0324, h(0x7FFF, 0, 0, 10, 10)).record(0x0538, h(2, 0x7FFF, 0x7FFF, 0, 0))
+    huge.record(0x0521, h(0x7FFF) + b"ab").record(0x0A32, h(0, 0, 0x7FFF, 0) + b"xy")
+    huge.record(0x00F7, h(0x300, 0x7FFF)).record(0x0F43, i(0xCC0020) + h(0, 9, 9, 0, 0, 9, 9, 0, 0)
+                                                  + struct.pack("<IiiHH", 40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 24))
+    huge.record(0x041B, h(1, 2, 3, 4), words=0x7FFFFFFF).record(0x041B, h(1, 2, 3, 4), words=0x80000003)
+
+    # Every EMF type: the converted ones with parameters of their shape, the others with a few values.
+    emf = Emf()
+    bounds = i(0, 0, 100, 100)
+    emf.record(38, i(1, 0, 2, 0, 0x0000FF)).record(37, i(1)).record(39, i(2, 0, 0x00FF00, 0)).record(37, i(2))
+    emf.record(95, i(3, 0, 0, 0, 0, 0x10000, 3, 0, 0xFF0000, 0)).record(37, i(3))
+    emf.record(82, i(4, -20, 0, 0, 0, 700) + bytes([1, 0, 0, 0, 0, 0, 0, 0]) + face("Arial", 64)).record(37, i(4))
+    emf.record(82, i(5, 16, 0, 0, 0, 400) + bytes([0, 0, 0, 2, 0, 0, 0, 0]) + utf16("Symbol").ljust(64, b"\0"))
+    emf.record(49, i(6) + h(0x300, 2) + bytes([255, 0, 0, 0, 0, 255, 0, 0])).record(48, i(6))
+    for kind in (2, 3, 4, 5, 6):
+        emf.record(kind, bounds + i(4, 0, 0, 50, 0, 50, 50, 0, 50))
+    for kind in (85, 86, 87, 88, 89):
+        emf.record(kind, bounds + i(4) + h(0, 0, 50, 0, 50, 50, 0, 50))
+    emf.record(7, bounds + i(2, 5, 2, 3) + i(0, 0, 10, 10, 20, 0, 30, 30, 40))
+    emf.record(8, bounds + i(2, 5, 2, 3) + i(0, 0, 10, 10, 20, 0, 30, 30, 40))
+    emf.record(90, bounds + i(2, 5, 2, 3) + h(0, 0, 10, 10, 20, 0, 30, 30, 40))
+    emf.record(91, bounds + i(2, 5, 2, 3) + h(0, 0, 10, 10, 20, 0, 30, 30, 40))
+    for kind, params in [(15, i(5, 5, 0xFF)), (18, i(2)), (19, i(2)), (22, i(6)), (24, i(0xFF)), (25, i(0xFF00)),
+                         (27, i(10, 10)), (54, i(90, 90)), (33, b""), (35, f(2, 0, 0, 2, 5, 5)),
+                         (36, f(1, 0.5, 0, 1, 0, 0) + i(2)), (36, f(1, 0, 0, 1, 3, 3) + i(3)), (36, f(1, 0, 0, 1, 0, 0) + i(1)),
+                         (36, f(1, 0, 0, 1, 0, 0) + i(4)), (36, f(1, 0, 0, 1, 0, 0) + i(9)), (34, i(-1)), (34, i(-1)),
+                         (42, i(0, 0, 40, 30)), (43, i(10, 10, 60, 40)),
+                         (84, bounds + i(1) + f(1, 1) + i(20, 20, 5, 76, 0, 0, 0, 0, 0, 0) + utf16("He\nlo")),
+                         (84, bounds + i(1) + f(1, 1) + i(20, 60, 3, 76, 4, 0, 0, 90, 90, 88) + utf16("\uf061bc")
+                          + i(5, 5, 5)),
+                         (37, i(0x80000008)), (37, i(0x80000004)), (37, i(0x80000011)), (37, i(0x80000099)),
+                         (40, i(1)), (40, i(99999))]:
+        emf.record(kind, params)
+    # A path of lines and curves filled, stroked and both; one abandoned.
+    for finish in (62, 63, 64, 68):
+        emf.record(59).record(27, i(0, 0)).record(54, i(40, 0)).record(5, bounds + i(3, 50, 10, 50, 30, 40, 40))
+        emf.record(88, bounds + i(3) + h(30, 50, 10, 50, 0, 40)).record(89, bounds + i(2) + h(5, 5, 0, 10))
+        emf.record(6, bounds + i(1, 2, 2)).record(61).record(27, i(60, 60)).record(54, i(70, 70)).record(60)
+        emf.record(finish, bounds)
+    header_size = 40 + 256 * 4
+    stretch = bounds + i(10, 10, 0, 0, 4, 3, 80, header_size, 80 + header_size, len(tiny) - header_size, 0,
+                         0xCC0020, 40, 30) + tiny
+    emf.record(81, stretch)
+    blt = bounds + i(0, 0, 20, 20, 0xCC0020, 0, 0) + f(1, 0, 0, 1, 0, 0) + i(0, 0, 0, 108, header_size,
+                                                                          108 + header_size, len(tiny) - header_size)
+    emf.record(77, blt + i(4, 3) + tiny)
+    emf.record(114, blt + i(4, 3) + tiny)
+    for kind in [9, 10, 11, 12, 13, 16, 17, 20, 21, 23, 26, 28, 29, 30, 31, 32, 41, 44, 45, 46, 47, 50, 51, 52, 53,
+                 55, 56, 57, 58, 65, 66, 67, 70, 71, 72, 73, 74, 75, 76, 78, 79, 80, 83, 92, 93, 94, 96, 97, 98,
+                 99, 100, 101, 102, 103, 104, 105, 106, 108, 109, 110, 111, 112, 113, 115, 116, 118, 119, 120, 121,
+                 122, 200]:
+        emf.record(kind, i(1, 2, 3, 4, 5, 6))
+
+    emf_huge = Emf().record(3, bounds + i(0x7FFFFFFF, 0, 0)).record(91, bounds + i(2, 0x7FFFFFFF, 0x40000000, 1))
+    emf_huge.record(84, bounds + i(1) + f(1, 1) + i(0, 0, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0) + b"ab")
+    emf_huge.record(81, bounds + i(0, 0, 0, 0, 9, 9, 80, 40, 120, 0x7FFFFFFF, 0, 0xCC0020, 9, 9)
+                    + struct.pack("<IiiHH", 40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 24))
+    emf_huge.record(37, i(0x7FFFFFFF)).record(38, i(0xFFFFFFF, 0, 1, 0, 0)).record(43, i(0, 0, 1, 1), size=0xFFFFFFF0)
+    return {
+        "every-record.wmf": wmf.bytes(),
+        "every-record-plain.wmf": wmf.bytes(placeable=False),
+        "bands.wmf": bands.bytes(),
+        "huge-sizes.wmf": huge.bytes(),
+        "every-record.emf": emf.bytes(),
+        "huge-sizes.emf": emf_huge.bytes(),
+    }
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -458,9 +635,14 @@ def main():
         if name.endswith(".mtf"):
             shutil.copyfile(os.path.join(streams, name), os.path.join(HERE, "seeds", "mtef-" + name))
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
-    for name, data in {**picture_seeds(), **wpg_seeds()}.items():
+    for name, data in {**picture_seeds(), **wpg_seeds(), **metafile_seeds()}.items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:
             out.write(data)
+    # The metafiles as documents too, for the conversion fuzzer.
+    for name, data in metafile_seeds().items():
+        if name.startswith("every-record"):
+            with open(os.path.join(HERE, "seeds", "metafile-" + name), "wb") as out:
+                out.write(data)
 
 
 if __name__ == "__main__":
