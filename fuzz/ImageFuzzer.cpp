@@ -123,6 +123,10 @@ bool WithinWholePictureLimit(const Raster2DBase& raster) {
   return u64{raster.GetSize()} * raster.RowCount() <= WholePictureLimit;
 }
 
+// A row of every depth is made for the copies: for a few very wide rows (a header may claim millions
+// of columns over a handful of rows) those nineteen rows alone would take hundreds of megabytes.
+constexpr u32 RowCopyWidthLimit = u32{1} << 18;
+
 void Exercise(ImageObj& image) {
   Raster2DBase* raster = image.Raster;
   if (raster == nullptr || raster->RowCount() == 0) return;
@@ -136,6 +140,7 @@ void Exercise(ImageObj& image) {
     FlipRowsVertical(raster);
     MirrorRows(raster);
   }
+  if (width > RowCopyWidthLimit) return;
   // A few rows suffice: the copies do the same to every row.
   const u32 rows = height < 8 ? height : 8;
   for (auto& row : RowsOfEveryDepth(width)) {
