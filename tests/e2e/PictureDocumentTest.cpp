@@ -71,6 +71,26 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
 // Every BMP and PNG of the corpus as the document: its figure, rendered on the picture's pixel grid,
 // equals ImageMagick's reading within 1% a channel. Left out are the files no decoder at hand reads
 // as the format says (2-bit BMP; runs past the row end), which the loader tests pin down.
+// The WordPerfect graphics of the corpus as the document: a level-2 picture of a palette, two
+// bitmaps and a line of WordPerfect text becomes one figure that Ghostscript draws within its box
+// and that keeps the text.
+TEST(PictureDocument, WpgPictureBecomesOneFigure) {
+  const std::string source = Corpus + "/wpg/im-input.wpg";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus";
+  ScratchDir dir;
+  dir.Write("im-input.wpg", ReadWhole(source));
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"im-input.wpg", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(dir.Exists("im-input.eps")) << run.err;
+  const std::string eps = dir.Read("im-input.eps");
+  EXPECT_NE(eps.find("City.gif"), std::string::npos);
+  EXPECT_TRUE(RendersWithinBox(dir / "im-input.eps", eps));
+  EXPECT_NE(dir.Read("doc.tex").find("\\includegraphics[width=\\textwidth]{\\FigDir/im-input.eps}"), std::string::npos);
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+  }
+}
+
 // One test a folder, so that the two run side by side.
 class PictureDocumentFolder : public testing::TestWithParam<const char*> {};
 
