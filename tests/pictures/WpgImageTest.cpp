@@ -188,6 +188,41 @@ TEST(WpgLevel2, RecordsLogAndCountIgnored) {
   EXPECT_EQ(ThisRun().IgnoredObjectCount, 2);
 }
 
+// A few bytes that claim a large bitmap give the rows they hold, in their place at the top of the
+// frame, not a figure of blank rows (a damaged 154-byte picture wrote 1 GB of EPS).
+TEST(WpgLevel2, BitmapKeepsOnlyTheRowsItsDataReaches) {
+  const struct {
+    const char* name;
+    std::string bitmap;  // 2000 x 4000 at 8 bits
+    u32 rows;
+  } cases[] = {
+      {"uncompressed, two rows", W(2000) + W(4000) + B(4) + B(0) + std::string(4000, '\x05') + "\x07", 2},
+      // Runs of 8-byte units: twice 1000 bytes fill the first row, 24 begin the second.
+      {"compressed, a row and a part",
+       W(2000) + W(4000) + B(4) + B(1) + B(0x7D) + B(8) + B(0xFC) + std::string(8, '\x05') + B(0xFC) +
+           std::string(8, '\x05') + B(0x82) + std::string(8, '\x05'),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WpgWriter w(2);
+    w.Start().Record(27, W(0) + W(0) + W(0) + W(100) + W(4000) + W(0) + W(0)).Record(14, c.bitmap);
+    Decoded d = Decode(w.bytes);
+    auto objects = d.Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto* raster = dynamic_cast<VectorRaster*>(objects[0]);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_NE(raster->Raster, nullptr);
+    EXPECT_EQ(raster->Raster->RowCount(), c.rows);
+    EXPECT_EQ(raster->Raster->GetRowData(0)[0], 5);
+    // The frame is 4000 units high; the rows keep the height they have in it, at its top.
+    const double unit = 71 / 1193.8;
+    EXPECT_NEAR(raster->TopY - raster->CentreY, c.rows / 2.0 * unit, 0.01);
+    EXPECT_NEAR(raster->TopY, 4000 * unit, 0.01);
+    EXPECT_LT(d.Eps().size(), 100000u);
+  }
+}
+
 TEST(WpgLevel2, BitmapPlacedByPosition) {
   WpgWriter w(2);
   w.Start()
