@@ -12,6 +12,7 @@
 
 #include "tests/pictures/WpgWriter.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
+#include "tests/support/DamageSweep.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -60,7 +61,7 @@ std::string PacketPicture() {
   return w.bytes.substr(16) + B(0);
 }
 
-std::string PicturesDocument() {
+std::string PicturesDocument(const std::string& picture = PacketPicture()) {
   Wp5Box file;
   file.content = 2;
   file.name = "boat.bmp";
@@ -69,7 +70,7 @@ std::string PicturesDocument() {
   packet.content = 0x80;
   packet.caption = "Drawn";
   return Wp5Fixture()
-      .PrefixBlock({{8, Wp5GraphicsPacket({PacketPicture()})}})
+      .PrefixBlock({{8, Wp5GraphicsPacket({picture})}})
       .Text("Before")
       .Code(0x0A)
       .Group(0xDA, 0, file.Bytes())
@@ -140,6 +141,15 @@ TEST(Wp5PicturesEndToEnd, FiguresInEveryStyleCompile) {
       EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "") << tex;
     }
   }
+}
+
+// The graphic of the packet cut at 64 lengths, the packet's lengths telling the truth: every cut
+// converts and ends by itself.
+TEST(Wp5PicturesEndToEnd, EveryCutOfThePacketPictureConverts) {
+  const std::string picture = PacketPicture();
+  for (std::size_t length : CutLengths(picture.size()))
+    ExpectConversionSurvives(VARNELLE_BINARY, "picture cut at " + std::to_string(length),
+                             PicturesDocument(picture.substr(0, length)));
 }
 
 }  // namespace
