@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -389,8 +390,9 @@ bool Wpg2RecordReader::BitmapData() {
     ReportRasterAllocFailure(r_, width, height);
     return false;
   }
+  u32 rows = height;
   if (compression == 1) {
-    const int result = DecodeWpg2Bitmap(raster, data_, r_.MessageOut);
+    const int result = DecodeWpg2Bitmap(raster, data_, r_.MessageOut, &rows);
     // At the end of the data the rows decoded so far are the picture; bad tokens spoil all of it.
     if (result < 0 && result != -2) raster->FreeRows();
     if (result < 0 && r_.MessageOut != nullptr && ShowMessageOfKind(N_("cannot decompress WPG raster"))) {
@@ -404,26 +406,45 @@ bool Wpg2RecordReader::BitmapData() {
     ByteView rest = data_.Rest();
     if (rest.Remaining() == rowBytes * height + 2 && rest.U8() == 0x7D && rest.Peek() >= 1 && rest.Peek() <= 8)
       data_.Skip(2);
-    for (u32 y = 0; y < height && data_.Has(rowBytes); ++y) {
-      u8* row = raster->GetRowData(y);
+    for (rows = 0; rows < height && data_.Has(rowBytes); ++rows) {
+      u8* row = raster->GetRowData(rows);
       for (u64 i = 0; i < rowBytes; ++i) row[i] = data_.U8();
     }
   }
   Wpg2State& l2 = c_.l2;
+  float y = l2.y, pictureHeight = l2.Height;
+  if (rows < height && raster->GetRowData(0) != nullptr) {
+    // The data ended first: the rows it never reached are no part of the picture, and a few bytes
+    // that claim a huge bitmap must not give a huge blank figure. The rows read keep their place
+    // and size in the frame.
+    Raster2DBase* read = rows != 0 ? MakeRaster2D(width, rows, planes) : nullptr;
+    if (read != nullptr && read->RowCount() == rows)
+      for (u32 row = 0; row < rows; ++row)
+        std::memcpy(read->GetRowData(row), raster->GetRowData(row), raster->ByteCount());
+    delete raster;
+    if (read == nullptr || read->RowCount() != rows) {
+      delete read;
+      return false;
+    }
+    raster = read;
+    pictureHeight = l2.Height * static_cast<float>(rows) / static_cast<float>(height);
+    // Row 0 is the top of an upright picture and the bottom of one the frame turns over.
+    if (l2.Height > 0) y = l2.y + l2.Height - pictureHeight;
+  }
   if (l2.BrushCount < l2.Brushes.size()) {
     ++raster->UsageCount;
     l2.Brushes[l2.BrushCount++] = raster;
     return false;
   }
-  float cy = l2.y + l2.Height / 2;
-  if (l2.Height <= 0) {
+  float cy = y + pictureHeight / 2;
+  if (pictureHeight <= 0) {
     FlipRowsVertical(raster);
-    cy = l2.y - l2.Height / 2;
+    cy = y - pictureHeight / 2;
   }
-  auto* placed =
-      new VectorRaster(raster, l2.x + l2.Width / 2, cy, l2.Width, l2.Height, static_cast<float>(l2.Angle * Pi / 180));
+  auto* placed = new VectorRaster(raster, l2.x + l2.Width / 2, cy, l2.Width, pictureHeight,
+                                  static_cast<float>(l2.Angle * Pi / 180));
   placed->AttachPalette(c_.palette);
-  ExtendBoxByRect(box_, l2.Angle, l2.x, l2.y, l2.Width, std::fabs(l2.Height));
+  ExtendBoxByRect(box_, l2.Angle, l2.x, y, l2.Width, std::fabs(pictureHeight));
   list_.AddObject(placed);
   return true;
 }

@@ -71,6 +71,8 @@ class RowWriter {
   }
   void StartXor() { xorMode_ = true; }
   bool OnFirstRow() const { return y_ == 0; }
+  // The rows begun so far.
+  u32 RowsReached() const { return x_ != 0 && y_ < rows_ ? y_ + 1 : y_; }
 
  private:
   void NextRow() {
@@ -129,9 +131,9 @@ int DecodeWpg1Bitmap(Raster2DBase* raster, ByteView& in) {
   return 0;
 }
 
-int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages) {
-  if (!Decodable(raster)) return -1;
-  RowWriter out(*raster);
+namespace {
+
+int DecodeWpg2Tokens(RowWriter& out, ByteView& in, FILE* messages) {
   u32 unit = 1;
   u8 last[8] = {0};  // the unit of the last run token
   bool haveRun = false;
@@ -181,6 +183,16 @@ int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages, u32* rowsReached) {
+  if (!Decodable(raster)) return -1;
+  RowWriter out(*raster);
+  const int result = DecodeWpg2Tokens(out, in, messages);
+  if (rowsReached != nullptr) *rowsReached = out.RowsReached();
+  return result;
 }
 
 void ReadWpg2ObjectHeader(AffineTransform& transform, ByteView& in) {

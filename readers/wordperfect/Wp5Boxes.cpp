@@ -142,9 +142,10 @@ void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
 }
 
 // The caption of a box that stands in the text without a float: a paragraph of its own under the
-// box, its label behind it. A box placed in a line keeps the line whole and shows no caption.
-void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box) {
-  if (box.CaptionLength == 0 || box.Placement == BoxInline) return;
+// box, its label behind it. A box placed in a line keeps the line whole and shows no caption, unless
+// the box itself is left out (pictures switched off): then the caption is all that is left of it.
+void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box, bool boxLeftOut = false) {
+  if (box.CaptionLength == 0 || (box.Placement == BoxInline && !boxLeftOut)) return;
   WriteCaption(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
   WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
 }
@@ -227,7 +228,7 @@ void ConvertPicture(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, u8 c
   box.CaptionPosition = static_cast<u32>(data.Origin() + CaptionField);
   box.CaptionLength = CaptionLengthIn(data);
   IncludeImage(r, name.IsEmpty() ? nullptr : name.Text(), box);
-  if (!Floats(box)) WriteCaptionParagraph(r, box);
+  if (!Floats(box)) WriteCaptionParagraph(r, box, ThisRun().ImageStyle == ImageStyleNone);
 }
 
 }  // namespace

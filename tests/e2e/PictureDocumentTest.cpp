@@ -1,15 +1,21 @@
 // BMP and PNG files of the corpus given as the document: one figure at the full text width in every
-// picture style, its EPS file, and a document that latex and dvips take.
+// picture style, its EPS file, and a document that latex and dvips take; the figure shows the
+// picture's pixels as ImageMagick reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/images/eps/GsCheck.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
+#include "tests/support/PictureReference.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -61,5 +67,66 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
     }
   }
 }
+
+// Every BMP and PNG of the corpus as the document: its figure, rendered on the picture's pixel grid,
+// equals ImageMagick's reading within 1% a channel. Left out are the files no decoder at hand reads
+// as the format says (2-bit BMP; runs past the row end), which the loader tests pin down.
+// The WordPerfect graphics of the corpus as the document: a level-2 picture of a palette, two
+// bitmaps and a line of WordPerfect text becomes one figure that Ghostscript draws within its box
+// and that keeps the text.
+TEST(PictureDocument, WpgPictureBecomesOneFigure) {
+  const std::string source = Corpus + "/wpg/im-input.wpg";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus";
+  ScratchDir dir;
+  dir.Write("im-input.wpg", ReadWhole(source));
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"im-input.wpg", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(dir.Exists("im-input.eps")) << run.err;
+  const std::string eps = dir.Read("im-input.eps");
+  EXPECT_NE(eps.find("City.gif"), std::string::npos);
+  EXPECT_TRUE(RendersWithinBox(dir / "im-input.eps", eps));
+  EXPECT_NE(dir.Read("doc.tex").find("\\includegraphics[width=\\textwidth]{\\FigDir/im-input.eps}"), std::string::npos);
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+  }
+}
+
+// One test a folder, so that the two run side by side.
+class PictureDocumentFolder : public testing::TestWithParam<const char*> {};
+
+TEST_P(PictureDocumentFolder, FigureShowsThePicturesPixels) {
+  const std::set<std::string> unreferenced = {"pillow-bmpsuite-q_pal2.bmp", "pillow-bmpsuite-b_badrle.bmp"};
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Corpus + "/" + GetParam(), error))
+    if (entry.is_regular_file() && unreferenced.count(entry.path().filename().string()) == 0)
+      files.push_back(entry.path());
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (!HaveGhostscript() || !HaveImageMagick()) {
+    if (OnCi()) FAIL() << "Ghostscript or ImageMagick is not installed";
+    GTEST_SKIP() << "no Ghostscript or ImageMagick";
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    ScratchDir dir;
+    const std::string name = "pic" + file.extension().string();
+    dir.Write(name, ReadWhole(file.string()));
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {name, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(dir.Exists("pic.eps")) << run.err;
+    std::vector<std::string> reading;
+    if (file.extension() == ".png") reading = {"-background", "white", "-alpha", "remove"};
+    if (!MakeReferencePpm(file.string(), false, reading, dir.Path())) continue;
+    unsigned width = 0, height = 0;
+    const ProgramResult size = RunProgram("identify", {"-format", "%w %h", "want.ppm"}, dir.Path());
+    ASSERT_EQ(std::sscanf(size.out.c_str(), "%u %u", &width, &height), 2) << size.err;
+    EXPECT_TRUE(RenderAtPictureSize(dir.Path(), "pic.eps", width, height));
+    EXPECT_EQ(PixelsApart(dir.Path(), "1%"), "0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PictureDocumentFolder, testing::Values("bmp", "png"),
+                         [](const testing::TestParamInfo<const char*>& folder) { return std::string(folder.param); });
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/support/CorpusWords.h"
+#include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -36,6 +38,47 @@ TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) 
   EXPECT_NE(tex.find("\\qquad\\mbox{(7.1)}"), std::string::npos);
   EXPECT_EQ(Count(tex, "\\includegraphics"), 2);
   EXPECT_NE(tex.find("\\caption{{\\itshape {\\bfseries Figuur 7.1} Interpolatie"), std::string::npos);
+}
+
+// The document's two pictures become EPS files beside it: TEMPTOPO, a level-2 WPG, with its
+// WordPerfect text and drawn as libwpg draws it (picture_distance.sh: trimmed 64x64 gray thumbnails,
+// text hidden, as libwpg draws none of it); INTERPOL, a metafile, as a figure of its own. The
+// document compiles with its figures through dvips.
+TEST(Wp6EndToEndTest, PicturesBecomeFiguresThatCompile) {
+  const std::string path = CorpusDir + "/fc-TOPOPREC.WPD";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
+  const std::string document = ReadWholeFile(path);
+  ScratchDir dir;
+  dir.Write("doc.wp", document);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.wp", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_NE(tex.find("{\\FigDir/INTERPOL.eps}"), std::string::npos);
+  EXPECT_NE(tex.find("{\\FigDir/TEMPTOPO.eps}"), std::string::npos);
+  ASSERT_TRUE(dir.Exists("INTERPOL.eps"));
+  ASSERT_TRUE(dir.Exists("TEMPTOPO.eps"));
+  const std::string topo = dir.Read("TEMPTOPO.eps");
+  EXPECT_NE(topo.find("Hoogte"), std::string::npos);
+  EXPECT_NE(topo.find("zeeniveau"), std::string::npos);
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+  }
+
+  for (const char* tool : {"wpg2svg", "rsvg-convert", "gs", "convert"})
+    if (RunProgram("sh", {"-c", std::string("command -v ") + tool}, dir.Path()).status != 0)
+      GTEST_SKIP() << "no " << tool << " to draw the reference";
+  ASSERT_GE(document.size(), 10706u + 10760u);
+  dir.Write("t.wpg", document.substr(10706, 10760));
+  const ProgramResult reference =
+      RunProgram("sh", {"-c", "wpg2svg t.wpg > t.svg && rsvg-convert -b white -z 2 t.svg -o ref.png"}, dir.Path());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const ProgramResult distance = RunProgram(
+      "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", "TEMPTOPO.eps", "ref.png"},
+      dir.Path());
+  double rmse = 9, aspect = 9;
+  ASSERT_EQ(std::sscanf(distance.out.c_str(), "%lf %lf", &rmse, &aspect), 2) << distance.err;
+  EXPECT_LE(rmse, 0.12);
+  EXPECT_LE(aspect, 0.03);
 }
 
 TEST(Wp6EndToEndTest, PasswordProtectedDocumentIsUnsupportedAndWritesNothing) {

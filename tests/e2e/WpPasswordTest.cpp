@@ -67,12 +67,16 @@ ProtectedRun Convert(const std::string& document, std::vector<std::string> args,
   return run;
 }
 
-const std::string& PlainLatex(const FrontEnd& frontEnd) {
-  static std::map<std::string, std::string> done;
-  std::string& latex = done[frontEnd.name];
-  if (latex.empty()) latex = Convert(ReadWholeFile(frontEnd.plainPath), {"-S"}).latex;
-  return latex;
+// The conversion of the unprotected document: its LaTeX, and the files it leaves (the document's
+// figures among them).
+const ProtectedRun& Plain(const FrontEnd& frontEnd) {
+  static std::map<std::string, ProtectedRun> done;
+  ProtectedRun& run = done[frontEnd.name];
+  if (run.latex.empty()) run = Convert(ReadWholeFile(frontEnd.plainPath), {"-S"});
+  return run;
 }
+
+const std::string& PlainLatex(const FrontEnd& frontEnd) { return Plain(frontEnd).latex; }
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -80,7 +84,6 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-const std::vector<std::string> Converted = {"doc.tex", "doc.wp"};
 const std::vector<std::string> NotConverted = {"doc.wp"};
 const char* const CannotDecrypt = "Error: Sorry, I have no idea how to decrypt this file!";
 
@@ -121,7 +124,7 @@ TEST_P(WpPasswordTest, EachFrontEnd) {
     EXPECT_EQ(run.result.status, c.status) << run.result.err;
     EXPECT_TRUE(run.temporary.empty()) << run.temporary.front();
     if (c.status == 0) {
-      EXPECT_EQ(run.names, Converted);
+      EXPECT_EQ(run.names, Plain(frontEnd).names);
       EXPECT_EQ(run.latex, PlainLatex(frontEnd));
     } else {
       EXPECT_EQ(run.names, NotConverted);

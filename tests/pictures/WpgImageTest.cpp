@@ -26,42 +26,11 @@
 #include "tests/support/BoundReader.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
+#include "tests/pictures/WpgWriter.h"
 
 namespace {
 
 const std::string Corpus = VARNELLE_CORPUS;
-
-std::string W(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-std::string D(long v) { return W(static_cast<int>(v & 0xFFFF)) + W(static_cast<int>(v >> 16 & 0xFFFF)); }
-std::string B(int v) { return std::string(1, static_cast<char>(v)); }
-std::string Length(unsigned n) {
-  if (n < 0xFF) return B(static_cast<int>(n));
-  if (n <= 0x7FFF) return B(0xFF) + W(static_cast<int>(n));
-  return B(0xFF) + W(static_cast<int>(0x8000 | n >> 16)) + W(static_cast<int>(n & 0xFFFF));
-}
-
-// A WPG file: the WordPerfect header, then records of the level.
-struct WpgWriter {
-  explicit WpgWriter(int level) { bytes = D(0x435057FF) + D(16) + B(1) + B(0x16) + B(level) + B(0) + W(0) + W(0); }
-  // A level-2 record; children counts the records that follow as its children.
-  WpgWriter& Record(int type, const std::string& data, unsigned children = 0) {
-    bytes += B(4) + B(type) + Length(children) + Length(static_cast<unsigned>(data.size())) + data;
-    return *this;
-  }
-  WpgWriter& Level1(int type, const std::string& data) {
-    bytes += B(type) + Length(static_cast<unsigned>(data.size())) + data;
-    return *this;
-  }
-  WpgWriter& Start() { return Record(1, W(1200) + W(1200) + B(0)); }
-  std::string bytes;
-};
-
-// Object header flags, then the points.
-std::string Points(const std::vector<int>& xy) {
-  std::string s = W(static_cast<int>(xy.size() / 2));
-  for (int v : xy) s += W(v);
-  return s;
-}
 
 struct Decoded {
   ImageObj image;
@@ -217,6 +186,41 @@ TEST(WpgLevel2, RecordsLogAndCountIgnored) {
   EXPECT_TRUE(
       ContainsInOrder(d.log, {"{GRtyp#1;", "Start WPG2", "{GRtyp#A;", "{GRtyp#2D;", "{GRtyp#29;len:1h;Pen Style 7}"}));
   EXPECT_EQ(ThisRun().IgnoredObjectCount, 2);
+}
+
+// A few bytes that claim a large bitmap give the rows they hold, in their place at the top of the
+// frame, not a figure of blank rows (a damaged 154-byte picture wrote 1 GB of EPS).
+TEST(WpgLevel2, BitmapKeepsOnlyTheRowsItsDataReaches) {
+  const struct {
+    const char* name;
+    std::string bitmap;  // 2000 x 4000 at 8 bits
+    u32 rows;
+  } cases[] = {
+      {"uncompressed, two rows", W(2000) + W(4000) + B(4) + B(0) + std::string(4000, '\x05') + "\x07", 2},
+      // Runs of 8-byte units: twice 1000 bytes fill the first row, 24 begin the second.
+      {"compressed, a row and a part",
+       W(2000) + W(4000) + B(4) + B(1) + B(0x7D) + B(8) + B(0xFC) + std::string(8, '\x05') + B(0xFC) +
+           std::string(8, '\x05') + B(0x82) + std::string(8, '\x05'),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WpgWriter w(2);
+    w.Start().Record(27, W(0) + W(0) + W(0) + W(100) + W(4000) + W(0) + W(0)).Record(14, c.bitmap);
+    Decoded d = Decode(w.bytes);
+    auto objects = d.Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    auto* raster = dynamic_cast<VectorRaster*>(objects[0]);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_NE(raster->Raster, nullptr);
+    EXPECT_EQ(raster->Raster->RowCount(), c.rows);
+    EXPECT_EQ(raster->Raster->GetRowData(0)[0], 5);
+    // The frame is 4000 units high; the rows keep the height they have in it, at its top.
+    const double unit = 71 / 1193.8;
+    EXPECT_NEAR(raster->TopY - raster->CentreY, c.rows / 2.0 * unit, 0.01);
+    EXPECT_NEAR(raster->TopY, 4000 * unit, 0.01);
+    EXPECT_LT(d.Eps().size(), 100000u);
+  }
 }
 
 TEST(WpgLevel2, BitmapPlacedByPosition) {

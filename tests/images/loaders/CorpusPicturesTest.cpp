@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,6 +18,7 @@
 #include "tests/images/eps/GsCheck.h"
 #include "tests/images/loaders/PictureBytes.h"
 #include "tests/support/Latex.h"
+#include "tests/support/PictureReference.h"
 #include "tests/support/RunProgram.h"
 
 #ifndef VARNELLE_CORPUS
@@ -119,27 +119,6 @@ std::string Ppm(const ImageObj& image) {
   return ppm;
 }
 
-bool Have(const std::string& program, const std::vector<std::string>& args) {
-  ScratchDir dir;
-  return RunProgram(program, args, dir.Path()).status == 0;
-}
-
-// compare comes only with ImageMagick itself.
-bool HaveImageMagick() {
-  static const bool have = Have("compare", {"-version"});
-  return have;
-}
-
-bool HavePillow() {
-  static const bool have = Have("/usr/bin/python3", {"-c", "import PIL"});
-  return have;
-}
-
-bool OnCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
 std::string FileBytesOf(const fs::path& path) {
   ScratchDir dir;
   fs::copy_file(path, dir / "f");
@@ -148,25 +127,8 @@ std::string FileBytesOf(const fs::path& path) {
 
 // Writes the reference picture want.ppm into the directory; false when the tool is missing.
 bool MakeReference(const fs::path& file, const Folder& folder, const ScratchDir& dir) {
-  if (folder.reference == Reference::Pillow || folder.pillow.count(file.filename().string()) != 0) {
-    if (!HavePillow()) {
-      if (OnCi()) ADD_FAILURE() << "Pillow (python3-pil) is not installed";
-      return false;
-    }
-    const ProgramResult want =
-        RunProgram("/usr/bin/python3",
-                   {"-c", "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').save('want.ppm')",
-                    file.string()},
-                   dir.Path());
-    EXPECT_EQ(want.status, 0) << file << want.err;
-    return true;
-  }
-  std::vector<std::string> args = {file.string() + "[0]"};
-  args.insert(args.end(), folder.options.begin(), folder.options.end());
-  args.insert(args.end(), {"-alpha", "off", "-depth", "8", "ppm:want.ppm"});
-  const ProgramResult want = RunProgram("convert", args, dir.Path());
-  EXPECT_EQ(want.status, 0) << file << want.err;
-  return true;
+  const bool pillow = folder.reference == Reference::Pillow || folder.pillow.count(file.filename().string()) != 0;
+  return MakeReferencePpm(file.string(), pillow, folder.options, dir.Path());
 }
 
 // The first picture of the chain as a figure (palette reduced, written as EPS) must render within
@@ -182,16 +144,8 @@ std::string ExpectFigureMatches(ImageObj& image, const ScratchDir& dir, const st
   EXPECT_EQ(written, 0) << file;
   if (written != 0) return "";
   EXPECT_TRUE(RendersWithinBox(dir / "fig.eps", dir.Read("fig.eps"))) << file;
-  const std::string size =
-      "-g" + std::to_string(image.Raster->GetSize()) + "x" + std::to_string(image.Raster->RowCount());
-  const ProgramResult gs = RunProgram("gs",
-                                      {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", size, "-dEPSFitPage",
-                                       "-sOutputFile=eps.png", "fig.eps"},
-                                      dir.Path());
-  EXPECT_EQ(gs.status, 0) << file << gs.out << gs.err;
-  const ProgramResult diff =
-      RunProgram("compare", {"-metric", "AE", "-fuzz", allowed, "want.ppm", "eps.png", "null:"}, dir.Path());
-  EXPECT_EQ(diff.err, "0") << file << " as EPS";
+  EXPECT_TRUE(RenderAtPictureSize(dir.Path(), "fig.eps", image.Raster->GetSize(), image.Raster->RowCount())) << file;
+  EXPECT_EQ(PixelsApart(dir.Path(), allowed), "0") << file << " as EPS";
   return dir / "fig.eps";
 }
 
@@ -285,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, CorpusFolder, testing::ValuesIn(Folders()),
 // One image per frame of a GIF and per entry of an icon, as many as ImageMagick counts; one image
 // for every other picture (a TGA 2.0 footer is no second image).
 TEST(CorpusPictures, ChainsHoldAnImagePerFrame) {
-  const bool count = Have("identify", {"-version"});
+  const bool count = HaveTool("identify", {"-version"});
   for (const Folder& folder : Folders()) {
     for (const auto& file : CorpusPictures(folder)) {
       const ImageObj image = LoadImage(file.c_str());

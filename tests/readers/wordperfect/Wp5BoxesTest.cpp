@@ -22,30 +22,7 @@ std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 enum Content { Empty = 0, PictureFile = 2, Equation = 8, Text = 0x10, PacketPicture = 0x80 };
 enum Kind { Figure = 0, TableBox = 1, TextBox = 2, UserBox = 3, EquationBox = 4 };
 
-// The data of a box group: placement, size mode and width (WordPerfect units), the content type, a
-// file name, the caption and what follows it (the text of a text box; see EquationTail).
-struct BoxData {
-  int placement = 0;
-  int sizeMode = 3;
-  int width = 4700;
-  int content = Empty;
-  std::string name;
-  std::string caption;
-  std::string tail;
-  int rotation = 0;
-
-  std::string Bytes() const {
-    std::string data = Zeros(117);
-    data[2] = static_cast<char>(placement);
-    data[3] = static_cast<char>(sizeMode);
-    data.replace(4, 2, Le16(width));
-    data.replace(38, 2, Le16(rotation));
-    data[48] = static_cast<char>(content);
-    data.replace(49, name.size(), name);
-    data.replace(115, 2, Le16(static_cast<int>(caption.size())));
-    return data + caption + tail;
-  }
-};
+using BoxData = Wp5Box;
 
 // Ten bytes, the length of the equation and its text.
 std::string EquationTail(const std::string& equation) {
@@ -67,13 +44,7 @@ std::string LabelGroup(const std::string& name) {
   return "\xD7\x08" + length + name + length + "\x08\xD7";
 }
 
-// The graphics packet: the count, the lengths, then the pictures.
-std::string GraphicsPacket(const std::vector<std::string>& pictures) {
-  std::string packet = Le16(static_cast<int>(pictures.size()));
-  for (const std::string& picture : pictures) packet += Le16(static_cast<int>(picture.size())) + Le16(0);
-  for (const std::string& picture : pictures) packet += picture;
-  return packet;
-}
+std::string GraphicsPacket(const std::vector<std::string>& pictures) { return Wp5GraphicsPacket(pictures); }
 
 struct Case {
   const char* name;

@@ -88,3 +88,36 @@ class Wp5Fixture {
   std::vector<std::vector<Packet>> blocks_;
   unsigned forcedOffset_ = 0;
 };
+
+// The data of a box group (code 0xDA, the subcode its kind): placement, size mode and width (WordPerfect units), the
+// content type, a file name, the caption and what follows it (the text of a text box; see EquationTail).
+struct Wp5Box {
+  int placement = 0;
+  int sizeMode = 3;
+  int width = 4700;
+  int content = 0;  // 0 empty, 2 a picture file, 8 an equation, 0x10 text, 0x80 a picture of the graphics packet
+  std::string name;
+  std::string caption;
+  std::string tail;
+  int rotation = 0;
+
+  std::string Bytes() const {
+    std::string data(117, '\0');
+    data[2] = static_cast<char>(placement);
+    data[3] = static_cast<char>(sizeMode);
+    data.replace(4, 2, Wp5Fixture::Le16(width));
+    data.replace(38, 2, Wp5Fixture::Le16(rotation));
+    data[48] = static_cast<char>(content);
+    data.replace(49, name.size(), name);
+    data.replace(115, 2, Wp5Fixture::Le16(static_cast<int>(caption.size())));
+    return data + caption + tail;
+  }
+};
+
+// The graphics packet: the count, the lengths, then the pictures.
+inline std::string Wp5GraphicsPacket(const std::vector<std::string>& pictures) {
+  std::string packet = Wp5Fixture::Le16(static_cast<int>(pictures.size()));
+  for (const std::string& picture : pictures) packet += Wp5Fixture::Le32(static_cast<unsigned>(picture.size()));
+  for (const std::string& picture : pictures) packet += picture;
+  return packet;
+}
