@@ -59,9 +59,7 @@ ProtectedRun Convert(const std::string& document, std::vector<std::string> args,
   ProtectedRun run;
   run.result = RunProgram(VARNELLE_BINARY, args, dir.Path(), {"TMPDIR=" + tmp.Path(), "PATH=/usr/bin:/bin"}, input);
   if (dir.Exists("doc.tex")) run.latex = dir.Read("doc.tex");
-  // The documents' pictures become figures beside them; what counts is that no plaintext stays.
-  for (const std::string& name : dir.Names())
-    if (!name.ends_with(".eps")) run.names.push_back(name);
+  run.names = dir.Names();
   run.temporary = tmp.Names();
   if (!existing.empty() && dir.Read("doc.$$$") != existing) run.names.push_back("doc.$$$ overwritten");
   return run;
