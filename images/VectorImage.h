@@ -12,4 +12,7 @@ class VectorImage : public VectorList {
 
   i16 UsageCount = 0;
   PsState State;
+  // The drawing reaches past its frame, which is the image's placed box: the figure paints only
+  // inside that box.
+  bool ClipToBox = false;
 };

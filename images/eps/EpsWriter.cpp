@@ -83,6 +83,13 @@ void WriteImage(std::FILE* file, const ImageObj& image, const FloatBBox& box) {
   std::fputs("\n% remember original state\n/origstate save def\n\n% build a temporary dictionary\n20 dict begin\n",
              file);
   if (image.VecImage != nullptr) {
+    if (image.VecImage->ClipToBox) {
+      const double x0 = image.x * kPointsPerMm, y0 = image.y * kPointsPerMm;
+      const double x1 = x0 + image.Width * kPointsPerMm, y1 = y0 + image.Height * kPointsPerMm;
+      std::fprintf(
+          file, "newpath %.2f %.2f moveto %.2f %.2f lineto %.2f %.2f lineto %.2f %.2f lineto closepath clip newpath\n",
+          x0, y0, x1, y0, x1, y1, x0, y1);
+    }
     std::fputs("% ", file);
     PsState& state = image.VecImage->State;
     state.LineCap = 0;

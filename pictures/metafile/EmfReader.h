@@ -101,6 +101,7 @@ class EmfReader : public MetafileReaderBase {
   void DeleteObject(VectorList&, ByteView& record);
   void Ellipse(VectorList& objects, ByteView& record);
   void Rectangle(VectorList& objects, ByteView& record);
+  void BitBlt(VectorList& objects, ByteView& record);
   void SelectPalette(VectorList&, ByteView& record);
   void CreatePalette(VectorList&, ByteView& record);
   void LineTo(VectorList& objects, ByteView& record);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "charsets/CharsetConverter.h"
+#include "core/FeatureHandlers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/loaders/BmpBitmap.h"
@@ -612,6 +613,35 @@ void EmfReader::StretchBlt(VectorList& objects, ByteView& record) {
   SetDescription(RecordType == 114 ? "ALPHABLEND" : "STRETCHBLT");
 }
 
+void EmfReader::BitBlt(VectorList& objects, ByteView& record) {
+  record.Skip(16);
+  const i32 x = Long(record), y = Long(record), width = Long(record), height = Long(record);
+  const u32 rop = record.LE32();
+  record.Skip(8 + 24 + 4 + 4);  // source x, y, transform, colour, usage
+  const u32 headerOffset = record.LE32(), headerSize = record.LE32();
+  const u32 bitsOffset = record.LE32(), bitsSize = record.LE32();
+  if (headerSize > 0) {
+    AddRaster(objects, record, x, y, width, height, headerOffset, headerSize, bitsOffset, bitsSize);
+    SetDescription("BITBLT");
+    return;
+  }
+  // Without a source bitmap the record paints the destination with the brush, as PatBlt does.
+  if (MixesWithDestination(rop)) {
+    SetDescription("!BITBLT(rop=%Xh)", rop);
+    UnimplementedNote(*this, "BITBLT", "EMF");
+    return;
+  }
+  const float f = MapModeScale(State.MapMode);
+  const double right = static_cast<double>(x) + width, bottom = static_cast<double>(y) + height;
+  ExtendBoxByRect(DrawingBox, 0, x, y, width, height);
+  VectorRectangle* area = PatternRectangle(State.Ps, rop, static_cast<float>(bottom) * f, static_cast<float>(y) * f,
+                                           static_cast<float>(x) * f, static_cast<float>(right) * f);
+  if (area == nullptr) return;
+  area->Transform(World);
+  objects.AddObject(area);
+  SetDescription("BITBLT(rop=%Xh)", rop);
+}
+
 void EmfReader::ExtCreateFontIndirectW(VectorList&, ByteView& record) {
   const u32 index = record.LE32();
   const i32 height = Long(record), width = Long(record), escapement = Long(record), orientation = Long(record);
@@ -791,7 +821,7 @@ constexpr EmfReader::Record EmfRecords[] = {
     {73, "!INVERTRGN", 0, nullptr, false},
     {74, "!PAINTRGN", 0, nullptr, false},
     {75, "!EXTSELECTCLIPRGN", 0, nullptr, false},
-    {76, "!BITBLT", 0, nullptr, false},
+    {76, "BITBLT", 100, &R::BitBlt, false},
     {77, "STRETCHBLT", 108, &R::StretchBlt, false},
     {78, "!MASKBLT", 0, nullptr, false},
     {79, "!PLGBLT", 0, nullptr, false},

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "images/VectorImage.h"
+#include "images/vector/Shapes.h"
 #include "images/vector/VectorObject.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
@@ -173,7 +174,10 @@ class ShiftTransform : public CoordTransform {
 }  // namespace
 
 void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {
+  FloatBBox frame = Frame;
   if (flip) {
+    frame.MinY = DrawingBox.MinY + DrawingBox.MaxY - Frame.MaxY;
+    frame.MaxY = DrawingBox.MinY + DrawingBox.MaxY - Frame.MinY;
     // The box is in logical units, the objects in units of the mapping mode.
     FlipYTransform turn(static_cast<float>((DrawingBox.MinY + DrawingBox.MaxY) * factor));
     objects.Transform(turn);
@@ -184,6 +188,22 @@ void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, 
   if (!reach.IsEmpty() && factor > 0) {
     ExtendBoxByPoint(DrawingBox, reach.MinX / factor, reach.MinY / factor);
     ExtendBoxByPoint(DrawingBox, reach.MaxX / factor, reach.MaxY / factor);
+  }
+  // Windows shows what is drawn inside the window only. A drawing wholly outside it keeps its box:
+  // that window cannot be the picture's frame.
+  bool clipped = false;
+  if (!frame.IsEmpty() && !DrawingBox.IsEmpty() &&
+      (DrawingBox.MinX < frame.MinX || DrawingBox.MaxX > frame.MaxX || DrawingBox.MinY < frame.MinY ||
+       DrawingBox.MaxY > frame.MaxY)) {
+    FloatBBox inside;
+    inside.MinX = std::max(DrawingBox.MinX, frame.MinX);
+    inside.MaxX = std::min(DrawingBox.MaxX, frame.MaxX);
+    inside.MinY = std::max(DrawingBox.MinY, frame.MinY);
+    inside.MaxY = std::min(DrawingBox.MaxY, frame.MaxY);
+    if (!inside.IsEmpty()) {
+      DrawingBox = inside;
+      clipped = true;
+    }
   }
   // Metafiles draw anywhere on their plane; the figure starts at the origin, where PostScript's page
   // and the bounding-box tools expect it.
@@ -205,6 +225,7 @@ void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, 
   auto* image = new (std::nothrow) VectorImage;
   if (image == nullptr) return;
   image->InitFromList(objects, State.Ps);
+  image->ClipToBox = clipped;
   ImageObj* target = &Picture;
   if (Picture.Width != 0 && Picture.Height != 0 && Picture.Raster != nullptr) {
     // The first image is a placed raster: the drawing becomes an image of its own at the end.
@@ -270,6 +291,28 @@ bool OwnGlyphFont(u8 charset, const char* face) {
 }
 
 // Line style, cap and join of a pen style word (shared with the EMF pens).
+namespace {
+
+constexpr u32 PatCopy = 0x00F00021, Blackness = 0x00000042, Whiteness = 0x00FF0062;
+
+}  // namespace
+
+bool MixesWithDestination(u32 rop) { return rop != PatCopy && rop != Blackness && rop != Whiteness; }
+
+VectorRectangle* PatternRectangle(const PsState& state, u32 rop, float bottom, float top, float left, float right) {
+  if (MixesWithDestination(rop)) return nullptr;
+  auto* area = new (std::nothrow) VectorRectangle(bottom, top, left, right);
+  if (area == nullptr) return nullptr;
+  area->SetAttributesFromState(state);
+  area->Line.LineStyle = 0;
+  if (rop != PatCopy) {
+    const u8 level = rop == Whiteness ? 255 : 0;
+    area->Fill.Foreground = {level, level, level};
+    area->Fill.FillStyle = 1;
+  }
+  return area;
+}
+
 void ApplyPenStyle(PsState& state, u32 style) {
   static constexpr u8 lineStyles[] = {1, 7, 10, 15, 19, 0};
   const u8 kind = style & 0xFF;

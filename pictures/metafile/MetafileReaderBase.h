@@ -10,6 +10,7 @@
 
 class CharsetConverter;
 class VectorList;
+class VectorRectangle;
 
 // Builds one picture from drawing commands. The picture and its extent (in the drawing's own
 // logical units) start empty.
@@ -19,6 +20,9 @@ class VectorPictureReader : public virtual DocumentReader {
 
   ImageObj Picture;
   FloatBBox DrawingBox;
+  // The frame the drawing is seen through (a metafile's window), in the drawing's logical units on
+  // its own axes; empty when the drawing names none. Ink beyond it is cut off.
+  FloatBBox Frame;
 };
 
 // The metafile device context: pen, fill, text and palette state, with the mapping and background
@@ -140,6 +144,13 @@ class MetafileReaderBase : public VectorPictureReader {
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet);
 // True for the symbol set and for the faces whose glyphs are not letters.
 bool OwnGlyphFont(u8 charset, const char* face);
+
+// The rectangle a pattern fill (WMF PatBlt, an EMF BITBLT without a source) paints: with the current
+// brush for PATCOPY, white or black for WHITENESS and BLACKNESS, never outlined. Null for the raster
+// operations that mix the brush with what is already drawn, which a PostScript figure cannot read
+// back (see MixesWithDestination), and when memory runs out.
+VectorRectangle* PatternRectangle(const PsState& state, u32 rop, float bottom, float top, float left, float right);
+bool MixesWithDestination(u32 rop);
 
 // Line style, cap and join of a metafile pen style.
 void ApplyPenStyle(PsState& state, u32 style);

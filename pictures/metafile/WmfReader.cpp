@@ -1,5 +1,6 @@
 #include "pictures/metafile/WmfReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -223,6 +224,13 @@ void WmfReader::FinishWmfPicture(VectorList& objects) {
     image->Height *= scale;
     image->x *= scale;
     image->y *= scale;
+  }
+  if (WindowSettings == 1 && WindowExtX != 0 && WindowExtY != 0) {
+    const double x0 = WindowOrgX, x1 = x0 + WindowExtX, y0 = WindowOrgY, y1 = y0 + WindowExtY;
+    Frame.MinX = std::min(x0, x1);
+    Frame.MaxX = std::max(x0, x1);
+    Frame.MinY = std::min(y0, y1);
+    Frame.MaxY = std::max(y0, y1);
   }
   FinishVectorPicture(objects, Factor(), scale, WindowExtY >= 0);
 }

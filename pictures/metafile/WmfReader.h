@@ -33,6 +33,8 @@ class WmfReader : public MetafileReaderBase {
   u32 RecordWords = 0;
   u16 RecordFunction = 0;
   u64 ParamPosition = 0;
+  // How often the window was set: a drawing that changes its window midway has no one frame.
+  u32 WindowSettings = 0;
 
   // One row of the dispatch table.
   using Handler = void (WmfReader::*)(VectorList& objects);
@@ -90,6 +92,7 @@ class WmfReader : public MetafileReaderBase {
   void TextOut(VectorList& objects);
   void PolyPolygon(VectorList& objects);
   void RoundRect(VectorList& objects);
+  void PatBlt(VectorList& objects);
   void Escape(VectorList&);
   void Arc(VectorList& objects);
   void Pie(VectorList& objects);

@@ -192,6 +192,7 @@ void WmfReader::SetWindowOrg(VectorList&) {
 void WmfReader::SetWindowExt(VectorList&) {
   WindowExtY = Word(Input);
   WindowExtX = Word(Input);
+  ++WindowSettings;
   SetDescription("SetWindowExt(%d,%d)", WindowExtX, WindowExtY);
 }
 
@@ -497,6 +498,27 @@ void WmfReader::RoundRect(VectorList& objects) {
   rectangle->SetAttributesFromState(State.Ps);
   objects.AddObject(rectangle);
   SetDescription("RoundRect");
+}
+
+void WmfReader::PatBlt(VectorList& objects) {
+  if (!CheckWmfRecordSize(6)) {
+    ReportCorruptWmfObject("PatBlt");
+    SetDescription("!PatBlt");
+    return;
+  }
+  const u32 rop = Input.LE32();
+  const i16 height = Word(Input), width = Word(Input), top = Word(Input), left = Word(Input);
+  if (MixesWithDestination(rop)) {
+    SetDescription("!PatBlt(rop=%Xh)", rop);
+    UnimplementedNote(*this, "PatBlt", "WMF");
+    return;
+  }
+  const float f = Factor();
+  ExtendBoxByRect(DrawingBox, 0, left, top, width, height);
+  VectorRectangle* area = PatternRectangle(State.Ps, rop, (top + height) * f, top * f, left * f, (left + width) * f);
+  if (area == nullptr) return;
+  objects.AddObject(area);
+  SetDescription("%s(rop=%Xh)", "PatBlt", rop);
 }
 
 void WmfReader::SetPixel(VectorList& objects) {
@@ -829,7 +851,7 @@ constexpr WmfReader::Record WmfRecords[] = {
     {0x0538, "PolyPolygon", &R::PolyPolygon, false},
     {0x0548, "!ExtFloodFill", nullptr, true},
     {0x061C, "RoundRect", &R::RoundRect, false},
-    {0x061D, "!PatBlt", nullptr, true},
+    {0x061D, "PatBlt", &R::PatBlt, false},
     {0x0626, "Escape", &R::Escape, false},
     {0x062F, "!DrawText", nullptr, true},
     {0x06FE, "!CreateBitmap", nullptr, true},

@@ -34,8 +34,6 @@ struct Known {
   const char* reason;
 };
 constexpr Known KnownDifferences[] = {
-    {"pillow-drawing.wmf", false, false,
-     "the circle runs past the window (1369 units square) and the references clip it there; we draw it whole"},
     {"tika-testWMF.wmf", true, false,
      "one bitmap of 20 rows of text: the references smooth its edges by a part of a pixel, 7% of its height"},
     {"tika-testEMF.emf", true, false, "the same bitmap as tika-testWMF.wmf"},

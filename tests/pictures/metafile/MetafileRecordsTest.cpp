@@ -22,13 +22,14 @@ namespace {
 // WMF functions.
 constexpr u16 SaveDC = 0x001E, RestoreDC = 0x0127, SetMapMode = 0x0103, SelectObject = 0x012D, DeleteObject = 0x01F0,
               CreatePen = 0x02FA, CreateFont = 0x02FB, CreateBrush = 0x02FC, Polygon = 0x0324, Rectangle = 0x041B,
-              TextOut = 0x0521, ExtTextOut = 0x0A32, LineTo = 0x0213, MoveTo = 0x0214, Chord = 0x0830;
+              TextOut = 0x0521, ExtTextOut = 0x0A32, LineTo = 0x0213, MoveTo = 0x0214, Chord = 0x0830, PatBlt = 0x061D,
+              SetWindowOrg = 0x020B, SetWindowExt = 0x020C;
 // EMF types.
 constexpr u32 EmrPolyBezierTo = 5, EmrPolyline = 4, EmrSetWorldTransform = 35, EmrModifyWorldTransform = 36,
               EmrSelectObject = 37, EmrCreatePen = 38, EmrCreateBrush = 39, EmrRectangle = 43, EmrLineTo = 54,
               EmrBeginPath = 59, EmrEndPath = 60, EmrCloseFigure = 61, EmrFillPath = 62, EmrStrokePath = 64,
               EmrMoveToEx = 27, EmrPolyline16 = 87, EmrPolygon16 = 86, EmrPolygon = 3, EmrExtTextOutW = 84,
-              EmrExtCreateFont = 82;
+              EmrExtCreateFont = 82, EmrBitBlt = 76;
 
 u32 Bits(float value) {
   u32 bits;
@@ -206,6 +207,34 @@ TEST_F(WmfRecordsTest, RecordsDrawAndChangeTheState) {
        {"Chord"},
        "",
        0},
+      {"PatBlt fills its rectangle with the selected brush, without an outline",
+       WmfWriter()
+           .Record(CreateBrush, {0, 0x00FF, 0, 0})
+           .Record(SelectObject, {0})
+           .Record(PatBlt, {0x0021, 0x00F0, 10, 20, 0, 0}),
+       {"1 0 0 setrgbcolor", "fill"},
+       {"stroke"},
+       {"PatBlt(rop=F00021h)"},
+       "",
+       0},
+      {"WHITENESS and BLACKNESS paint white and black whatever the brush",
+       WmfWriter()
+           .Record(CreateBrush, {0, 0x00FF, 0, 0})
+           .Record(SelectObject, {0})
+           .Record(PatBlt, {0x0062, 0x00FF, 10, 20, 0, 0})
+           .Record(PatBlt, {0x0042, 0x0000, 10, 20, 0, 30}),
+       {"1 1 1 setrgbcolor", "fill", "0 0 0 setrgbcolor", "fill"},
+       {"1 0 0 setrgbcolor"},
+       {"PatBlt(rop=FF0062h)", "PatBlt(rop=42h)"},
+       "",
+       0},
+      {"an inverting PatBlt cannot be drawn: left out, and the user asked for the file",
+       WmfWriter().Record(PatBlt, {0x0049, 0x005A, 10, 20, 0, 0}).Record(Rectangle, {10, 10, 0, 0}),
+       {"stroke"},
+       {},
+       {"!PatBlt(rop=5A0049h)", "Rectangle"},
+       "unimplemented feature \"PatBlt\"",
+       0},
       {"TextOut shows its string at its point",
        WmfWriter().Record(TextOut, {2, 0x4241, 100, 10}),
        {"(AB)", "show"},
@@ -358,6 +387,41 @@ TEST_F(WmfRecordsTest, MapModesGiveTheFigureItsSize) {
   }
 }
 
+// A drawing that reaches past its window is cut there, as Windows shows it: the figure's box is the
+// window and the ink is clipped to it. A window set twice, or one the drawing lies wholly outside,
+// is no frame and cuts nothing. The square is 300 units, drawn under the null pen.
+TEST_F(WmfRecordsTest, DrawingsAreCutAtTheirWindow) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<u16>> window;  // SetWindowOrg or SetWindowExt (function, y, x), in order
+    double width;                          // of the figure, in points
+    bool clipped;
+  } cases[] = {
+      {"a window smaller than the drawing", {{SetWindowExt, 100, 100}}, 100, true},
+      {"a window with an origin", {{SetWindowOrg, 50, 50}, {SetWindowExt, 100, 100}}, 100, true},
+      {"an upward window", {{SetWindowOrg, 100, 0}, {SetWindowExt, 0xFF9C, 100}}, 100, true},
+      {"a window holding the drawing", {{SetWindowExt, 1000, 1000}}, 300, false},
+      {"a window set twice", {{SetWindowExt, 100, 100}, {SetWindowExt, 100, 100}}, 300, false},
+      {"a drawing wholly outside its window", {{SetWindowOrg, 1000, 1000}, {SetWindowExt, 100, 100}}, 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WmfWriter file;
+    for (const auto& w : c.window) file.Record(w[0], {w[1], w[2]});
+    file.Record(CreatePen, {5, 0, 0, 0, 0}).Record(SelectObject, {0}).Record(Rectangle, {300, 300, 0, 0});
+    const MetafileRun run = RunWmf(file.Bytes());
+    const std::size_t at = run.eps.find("%%HiResBoundingBox:") != std::string::npos
+                               ? run.eps.find("%%HiResBoundingBox:") + 19
+                               : run.eps.find("%%BoundingBox:") + 14;
+    std::istringstream box(run.eps.substr(at));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    box >> x0 >> y0 >> x1 >> y1;
+    EXPECT_NEAR(x1 - x0, c.width, 1 + c.width * 0.015);
+    EXPECT_NEAR(y1 - y0, c.width, 1 + c.width * 0.015);
+    EXPECT_EQ(run.eps.find("clip newpath") != std::string::npos, c.clipped) << run.eps;
+  }
+}
+
 // Every converted record cut to each length below its full one ends without reading past itself
 // (the sanitizer build watches) and is named, with "!" when it could not be read.
 TEST_F(WmfRecordsTest, EveryRecordCutShortIsNamed) {
@@ -438,6 +502,15 @@ TEST_F(EmfRecordsTest, RecordsDrawAndChangeTheState) {
        {"moveto", "lineto", "lineto", "stroke", "moveto", "lineto", "lineto", "closepath"},
        {},
        {"POLYLINE16", "POLYGON16"}},
+      {"BITBLT without a source bitmap paints its rectangle with the brush",
+       EmfWriter()
+           .Record(EmrSelectObject, {0x80000008})
+           .Record(EmrSelectObject, {0x80000004})
+           .Record(EmrBitBlt,
+                   {0, 0, 0, 0, 0, 0, 10, 10, 0x00F00021, 0, 0, Bits(1), 0, 0, Bits(1), 0, 0, 0, 0, 0, 0, 0, 0}),
+       {"0 0 0 setrgbcolor", "fill"},
+       {"stroke"},
+       {"BITBLT(rop=F00021h)"}},
       {"text in a Symbol face takes the font's own codes",
        EmfWriter()
            .Raw(EmrExtCreateFont, EmfFont(1, -40, 0, "Symbol"))
