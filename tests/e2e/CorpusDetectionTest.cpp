@@ -16,6 +16,7 @@
 
 #include "core/FormatDetection.h"
 #include "core/RunState.h"
+#include "tests/support/FileBytes.h"
 #include "utils/MappedInput.h"
 
 #ifndef VARNELLE_CORPUS
@@ -74,11 +75,6 @@ struct ManifestRow {
   std::string file;         // relative to the corpus, "folder/name"
   std::string description;  // detected_format_version
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 u32 Le32At(const std::string& bytes, std::size_t at) {
   u32 value = 0;
@@ -245,10 +241,10 @@ TEST_F(CorpusDetectionTest, EquationsInsideTheObjectsAreMathType) {
   for (const ManifestRow& row : rows_) {
     if (Folder(row.file) != "mtef") continue;
     SCOPED_TRACE(row.file);
-    std::optional<std::string> stream = CompoundFileStream(ReadFile(corpus_ / row.file), "Equation Native");
+    std::optional<std::string> stream = CompoundFileStream(ReadWholeFile(corpus_ / row.file), "Equation Native");
     ASSERT_TRUE(stream.has_value()) << "no Equation Native stream";
     // The copy that the conversion tests read is the stream itself.
-    EXPECT_EQ(ReadFile(fs::path(VARNELLE_MTEF_STREAMS) / fs::path(row.file).filename().replace_extension(".mtf")),
+    EXPECT_EQ(ReadWholeFile(fs::path(VARNELLE_MTEF_STREAMS) / fs::path(row.file).filename().replace_extension(".mtf")),
               *stream);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(row.description, m, std::regex(R"(prodver (\d+)\.(\d+)\))")));
@@ -275,7 +271,7 @@ TEST_F(CorpusDetectionTest, TruncatedCopiesAreDetectedSafely) {
   const std::regex documentOffset(R"(docoff=(\d+))");
   for (const ManifestRow& row : rows_) {
     SCOPED_TRACE(row.file);
-    std::string bytes = ReadFile(corpus_ / row.file);
+    std::string bytes = ReadWholeFile(corpus_ / row.file);
     std::smatch m;
     std::size_t documentArea = 0;  // where a WordPerfect document's text starts, 0 for other files
     if (std::regex_search(row.description, m, documentOffset) && Folder(row.file) != "wpg")

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/DamageSweep.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -15,16 +16,6 @@
 namespace {
 
 std::string Folder(const std::string& name) { return std::string(VARNELLE_CORPUS) + "/" + name; }
-
-std::string ReadWhole(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
-  }
-  return bytes;
-}
 
 bool HaveGhostscript() { return std::system("gs -v >/dev/null 2>&1") == 0; }
 
@@ -69,7 +60,7 @@ TEST_P(MetafileCorpusTest, EveryFileBecomesAFigureWhoseInkStaysInItsBox) {
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
     ScratchDir dir;
-    dir.Write("pic.mf", ReadWhole(Folder(GetParam()) + "/" + name));
+    dir.Write("pic.mf", ReadWholeFile(Folder(GetParam()) + "/" + name));
     ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", "-S"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_TRUE(dir.Exists("pic.eps"));
@@ -109,7 +100,7 @@ TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
   };
   for (const Picture& picture : pictures) {
     SCOPED_TRACE(picture.name);
-    const std::string bytes = ReadWhole(Folder(picture.folder) + "/" + picture.name);
+    const std::string bytes = ReadWholeFile(Folder(picture.folder) + "/" + picture.name);
     if (bytes.empty()) GTEST_SKIP() << "no corpus";
     ScratchDir dir;
     dir.Write("pic.mf", bytes);
@@ -123,7 +114,7 @@ TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
 // compiles; without PostScript pictures there is neither file nor code.
 TEST(MetafileFigureCodeTest, EveryStyleCompiles) {
   SKIP_WITHOUT_LATEX();
-  const std::string bytes = ReadWhole(Folder("wmf") + "/poi-testException2.doc-2.wmf");
+  const std::string bytes = ReadWholeFile(Folder("wmf") + "/poi-testException2.doc-2.wmf");
   if (bytes.empty()) GTEST_SKIP() << "no corpus";
   struct Style {
     const char* option;
@@ -166,7 +157,7 @@ TEST(MetafileDamageTest, TheProgramEndsByItselfOnCutFilesAndImpossibleRecordSize
     const std::vector<std::string> files = FolderDocuments(Folder(folder));
     if (files.empty()) continue;
     const std::string name = files.front();
-    const std::string bytes = ReadWhole(Folder(folder) + "/" + name);
+    const std::string bytes = ReadWholeFile(Folder(folder) + "/" + name);
     for (std::size_t length : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
       ExpectConversionSurvives(VARNELLE_BINARY, name + " cut at " + std::to_string(length), bytes.substr(0, length));
     // The first record after the header gets each impossible size.

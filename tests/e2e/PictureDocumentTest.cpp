@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/images/eps/GsCheck.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/PictureReference.h"
@@ -21,13 +22,6 @@
 namespace {
 
 const std::string Corpus = VARNELLE_CORPUS;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 TEST(PictureDocument, OneFigureInEveryStyle) {
   struct Case {
@@ -51,7 +45,7 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
     if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus";
     ScratchDir dir;
     const std::string ext = std::filesystem::path(source).extension().string();
-    dir.Write("pic" + ext, ReadWhole(source));
+    dir.Write("pic" + ext, ReadWholeFile(source));
     std::vector<std::string> args = {"pic" + ext, "doc.tex", "-S"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
@@ -78,7 +72,7 @@ TEST(PictureDocument, WpgPictureBecomesOneFigure) {
   const std::string source = Corpus + "/wpg/im-input.wpg";
   if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus";
   ScratchDir dir;
-  dir.Write("im-input.wpg", ReadWhole(source));
+  dir.Write("im-input.wpg", ReadWholeFile(source));
   const ProgramResult run = RunProgram(VARNELLE_BINARY, {"im-input.wpg", "doc.tex", "-S"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(dir.Exists("im-input.eps")) << run.err;
@@ -111,7 +105,7 @@ TEST_P(PictureDocumentFolder, FigureShowsThePicturesPixels) {
     SCOPED_TRACE(file.string());
     ScratchDir dir;
     const std::string name = "pic" + file.extension().string();
-    dir.Write(name, ReadWhole(file.string()));
+    dir.Write(name, ReadWholeFile(file.string()));
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {name, "doc.tex", "-S"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(dir.Exists("pic.eps")) << run.err;

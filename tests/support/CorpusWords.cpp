@@ -20,13 +20,6 @@ bool IsWordByte(unsigned char c) { return c < 0x80 && std::isalnum(c) != 0; }
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> CorpusDocuments(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;

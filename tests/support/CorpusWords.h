@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The whole file; "" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+#include "tests/support/FileBytes.h"
+
 // The documents of the folder that have a reference text NAME.wpd2text.txt beside them, sorted.
 std::vector<std::string> CorpusDocuments(const std::string& folder);
 // Words as runs of ASCII letters and digits, lower case. Accented letters count as their base letter

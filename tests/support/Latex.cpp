@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/RunProgram.h"
 
 bool HaveLatex() {
@@ -27,14 +28,7 @@ bool LatexMissingAllowed() {
   return ci == nullptr || std::string(ci) != "true";
 }
 
-namespace {
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-}  // namespace
+namespace {}  // namespace
 
 std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
   // TeX makes fonts on demand (Cyrillic ones, say) and keeps them under the user's home: without
@@ -45,7 +39,7 @@ std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
   }
   ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir, env);
   const std::string base = texName.substr(0, texName.rfind('.'));
-  if (run.status != 0) return run.out + ReadFileText(dir + "/" + base + ".log");
+  if (run.status != 0) return run.out + ReadWholeFile(dir + "/" + base + ".log");
   // The pictures are read only by dvips: a figure it cannot read shows there.
   ProgramResult dvips = RunProgram("dvips", {"-q", base + ".dvi", "-o", base + ".ps"}, dir, env);
   if (dvips.status != 0 || dvips.err.find("not found") != std::string::npos) return dvips.out + dvips.err;

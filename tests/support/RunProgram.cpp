@@ -1,5 +1,7 @@
 #include "tests/support/RunProgram.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,12 +17,10 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-std::string Slurp(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-}  // namespace
 
 ScratchDir::ScratchDir() {
   char pattern[] = "/tmp/varnelle-test-XXXXXX";
@@ -37,7 +37,7 @@ void ScratchDir::Write(const std::string& name, const std::string& bytes) const 
   std::ofstream(*this / name, std::ios::binary) << bytes;
 }
 
-std::string ScratchDir::Read(const std::string& name) const { return Slurp(*this / name); }
+std::string ScratchDir::Read(const std::string& name) const { return ReadWholeFile(*this / name); }
 
 bool ScratchDir::Exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/pictures/metafile/MetafileRun.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/RunProgram.h"
@@ -13,16 +14,6 @@
 namespace {
 
 std::string Folder(const std::string& name) { return std::string(VARNELLE_CORPUS) + "/" + name; }
-
-std::string ReadWhole(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
-  }
-  return bytes;
-}
 
 // Where the size of the first record after the header stands.
 std::size_t FirstRecordSize(const std::string& bytes, bool wmf) {
@@ -39,7 +30,7 @@ TEST_P(MetafileDamageTest, CutFilesAndImpossibleRecordSizesEndByThemselves) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
-    const std::string bytes = ReadWhole(Folder(GetParam()) + "/" + name);
+    const std::string bytes = ReadWholeFile(Folder(GetParam()) + "/" + name);
     const MetafileRun whole = wmf ? RunWmf(bytes) : RunEmf(bytes);
     for (std::size_t length : CutLengths(bytes.size())) {
       SCOPED_TRACE("cut at " + std::to_string(length));

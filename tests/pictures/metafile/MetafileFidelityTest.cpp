@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/pictures/metafile/MetafileRun.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/RunProgram.h"
 
@@ -18,13 +19,6 @@ namespace {
 constexpr double ReferencesAgree = 0.10;
 constexpr double LargestRmse = 0.15;
 constexpr double LargestAspectLog = 0.03;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Files where we are not held to the references, and why.
 struct Known {
@@ -63,7 +57,7 @@ TEST_F(MetafileFidelityTest, FiguresLookLikeTheReferenceRenderings) {
     if (agreement > ReferencesAgree) continue;
     SCOPED_TRACE(name);
     const bool wmf = name.size() > 4 && (name.ends_with(".wmf") || name.ends_with(".WMF"));
-    const std::string bytes = ReadWhole(std::string(VARNELLE_CORPUS) + (wmf ? "/wmf/" : "/emf/") + name);
+    const std::string bytes = ReadWholeFile(std::string(VARNELLE_CORPUS) + (wmf ? "/wmf/" : "/emf/") + name);
     if (bytes.empty()) GTEST_SKIP() << "no corpus";
     const MetafileRun run = wmf ? RunWmf(bytes) : RunEmf(bytes);
     ASSERT_FALSE(run.eps.empty());
