@@ -692,14 +692,13 @@ void EmfReader::ExtTextOutW(VectorList& objects, ByteView& record) {
   const float f = MapModeScale(State.MapMode);
   const float lineHeight = State.Ps.FontSize * 71.0f / 25.4f;
   const float charWidth = State.Ps.FontExtra * 71.0f / 25.4f;
-  const float drop = (State.Ps.ReaderBytes[0] & 0x18) == 0 ? 0.9f * lineHeight : 0.0f;
   int longest = 0, line = 0, lines = 0;
   TextContainer* text = nullptr;
   auto start = [&]() {
     text = new (std::nothrow) TextContainer;
     if (text == nullptr) return;
     text->x = x * f;
-    text->y = y * f + drop + lines * lineHeight;
+    text->y = y * f + TextBaselineShift(lineHeight, lines);
     text->Angle = State.Ps.FontNumber / 10.0f;
     text->Alignment = State.Ps.ReaderBytes[0] & 0x06;
     text->BackgroundMode = State.BkMode;
