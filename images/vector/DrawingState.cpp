@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "images/vector/CoordFormat.h"
 #include "images/vector/PsExport.h"
 
 PsState::PsState(const PsState& other) { *this = other; }
@@ -135,19 +136,20 @@ void BrushRasterAttribute::ApplyTo(PsState* state) const {
 bool PsTransform::Write(DynString& out) const {
   bool saved = false;
   if (std::fabs(Angle) > 1e-10) {
-    out.AppendPrintf("\ngsave\n%2.2f %2.2f translate\n%2.2f rotate\n%2.2f %2.2f translate", CentreX, CentreY, Angle,
-                     -CentreX, -CentreY);
+    AppendFixed2(out, "\ngsave\n", {CentreX, CentreY}, " translate");
+    AppendFixed2(out, "\n", {Angle}, " rotate");
+    AppendFixed2(out, "\n", {-CentreX, -CentreY}, " translate");
     saved = true;
   }
   if (std::fabs(TranslateX) > 1e-10 || std::fabs(TranslateY) > 1e-10) {
     if (!saved) out += "\ngsave";
     saved = true;
-    out.AppendPrintf("\n%2.2f %2.2f translate", TranslateX, TranslateY);
+    AppendFixed2(out, "\n", {TranslateX, TranslateY}, " translate");
   }
   if (std::fabs(1.0f - ScaleX) >= 0.001f || std::fabs(1.0f - ScaleY) > 0.001f) {
     if (!saved) out += "\ngsave";
     saved = true;
-    out.AppendPrintf("\n%2.2f %2.2f scale", ScaleX, ScaleY);
+    AppendFixed2(out, "\n", {ScaleX, ScaleY}, " scale");
   }
   return saved;
 }

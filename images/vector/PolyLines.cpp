@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "images/vector/CoordFormat.h"
 #include "images/vector/PsExport.h"
 
 namespace {
@@ -40,9 +41,9 @@ void VectorPolyLine::AppendPoints(DynString& out, const PsState* state, FloatBBo
   for (int i = 0; i < PointCount; ++i) {
     if (box != nullptr) ExtendBoxByPoint(*box, Points[i].x, Points[i].y);
     if (i == 0) {
-      if (!inPath) out.AppendPrintf("\nnewpath\n%2.2f %2.2f moveto", Points[i].x, Points[i].y);
+      if (!inPath) AppendFixed2(out, "\nnewpath\n", {Points[i].x, Points[i].y}, " moveto");
     } else {
-      out.AppendPrintf("\n%2.2f %2.2f lineto", Points[i].x, Points[i].y);
+      AppendFixed2(out, "\n", {Points[i].x, Points[i].y}, " lineto");
     }
   }
 }
@@ -182,10 +183,10 @@ DynString VectorCurve::Export(PsState* state) const {
   const FloatPoint* p = Points;
   const FloatPoint& start = standard ? p[0] : p[1];
   ExtendBoxByPoint(box, start.x, start.y);
-  if (state == nullptr || state->PathLevel < 2) out.AppendPrintf("\nnewpath\n%2.2f %2.2f moveto", start.x, start.y);
+  if (state == nullptr || state->PathLevel < 2) AppendFixed2(out, "\nnewpath\n", {start.x, start.y}, " moveto");
   auto segment = [&](const FloatPoint& c1, const FloatPoint& c2, const FloatPoint& end) {
     for (const FloatPoint* q : {&c1, &c2, &end}) ExtendBoxByPoint(box, q->x, q->y);
-    out.AppendPrintf("\n%2.2f %2.2f %2.2f %2.2f %2.2f %2.2f curveto", c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+    AppendFixed2(out, "\n", {c1.x, c1.y, c2.x, c2.y, end.x, end.y}, " curveto");
   };
   if (standard) {
     for (int i = 1; i + 2 < n; i += 3) segment(p[i], p[i + 1], p[i + 2]);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "images/vector/CoordFormat.h"
+
 namespace {
 
 enum class FillFamily : u8 {
@@ -164,7 +166,7 @@ void PsWritePenSettings(DynString& out, PsState& state) {
   }
   if (state.Dirty & PsDirtyLineCap) out.AppendPrintf("\n%u setlinecap", unsigned{state.LineCap});
   if (state.Dirty & PsDirtyLineJoin) out.AppendPrintf("\n%u setlinejoin", unsigned{state.LineJoin});
-  if (state.Dirty & PsDirtyLineWidth) out.AppendPrintf("\n%2.2f setlinewidth", state.LineWidth);
+  if (state.Dirty & PsDirtyLineWidth) AppendFixed2(out, "\n", {state.LineWidth}, " setlinewidth");
   state.Dirty &=
       static_cast<u8>(~(PsDirtyPenColour | PsDirtyLineStyle | PsDirtyLineCap | PsDirtyLineJoin | PsDirtyLineWidth));
 }

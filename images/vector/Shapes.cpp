@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "images/vector/CoordFormat.h"
 #include "images/vector/PsExport.h"
 
 namespace {
@@ -49,13 +50,13 @@ DynString VectorRectangle::ExportRectangle(PsState* state) const {
   Apply(Line, Fill, state, out);
   float x = 0, y = 0;
   Corner(Left, Bottom, x, y);
-  out.AppendPrintf("\nnewpath\n%2.2f %2.2f moveto", x, y);
+  AppendFixed2(out, "\nnewpath\n", {x, y}, " moveto");
   Corner(Left, Top, x, y);
-  out.AppendPrintf("\n%2.2f %2.2f lineto", x, y);
+  AppendFixed2(out, "\n", {x, y}, " lineto");
   Corner(Right, Top, x, y);
-  out.AppendPrintf("\n%2.2f %2.2f lineto", x, y);
+  AppendFixed2(out, "\n", {x, y}, " lineto");
   Corner(Right, Bottom, x, y);
-  out.AppendPrintf("\n%2.2f %2.2f lineto", x, y);
+  AppendFixed2(out, "\n", {x, y}, " lineto");
   out += "\nclosepath";
   PsStrokeFill(Left, Right, Bottom, Top, out, state);
   return out;
@@ -116,11 +117,11 @@ DynString VectorRoundRect::Export(PsState* state) const {
     y1 = (Top - Bottom) / (q / r);
   }
   out += "\nnewpath";
-  out.AppendPrintf("\n%2.2f %2.2f moveto", Right - r, y0);
-  out.AppendPrintf("\n%2.2f %2.2f %2.2f 270 0 arc", Right - r, y0 + r, r);
-  out.AppendPrintf("\n%2.2f %2.2f %2.2f 0 90 arc", Right - r, y1 - r, r);
-  out.AppendPrintf("\n%2.2f %2.2f %2.2f 90 180 arc", Left + r, y1 - r, r);
-  out.AppendPrintf("\n%2.2f %2.2f %2.2f 180 270 arc", Left + r, y0 + r, r);
+  AppendFixed2(out, "\n", {Right - r, y0}, " moveto");
+  AppendFixed2(out, "\n", {Right - r, y0 + r, r}, " 270 0 arc");
+  AppendFixed2(out, "\n", {Right - r, y1 - r, r}, " 0 90 arc");
+  AppendFixed2(out, "\n", {Left + r, y1 - r, r}, " 90 180 arc");
+  AppendFixed2(out, "\n", {Left + r, y0 + r, r}, " 180 270 arc");
   out += "\nclosepath";
   PsStrokeFill(Left, Right, y0, y1, out, state);
   if (scaled) out += "\ngrestore";
@@ -186,10 +187,12 @@ DynString VectorEllipse::ExportShape(PsState* state, bool pie) const {
   const float rx = std::fabs(Right - Left) / 2;
   const float ry = std::fabs(Top - Bottom) / 2;
   if (pie) {
-    out.AppendPrintf("\nnewpath\n%2.2f %2.2f moveto", cx, cy);
-    out.AppendPrintf("\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse\nclosepath", cx, cy, rx, ry, startAngle, endAngle);
+    AppendFixed2(out, "\nnewpath\n", {cx, cy}, " moveto");
+    AppendFixed2(out, "\n", {cx, cy, rx, ry}, "");
+    out.AppendPrintf(" %d %d DrawEllipse\nclosepath", startAngle, endAngle);
   } else {
-    out.AppendPrintf("\nnewpath\n%2.2f %2.2f %2.2f %2.2f %d %d DrawEllipse", cx, cy, rx, ry, startAngle, endAngle);
+    AppendFixed2(out, "\nnewpath\n", {cx, cy, rx, ry}, "");
+    out.AppendPrintf(" %d %d DrawEllipse", startAngle, endAngle);
   }
   PsStrokeFill(Left, Right, Bottom, Top, out, state);
   if (saved) out += "\ngrestore";

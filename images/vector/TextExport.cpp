@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "images/vector/CoordFormat.h"
 #include "images/vector/PsExport.h"
 #include "images/vector/VectorText.h"
 
@@ -157,9 +158,9 @@ DynString TextContainer::Export(PsState* state) const {
   }
   const bool turned = a > 0.01f;
   if (turned) {
-    out.AppendPrintf("\ngsave\n%2.2f %2.2f translate", x + CentreX, y + CentreY);
+    AppendFixed2(out, "\ngsave\n", {x + CentreX, y + CentreY}, " translate");
     out.AppendPrintf("\n%g rotate", static_cast<double>(Angle));
-    out.AppendPrintf("\n%2.2f %2.2f translate", -x - CentreX, -y - CentreY);
+    AppendFixed2(out, "\n", {-x - CentreX, -y - CentreY}, " translate");
   }
   TextWriter writer(out, Alignment, background);
   float linePosition = y;
@@ -189,7 +190,7 @@ DynString TextContainer::Export(PsState* state) const {
         state->FontName = run->FontName;
       }
     }
-    if (previous == nullptr) out.AppendPrintf("\nnewpath %2.2f %2.2f moveto", x, y);
+    if (previous == nullptr) AppendFixed2(out, "\nnewpath ", {x, y}, " moveto");
     const char* piece = text.Text();
     for (const char* feed; (feed = std::strchr(piece, '\n')) != nullptr; piece = feed + 1) {
       writer.Pending += "\n(";
@@ -197,7 +198,7 @@ DynString TextContainer::Export(PsState* state) const {
       writer.Pending += ")";
       linePosition -= run->Size * 1.01f * 2.66f;
       writer.Flush();
-      out.AppendPrintf(" newpath %2.2f %2.2f moveto", x, linePosition);
+      AppendFixed2(out, " newpath ", {x, linePosition}, " moveto");
     }
     writer.Pending += "\n(";
     writer.Pending += piece;

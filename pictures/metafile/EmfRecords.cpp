@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/loaders/BmpBitmap.h"
+#include "images/vector/CoordFormat.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
@@ -39,10 +40,11 @@ class PathFigure : public VectorCurve {
     DynString out;
     if (Points == nullptr || PointCount < 1) return out;
     if (state == nullptr || state->PathLevel < 2) out += "\nnewpath";
-    out.AppendPrintf("\n%2.2f %2.2f moveto", Points[0].x, Points[0].y);
+    AppendFixed2(out, "\n", {Points[0].x, Points[0].y}, " moveto");
     for (int i = 1; i + 2 < PointCount; i += 3)
-      out.AppendPrintf("\n%2.2f %2.2f %2.2f %2.2f %2.2f %2.2f curveto", Points[i].x, Points[i].y, Points[i + 1].x,
-                       Points[i + 1].y, Points[i + 2].x, Points[i + 2].y);
+      AppendFixed2(out, "\n",
+                   {Points[i].x, Points[i].y, Points[i + 1].x, Points[i + 1].y, Points[i + 2].x, Points[i + 2].y},
+                   " curveto");
     if (Closed) out += "\nclosepath";
     return out;
   }
@@ -690,14 +692,13 @@ void EmfReader::ExtTextOutW(VectorList& objects, ByteView& record) {
   const float f = MapModeScale(State.MapMode);
   const float lineHeight = State.Ps.FontSize * 71.0f / 25.4f;
   const float charWidth = State.Ps.FontExtra * 71.0f / 25.4f;
-  const float drop = (State.Ps.ReaderBytes[0] & 0x18) == 0 ? 0.9f * lineHeight : 0.0f;
   int longest = 0, line = 0, lines = 0;
   TextContainer* text = nullptr;
   auto start = [&]() {
     text = new (std::nothrow) TextContainer;
     if (text == nullptr) return;
     text->x = x * f;
-    text->y = y * f + drop + lines * lineHeight;
+    text->y = y * f + TextBaselineShift(lineHeight, lines);
     text->Angle = State.Ps.FontNumber / 10.0f;
     text->Alignment = State.Ps.ReaderBytes[0] & 0x06;
     text->BackgroundMode = State.BkMode;

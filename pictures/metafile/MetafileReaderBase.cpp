@@ -146,6 +146,19 @@ void MetafileReaderBase::SetDescription(const char* format, ...) {
   va_end(args);
 }
 
+float MetafileReaderBase::TextBaselineShift(float lineHeight, int line) const {
+  // The font's ascent and descent, as parts of the line: the baseline lies that far below the top
+  // and above the bottom the alignment may name instead.
+  constexpr float kAscent = 0.9f, kDescent = 0.2f;
+  float down = static_cast<float>(line) * lineHeight;
+  switch (State.Ps.ReaderBytes[0] & 0x18) {
+    case 0x00: down += kAscent * lineHeight; break;   // TA_TOP
+    case 0x08: down -= kDescent * lineHeight; break;  // TA_BOTTOM
+    default: break;                                   // TA_BASELINE
+  }
+  return WindowExtY < 0 ? -down : down;
+}
+
 void MetafileReaderBase::ApplyObject(const VectorAttribute& object) {
   object.ApplyTo(&State.Ps);
   if (const auto* font = dynamic_cast<const MetafileFont*>(&object)) {

@@ -111,6 +111,10 @@ class MetafileReaderBase : public VectorPictureReader {
   void SetDescription(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Makes the selected object current; fonts also bring their code page.
   void ApplyObject(const VectorAttribute& object);
+  // How far the baseline of text line `line` (0 the first) lies from the point the text was placed
+  // at, by the text alignment, in the y of the drawing: down the page is growing y on a downward
+  // window and shrinking y on an upward one.
+  float TextBaselineShift(float lineHeight, int line) const;
 
   // Turns the drawn objects into the picture: the y axis flipped upwards when flip is set, the
   // drawing moved to the origin, the objects become the picture's vector image placed in

@@ -609,14 +609,12 @@ void WmfReader::Chord(VectorList& objects) { ArcShape(objects, ArcChord); }
 int WmfReader::AddTextLines(VectorList& objects, ByteView string, float x, float y, TextContainer*& text) {
   const float f = Factor();
   const float lineHeight = State.Ps.FontSize * 71.0f / 25.4f;
-  // Windows places text by its top unless the alignment asks for the baseline or the bottom.
-  const float drop = (State.Ps.ReaderBytes[0] & 0x18) == 0 ? 0.9f * lineHeight : 0.0f;
   int longest = 0, line = 0, lines = 0;
   auto start = [&]() {
     text = new (std::nothrow) TextContainer;
     if (text == nullptr) return;
     text->x = x * f;
-    text->y = y * f + drop + lines * lineHeight;
+    text->y = y * f + TextBaselineShift(lineHeight, lines);
     text->Angle = State.Ps.FontNumber / 10.0f;
     text->Alignment = State.Ps.ReaderBytes[0] & 0x06;
     text->BackgroundMode = State.BkMode;

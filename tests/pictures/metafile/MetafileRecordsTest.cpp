@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/RunState.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr u16 SaveDC = 0x001E, RestoreDC = 0x0127, SetMapMode = 0x0103, SelectObject = 0x012D, DeleteObject = 0x01F0,
               CreatePen = 0x02FA, CreateFont = 0x02FB, CreateBrush = 0x02FC, Polygon = 0x0324, Rectangle = 0x041B,
               TextOut = 0x0521, ExtTextOut = 0x0A32, LineTo = 0x0213, MoveTo = 0x0214, Chord = 0x0830, PatBlt = 0x061D,
-              SetWindowOrg = 0x020B, SetWindowExt = 0x020C;
+              SetWindowOrg = 0x020B, SetWindowExt = 0x020C, SetTextAlign = 0x012E, Polyline = 0x0325;
 // EMF types.
 constexpr u32 EmrPolyBezierTo = 5, EmrPolyline = 4, EmrSetWorldTransform = 35, EmrModifyWorldTransform = 36,
               EmrSelectObject = 37, EmrCreatePen = 38, EmrCreateBrush = 39, EmrRectangle = 43, EmrLineTo = 54,
@@ -419,6 +420,58 @@ TEST_F(WmfRecordsTest, DrawingsAreCutAtTheirWindow) {
     EXPECT_NEAR(x1 - x0, c.width, 1 + c.width * 0.015);
     EXPECT_NEAR(y1 - y0, c.width, 1 + c.width * 0.015);
     EXPECT_EQ(run.eps.find("clip newpath") != std::string::npos, c.clipped) << run.eps;
+  }
+}
+
+// The point of every "moveto" of the figure, in order, with or without "newpath" before it.
+std::vector<std::pair<double, double>> MoveToPoints(const std::string& eps) {
+  std::vector<std::pair<double, double>> points;
+  std::istringstream lines(eps);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.ends_with(" moveto")) continue;
+    if (line.starts_with("newpath ")) line.erase(0, 8);
+    std::istringstream numbers(line);
+    double x = 0, y = 0;
+    if (numbers >> x >> y) points.emplace_back(x, y);
+  }
+  return points;
+}
+
+// A line drawn along y = 500 and two lines of text placed at (100, 500): where each baseline lies
+// against the line in the figure, in lines of text (a 100-unit font makes a line of 100.35 points).
+// The alignment names the top, the baseline or the bottom of the text, whichever way the window runs.
+TEST_F(WmfRecordsTest, TextBaselinesFollowTheAlignmentAndTheWindow) {
+  constexpr double kLine = 100 / 2.66 * 71 / 25.4;
+  struct Window {
+    const char* what;
+    u16 originY, extentY;
+  } windows[] = {{"downward window", 0, 1000}, {"upward window", 1000, 0xFC18}};
+  struct Case {
+    const char* what;
+    u16 align;
+    double first, second;  // baseline above the line, in lines of text
+  } cases[] = {
+      {"top", 0x00, -0.9, -1.9},
+      {"baseline", 0x18, 0.0, -1.0},
+      {"bottom", 0x08, 0.2, -0.8},
+  };
+  for (const Window& w : windows) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.what) + ", " + c.what);
+      WmfWriter file;
+      file.Record(SetWindowOrg, {w.originY, 0})
+          .Record(SetWindowExt, {w.extentY, 1000})
+          .Record(CreateFont, {0xFF9C, 0, 0, 0, 400, 0, 0, 0, 0x6954, 0x656D, 0x0073})
+          .Record(SelectObject, {0})
+          .Record(SetTextAlign, {c.align})
+          .Record(Polyline, {2, 0, 500, 1000, 500})
+          .Record(TextOut, {3, 0x0A41, 0x42, 500, 100});
+      const MetafileRun run = RunWmf(file.Bytes());
+      const auto points = MoveToPoints(run.eps);
+      ASSERT_EQ(points.size(), 3u) << run.eps;
+      EXPECT_NEAR((points[1].second - points[0].second) / kLine, c.first, 0.01) << run.eps;
+      EXPECT_NEAR((points[2].second - points[0].second) / kLine, c.second, 0.01) << run.eps;
+    }
   }
 }
 
