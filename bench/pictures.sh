@@ -26,14 +26,8 @@ vector=$PWD/build/release/bench/vector_export
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-measure() {  # prints "seconds MB": the best time of three runs and their largest peak
-  : >"$work/times"
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-    cat "$work/time" >>"$work/times"
-  done
-  awk 'NR == 1 || $1 < s { s = $1 } $2 > m { m = $2 } END { printf "%s %.1f", s, m / 1024 }' "$work/times"
-}
+# shellcheck source=bench/measure.sh
+source bench/measure.sh
 
 row() {  # NAME FILE: one line of the table
   local mp ours_s ours_mb im_s im_mb per

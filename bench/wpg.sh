@@ -18,19 +18,8 @@ peer=$(command -v wpg2svg || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-measure() {  # prints "seconds MB": the best time of three runs and their largest peak
-  local best=999999 peak=0 start end t kb
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-    peak=$(awk -v a="$peak" -v b="$kb" 'BEGIN { print (b > a ? b : a) }')
-  done
-  awk -v t="$best" -v k="$peak" 'BEGIN { printf "%s %.1f\n", t, k / 1024 }'
-}
+# shellcheck source=bench/measure.sh
+source bench/measure.sh
 
 printf '%8s %8s %10s %10s %12s %12s %12s\n' objects MB seconds "peak MB" "us/object" "wpg2svg s" "wpg2svg MB"
 for n in "${counts[@]}"; do
