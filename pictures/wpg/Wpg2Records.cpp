@@ -649,7 +649,10 @@ void Wpg2RecordReader::TextBlock() {
   Header();
   float x1, y1, x2, y2;
   if (c_.header.Precision == 0) {
-    x1 = data_.LE16(), y1 = data_.LE16(), x2 = data_.LE16(), y2 = data_.LE16();
+    // Signed like every other coordinate: the labels of INTERPOL.WMF (fc-TOPOPREC.WPD) sit at y -10667,
+    // which read unsigned put them 3000 points above their maps.
+    x1 = static_cast<i16>(data_.LE16()), y1 = static_cast<i16>(data_.LE16());
+    x2 = static_cast<i16>(data_.LE16()), y2 = static_cast<i16>(data_.LE16());
   } else {
     x1 = static_cast<float>(static_cast<i32>(data_.LE32()) / 65536.0);
     y1 = static_cast<float>(static_cast<i32>(data_.LE32()) / 65536.0);
