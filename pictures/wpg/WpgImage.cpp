@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/DocumentReader.h"
@@ -19,6 +20,7 @@
 #include "core/Settings.h"
 #include "images/WpgPalette.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
@@ -124,6 +126,19 @@ WpFileHeader ReadWpFileHeader(ByteView in) {
   return h;
 }
 
+// A bitmap whose data ended early: the rows read keep their place and size in the frame, at the
+// edge where its first row lies (the top edge, unless the rows were turned over).
+void KeepFirstRows(VectorRaster& placed, float part, bool firstRowOnTop) {
+  const float ux = placed.TopX - placed.CentreX, uy = placed.TopY - placed.CentreY;
+  const float shift = firstRowOnTop ? 1 - part : part - 1;
+  placed.CentreX += ux * shift;
+  placed.CentreY += uy * shift;
+  placed.RightX += ux * shift;
+  placed.RightY += uy * shift;
+  placed.TopX = placed.CentreX + ux * part;
+  placed.TopY = placed.CentreY + uy * part;
+}
+
 // One call of the decoder: what the records build.
 class WpgDecoder {
  public:
@@ -138,7 +153,8 @@ class WpgDecoder {
  private:
   void Level1Record(u8 type, ByteView data);
   RgbColour Colour(u8 index) const;
-  Raster2DBase* Bitmap(ByteView& data);
+  // The bitmap of a bitmap record; part is the share of its rows that the data reached.
+  Raster2DBase* Bitmap(ByteView& data, float& part);
   void LogLine(u8 type, u64 length);
 
   DocumentReader& r_;
@@ -205,11 +221,15 @@ void WpgDecoder::Level1(u64 start, u64 length, FILE* extraction) {
   }
 }
 
-Raster2DBase* WpgDecoder::Bitmap(ByteView& data) {
+Raster2DBase* WpgDecoder::Bitmap(ByteView& data, float& part) {
   const u16 width = data.LE16(), height = data.LE16(), depth = data.LE16();
   data.LE16();
   data.LE16();
-  Raster2DBase* raster = MakeRaster2D(width, height, depth);
+  // Only the rows the data reaches are allocated, so that a few bytes claiming a huge bitmap cost
+  // what they can fill; data that reaches none still gives one row, for the result of its packets.
+  const std::optional<u64> rowBytes = RowByteCount(width, static_cast<int>(depth));
+  const u32 rows = rowBytes.has_value() ? Wpg1BitmapRows(data, *rowBytes, height) : 0;
+  Raster2DBase* raster = MakeRaster2D(width, height == 0 ? 0 : std::max<u32>(rows, 1), depth);
   if (raster == nullptr || raster->RowCount() == 0) {
     delete raster;
     ReportRasterAllocFailure(r_, width, height);
@@ -217,10 +237,11 @@ Raster2DBase* WpgDecoder::Bitmap(ByteView& data) {
   }
   const int result = DecodeWpg1Bitmap(raster, data);
   // Data that ends early keeps the rows decoded so far; bad packets spoil the whole picture.
-  if (result < 0 && result != -2) {
+  if (rows == 0 || (result < 0 && result != -2)) {
     delete raster;
     return nullptr;
   }
+  part = static_cast<float>(rows) / static_cast<float>(height);
   return raster;
 }
 
@@ -318,7 +339,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
     case 10: r_.Describe("!Reserved 0xA"); break;
     case 11: {
       r_.Describe("Bitmap l1");
-      Raster2DBase* raster = Bitmap(data);
+      float part = 1;
+      Raster2DBase* raster = Bitmap(data, part);
       if (raster == nullptr) break;
       if (last_->Raster != nullptr) {
         last_->Next = new ImageObj;
@@ -381,9 +403,11 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       const u16 word = data.LE16();
       const float x1 = static_cast<i16>(data.LE16()), y1 = static_cast<i16>(data.LE16());
       const float x2 = static_cast<i16>(data.LE16()), y2 = static_cast<i16>(data.LE16());
-      Raster2DBase* raster = Bitmap(data);
+      float part = 1;
+      Raster2DBase* raster = Bitmap(data, part);
       if (raster == nullptr) break;
       double c = word & 0xFFF;
+      bool firstRowOnTop = true;
       const bool mirror = word & 0x8000, flip = word & 0x2000;
       VectorRaster* placed;
       const bool figure = figure_[0] != figure_[2] && figure_[1] != figure_[3];
@@ -406,11 +430,16 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       }
       if (flip) {
         FlipRowsVertical(raster);
+        firstRowOnTop = !firstRowOnTop;
         if (!mirror) c = 360 - c;
       }
-      if (!figure && b < 0) FlipRowsVertical(raster);
+      if (!figure && b < 0) {
+        FlipRowsVertical(raster);
+        firstRowOnTop = !firstRowOnTop;
+      }
       placed = new VectorRaster(raster, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(a),
                                 static_cast<float>(b), static_cast<float>(c * Pi / 180));
+      if (part < 1) KeepFirstRows(*placed, part, firstRowOnTop);
       if (figure)
         ExtendBoxByRect(box_, 0, figure_[0], figure_[1], a, b);
       else

@@ -16,6 +16,7 @@
 #include "core/Floats.h"
 #include "core/RunState.h"
 #include "images/eps/EpsWriter.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/PolyLines.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
@@ -75,6 +76,13 @@ Decoded Decode(const std::string& bytes, u8 kind = BoxDataWpg6, u32 start = 0, u
   d.messages = bound.Messages();
   d.log = log.Contents();
   return d;
+}
+
+std::vector<VectorRaster*> Rasters(const Decoded& d) {
+  std::vector<VectorRaster*> all;
+  for (VectorObject* o : d.Objects())
+    if (auto* r = dynamic_cast<VectorRaster*>(o)) all.push_back(r);
+  return all;
 }
 
 TEST(WpgLevel2, PolylineIsScaledToPoints) {
@@ -223,6 +231,48 @@ TEST(WpgLevel2, BitmapKeepsOnlyTheRowsItsDataReaches) {
   }
 }
 
+// A bitmap is allocated for the rows its data reaches, not for those it claims: under a raster limit
+// of 1 MiB, 2000 x 30000 bytes (60 MB) whose data fills a row and begins the next give those two
+// rows at the top of their frame, at either level (a damaged 154-byte picture claiming 65535 columns
+// took seconds to allocate).
+TEST(WpgBothLevels, BitmapAllocatesOnlyTheRowsItsDataReaches) {
+  std::string level1Runs;  // 16 runs of 127 bytes: a row of 2000 and 32 bytes of the next
+  for (int i = 0; i < 16; ++i) level1Runs += B(0xFF) + B(5);
+  const std::string level1 = W(2000) + W(30000) + W(8) + W(75) + W(75) + level1Runs;
+  const std::string level2 = W(2000) + W(30000) + B(4) + B(1) + B(0x7D) + B(8) + B(0xFC) + std::string(8, '\x05') +
+                             B(0xFC) + std::string(8, '\x05') + B(0x82) + std::string(8, '\x05');
+  const struct {
+    const char* name;
+    WpgWriter picture;
+    bool framed;
+  } cases[] = {
+      {"level 1, bitmap of its own", WpgWriter(1).Level1(11, level1), false},
+      {"level 1, in a frame", WpgWriter(1).Level1(20, W(0) + W(0) + W(0) + W(100) + W(30000) + level1), true},
+      {"level 2, in a frame",
+       WpgWriter(2).Start().Record(27, W(0) + W(0) + W(0) + W(100) + W(30000) + W(0) + W(0)).Record(14, level2), true},
+  };
+  const u64 limit = RasterByteLimit();
+  SetRasterByteLimit(1 << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d = Decode(c.picture.bytes);
+    Raster2DBase* raster = d.image.Raster;
+    const std::vector<VectorRaster*> placed = Rasters(d);
+    if (c.framed) {
+      ASSERT_EQ(placed.size(), 1u);
+      raster = placed[0]->Raster;
+      // The frame is 30000 units high; the two rows keep the height they have in it, at its top.
+      const double unit = 71 / 1193.8;
+      EXPECT_NEAR(placed[0]->TopY - placed[0]->CentreY, 2 / 2.0 * unit, 0.01);
+      EXPECT_NEAR(placed[0]->TopY, 30000 * unit, 0.01);
+    }
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->RowCount(), 2u);
+    EXPECT_EQ(raster->GetRowData(1)[23], 5);
+  }
+  SetRasterByteLimit(limit);
+}
+
 TEST(WpgLevel2, BitmapPlacedByPosition) {
   WpgWriter w(2);
   w.Start()
@@ -332,13 +382,6 @@ std::string PpmSamples(const std::string& ppm) {
     while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
   }
   return ppm.substr(at + 1);
-}
-
-std::vector<VectorRaster*> Rasters(const Decoded& d) {
-  std::vector<VectorRaster*> all;
-  for (VectorObject* o : d.Objects())
-    if (auto* r = dynamic_cast<VectorRaster*>(o)) all.push_back(r);
-  return all;
 }
 
 // How many bytes differ; strings of other lengths differ everywhere.
