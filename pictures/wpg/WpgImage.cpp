@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "core/DocumentReader.h"
 #include "core/FileUtils.h"
@@ -24,6 +22,7 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/EpsFiles.h"
 #include "pictures/PictureText.h"
 #include "pictures/wpg/Wpg2Records.h"
 #include "pictures/wpg/WpgDecoding.h"
@@ -34,8 +33,9 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double WpgPerPoint = 1193.8 / 71.0;
 constexpr u32 WpFileMagic = 0x435057FF;
 
-// A copy of the picture for -extract-images: written to a private file beside the target and put
-// in its place only once complete, so that a run never leaves half a file under the name.
+// A copy of the picture for -extract-images: a private file of the figure directory that takes its
+// name only once complete, so that a run never leaves half a file under the name, nor the private
+// one on any way out.
 class ExtractionFile {
  public:
   ExtractionFile(DocumentReader& reader, const DynString& target) : reader_(reader), target_(target) {
@@ -44,49 +44,34 @@ class ExtractionFile {
       OpenForWrite(target.Text(), "rb", reader.MessageOut);
       return;
     }
-    work_ = std::string(target.Text()) + ".XXXXXX";
-    const int descriptor = mkstemp(work_.data());
-    if (descriptor >= 0) file_ = fdopen(descriptor, "wb");
-    if (file_ == nullptr) {
-      if (descriptor >= 0) {
-        close(descriptor);
-        std::remove(work_.c_str());
-      }
-      if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
-        reader.progress.ProgressEnd();
-        std::fprintf(reader.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target.Text());
-      }
+    file_.emplace(".tmp");
+    if (file_->get() == nullptr) {
+      file_.reset();
+      ReportFailure();
     }
   }
-  ~ExtractionFile() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    std::remove(work_.c_str());
-  }
-  ExtractionFile(const ExtractionFile&) = delete;
-  ExtractionFile& operator=(const ExtractionFile&) = delete;
 
-  FILE* get() const { return file_; }
+  FILE* get() const { return file_.has_value() ? file_->get() : nullptr; }
   // Puts the complete copy under its name (or under another when given); false when it failed.
   bool Commit(const char* name = nullptr) {
-    if (file_ == nullptr) return false;
-    const bool written = std::ferror(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (written && closed && std::rename(work_.c_str(), name != nullptr ? name : target_.Text()) == 0) return true;
-    std::remove(work_.c_str());
+    if (!file_.has_value()) return false;
+    const bool placed = file_->Place(name != nullptr ? name : target_.Text());
+    file_.reset();
+    if (!placed) ReportFailure();
+    return placed;
+  }
+
+ private:
+  void ReportFailure() {
     if (reader_.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader_.progress.ProgressEnd();
       std::fprintf(reader_.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target_.Text());
     }
-    return false;
   }
 
- private:
   DocumentReader& reader_;
   DynString target_;
-  std::string work_;
-  FILE* file_ = nullptr;
+  std::optional<PrivateFigureFile> file_;
 };
 
 void PutLE16(FILE* f, u32 v) {

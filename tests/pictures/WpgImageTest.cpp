@@ -2,6 +2,7 @@
 // writer below, checked as objects and as EPS text, and the real pictures of the corpus checked
 // against independent readers (ImageMagick, libwpg) where they are installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "core/Conversion.h"
 #include "core/Floats.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Signals.h"
 #include "images/eps/EpsWriter.h"
 #include "images/rasters/RasterSize.h"
 #include "images/vector/PolyLines.h"
@@ -27,6 +30,7 @@
 #include "tests/support/BoundReader.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/RunProgram.h"
 #include "tests/pictures/WpgWriter.h"
 
 namespace {
@@ -363,13 +367,71 @@ TEST(WpgLevel1, RecordLengthPastTheDataEndsThePicture) {
   EXPECT_GE(d.Objects().size(), 1u);
 }
 
+// -extract-images: the copy is a private file of the figure directory until complete, then takes the
+// picture's name (a level-2 copy the name of the format it holds) and the mode of the user's files
+// (copies made by mkstemp stayed 0600); an existing file stays under the no-overwrite switch, and a
+// copy that cannot take its name leaves nothing behind.
+TEST(WpgExtraction, CopyTakesItsNameOnlyWhenComplete) {
+  WpgWriter level1(1);
+  level1.Level1(5, W(0) + W(0) + W(100) + W(100));
+  WpgWriter level2(2);
+  level2.Start().Record(21, W(0) + Points({0, 0, 100, 100}));
+  const struct {
+    const char* name;
+    const std::string& picture;
+    const char* pictureName;
+    bool noClobber;
+    bool targetIsDirectory;
+    std::vector<std::string> files;  // the figure directory after the run
+    const char* message;             // in the messages
+  } cases[] = {
+      {"level 1", level1.bytes, "pic.wpg", false, false, {"pic.wpg"}, ""},
+      {"level 2 named as what it holds", level2.bytes, "pic.img", false, false, {"pic.WPG"}, "wrong extension"},
+      {"no overwrite", level1.bytes, "pic.wpg", true, false, {"pic.wpg"}, "protected against"},
+      {"cannot take its name", level1.bytes, "pic.wpg", false, true, {"pic.wpg"}, "Cannot extract image"},
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ResetRunState();
+    EditSettings().OutputDir = (dir / "").c_str();
+    EditSettings().ExtractImages = 1;
+    EditSettings().NoClobber = c.noClobber;
+    if (c.noClobber) dir.Write("pic.wpg", "mine");
+    if (c.targetIsDirectory) {
+      ASSERT_EQ(mkdir((dir / "pic.wpg").c_str(), 0700), 0);
+    }
+    RegisterWordPerfectReaders();
+    BoundReader bound(c.picture);
+    BoxDescriptor box;
+    box.Embedded = BoxDataWpg6;
+    box.DataLength = static_cast<u32>(c.picture.size());
+    ImageObj image = ReadWpgImage(bound.reader, c.pictureName, box, nullptr);
+    EXPECT_EQ(dir.Names(), c.files);
+    EXPECT_EQ(NotedRunFile(RunFilePicture), nullptr);
+    EXPECT_NE(bound.Messages().find(c.message), std::string::npos) << bound.Messages();
+    if (!c.targetIsDirectory) {
+      EXPECT_EQ(dir.Read(c.files[0]), c.noClobber ? "mine" : c.picture);
+      // A user's file, not a private one: the mode the umask leaves.
+      struct stat info {};
+      ASSERT_EQ(stat((dir / c.files[0]).c_str(), &info), 0);
+      if (!c.noClobber) {
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+      }
+    }
+  }
+  ResetRunState();
+}
+
 // --- the corpus, against independent readers ---
 
 bool Have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string ScratchDir() {
+std::string ScratchPath() {
   char dir[] = "/tmp/wpgcorpusXXXXXX";
   return mkdtemp(dir) != nullptr ? dir : "/tmp";
 }
@@ -422,7 +484,7 @@ TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
   const std::string eps = d.Eps();
   EXPECT_NE(eps.find("City.gif"), std::string::npos);
   const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
-  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchPath();
   if (Have("convert")) {
     for (int i = 0; i < 2; ++i) {
       const std::string ppm = dir + "/f" + std::to_string(i) + ".ppm";
@@ -474,7 +536,7 @@ TEST(WpgCorpus, TopoPictureInsideWp6Document) {
   if (!Have("wpg2svg") || !Have("rsvg-convert") || !Have("gs") || !Have("convert")) GTEST_SKIP() << "no reference";
   // VARNELLE_KEEP_PICTURES=dir keeps the pictures compared there, to look at them.
   const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
-  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchPath();
   FILE* f = std::fopen((dir + "/ours.eps").c_str(), "wb");
   std::fwrite(eps.data(), 1, eps.size(), f);
   std::fclose(f);
@@ -541,7 +603,7 @@ void Survives(const std::string& bytes) {
   static FILE* scratch = std::tmpfile();
   // The figure's directory goes when the tests end.
   static const struct FigureDir {
-    std::string path = ScratchDir();
+    std::string path = ScratchPath();
     ~FigureDir() { std::system(("rm -rf " + path).c_str()); }
   } dir;
   const std::string figure = dir.path + "/figure.eps";
