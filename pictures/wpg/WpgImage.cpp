@@ -175,11 +175,20 @@ void WpgDecoder::LogLine(u8 type, u64 length) {
 
 void WpgDecoder::Level1(u64 start, u64 length, FILE* extraction) {
   ReleaseShared(palette_);
-  palette_ = BuildPalette(256, 8);
+  // Until a Color Map says otherwise, indices mean the colours of WordPerfect's default palette, in
+  // attributes and bitmaps alike (libwpg and ImageMagick read them so; a gray ramp turned every
+  // colour of a picture without Color Map into near black).
+  palette_ = BuildPalette(WpgPaletteSize, 8);
   if (palette_ != nullptr) {
-    FillGrayPalette(palette_, 8);
+    for (u32 i = 0; i < WpgPaletteSize; ++i)
+      for (u32 k = 0; k < 3; ++k) palette_->SetChannel(3 * i + k, WpgDefaultPalette[i][k]);
     ++palette_->UsageCount;
   }
+  // Before any attribute record, lines are solid black hairlines and fills solid black, as libwpg
+  // draws them: objects drew nothing at all.
+  state_.LineStyle = 1;
+  state_.FillStyle = 1;
+  state_.Dirty |= PsDirtyLineStyle;
   // The records lie within the data the box gives, and the data within the input.
   const u64 end = std::min<u64>(start + length, r_.Input.Size());
   ByteView in = r_.Input.Sub(0, end);
@@ -272,7 +281,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       FloatPoint* points = ReadWpgPoints(data, static_cast<int>(n), false);
       if (points == nullptr) break;
       const int count = static_cast<int>(n);
-      ExtendBoxByPoints(points, count, box_, nullptr, 0);
+      // The box holds the strokes too, not only their middle lines.
+      ExtendBoxByPoints(points, count, box_, nullptr, static_cast<float>(state_.LineWidth * WpgPerPoint));
       if (type == 8) {
         auto* polygon = new VectorPolygon(points, count);
         polygon->Closed = 1;
@@ -294,7 +304,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       r_.Describe("Rectangle");
       const float x = static_cast<i16>(data.LE16()), y = static_cast<i16>(data.LE16());
       const float w = static_cast<i16>(data.LE16()), h = static_cast<i16>(data.LE16());
-      ExtendBoxByRect(box_, 0, x, y, w, h);
+      const float d = static_cast<float>(state_.LineWidth * WpgPerPoint / 2);
+      ExtendBoxByRect(box_, 0, x - d, y - d, w + 2 * d, h + 2 * d);
       auto* rect = new VectorRectangle(y, y + h, x, x + w);
       rect->SetAttributesFromState(state_);
       list_.AddObject(rect);
@@ -309,8 +320,11 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       const float d = static_cast<float>(state_.LineWidth * WpgPerPoint / 2);
       ExtendBoxByRect(box_, rotation, cx - rx - d, cy - ry - d, 2 * (rx + d), 2 * (ry + d));
       auto* ellipse = new VectorEllipse(cy - ry, cy + ry, cx - rx, cx + rx);
-      ellipse->StartAngle = from;
-      ellipse->EndAngle = to;
+      // Equal angles make no arc: the whole ellipse, as libwpg draws it.
+      if (from != to) {
+        ellipse->StartAngle = from;
+        ellipse->EndAngle = to;
+      }
       if (rotation != 0) {
         ellipse->Placement = new PsTransform;
         ellipse->Placement->Angle = rotation;

@@ -472,6 +472,81 @@ std::string RgbBytes(const VectorRaster& placed) {
   return out;
 }
 
+// Level-1 pictures, of which no public file is at hand, against the independent readers: libwpg
+// (wpg2svg, drawn by rsvg-convert) for the vector records, ImageMagick for the bitmaps, whose frames
+// libwpg leaves unscaled. picture_distance.sh compares trimmed 64x64 gray thumbnails.
+TEST(WpgOracles, LevelOnePicturesDrawAsTheOtherReadersDrawThem) {
+  for (const char* tool : {"wpg2svg", "rsvg-convert", "convert", "gs"})
+    if (!Have(tool)) GTEST_SKIP() << "no " << tool;
+  auto start = [] { return WpgWriter(1).Level1(15, W(1) + W(4000) + W(3000)); };
+  auto line = [](int style, int colour, int width) { return B(style) + B(colour) + W(width); };
+  auto fill = [](int style, int colour) { return B(style) + B(colour); };
+  std::string bars;  // 16 x 12, four colours in bands
+  for (int y = 0; y < 12; ++y) {
+    bars += B(16);
+    for (int x = 0; x < 16; ++x) bars += B((x / 4 + y / 6) % 4);
+  }
+  const std::string stripes = B(2) + B(0xF0) + B(0x0F) + B(0) + B(5) + B(2) + B(0x0F) + B(0xF0) + B(0) + B(5);
+  const struct {
+    const char* name;
+    WpgWriter picture;
+    const char* reference;  // the command that draws ref.png from x.wpg
+  } cases[] = {
+      {"every shape with its attributes",
+       start()
+           .Level1(2, line(1, 1, 40))
+           .Level1(1, fill(1, 4))
+           .Level1(7, W(200) + W(200) + W(1200) + W(800))
+           .Level1(2, line(1, 2, 80))
+           .Level1(1, fill(1, 14))
+           .Level1(9, W(2500) + W(1500) + W(800) + W(500) + W(0) + W(0) + W(0) + B(0))
+           .Level1(1, fill(1, 9))
+           .Level1(8, Points({300, 1500, 1500, 2800, 1800, 1200}))
+           .Level1(1, fill(0, 0))
+           .Level1(2, line(1, 0, 120))
+           .Level1(5, W(2000) + W(200) + W(3800) + W(1000))
+           .Level1(6, Points({2000, 2800, 2600, 2200, 3200, 2800, 3800, 2200}))
+           .Level1(16, ""),
+       "wpg2svg x.wpg > x.svg && rsvg-convert -b white -z 2 x.svg -o ref.png"},
+      {"shapes before any attribute record",
+       start()
+           .Level1(7, W(200) + W(200) + W(1200) + W(800))
+           .Level1(8, Points({300, 1500, 1500, 2800, 1800, 1200}))
+           .Level1(16, ""),
+       "wpg2svg x.wpg > x.svg && rsvg-convert -b white -z 2 x.svg -o ref.png"},
+      {"framed 8-bit bitmap with a Color Map",
+       start()
+           .Level1(14, W(0) + W(4) + B(255) + B(0) + B(0) + B(0) + B(128) + B(0) + B(0) + B(0) + B(255) + B(255) +
+                           B(255) + B(0))
+           .Level1(20, W(0) + W(500) + W(500) + W(3500) + W(2750) + W(16) + W(12) + W(8) + W(75) + W(75) + bars)
+           .Level1(16, ""),
+       "convert x.wpg png:ref.png"},
+      // ImageMagick takes the colours of a 1-bit bitmap from entries 0 and 1 of the palette (black
+      // and blue by default); black and white are what a 1-bit bitmap shows, so the Color Map says so.
+      {"1-bit bitmap of repeated rows",
+       start()
+           .Level1(14, W(0) + W(2) + B(0) + B(0) + B(0) + B(255) + B(255) + B(255))
+           .Level1(11, W(16) + W(12) + W(1) + W(75) + W(75) + stripes)
+           .Level1(16, ""),
+       "convert x.wpg png:ref.png"},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d = Decode(c.picture.bytes);
+    ASSERT_EQ(WriteImageEPS((dir / "x.eps").c_str(), d.image), 0);
+    dir.Write("x.wpg", c.picture.bytes);
+    const ProgramResult reference = RunProgram("sh", {"-c", c.reference}, dir.Path());
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const ProgramResult distance = RunProgram(
+        "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", "x.eps", "ref.png"}, dir.Path());
+    double rmse = 9, aspect = 9;
+    ASSERT_EQ(std::sscanf(distance.out.c_str(), "%lf %lf", &rmse, &aspect), 2) << distance.err;
+    EXPECT_LE(rmse, 0.12);
+    EXPECT_LE(aspect, 0.03);
+  }
+}
+
 TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
   const std::string file = ReadWholeFile(Corpus + "/wpg/im-input.wpg");
   if (file.empty()) GTEST_SKIP() << "no corpus";
