@@ -64,5 +64,6 @@ for mb in "${sizes[@]}"; do
     -v pr="$peer_kb" 'BEGIN {
     t = e - s; printf "%8s %12d %10.2f %10.2f %14.1f %8d", mb, b, t, b / 1048576 / t, r / 1024, st
     if (ps >= 0) printf " %12.2f %12.1f\n", ps, pr / 1024; else printf " %12s %12s\n", "-", "-" }'
-  rm -f "$doc" "$work/doc$mb.tex"
+  # The figures go too: the next document would replace them rather than write new ones.
+  rm -f "$doc" "$work/doc$mb.tex" "$work"/*.eps
 done

@@ -54,18 +54,9 @@ void DropPrivate(RunFileSlot slot, const DynString& name) {
 // Writes a private file with write (true when all went well) and gives it path's name.
 template <typename Write>
 int PlacePrivately(const char* path, int failure, Write write) {
-  DynString name;
-  FILE* file = CreatePrivate(RunFilePicture, ".eps", name);
-  if (file == nullptr) return failure;
-  const bool written = write(file);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || chmod(name.Text(), FigureMode(path)) != 0 || std::rename(name.Text(), path) != 0) {
-    DropPrivate(RunFilePicture, name);
-    return failure;
-  }
-  const SignalsHeld held;
-  NoteRunFile(RunFilePicture, nullptr);
-  return 0;
+  PrivateFigureFile file(".eps");
+  if (file.get() == nullptr || !write(file.get())) return failure;
+  return file.Place(path) ? 0 : failure;
 }
 
 }  // namespace
@@ -162,6 +153,26 @@ int CopyToFigure(const char* source, const char* path) {
   });
   std::fclose(from);
   return result;
+}
+
+PrivateFigureFile::PrivateFigureFile(const char* suffix) : file_(CreatePrivate(RunFilePicture, suffix, name_)) {}
+
+PrivateFigureFile::~PrivateFigureFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!name_.IsEmpty()) DropPrivate(RunFilePicture, name_);
+}
+
+bool PrivateFigureFile::Place(const char* path) {
+  if (file_ == nullptr) return false;
+  const bool written = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed || chmod(name_.Text(), FigureMode(path)) != 0 || std::rename(name_.Text(), path) != 0)
+    return false;
+  const SignalsHeld held;
+  NoteRunFile(RunFilePicture, nullptr);
+  name_.Erase();
+  return true;
 }
 
 BlockCopy::~BlockCopy() {

@@ -52,6 +52,27 @@ int SaveEps(const char* path, const ImageObj& picture);
 // copy cannot be made.
 int CopyToFigure(const char* source, const char* path);
 
+// A private file of the figure directory that takes its name only when complete. It is noted in
+// the run-file slot of the picture being written, so that no way out of the run leaves it behind,
+// and goes when the object does unless Place gave it its name.
+class PrivateFigureFile {
+ public:
+  // Creates the file, its generated name ending in suffix; get() is null when it cannot be made.
+  explicit PrivateFigureFile(const char* suffix);
+  ~PrivateFigureFile();
+  PrivateFigureFile(const PrivateFigureFile&) = delete;
+  PrivateFigureFile& operator=(const PrivateFigureFile&) = delete;
+
+  FILE* get() const { return file_; }
+  // Closes the file and gives it path's name, over what stands there, with the mode of the file it
+  // replaces or the one the user's umask leaves: true when it went there (written without error).
+  bool Place(const char* path);
+
+ private:
+  DynString name_;
+  FILE* file_;
+};
+
 // The data of an embedded block copied into a private file of the figure directory; the file goes
 // when the copy does, unless Keep gave it a name of its own.
 class BlockCopy {

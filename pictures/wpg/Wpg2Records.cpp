@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/DocumentReader.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
@@ -384,49 +385,51 @@ bool Wpg2RecordReader::BitmapData() {
     case 8: planes = 24; break;
     default: return false;
   }
-  Raster2DBase* raster = MakeRaster2D(width, height, planes);
+  const std::optional<u64> rowBytes = RowByteCount(width, planes);
+  // Some writers leave the unit-size token of the compressed form (7D n) before uncompressed rows;
+  // read from it, every pixel would take its neighbour's channels.
+  if (compression == 0 && rowBytes.has_value()) {
+    ByteView rest = data_.Rest();
+    if (rest.Remaining() == *rowBytes * height + 2 && rest.U8() == 0x7D && rest.Peek() >= 1 && rest.Peek() <= 8)
+      data_.Skip(2);
+  }
+  // Only the rows the data reaches are allocated: they are the picture (a raster of at least one row
+  // is still made for data that reaches none, so that what it holds is reported as before).
+  u32 rows = 0;
+  if (rowBytes.has_value() && *rowBytes != 0)
+    rows = compression == 1 ? Wpg2BitmapRows(data_.Rest(), *rowBytes, height)
+                            : static_cast<u32>(std::min<u64>(height, data_.Remaining() / *rowBytes));
+  Raster2DBase* raster = MakeRaster2D(width, height == 0 ? 0 : std::max<u32>(rows, 1), planes);
   if (raster == nullptr || raster->RowCount() == 0) {
     delete raster;
     ReportRasterAllocFailure(r_, width, height);
     return false;
   }
-  u32 rows = height;
   if (compression == 1) {
-    const int result = DecodeWpg2Bitmap(raster, data_, r_.MessageOut, &rows);
+    const int result = DecodeWpg2Bitmap(raster, data_, r_.MessageOut);
     // At the end of the data the rows decoded so far are the picture; bad tokens spoil all of it.
     if (result < 0 && result != -2) raster->FreeRows();
-    if (result < 0 && r_.MessageOut != nullptr && ShowMessageOfKind(N_("cannot decompress WPG raster"))) {
+    if ((result < 0 || rows < height) && r_.MessageOut != nullptr &&
+        ShowMessageOfKind(N_("cannot decompress WPG raster"))) {
       r_.progress.ProgressEnd();
       std::fputs(_("\nError: cannot decompress current WPG raster, skipping!"), r_.MessageOut);
     }
   } else {
-    const u64 rowBytes = raster->ByteCount();
-    // Some writers leave the unit-size token of the compressed form (7D n) before uncompressed rows;
-    // read from it, every pixel would take its neighbour's channels.
-    ByteView rest = data_.Rest();
-    if (rest.Remaining() == rowBytes * height + 2 && rest.U8() == 0x7D && rest.Peek() >= 1 && rest.Peek() <= 8)
-      data_.Skip(2);
-    for (rows = 0; rows < height && data_.Has(rowBytes); ++rows) {
-      u8* row = raster->GetRowData(rows);
-      for (u64 i = 0; i < rowBytes; ++i) row[i] = data_.U8();
+    for (u32 row = 0; row < rows; ++row) {
+      u8* bytes = raster->GetRowData(row);
+      for (u64 i = 0; i < *rowBytes; ++i) bytes[i] = data_.U8();
     }
   }
   Wpg2State& l2 = c_.l2;
   float y = l2.y, pictureHeight = l2.Height;
   if (rows < height && raster->GetRowData(0) != nullptr) {
+    if (rows == 0) {
+      delete raster;
+      return false;
+    }
     // The data ended first: the rows it never reached are no part of the picture, and a few bytes
     // that claim a huge bitmap must not give a huge blank figure. The rows read keep their place
     // and size in the frame.
-    Raster2DBase* read = rows != 0 ? MakeRaster2D(width, rows, planes) : nullptr;
-    if (read != nullptr && read->RowCount() == rows)
-      for (u32 row = 0; row < rows; ++row)
-        std::memcpy(read->GetRowData(row), raster->GetRowData(row), raster->ByteCount());
-    delete raster;
-    if (read == nullptr || read->RowCount() != rows) {
-      delete read;
-      return false;
-    }
-    raster = read;
     pictureHeight = l2.Height * static_cast<float>(rows) / static_cast<float>(height);
     // Row 0 is the top of an upright picture and the bottom of one the frame turns over.
     if (l2.Height > 0) y = l2.y + l2.Height - pictureHeight;
@@ -649,7 +652,10 @@ void Wpg2RecordReader::TextBlock() {
   Header();
   float x1, y1, x2, y2;
   if (c_.header.Precision == 0) {
-    x1 = data_.LE16(), y1 = data_.LE16(), x2 = data_.LE16(), y2 = data_.LE16();
+    // Signed like every other coordinate: the labels of INTERPOL.WMF (fc-TOPOPREC.WPD) sit at y -10667,
+    // which read unsigned put them 3000 points above their maps.
+    x1 = static_cast<i16>(data_.LE16()), y1 = static_cast<i16>(data_.LE16());
+    x2 = static_cast<i16>(data_.LE16()), y2 = static_cast<i16>(data_.LE16());
   } else {
     x1 = static_cast<float>(static_cast<i32>(data_.LE32()) / 65536.0);
     y1 = static_cast<float>(static_cast<i32>(data_.LE32()) / 65536.0);

@@ -1,5 +1,6 @@
 #include "pictures/wpg/WpgDecoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/DocumentReader.h"
@@ -54,7 +55,6 @@ class RowWriter {
   bool Full() const { return y_ >= rows_; }
   bool AtRowStart() const { return x_ == 0; }
   u32 Column() const { return x_; }
-  u32 RowBytes() const { return rowBytes_; }
   // The byte above the write position, 0 on the first row.
   u8 Above() const { return y_ > 0 && y_ < rows_ ? raster_.GetRowData(y_ - 1)[x_] : 0; }
 
@@ -64,6 +64,11 @@ class RowWriter {
     row_[x_] = byte;
     if (++x_ >= rowBytes_) NextRow();
   }
+  // count times the unit of the given bytes.
+  void PutUnits(const u8* unit, u32 size, u32 count) {
+    for (u32 n = count; n > 0 && !Full(); --n)
+      for (u32 i = 0; i < size; ++i) Put(unit[i]);
+  }
   // Copies the row above into the current row (the first row stays) and moves on.
   void RepeatRow() {
     if (y_ > 0) std::memcpy(row_, raster_.GetRowData(y_ - 1), rowBytes_);
@@ -71,8 +76,6 @@ class RowWriter {
   }
   void StartXor() { xorMode_ = true; }
   bool OnFirstRow() const { return y_ == 0; }
-  // The rows begun so far.
-  u32 RowsReached() const { return x_ != 0 && y_ < rows_ ? y_ + 1 : y_; }
 
  private:
   void NextRow() {
@@ -91,31 +94,65 @@ class RowWriter {
   bool xorMode_ = false;
 };
 
+// The write position alone, moved by arithmetic: how many rows the data reaches, without a raster,
+// at the cost of the tokens rather than of the bytes they stand for.
+class RowCounter {
+ public:
+  RowCounter(u64 rowBytes, u32 rows) : rowBytes_(rowBytes), rows_(rows) {}
+
+  bool Full() const { return y_ >= rows_; }
+  bool AtRowStart() const { return x_ == 0; }
+  u32 Column() const { return static_cast<u32>(x_); }
+  void Put(u8) { Advance(1); }
+  void PutUnits(const u8*, u32 size, u32 count) { Advance(u64{size} * count); }
+  void RepeatRow() {
+    x_ = 0;
+    ++y_;
+  }
+  void StartXor() {}
+  bool OnFirstRow() const { return y_ == 0; }
+  // The rows begun so far.
+  u32 RowsReached() const { return static_cast<u32>(x_ != 0 && y_ < rows_ ? y_ + 1 : std::min<u64>(y_, rows_)); }
+
+ private:
+  void Advance(u64 bytes) {
+    if (Full()) return;
+    const u64 at = x_ + bytes;
+    y_ += at / rowBytes_;
+    x_ = at % rowBytes_;
+    if (Full()) x_ = 0;
+  }
+
+  u64 rowBytes_;
+  u32 rows_;
+  u64 x_ = 0;
+  u64 y_ = 0;
+};
+
 bool Decodable(const Raster2DBase* raster) {
   return raster != nullptr && raster->RowCount() != 0 && raster->GetRowData(0) != nullptr && raster->Size != 0;
 }
 
 // A row repeat: rows past the last one are not there to fill, so the picture simply ends with the
 // last row (files in the wild repeat the last row of a picture a time too many).
-void RepeatRows(RowWriter& out, u32 count) {
+template <class Out>
+void RepeatRows(Out& out, u32 count) {
   for (u32 i = 0; i < count && !out.Full(); ++i) out.RepeatRow();
 }
 
-}  // namespace
-
-int DecodeWpg1Bitmap(Raster2DBase* raster, ByteView& in) {
-  if (!Decodable(raster)) return -1;
-  RowWriter out(*raster);
+template <class Out>
+int DecodeWpg1Packets(Out& out, ByteView& in) {
   while (!out.Full()) {
     if (!in.Has(1)) return -2;
     const u8 b = in.U8();
     if (b == 0x80) {
       if (!in.Has(1)) return -2;
-      for (u32 n = in.U8(); n > 0 && !out.Full(); --n) out.Put(0xFF);
+      const u8 white = 0xFF;
+      out.PutUnits(&white, 1, in.U8());
     } else if (b > 0x80) {
       if (!in.Has(1)) return -2;
       const u8 value = in.U8();
-      for (u32 n = b & 0x7F; n > 0 && !out.Full(); --n) out.Put(value);
+      out.PutUnits(&value, 1, b & 0x7Fu);
     } else if (b == 0) {
       if (!in.Has(1)) return -2;
       const u8 n = in.U8();
@@ -131,9 +168,8 @@ int DecodeWpg1Bitmap(Raster2DBase* raster, ByteView& in) {
   return 0;
 }
 
-namespace {
-
-int DecodeWpg2Tokens(RowWriter& out, ByteView& in, FILE* messages) {
+template <class Out>
+int DecodeWpg2Tokens(Out& out, ByteView& in, FILE* messages) {
   u32 unit = 1;
   u8 last[8] = {0};  // the unit of the last run token
   bool haveRun = false;
@@ -154,7 +190,8 @@ int DecodeWpg2Tokens(RowWriter& out, ByteView& in, FILE* messages) {
     } else if (t == 0x7F || t == 0xFF) {
       if (!in.Has(1)) return -2;
       // 0xFF in XOR mode inverts the row above, which is what XOR with 0xFF gives.
-      for (u32 n = unit * (in.U8() + 1u); n > 0 && !out.Full(); --n) out.Put(t == 0x7F ? 0 : 0xFF);
+      const u8 value = t == 0x7F ? 0 : 0xFF;
+      out.PutUnits(&value, 1, unit * (in.U8() + 1u));
     } else if (t == 0xFE) {
       if (!in.Has(1)) return -2;
       const u32 n = in.U8() + 1u;
@@ -167,14 +204,13 @@ int DecodeWpg2Tokens(RowWriter& out, ByteView& in, FILE* messages) {
     } else if (t == 0xFD) {
       if (!in.Has(1)) return -2;
       // Before any run token there is no unit to repeat: nothing is written.
-      for (u32 n = in.U8() + 1u; n > 0 && !out.Full(); --n)
-        for (u32 i = 0; i < unit && haveRun; ++i) out.Put(last[i]);
+      const u32 n = in.U8() + 1u;
+      if (haveRun) out.PutUnits(last, unit, n);
     } else if (t >= 0x80) {
       if (!in.Has(unit)) return -2;
       for (u32 i = 0; i < unit; ++i) last[i] = in.U8();
       haveRun = true;
-      for (u32 n = (t & 0x7Fu) + 1; n > 0 && !out.Full(); --n)
-        for (u32 i = 0; i < unit; ++i) out.Put(last[i]);
+      out.PutUnits(last, unit, (t & 0x7Fu) + 1);
     } else {
       for (u32 n = unit * (t + 1u); n > 0 && !out.Full(); --n) {
         if (!in.Has(1)) return -2;
@@ -185,14 +221,36 @@ int DecodeWpg2Tokens(RowWriter& out, ByteView& in, FILE* messages) {
   return 0;
 }
 
+// The rows of rowBytes bytes, at most height, that the data reaches.
+template <class Walk>
+u32 RowsReached(ByteView in, u64 rowBytes, u32 height, Walk walk) {
+  if (rowBytes == 0 || height == 0) return 0;
+  RowCounter counter(rowBytes, height);
+  walk(counter, in);
+  return counter.RowsReached();
+}
+
 }  // namespace
 
-int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages, u32* rowsReached) {
+int DecodeWpg1Bitmap(Raster2DBase* raster, ByteView& in) {
   if (!Decodable(raster)) return -1;
   RowWriter out(*raster);
-  const int result = DecodeWpg2Tokens(out, in, messages);
-  if (rowsReached != nullptr) *rowsReached = out.RowsReached();
-  return result;
+  return DecodeWpg1Packets(out, in);
+}
+
+u32 Wpg1BitmapRows(const ByteView& in, u64 rowBytes, u32 height) {
+  return RowsReached(in, rowBytes, height, [](RowCounter& out, ByteView& data) { DecodeWpg1Packets(out, data); });
+}
+
+int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages) {
+  if (!Decodable(raster)) return -1;
+  RowWriter out(*raster);
+  return DecodeWpg2Tokens(out, in, messages);
+}
+
+u32 Wpg2BitmapRows(const ByteView& in, u64 rowBytes, u32 height) {
+  return RowsReached(in, rowBytes, height,
+                     [](RowCounter& out, ByteView& data) { DecodeWpg2Tokens(out, data, nullptr); });
 }
 
 void ReadWpg2ObjectHeader(AffineTransform& transform, ByteView& in) {

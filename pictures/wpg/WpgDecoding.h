@@ -26,9 +26,12 @@ void WriteWpgLength(FILE* file, u32 length, i8 form);
 // not start a row. A row repeat reaching past the last row fills the rows that are left and ends.
 int DecodeWpg1Bitmap(Raster2DBase* raster, ByteView& in);
 // Level-2 token bitmap data, the same results; -2 also for a refused unit size. XOR mode on the
-// first row and a row repeat inside a row are reported on messages (may be null); rowsReached (may
-// be null) takes the number of rows the data began.
-int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages = nullptr, u32* rowsReached = nullptr);
+// first row and a row repeat inside a row are reported on messages (may be null).
+int DecodeWpg2Bitmap(Raster2DBase* raster, ByteView& in, FILE* messages = nullptr);
+// The rows of rowBytes bytes, at most height, that the data of either level begins: the raster to
+// allocate, so that a few bytes claiming a huge bitmap cost what they can fill, not what they claim.
+u32 Wpg1BitmapRows(const ByteView& in, u64 rowBytes, u32 height);
+u32 Wpg2BitmapRows(const ByteView& in, u64 rowBytes, u32 height);
 
 // The flag word of a level-2 object header and the fields it announces.
 void ReadWpg2ObjectHeader(AffineTransform& transform, ByteView& in);

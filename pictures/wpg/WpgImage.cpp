@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "core/DocumentReader.h"
 #include "core/FileUtils.h"
@@ -19,9 +18,11 @@
 #include "core/Settings.h"
 #include "images/WpgPalette.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/EpsFiles.h"
 #include "pictures/PictureText.h"
 #include "pictures/wpg/Wpg2Records.h"
 #include "pictures/wpg/WpgDecoding.h"
@@ -32,8 +33,9 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double WpgPerPoint = 1193.8 / 71.0;
 constexpr u32 WpFileMagic = 0x435057FF;
 
-// A copy of the picture for -extract-images: written to a private file beside the target and put
-// in its place only once complete, so that a run never leaves half a file under the name.
+// A copy of the picture for -extract-images: a private file of the figure directory that takes its
+// name only once complete, so that a run never leaves half a file under the name, nor the private
+// one on any way out.
 class ExtractionFile {
  public:
   ExtractionFile(DocumentReader& reader, const DynString& target) : reader_(reader), target_(target) {
@@ -42,49 +44,34 @@ class ExtractionFile {
       OpenForWrite(target.Text(), "rb", reader.MessageOut);
       return;
     }
-    work_ = std::string(target.Text()) + ".XXXXXX";
-    const int descriptor = mkstemp(work_.data());
-    if (descriptor >= 0) file_ = fdopen(descriptor, "wb");
-    if (file_ == nullptr) {
-      if (descriptor >= 0) {
-        close(descriptor);
-        std::remove(work_.c_str());
-      }
-      if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
-        reader.progress.ProgressEnd();
-        std::fprintf(reader.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target.Text());
-      }
+    file_.emplace(".tmp");
+    if (file_->get() == nullptr) {
+      file_.reset();
+      ReportFailure();
     }
   }
-  ~ExtractionFile() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    std::remove(work_.c_str());
-  }
-  ExtractionFile(const ExtractionFile&) = delete;
-  ExtractionFile& operator=(const ExtractionFile&) = delete;
 
-  FILE* get() const { return file_; }
+  FILE* get() const { return file_.has_value() ? file_->get() : nullptr; }
   // Puts the complete copy under its name (or under another when given); false when it failed.
   bool Commit(const char* name = nullptr) {
-    if (file_ == nullptr) return false;
-    const bool written = std::ferror(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (written && closed && std::rename(work_.c_str(), name != nullptr ? name : target_.Text()) == 0) return true;
-    std::remove(work_.c_str());
+    if (!file_.has_value()) return false;
+    const bool placed = file_->Place(name != nullptr ? name : target_.Text());
+    file_.reset();
+    if (!placed) ReportFailure();
+    return placed;
+  }
+
+ private:
+  void ReportFailure() {
     if (reader_.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader_.progress.ProgressEnd();
       std::fprintf(reader_.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target_.Text());
     }
-    return false;
   }
 
- private:
   DocumentReader& reader_;
   DynString target_;
-  std::string work_;
-  FILE* file_ = nullptr;
+  std::optional<PrivateFigureFile> file_;
 };
 
 void PutLE16(FILE* f, u32 v) {
@@ -124,6 +111,19 @@ WpFileHeader ReadWpFileHeader(ByteView in) {
   return h;
 }
 
+// A bitmap whose data ended early: the rows read keep their place and size in the frame, at the
+// edge where its first row lies (the top edge, unless the rows were turned over).
+void KeepFirstRows(VectorRaster& placed, float part, bool firstRowOnTop) {
+  const float ux = placed.TopX - placed.CentreX, uy = placed.TopY - placed.CentreY;
+  const float shift = firstRowOnTop ? 1 - part : part - 1;
+  placed.CentreX += ux * shift;
+  placed.CentreY += uy * shift;
+  placed.RightX += ux * shift;
+  placed.RightY += uy * shift;
+  placed.TopX = placed.CentreX + ux * part;
+  placed.TopY = placed.CentreY + uy * part;
+}
+
 // One call of the decoder: what the records build.
 class WpgDecoder {
  public:
@@ -138,7 +138,8 @@ class WpgDecoder {
  private:
   void Level1Record(u8 type, ByteView data);
   RgbColour Colour(u8 index) const;
-  Raster2DBase* Bitmap(ByteView& data);
+  // The bitmap of a bitmap record; part is the share of its rows that the data reached.
+  Raster2DBase* Bitmap(ByteView& data, float& part);
   void LogLine(u8 type, u64 length);
 
   DocumentReader& r_;
@@ -174,11 +175,20 @@ void WpgDecoder::LogLine(u8 type, u64 length) {
 
 void WpgDecoder::Level1(u64 start, u64 length, FILE* extraction) {
   ReleaseShared(palette_);
-  palette_ = BuildPalette(256, 8);
+  // Until a Color Map says otherwise, indices mean the colours of WordPerfect's default palette, in
+  // attributes and bitmaps alike (libwpg and ImageMagick read them so; a gray ramp turned every
+  // colour of a picture without Color Map into near black).
+  palette_ = BuildPalette(WpgPaletteSize, 8);
   if (palette_ != nullptr) {
-    FillGrayPalette(palette_, 8);
+    for (u32 i = 0; i < WpgPaletteSize; ++i)
+      for (u32 k = 0; k < 3; ++k) palette_->SetChannel(3 * i + k, WpgDefaultPalette[i][k]);
     ++palette_->UsageCount;
   }
+  // Before any attribute record, lines are solid black hairlines and fills solid black, as libwpg
+  // draws them: objects drew nothing at all.
+  state_.LineStyle = 1;
+  state_.FillStyle = 1;
+  state_.Dirty |= PsDirtyLineStyle;
   // The records lie within the data the box gives, and the data within the input.
   const u64 end = std::min<u64>(start + length, r_.Input.Size());
   ByteView in = r_.Input.Sub(0, end);
@@ -205,11 +215,15 @@ void WpgDecoder::Level1(u64 start, u64 length, FILE* extraction) {
   }
 }
 
-Raster2DBase* WpgDecoder::Bitmap(ByteView& data) {
+Raster2DBase* WpgDecoder::Bitmap(ByteView& data, float& part) {
   const u16 width = data.LE16(), height = data.LE16(), depth = data.LE16();
   data.LE16();
   data.LE16();
-  Raster2DBase* raster = MakeRaster2D(width, height, depth);
+  // Only the rows the data reaches are allocated, so that a few bytes claiming a huge bitmap cost
+  // what they can fill; data that reaches none still gives one row, for the result of its packets.
+  const std::optional<u64> rowBytes = RowByteCount(width, static_cast<int>(depth));
+  const u32 rows = rowBytes.has_value() ? Wpg1BitmapRows(data, *rowBytes, height) : 0;
+  Raster2DBase* raster = MakeRaster2D(width, height == 0 ? 0 : std::max<u32>(rows, 1), depth);
   if (raster == nullptr || raster->RowCount() == 0) {
     delete raster;
     ReportRasterAllocFailure(r_, width, height);
@@ -217,10 +231,11 @@ Raster2DBase* WpgDecoder::Bitmap(ByteView& data) {
   }
   const int result = DecodeWpg1Bitmap(raster, data);
   // Data that ends early keeps the rows decoded so far; bad packets spoil the whole picture.
-  if (result < 0 && result != -2) {
+  if (rows == 0 || (result < 0 && result != -2)) {
     delete raster;
     return nullptr;
   }
+  part = static_cast<float>(rows) / static_cast<float>(height);
   return raster;
 }
 
@@ -266,7 +281,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       FloatPoint* points = ReadWpgPoints(data, static_cast<int>(n), false);
       if (points == nullptr) break;
       const int count = static_cast<int>(n);
-      ExtendBoxByPoints(points, count, box_, nullptr, 0);
+      // The box holds the strokes too, not only their middle lines.
+      ExtendBoxByPoints(points, count, box_, nullptr, static_cast<float>(state_.LineWidth * WpgPerPoint));
       if (type == 8) {
         auto* polygon = new VectorPolygon(points, count);
         polygon->Closed = 1;
@@ -288,7 +304,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       r_.Describe("Rectangle");
       const float x = static_cast<i16>(data.LE16()), y = static_cast<i16>(data.LE16());
       const float w = static_cast<i16>(data.LE16()), h = static_cast<i16>(data.LE16());
-      ExtendBoxByRect(box_, 0, x, y, w, h);
+      const float d = static_cast<float>(state_.LineWidth * WpgPerPoint / 2);
+      ExtendBoxByRect(box_, 0, x - d, y - d, w + 2 * d, h + 2 * d);
       auto* rect = new VectorRectangle(y, y + h, x, x + w);
       rect->SetAttributesFromState(state_);
       list_.AddObject(rect);
@@ -303,8 +320,11 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       const float d = static_cast<float>(state_.LineWidth * WpgPerPoint / 2);
       ExtendBoxByRect(box_, rotation, cx - rx - d, cy - ry - d, 2 * (rx + d), 2 * (ry + d));
       auto* ellipse = new VectorEllipse(cy - ry, cy + ry, cx - rx, cx + rx);
-      ellipse->StartAngle = from;
-      ellipse->EndAngle = to;
+      // Equal angles make no arc: the whole ellipse, as libwpg draws it.
+      if (from != to) {
+        ellipse->StartAngle = from;
+        ellipse->EndAngle = to;
+      }
       if (rotation != 0) {
         ellipse->Placement = new PsTransform;
         ellipse->Placement->Angle = rotation;
@@ -318,7 +338,8 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
     case 10: r_.Describe("!Reserved 0xA"); break;
     case 11: {
       r_.Describe("Bitmap l1");
-      Raster2DBase* raster = Bitmap(data);
+      float part = 1;
+      Raster2DBase* raster = Bitmap(data, part);
       if (raster == nullptr) break;
       if (last_->Raster != nullptr) {
         last_->Next = new ImageObj;
@@ -381,9 +402,11 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       const u16 word = data.LE16();
       const float x1 = static_cast<i16>(data.LE16()), y1 = static_cast<i16>(data.LE16());
       const float x2 = static_cast<i16>(data.LE16()), y2 = static_cast<i16>(data.LE16());
-      Raster2DBase* raster = Bitmap(data);
+      float part = 1;
+      Raster2DBase* raster = Bitmap(data, part);
       if (raster == nullptr) break;
       double c = word & 0xFFF;
+      bool firstRowOnTop = true;
       const bool mirror = word & 0x8000, flip = word & 0x2000;
       VectorRaster* placed;
       const bool figure = figure_[0] != figure_[2] && figure_[1] != figure_[3];
@@ -406,11 +429,16 @@ void WpgDecoder::Level1Record(u8 type, ByteView data) {
       }
       if (flip) {
         FlipRowsVertical(raster);
+        firstRowOnTop = !firstRowOnTop;
         if (!mirror) c = 360 - c;
       }
-      if (!figure && b < 0) FlipRowsVertical(raster);
+      if (!figure && b < 0) {
+        FlipRowsVertical(raster);
+        firstRowOnTop = !firstRowOnTop;
+      }
       placed = new VectorRaster(raster, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(a),
                                 static_cast<float>(b), static_cast<float>(c * Pi / 180));
+      if (part < 1) KeepFirstRows(*placed, part, firstRowOnTop);
       if (figure)
         ExtendBoxByRect(box_, 0, figure_[0], figure_[1], a, b);
       else

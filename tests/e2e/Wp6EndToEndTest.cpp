@@ -40,10 +40,10 @@ TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) 
   EXPECT_NE(tex.find("\\caption{{\\itshape {\\bfseries Figuur 7.1} Interpolatie"), std::string::npos);
 }
 
-// The document's two pictures become EPS files beside it: TEMPTOPO, a level-2 WPG, with its
-// WordPerfect text and drawn as libwpg draws it (picture_distance.sh: trimmed 64x64 gray thumbnails,
-// text hidden, as libwpg draws none of it); INTERPOL, a metafile, as a figure of its own. The
-// document compiles with its figures through dvips.
+// The document's two pictures become EPS files beside it, level-2 WPGs drawn as libwpg draws them
+// (picture_distance.sh: trimmed 64x64 gray thumbnails, text hidden, as libwpg draws none of it):
+// TEMPTOPO with its WordPerfect text, INTERPOL with the labels (a)-(d) by their maps, which a Text
+// Block read unsigned put far above them. The document compiles with its figures through dvips.
 TEST(Wp6EndToEndTest, PicturesBecomeFiguresThatCompile) {
   const std::string path = CorpusDir + "/fc-TOPOPREC.WPD";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
@@ -67,18 +67,26 @@ TEST(Wp6EndToEndTest, PicturesBecomeFiguresThatCompile) {
   for (const char* tool : {"wpg2svg", "rsvg-convert", "gs", "convert"})
     if (RunProgram("sh", {"-c", std::string("command -v ") + tool}, dir.Path()).status != 0)
       GTEST_SKIP() << "no " << tool << " to draw the reference";
-  ASSERT_GE(document.size(), 10706u + 10760u);
-  dir.Write("t.wpg", document.substr(10706, 10760));
-  const ProgramResult reference =
-      RunProgram("sh", {"-c", "wpg2svg t.wpg > t.svg && rsvg-convert -b white -z 2 t.svg -o ref.png"}, dir.Path());
-  ASSERT_EQ(reference.status, 0) << reference.err;
-  const ProgramResult distance = RunProgram(
-      "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", "TEMPTOPO.eps", "ref.png"},
-      dir.Path());
-  double rmse = 9, aspect = 9;
-  ASSERT_EQ(std::sscanf(distance.out.c_str(), "%lf %lf", &rmse, &aspect), 2) << distance.err;
-  EXPECT_LE(rmse, 0.12);
-  EXPECT_LE(aspect, 0.03);
+  // Both are level-2 WPG (INTERPOL.WMF as WordPerfect converted it), at these places of the document.
+  struct Picture {
+    const char* eps;
+    std::size_t at, length;
+  };
+  for (const Picture& picture : {Picture{"TEMPTOPO.eps", 10706, 10760}, Picture{"INTERPOL.eps", 114374, 190464}}) {
+    SCOPED_TRACE(picture.eps);
+    ASSERT_GE(document.size(), picture.at + picture.length);
+    dir.Write("p.wpg", document.substr(picture.at, picture.length));
+    const ProgramResult reference =
+        RunProgram("sh", {"-c", "wpg2svg p.wpg > p.svg && rsvg-convert -b white -z 2 p.svg -o ref.png"}, dir.Path());
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const ProgramResult distance = RunProgram(
+        "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", picture.eps, "ref.png"},
+        dir.Path());
+    double rmse = 9, aspect = 9;
+    ASSERT_EQ(std::sscanf(distance.out.c_str(), "%lf %lf", &rmse, &aspect), 2) << distance.err;
+    EXPECT_LE(rmse, 0.12);
+    EXPECT_LE(aspect, 0.03);
+  }
 }
 
 TEST(Wp6EndToEndTest, PasswordProtectedDocumentIsUnsupportedAndWritesNothing) {

@@ -2,6 +2,7 @@
 // writer below, checked as objects and as EPS text, and the real pictures of the corpus checked
 // against independent readers (ImageMagick, libwpg) where they are installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,10 @@
 #include "core/Conversion.h"
 #include "core/Floats.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Signals.h"
 #include "images/eps/EpsWriter.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/PolyLines.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
@@ -26,6 +30,7 @@
 #include "tests/support/BoundReader.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/RunProgram.h"
 #include "tests/pictures/WpgWriter.h"
 
 namespace {
@@ -75,6 +80,13 @@ Decoded Decode(const std::string& bytes, u8 kind = BoxDataWpg6, u32 start = 0, u
   d.messages = bound.Messages();
   d.log = log.Contents();
   return d;
+}
+
+std::vector<VectorRaster*> Rasters(const Decoded& d) {
+  std::vector<VectorRaster*> all;
+  for (VectorObject* o : d.Objects())
+    if (auto* r = dynamic_cast<VectorRaster*>(o)) all.push_back(r);
+  return all;
 }
 
 TEST(WpgLevel2, PolylineIsScaledToPoints) {
@@ -223,6 +235,48 @@ TEST(WpgLevel2, BitmapKeepsOnlyTheRowsItsDataReaches) {
   }
 }
 
+// A bitmap is allocated for the rows its data reaches, not for those it claims: under a raster limit
+// of 1 MiB, 2000 x 30000 bytes (60 MB) whose data fills a row and begins the next give those two
+// rows at the top of their frame, at either level (a damaged 154-byte picture claiming 65535 columns
+// took seconds to allocate).
+TEST(WpgBothLevels, BitmapAllocatesOnlyTheRowsItsDataReaches) {
+  std::string level1Runs;  // 16 runs of 127 bytes: a row of 2000 and 32 bytes of the next
+  for (int i = 0; i < 16; ++i) level1Runs += B(0xFF) + B(5);
+  const std::string level1 = W(2000) + W(30000) + W(8) + W(75) + W(75) + level1Runs;
+  const std::string level2 = W(2000) + W(30000) + B(4) + B(1) + B(0x7D) + B(8) + B(0xFC) + std::string(8, '\x05') +
+                             B(0xFC) + std::string(8, '\x05') + B(0x82) + std::string(8, '\x05');
+  const struct {
+    const char* name;
+    WpgWriter picture;
+    bool framed;
+  } cases[] = {
+      {"level 1, bitmap of its own", WpgWriter(1).Level1(11, level1), false},
+      {"level 1, in a frame", WpgWriter(1).Level1(20, W(0) + W(0) + W(0) + W(100) + W(30000) + level1), true},
+      {"level 2, in a frame",
+       WpgWriter(2).Start().Record(27, W(0) + W(0) + W(0) + W(100) + W(30000) + W(0) + W(0)).Record(14, level2), true},
+  };
+  const u64 limit = RasterByteLimit();
+  SetRasterByteLimit(1 << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d = Decode(c.picture.bytes);
+    Raster2DBase* raster = d.image.Raster;
+    const std::vector<VectorRaster*> placed = Rasters(d);
+    if (c.framed) {
+      ASSERT_EQ(placed.size(), 1u);
+      raster = placed[0]->Raster;
+      // The frame is 30000 units high; the two rows keep the height they have in it, at its top.
+      const double unit = 71 / 1193.8;
+      EXPECT_NEAR(placed[0]->TopY - placed[0]->CentreY, 2 / 2.0 * unit, 0.01);
+      EXPECT_NEAR(placed[0]->TopY, 30000 * unit, 0.01);
+    }
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->RowCount(), 2u);
+    EXPECT_EQ(raster->GetRowData(1)[23], 5);
+  }
+  SetRasterByteLimit(limit);
+}
+
 TEST(WpgLevel2, BitmapPlacedByPosition) {
   WpgWriter w(2);
   w.Start()
@@ -313,13 +367,71 @@ TEST(WpgLevel1, RecordLengthPastTheDataEndsThePicture) {
   EXPECT_GE(d.Objects().size(), 1u);
 }
 
+// -extract-images: the copy is a private file of the figure directory until complete, then takes the
+// picture's name (a level-2 copy the name of the format it holds) and the mode of the user's files
+// (copies made by mkstemp stayed 0600); an existing file stays under the no-overwrite switch, and a
+// copy that cannot take its name leaves nothing behind.
+TEST(WpgExtraction, CopyTakesItsNameOnlyWhenComplete) {
+  WpgWriter level1(1);
+  level1.Level1(5, W(0) + W(0) + W(100) + W(100));
+  WpgWriter level2(2);
+  level2.Start().Record(21, W(0) + Points({0, 0, 100, 100}));
+  const struct {
+    const char* name;
+    const std::string& picture;
+    const char* pictureName;
+    bool noClobber;
+    bool targetIsDirectory;
+    std::vector<std::string> files;  // the figure directory after the run
+    const char* message;             // in the messages
+  } cases[] = {
+      {"level 1", level1.bytes, "pic.wpg", false, false, {"pic.wpg"}, ""},
+      {"level 2 named as what it holds", level2.bytes, "pic.img", false, false, {"pic.WPG"}, "wrong extension"},
+      {"no overwrite", level1.bytes, "pic.wpg", true, false, {"pic.wpg"}, "protected against"},
+      {"cannot take its name", level1.bytes, "pic.wpg", false, true, {"pic.wpg"}, "Cannot extract image"},
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ResetRunState();
+    EditSettings().OutputDir = (dir / "").c_str();
+    EditSettings().ExtractImages = 1;
+    EditSettings().NoClobber = c.noClobber;
+    if (c.noClobber) dir.Write("pic.wpg", "mine");
+    if (c.targetIsDirectory) {
+      ASSERT_EQ(mkdir((dir / "pic.wpg").c_str(), 0700), 0);
+    }
+    RegisterWordPerfectReaders();
+    BoundReader bound(c.picture);
+    BoxDescriptor box;
+    box.Embedded = BoxDataWpg6;
+    box.DataLength = static_cast<u32>(c.picture.size());
+    ImageObj image = ReadWpgImage(bound.reader, c.pictureName, box, nullptr);
+    EXPECT_EQ(dir.Names(), c.files);
+    EXPECT_EQ(NotedRunFile(RunFilePicture), nullptr);
+    EXPECT_NE(bound.Messages().find(c.message), std::string::npos) << bound.Messages();
+    if (!c.targetIsDirectory) {
+      EXPECT_EQ(dir.Read(c.files[0]), c.noClobber ? "mine" : c.picture);
+      // A user's file, not a private one: the mode the umask leaves.
+      struct stat info {};
+      ASSERT_EQ(stat((dir / c.files[0]).c_str(), &info), 0);
+      if (!c.noClobber) {
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+      }
+    }
+  }
+  ResetRunState();
+}
+
 // --- the corpus, against independent readers ---
 
 bool Have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string ScratchDir() {
+std::string ScratchPath() {
   char dir[] = "/tmp/wpgcorpusXXXXXX";
   return mkdtemp(dir) != nullptr ? dir : "/tmp";
 }
@@ -332,13 +444,6 @@ std::string PpmSamples(const std::string& ppm) {
     while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
   }
   return ppm.substr(at + 1);
-}
-
-std::vector<VectorRaster*> Rasters(const Decoded& d) {
-  std::vector<VectorRaster*> all;
-  for (VectorObject* o : d.Objects())
-    if (auto* r = dynamic_cast<VectorRaster*>(o)) all.push_back(r);
-  return all;
 }
 
 // How many bytes differ; strings of other lengths differ everywhere.
@@ -367,6 +472,81 @@ std::string RgbBytes(const VectorRaster& placed) {
   return out;
 }
 
+// Level-1 pictures, of which no public file is at hand, against the independent readers: libwpg
+// (wpg2svg, drawn by rsvg-convert) for the vector records, ImageMagick for the bitmaps, whose frames
+// libwpg leaves unscaled. picture_distance.sh compares trimmed 64x64 gray thumbnails.
+TEST(WpgOracles, LevelOnePicturesDrawAsTheOtherReadersDrawThem) {
+  for (const char* tool : {"wpg2svg", "rsvg-convert", "convert", "gs"})
+    if (!Have(tool)) GTEST_SKIP() << "no " << tool;
+  auto start = [] { return WpgWriter(1).Level1(15, W(1) + W(4000) + W(3000)); };
+  auto line = [](int style, int colour, int width) { return B(style) + B(colour) + W(width); };
+  auto fill = [](int style, int colour) { return B(style) + B(colour); };
+  std::string bars;  // 16 x 12, four colours in bands
+  for (int y = 0; y < 12; ++y) {
+    bars += B(16);
+    for (int x = 0; x < 16; ++x) bars += B((x / 4 + y / 6) % 4);
+  }
+  const std::string stripes = B(2) + B(0xF0) + B(0x0F) + B(0) + B(5) + B(2) + B(0x0F) + B(0xF0) + B(0) + B(5);
+  const struct {
+    const char* name;
+    WpgWriter picture;
+    const char* reference;  // the command that draws ref.png from x.wpg
+  } cases[] = {
+      {"every shape with its attributes",
+       start()
+           .Level1(2, line(1, 1, 40))
+           .Level1(1, fill(1, 4))
+           .Level1(7, W(200) + W(200) + W(1200) + W(800))
+           .Level1(2, line(1, 2, 80))
+           .Level1(1, fill(1, 14))
+           .Level1(9, W(2500) + W(1500) + W(800) + W(500) + W(0) + W(0) + W(0) + B(0))
+           .Level1(1, fill(1, 9))
+           .Level1(8, Points({300, 1500, 1500, 2800, 1800, 1200}))
+           .Level1(1, fill(0, 0))
+           .Level1(2, line(1, 0, 120))
+           .Level1(5, W(2000) + W(200) + W(3800) + W(1000))
+           .Level1(6, Points({2000, 2800, 2600, 2200, 3200, 2800, 3800, 2200}))
+           .Level1(16, ""),
+       "wpg2svg x.wpg > x.svg && rsvg-convert -b white -z 2 x.svg -o ref.png"},
+      {"shapes before any attribute record",
+       start()
+           .Level1(7, W(200) + W(200) + W(1200) + W(800))
+           .Level1(8, Points({300, 1500, 1500, 2800, 1800, 1200}))
+           .Level1(16, ""),
+       "wpg2svg x.wpg > x.svg && rsvg-convert -b white -z 2 x.svg -o ref.png"},
+      {"framed 8-bit bitmap with a Color Map",
+       start()
+           .Level1(14, W(0) + W(4) + B(255) + B(0) + B(0) + B(0) + B(128) + B(0) + B(0) + B(0) + B(255) + B(255) +
+                           B(255) + B(0))
+           .Level1(20, W(0) + W(500) + W(500) + W(3500) + W(2750) + W(16) + W(12) + W(8) + W(75) + W(75) + bars)
+           .Level1(16, ""),
+       "convert x.wpg png:ref.png"},
+      // ImageMagick takes the colours of a 1-bit bitmap from entries 0 and 1 of the palette (black
+      // and blue by default); black and white are what a 1-bit bitmap shows, so the Color Map says so.
+      {"1-bit bitmap of repeated rows",
+       start()
+           .Level1(14, W(0) + W(2) + B(0) + B(0) + B(0) + B(255) + B(255) + B(255))
+           .Level1(11, W(16) + W(12) + W(1) + W(75) + W(75) + stripes)
+           .Level1(16, ""),
+       "convert x.wpg png:ref.png"},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d = Decode(c.picture.bytes);
+    ASSERT_EQ(WriteImageEPS((dir / "x.eps").c_str(), d.image), 0);
+    dir.Write("x.wpg", c.picture.bytes);
+    const ProgramResult reference = RunProgram("sh", {"-c", c.reference}, dir.Path());
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const ProgramResult distance = RunProgram(
+        "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", "x.eps", "ref.png"}, dir.Path());
+    double rmse = 9, aspect = 9;
+    ASSERT_EQ(std::sscanf(distance.out.c_str(), "%lf %lf", &rmse, &aspect), 2) << distance.err;
+    EXPECT_LE(rmse, 0.12);
+    EXPECT_LE(aspect, 0.03);
+  }
+}
+
 TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
   const std::string file = ReadWholeFile(Corpus + "/wpg/im-input.wpg");
   if (file.empty()) GTEST_SKIP() << "no corpus";
@@ -379,7 +559,7 @@ TEST(WpgCorpus, ImInputDecodesAsTheRecordsSay) {
   const std::string eps = d.Eps();
   EXPECT_NE(eps.find("City.gif"), std::string::npos);
   const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
-  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchPath();
   if (Have("convert")) {
     for (int i = 0; i < 2; ++i) {
       const std::string ppm = dir + "/f" + std::to_string(i) + ".ppm";
@@ -431,7 +611,7 @@ TEST(WpgCorpus, TopoPictureInsideWp6Document) {
   if (!Have("wpg2svg") || !Have("rsvg-convert") || !Have("gs") || !Have("convert")) GTEST_SKIP() << "no reference";
   // VARNELLE_KEEP_PICTURES=dir keeps the pictures compared there, to look at them.
   const char* keep = std::getenv("VARNELLE_KEEP_PICTURES");
-  const std::string dir = keep != nullptr ? std::string(keep) : ScratchDir();
+  const std::string dir = keep != nullptr ? std::string(keep) : ScratchPath();
   FILE* f = std::fopen((dir + "/ours.eps").c_str(), "wb");
   std::fwrite(eps.data(), 1, eps.size(), f);
   std::fclose(f);
@@ -498,7 +678,7 @@ void Survives(const std::string& bytes) {
   static FILE* scratch = std::tmpfile();
   // The figure's directory goes when the tests end.
   static const struct FigureDir {
-    std::string path = ScratchDir();
+    std::string path = ScratchPath();
     ~FigureDir() { std::system(("rm -rf " + path).c_str()); }
   } dir;
   const std::string figure = dir.path + "/figure.eps";
