@@ -129,6 +129,12 @@ void AttrPush(AttributeStack& stack, int code) {
       // refused package must not come back through them.
       if (PackageInUse(PackageCyrillic) && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
       break;
+    case AttrDoubleUnderline:
+    case AttrStrikeout:
+    case AttrUnderline:
+      // ulem's commands; with ulem refused the table's forms need no package, and it stays refused.
+      UsePackage(PackageUlem);
+      break;
     case AttrCyrillic: ThisRun().PackageFlags[PackageCyrillic] = PackageState::Used; break;
     case AttrHebrew: ThisRun().PackageFlags[PackageCjHebrew] = PackageState::Used; break;
     case AttrGeorgian: ThisRun().PackageFlags[PackageMxedruli] = PackageState::Used; break;

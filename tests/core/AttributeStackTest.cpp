@@ -121,6 +121,11 @@ TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
       SwitchAttributeOn(bound.reader, code);
       EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " from " << static_cast<int>(c.ulem);
       EXPECT_NE(AttrFind(bound.reader.Attributes, code), -1) << "pushed either way";
+      // The stack marks it itself, whoever pushes the code.
+      ThisRun().PackageFlags[PackageUlem] = c.ulem;
+      AttrStackInit(stack);
+      AttrPush(stack, code);
+      EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " pushed from " << static_cast<int>(c.ulem);
     }
   }
 }
