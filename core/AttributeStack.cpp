@@ -181,12 +181,7 @@ void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString
     CloseTo(stack, {nullptr, &out}, i);
     stack.count = stack.opened;
   }
+  // mathStart still tells whether the groups left open are in math: closing kept it true, and the
+  // codes pushed now enter math only when their opening texts are written.
   for (int k = i; k < target.count; ++k) AttrPush(stack, target.codes[k]);
-  stack.mathStart = 0;
-  for (int k = 0; k < stack.count; ++k) {
-    if (ThisRun().AttributeTablePtr[stack.codes[k]].on[0] == '$') {
-      stack.mathStart = k + 1;
-      break;
-    }
-  }
 }

@@ -194,6 +194,8 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
   ASSERT_EQ(stack.count, 2);
   EXPECT_EQ(stack.opened, 1);
   EXPECT_EQ(stack.codes[1], AttrSuperscript);
+  EXPECT_EQ(stack.mathStart, 0) << "the superscript is pending: no math yet";
+  EXPECT_EQ(Opens(), "$^{{\\rm ") << "a pending superscript enters math when it opens";
   EXPECT_EQ(stack.mathStart, 2);
 }
 
