@@ -38,9 +38,6 @@ void SwitchAttributeOn(DocumentReader& reader, int code) {
     }
     ThisRun().PackageFlags[PackageColor] = PackageState::Used;
   }
-  if ((code == AttrDoubleUnderline || code == AttrStrikeout || code == AttrUnderline) &&
-      ThisRun().PackageFlags[PackageUlem] == PackageState::WhenNeeded)
-    ThisRun().PackageFlags[PackageUlem] = PackageState::Used;
   if (code <= AttrSmallCaps) {
     AttrPush(reader.Attributes, code);
   } else if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {

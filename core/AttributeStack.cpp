@@ -129,6 +129,12 @@ void AttrPush(AttributeStack& stack, int code) {
       // refused package must not come back through them.
       if (PackageInUse(PackageCyrillic) && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
       break;
+    case AttrDoubleUnderline:
+    case AttrStrikeout:
+    case AttrUnderline:
+      // ulem's commands; with ulem refused the table's forms need no package, and it stays refused.
+      UsePackage(PackageUlem);
+      break;
     case AttrCyrillic: ThisRun().PackageFlags[PackageCyrillic] = PackageState::Used; break;
     case AttrHebrew: ThisRun().PackageFlags[PackageCjHebrew] = PackageState::Used; break;
     case AttrGeorgian: ThisRun().PackageFlags[PackageMxedruli] = PackageState::Used; break;
@@ -175,12 +181,7 @@ void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString
     CloseTo(stack, {nullptr, &out}, i);
     stack.count = stack.opened;
   }
+  // mathStart still tells whether the groups left open are in math: closing kept it true, and the
+  // codes pushed now enter math only when their opening texts are written.
   for (int k = i; k < target.count; ++k) AttrPush(stack, target.codes[k]);
-  stack.mathStart = 0;
-  for (int k = 0; k < stack.count; ++k) {
-    if (ThisRun().AttributeTablePtr[stack.codes[k]].on[0] == '$') {
-      stack.mathStart = k + 1;
-      break;
-    }
-  }
 }

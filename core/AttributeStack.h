@@ -65,7 +65,8 @@ extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e;
 void SelectAttributeTable();
 
 void AttrStackInit(AttributeStack& stack);
-// Ignored when the code is on the stack already, is no attribute code, or the stack is full.
+// Ignored when the code is on the stack already, is no attribute code, or the stack is full. Marks
+// the package an attribute's texts need (ulem for the underlines, the script packages) as used.
 void AttrPush(AttributeStack& stack, int code);
 // Index of the code searched from the top; -1 when absent.
 int AttrFind(const AttributeStack& stack, int code);

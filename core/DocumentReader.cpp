@@ -72,6 +72,7 @@ void DocumentReader::ResetReaderState() {
   LineEnvelope = Envelope::Plain;
   LineCount = 0;
   InputCharset = FontCharset = nullptr;
+  FormatContext = {};
 }
 
 void DocumentReader::FinishFirstPass() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/AttributeStack.h"
+#include "core/CharFormat.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
 #include "utils/MappedInput.h"
@@ -98,6 +99,7 @@ class DocumentReader {
   PercentProgress progress;
   u32 DocumentStart = 0;
   AttributeStack Attributes;
+  CharFormatContext FormatContext;
   u8 IndentNesting = 0;
   u8 Columns = 0;
   u8 PendingVfil = 0;

@@ -266,20 +266,29 @@ void PlaceEndnotes(DocumentReader& reader) {
 
 // ---------------------------------------------------------------- languages
 
+namespace {
+bool PrintableLanguageCode(u16 code) { return (code & 0xFF) >= 0x20 && (code >> 8) >= 0x20; }
+
+// The entry of the language a code selects, -1 for none. Only a language that the preamble loads has
+// a name LaTeX knows: an unknown or excluded one leaves the language as it is, in either dialect.
+int SelectedLanguage(u16 code) {
+  if (!PrintableLanguageCode(code)) return -1;
+  for (int i = 0; i < LanguageCount; ++i) {
+    if (LanguageTable[i].code[0] == static_cast<char>(code & 0xFF) &&
+        LanguageTable[i].code[1] == static_cast<char>(code >> 8))
+      return Setting().ExcludedLanguages[i] ? -1 : i;
+  }
+  return -1;
+}
+}  // namespace
+
+bool LanguageSelectable(u16 code) { return SelectedLanguage(code) >= 0; }
+
 void SelectLanguage(DocumentReader& reader, u16 code) {
   const char letters[3] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8), '\0'};
-  const bool printable = (code & 0xFF) >= 0x20 && (code >> 8) >= 0x20;
-  reader.Describe("Lang:%s", printable ? letters : "");
-  int entry = -1;
-  for (int i = 0; i < LanguageCount && printable; ++i) {
-    if (LanguageTable[i].code[0] == letters[0] && LanguageTable[i].code[1] == letters[1]) {
-      entry = i;
-      break;
-    }
-  }
-  // Only a language that the preamble loads has a name LaTeX knows: an unknown or excluded one
-  // leaves the language as it is, in either dialect.
-  if (entry < 0 || Setting().ExcludedLanguages[entry]) return;
+  reader.Describe("Lang:%s", PrintableLanguageCode(code) ? letters : "");
+  const int entry = SelectedLanguage(code);
+  if (entry < 0) return;
   ThisRun().LanguagesUsed.set(entry);
   if (IsLatex209(Setting().LatexVersion))
     std::fprintf(reader.TextStream, "\\language=\\%s ", LanguageTable[entry].babel);

@@ -75,6 +75,8 @@ void PrintIndex(DocumentReader& reader);
 // The language of a two-letter WordPerfect code, the first letter in the low byte. A code whose
 // letters are not both printable only names itself (emptily) in the description.
 void SelectLanguage(DocumentReader& reader, u16 code);
+// Whether SelectLanguage writes a selection for the code: a language of the table not excluded.
+bool LanguageSelectable(u16 code);
 
 // Asks the user for the document of a feature not converted yet, once per run of the same feature.
 // formatName names the kind of file ("WPG", "WMF"...). Returns 0 when nothing was written.

@@ -6,7 +6,8 @@ NestedText::NestedText(DocumentReader& reader, unsigned keeps)
       mode_(reader.NestingMode),
       attributes_(reader.Attributes),
       envelope_(reader.LineEnvelope),
-      script_(reader.CurrentScript) {
+      script_(reader.CurrentScript),
+      format_(reader.FormatContext) {
   ++reader.NestingDepth;
   if ((keeps & EmptyAttributes) == EmptyAttributes) AttrStackInit(reader.Attributes);
 }
@@ -19,4 +20,5 @@ void NestedText::Leave() {
   if (keeps_ & KeepAttributes) reader_.Attributes = attributes_;
   if (keeps_ & KeepEnvelope) reader_.LineEnvelope = envelope_;
   if (keeps_ & KeepScript) reader_.CurrentScript = script_;
+  reader_.FormatContext = format_;
 }

@@ -3,7 +3,9 @@
 // entry, a label - is converted in the middle of the text around it, in a mode of its own and one
 // nesting level deeper. The scope saves what the nested text changes and puts it back when the text
 // ends (at Leave, or whatever way the scope is left), and it is the one place that enforces the
-// depth limit: a crafted file nests groups inside groups as deep as their lengths allow.
+// depth limit: a crafted file nests groups inside groups as deep as their lengths allow. A colour or
+// language that ApplyCharFormat writes inside ends with the nested text, a TeX group: the scope puts
+// back the ones written before it.
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
 
@@ -48,4 +50,5 @@ class NestedText {
   AttributeStack attributes_;
   Envelope envelope_;
   u8 script_;
+  CharFormatContext format_;
 };

@@ -121,6 +121,11 @@ TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
       SwitchAttributeOn(bound.reader, code);
       EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " from " << static_cast<int>(c.ulem);
       EXPECT_NE(AttrFind(bound.reader.Attributes, code), -1) << "pushed either way";
+      // The stack marks it itself, whoever pushes the code.
+      ThisRun().PackageFlags[PackageUlem] = c.ulem;
+      AttrStackInit(stack);
+      AttrPush(stack, code);
+      EXPECT_EQ(ThisRun().PackageFlags[PackageUlem], c.after) << code << " pushed from " << static_cast<int>(c.ulem);
     }
   }
 }
@@ -189,6 +194,8 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
   ASSERT_EQ(stack.count, 2);
   EXPECT_EQ(stack.opened, 1);
   EXPECT_EQ(stack.codes[1], AttrSuperscript);
+  EXPECT_EQ(stack.mathStart, 0) << "the superscript is pending: no math yet";
+  EXPECT_EQ(Opens(), "$^{{\\rm ") << "a pending superscript enters math when it opens";
   EXPECT_EQ(stack.mathStart, 2);
 }
 

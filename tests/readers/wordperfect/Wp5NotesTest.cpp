@@ -205,6 +205,11 @@ std::vector<Case> Cases() {
        {"x a\\llap{/} y"},
        {},
        {"[Overstrike]"}},
+      {"a superscript that the overstrike ends comes back in math",
+       Doc().Fixed(0xC3, {5}).Text("x").Group(0xD8, 2, OverstrikeData("\xC4\x05\xC4" "a/")).Text("y").Bytes(),
+       {"$^{{\\rm x}}$a\\llap{/}$^{{\\rm y"},
+       {},
+       {"[Overstrike]"}},
       {"table",
        Table(Doc().Text("Before").Code(0x0A), {.alignments = {0, 3}}, {{"A", "B"}, {"C", "D"}})
            .Text("After")
