@@ -75,6 +75,10 @@ void PrintIndex(DocumentReader& reader);
 // The language of a two-letter WordPerfect code, the first letter in the low byte. A code whose
 // letters are not both printable only names itself (emptily) in the description.
 void SelectLanguage(DocumentReader& reader, u16 code);
+// The code of two letters as SelectLanguage takes it: LanguageCode("US").
+constexpr u16 LanguageCode(const char (&letters)[3]) {
+  return static_cast<u16>(static_cast<u8>(letters[0]) | static_cast<u8>(letters[1]) << 8);
+}
 
 // Asks the user for the document of a feature not converted yet, once per run of the same feature.
 // formatName names the kind of file ("WPG", "WMF"...). Returns 0 when nothing was written.
