@@ -5,6 +5,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/Labels.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -285,7 +286,8 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
   }
   NestedText entry(r, NestedText::EmptyAttributes);
   r.NestingMode = Nesting::Keys;
-  PutText(r, " \\index{");
+  PutText(r, " ");
+  BeginIndexEntry(r);
   // The characters that would break the key or its sorting are written as words.
   const i64 stop = WalkWp4Text(r, start, r.InputEnd(), [&r](u8 code) {
     const char* word = nullptr;
@@ -309,11 +311,9 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
     ++r.ObjectPosition;
     return true;
   });
-  PutText(r, "}");
-  ThisRun().IndexUsed = 1;
+  EndIndexEntry(r);
   object.end = Behind(r, stop);
   entry.Leave();
-  r.LineState = LineStatus::HasText;
   r.Describe("Index");
 }
 

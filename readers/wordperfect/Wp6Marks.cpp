@@ -4,6 +4,7 @@
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/FileUtils.h"
+#include "core/Labels.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
@@ -246,11 +247,10 @@ void Wp6Index(Wp6Reader& r, WpObject& object) {
     r.WarnWp6Resource(n);
     return;
   }
-  PutText(r, " \\index{");
+  PutText(r, " ");
+  BeginIndexEntry(r);
   WriteLabelText(r, characters.Rest());
-  PutText(r, "}");
-  ThisRun().IndexUsed = 1;
-  r.LineState = LineStatus::HasText;
+  EndIndexEntry(r);
 }
 
 void Wp6Label(Wp6Reader& r, WpObject& object) {
@@ -271,10 +271,9 @@ void Wp6Label(Wp6Reader& r, WpObject& object) {
     r.WarnWp6Resource(n);
     return;
   }
-  PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
+  BeginLabel(r);
   WriteLabelText(r, characters);
-  PutText(r, "}");
-  if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
+  EndLabel(r);
 }
 
 void Wp6Reference(Wp6Reader& r, WpObject& object) {
@@ -286,11 +285,10 @@ void Wp6Reference(Wp6Reader& r, WpObject& object) {
   const u8 flags = fields.U8();
   fields.Skip((flags & 0x80) != 0 ? 7 : 2);
   if (!FieldsFit(r, fields)) return;
-  PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
+  BeginReference(r, kind != 0 ? ReferenceKind::Number : ReferenceKind::Page);
   WriteLabelText(r, fields.Rest());
-  PutText(r, "}");
+  EndReference(r);
   if ((flags & 0x80) != 0) SkipWp6NumberDisplay(r, object, 0xD5);
-  r.LineState = LineStatus::HasText;
   r.Describe("Ref:%s", KindNames[kind]);
 }
 
