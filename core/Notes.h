@@ -1,7 +1,7 @@
 #pragma once
 // Footnotes and endnotes. A note stands where its mark is in the text and holds a text of its own:
-// the attributes open around it are closed first (inside an underline or a title \footnote stops
-// LaTeX) and come back after it, the note's text starts without attributes, and its own are closed
+// the attributes open around it are closed first (inside an underline \footnote stops LaTeX) and
+// come back after it, the note's text starts without attributes, and its own are closed
 // before the closing brace. The note stays on the line it stands in, whatever envelope that line
 // has: a line end inside it would let pass 2 close the line's environment inside the note.
 //
