@@ -25,8 +25,7 @@ void AttrRemoveAndWrite(DocumentReader& reader, int code) {
     reader.CurrentScript = ScriptLatin;
 }
 
-void SwitchAttributeOn(DocumentReader& reader, int code) {
-  code &= 0x7F;
+void StartAttribute(DocumentReader& reader, AttributeCode code) {
   if (code == AttrOutline && !HasOutline()) {
     reader.Describe("!Attr Outlin On");
     return;
@@ -38,9 +37,23 @@ void SwitchAttributeOn(DocumentReader& reader, int code) {
     }
     ThisRun().PackageFlags[PackageColor] = PackageState::Used;
   }
+  AttrPush(reader.Attributes, code);
+  reader.Describe("Attr %d On", static_cast<int>(code));
+}
+
+void EndAttribute(DocumentReader& reader, AttributeCode code) {
+  bool unconverted = (code == AttrRedline && !PackageInUse(PackageColor)) || (code == AttrOutline && !HasOutline());
+  if (!unconverted) AttrRemoveAndWrite(reader, code);
+  reader.Describe("Attr %d Off", static_cast<int>(code));
+}
+
+void SwitchAttributeOn(DocumentReader& reader, int code) {
+  code &= 0x7F;
   if (code <= AttrSmallCaps) {
-    AttrPush(reader.Attributes, code);
-  } else if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {
+    StartAttribute(reader, static_cast<AttributeCode>(code));
+    return;
+  }
+  if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {
     reader.progress.ProgressEnd();
     std::fprintf(reader.MessageOut, _("\nWarning: Strange attribute %d!"), code);
   }
@@ -49,9 +62,8 @@ void SwitchAttributeOn(DocumentReader& reader, int code) {
 
 void SwitchAttributeOff(DocumentReader& reader, int code) {
   code &= 0x7F;
-  bool unconverted = (code == AttrRedline && !PackageInUse(PackageColor)) || (code == AttrOutline && !HasOutline());
-  if (code <= AttrSmallCaps && !unconverted) AttrRemoveAndWrite(reader, code);
-  reader.Describe("Attr %d Off", code);
+  if (code <= AttrSmallCaps) EndAttribute(reader, static_cast<AttributeCode>(code));
+  else reader.Describe("Attr %d Off", code);
 }
 
 void LineNumbering(DocumentReader& reader, u8 flag) {

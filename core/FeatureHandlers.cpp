@@ -11,6 +11,7 @@
 #include "core/DocumentReader.h"
 #include "core/Languages.h"
 #include "core/Messages.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -245,8 +246,7 @@ void SetFootnoteCounter(DocumentReader& reader, unsigned number) {
 }
 
 void SetEndnoteCounter(DocumentReader& reader, unsigned number) {
-  if (ThisRun().PackageFlags[PackageEndnotes] == PackageState::WhenNeeded) ThisRun().PackageFlags[PackageEndnotes] = PackageState::Used;
-  if (PackageInUse(PackageEndnotes)) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
+  if (UseEndnoteCounter()) std::fprintf(reader.TextStream, "\\setcounter{endnote}{%u}", number);
   reader.Describe("Endnote Num:%u", number);
 }
 

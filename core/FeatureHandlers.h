@@ -77,6 +77,10 @@ void PrintIndex(DocumentReader& reader);
 void SelectLanguage(DocumentReader& reader, u16 code);
 // Whether SelectLanguage writes a selection for the code: a language of the table not excluded.
 bool LanguageSelectable(u16 code);
+// The code of two letters as SelectLanguage takes it: LanguageCode("US").
+constexpr u16 LanguageCode(const char (&letters)[3]) {
+  return static_cast<u16>(static_cast<u8>(letters[0]) | static_cast<u8>(letters[1]) << 8);
+}
 
 // Asks the user for the document of a feature not converted yet, once per run of the same feature.
 // formatName names the kind of file ("WPG", "WMF"...). Returns 0 when nothing was written.

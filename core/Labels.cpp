@@ -1,5 +1,33 @@
 #include "core/Labels.h"
 
+#include "core/DocumentReader.h"
+#include "core/RunState.h"
+#include "core/TextHandlerSupport.h"
+
+void BeginLabel(DocumentReader& reader) { PutText(reader, LineHoldsText(reader) ? " \\label{" : "\\label{"); }
+
+void EndLabel(DocumentReader& reader) {
+  PutText(reader, "}");
+  if (reader.LineState == LineStatus::Empty) reader.LineState = LineStatus::InTableRow;
+}
+
+void BeginReference(DocumentReader& reader, ReferenceKind kind) {
+  PutText(reader, kind == ReferenceKind::Page ? " \\pageref{" : " \\ref{");
+}
+
+void EndReference(DocumentReader& reader) {
+  PutText(reader, "}");
+  reader.LineState = LineStatus::HasText;
+}
+
+void BeginIndexEntry(DocumentReader& reader) { PutText(reader, "\\index{"); }
+
+void EndIndexEntry(DocumentReader& reader) {
+  PutText(reader, "}");
+  ThisRun().IndexUsed = 1;
+  reader.LineState = LineStatus::HasText;
+}
+
 DynString LetterLabel(int n, char first) {
   if (n < 0) n = 0;
   // Bijective base 26, so that every n has exactly one spelling.

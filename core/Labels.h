@@ -1,7 +1,26 @@
 #pragma once
-// Names that the output makes up for user lists. They must stay valid in LaTeX however many a
-// document holds, so they are letters only: after "z" comes "aa", "ab", ...
+// Labels, the references to them and index entries: LaTeX keys each by a name, which the reader
+// writes (through EscapeLabel, core/FileUtils.h) between the opening and the closing action. And the
+// names that the output makes up for user lists.
 #include "utils/DynString.h"
+#include "utils/typedfs.h"
+
+class DocumentReader;
+
+// A label: a blank before it when the line holds text; on an empty line it marks the line as
+// written without giving it text.
+void BeginLabel(DocumentReader& reader);
+void EndLabel(DocumentReader& reader);
+
+// What a reference shows: the page of its label, or the label's number (section, note, counter).
+enum class ReferenceKind : u8 { Page, Number };
+void BeginReference(DocumentReader& reader, ReferenceKind kind);
+void EndReference(DocumentReader& reader);
+
+// An index entry; the document then gets its index package.
+void BeginIndexEntry(DocumentReader& reader);
+void EndIndexEntry(DocumentReader& reader);
 
 // The n-th label (from 0) in letters starting at first ('a' or 'A'): a ... z, aa ... az, ba ...
+// They stay valid in LaTeX however many a document holds: after "z" comes "aa", "ab", ...
 DynString LetterLabel(int n, char first);

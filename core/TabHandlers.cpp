@@ -87,6 +87,10 @@ void IndentTo(DocumentReader& reader, i32 position) {
   reader.Describe("Indent");
 }
 
+void IndentToTabStop(DocumentReader& reader, int index) {
+  IndentTo(reader, reader.TabStops[std::clamp(index, 0, TabStopCapacity - 1)]);
+}
+
 void EndIndent(DocumentReader& reader) {
   reader.EndIndentPending = 1;
   reader.Describe("End Indent");

@@ -29,6 +29,9 @@ void FlushRight(DocumentReader& reader, int dotLeader);
 // Indents the next lines to the position (WordPerfect units from the paper's edge); a position at
 // or left of the left edge indents to the first tab stop.
 void IndentTo(DocumentReader& reader, i32 position);
+// Indents the next lines to the tab stop of that index (0: the first; beyond the last stop the
+// table holds: the last).
+void IndentToTabStop(DocumentReader& reader, int index);
 void EndIndent(DocumentReader& reader);
 // 0 left, 1 full, 2 centre, 3 right, 4 full all lines, 5 decimal; any other code is unknown.
 void Justify(DocumentReader& reader, int code);
@@ -58,6 +61,8 @@ struct HorizontalRule {
   i32 thickness = 0;
   i32 position = 0;
 };
+// The rule of a document that gives none of its own: across the text width, about a point thick.
+inline constexpr HorizontalRule DefaultRule{3, 0, 16, 0};
 void DrawHorizontalLine(DocumentReader& reader, const HorizontalRule& rule);
 // flag 1 on, 0 off.
 void SetHyphenation(DocumentReader& reader, int flag);

@@ -5,7 +5,9 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/Labels.h"
 #include "core/NestedText.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -84,20 +86,19 @@ void EndCommentLine(Wp4Reader& r) {
   WriteAttrRecord(r);
 }
 
-// Endnotes need their package; refused, the note is a footnote.
-const char* EndnoteCommand() {
-  PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-  if (endnotes == PackageState::WhenNeeded) endnotes = PackageState::Used;
-  return endnotes >= PackageState::WhenNeeded ? "\\endnote{" : "\\footnote{";
+// 4.x makes an endnote whose package the user refused a footnote itself, so that the preamble needs
+// no substitute for \endnote.
+NoteKind Wp4NoteKind(bool endnote) {
+  return endnote && !PackageRefused(PackageEndnotes) ? NoteKind::Endnote : NoteKind::Footnote;
 }
 
-// The note command, the text from..to converted up to the closing code, its attributes closed and
-// the closing brace. Gives where the text stopped.
-i64 WriteNote(Wp4Reader& r, const char* command, i64 from, i64 to, u8 closing) {
-  PutText(r, command);
+// The note with the text from..to converted up to the closing code, in the given mode. Gives where
+// the text stopped.
+i64 WriteNote(Wp4Reader& r, NoteKind kind, i64 from, i64 to, u8 closing, Nesting mode = Nesting::Text) {
+  Note note(r, kind);
+  r.NestingMode = mode;
   const i64 stop = ConvertUpTo(r, from, to, closing);
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, "}");
+  note.End();
   return stop;
 }
 
@@ -169,22 +170,18 @@ void Wp4Note(Wp4Reader& r, WpObject& object) {
     r.Describe("!%s", name);
     return;
   }
-  NestedText note(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Text;
-  const char* command = kind == 2 ? EndnoteCommand() : "\\footnote{";
+  const NoteKind noteKind = Wp4NoteKind(kind == 2);
   // The numbering part runs to 0xFF; a note that closes inside it has no text.
   // Both searches stop at the closing code, so that no note looks further than its own end.
   const i64 closing = NextCopyOf(r, start + 1, 0xE2);
   const i64 numbering = NextCopyOf(r, start + 1, closing, 0xFF);
   i64 stop = closing;
   if (numbering < closing)
-    stop = WriteNote(r, command, numbering + 3, r.InputEnd(), 0xE2);
+    stop = WriteNote(r, noteKind, numbering + 3, r.InputEnd(), 0xE2);
   else
-    WriteNote(r, command, closing, closing, 0xE2);
+    WriteNote(r, noteKind, closing, closing, 0xE2);
   object.end = Behind(r, stop);
   object.logLength = static_cast<u16>(std::min<i64>(object.end - start + 1, 0xFFFF));
-  note.Leave();
-  r.LineState = LineStatus::HasText;
   r.Describe("%s", name);
 }
 
@@ -195,13 +192,9 @@ void Wp4Footnote(Wp4Reader& r, WpObject& object) {
     r.Describe("!Footnote");
     return;
   }
-  NestedText note(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Keys;
-  const i64 stop = WriteNote(r, "\\footnote{", start + 5, r.InputEnd(), 0xD2);
+  const i64 stop = WriteNote(r, NoteKind::Footnote, start + 5, r.InputEnd(), 0xD2, Nesting::Keys);
   object.end = Behind(r, stop);
   object.logLength = static_cast<u16>(std::min<i64>(object.end - start + 1, 0xFFFF));
-  note.Leave();
-  r.LineState = LineStatus::HasText;
   r.Describe("Footnote");
 }
 
@@ -293,7 +286,8 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
   }
   NestedText entry(r, NestedText::EmptyAttributes);
   r.NestingMode = Nesting::Keys;
-  PutText(r, " \\index{");
+  PutText(r, " ");
+  BeginIndexEntry(r);
   // The characters that would break the key or its sorting are written as words.
   const i64 stop = WalkWp4Text(r, start, r.InputEnd(), [&r](u8 code) {
     const char* word = nullptr;
@@ -317,11 +311,9 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
     ++r.ObjectPosition;
     return true;
   });
-  PutText(r, "}");
-  ThisRun().IndexUsed = 1;
+  EndIndexEntry(r);
   object.end = Behind(r, stop);
   entry.Leave();
-  r.LineState = LineStatus::HasText;
   r.Describe("Index");
 }
 
@@ -430,9 +422,7 @@ void Wp1Note(Wp4Reader& r, WpObject& object) {
     r.Describe("!%s", name);
     return;
   }
-  NestedText note(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Text;
-  const char* command = (flags & 2) != 0 ? EndnoteCommand() : "\\footnote{";
+  const NoteKind noteKind = Wp4NoteKind((flags & 2) != 0);
   const i64 textStart = start + 5;
   // The numbering part runs to 0x8D; a note that closes inside it has no text.
   const i64 closing = NextCopyOf(r, textStart, 0xE2);
@@ -443,14 +433,12 @@ void Wp1Note(Wp4Reader& r, WpObject& object) {
     i64 textEnd = r.InputEnd();
     ByteView copy = r.Input.Sub(static_cast<u64>(std::max<i64>(closing - 4, 0)), 4);
     if (closing - 4 > numbering && copy.BE32() == length && !copy.Failed()) textEnd = closing - 4;
-    stop = WriteNote(r, command, numbering + 1, textEnd, 0xE2);
+    stop = WriteNote(r, noteKind, numbering + 1, textEnd, 0xE2);
     if (stop == textEnd) stop = closing;
   } else {
-    WriteNote(r, command, closing, closing, 0xE2);
+    WriteNote(r, noteKind, closing, closing, 0xE2);
   }
   object.end = Behind(r, stop);
   object.logLength = static_cast<u16>(std::min<i64>(object.end - start + 1, 0xFFFF));
-  note.Leave();
-  r.LineState = LineStatus::HasText;
   r.Describe("%s", name);
 }

@@ -220,12 +220,10 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
   NestedText entry(r, 0);
   r.NestingMode = Nesting::Text;
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
-  PutText(r, "\\index{");
+  BeginIndexEntry(r);
   Wp5LabelText(r, InputEndOf(data));
-  PutText(r, "}");
-  ThisRun().IndexUsed = 1;
+  EndIndexEntry(r);
   entry.Leave();
-  r.LineState = LineStatus::HasText;
 }
 
 void Wp5Label(Wp5Reader& r, WpObject& object) {
@@ -234,11 +232,10 @@ void Wp5Label(Wp5Reader& r, WpObject& object) {
   NestedText label(r, 0);
   r.NestingMode = Nesting::Keys;
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
-  PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
+  BeginLabel(r);
   Wp5LabelText(r, InputEndOf(data));
-  PutText(r, "}");
+  EndLabel(r);
   label.Leave();
-  if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
 }
 
 void Wp5Reference(Wp5Reader& r, WpObject& object) {
@@ -249,11 +246,10 @@ void Wp5Reference(Wp5Reader& r, WpObject& object) {
   NestedText reference(r, 0);
   r.NestingMode = Nesting::Text;
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
-  PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
+  BeginReference(r, kind != 0 ? ReferenceKind::Number : ReferenceKind::Page);
   Wp5LabelText(r, InputEndOf(data));
-  PutText(r, "}");
+  EndReference(r);
   reference.Leave();
-  r.LineState = LineStatus::HasText;
 }
 
 void Wp5MarkStart(Wp5Reader& r, WpObject& object) {

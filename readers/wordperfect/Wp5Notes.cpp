@@ -8,6 +8,7 @@
 #include "utils/DynString.h"
 #include "core/FeatureHandlers.h"
 #include "core/Messages.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -22,8 +23,6 @@ void PutBoth(Wp5Reader& reader, const char* text) {
   PutText(reader, text);
 }
 
-bool LineIsEnveloped(Envelope envelope) { return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow; }
-
 // The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
 // soft ones become blanks.
 void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
@@ -36,34 +35,6 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
       reader.HandleWp5Object();
     return true;
   });
-}
-
-// The state a note's text runs in: the surrounding attributes closed, an empty attribute stack,
-// nesting mode 1, one level deeper.
-class NoteText : public NestedText {
- public:
-  explicit NoteText(Wp5Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) { reader.NestingMode = Nesting::Text; }
-
- private:
-  static Wp5Reader& CloseAttributes(Wp5Reader& reader) {
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    return reader;
-  }
-};
-
-// The note command, the note's text with its attributes closed, and the closing brace, each on a
-// line of its own when the surrounding line is a structural one.
-void WriteNote(Wp5Reader& reader, const char* command, i64 from, i64 to) {
-  PutText(reader, command);
-  reader.LineState = LineStatus::HasText;
-  ConvertNoteText(reader, from, to);
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineEnvelope != Envelope::Plain) NewLine(reader);
-  PutText(reader, "}");
-  if (reader.LineEnvelope != Envelope::Plain) {
-    reader.LineEnvelope = Envelope::Plain;
-    NewLine(reader);
-  }
 }
 
 // Ends a line of a comment: the line is a structural one of its own.
@@ -109,21 +80,9 @@ void Wp5Footnote(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Footnote");
     return;
   }
-  NoteText note(reader);
-  const Envelope savedEnvelope = reader.LineEnvelope;
-  if (LineIsEnveloped(savedEnvelope)) {
-    reader.LineEnvelope = Envelope::NestedLine;
-    NewLine(reader);
-    reader.LineEnvelope = Envelope::Plain;
-  }
-  WriteNote(reader, "\\footnote{", InputOffset(fields), InputEndOf(fields));
-  if (LineIsEnveloped(savedEnvelope)) {
-    reader.LineEnvelope = Envelope::NestedEnd;
-    NewLine(reader);
-    reader.LineState = LineStatus::InTableRow;
-  }
-  reader.LineEnvelope = savedEnvelope;
-  note.Leave();
+  Note note(reader, NoteKind::Footnote);
+  ConvertNoteText(reader, InputOffset(fields), InputEndOf(fields));
+  note.End();
   reader.Describe("Footnote");
 }
 
@@ -138,13 +97,9 @@ void Wp5Endnote(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Endnote");
     return;
   }
-  NoteText note(reader);
-  // Refused by the user: the preamble then makes the endnotes footnotes.
-  PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-  if (endnotes == PackageState::WhenNeeded) endnotes = PackageState::Used;
-  else if (endnotes == PackageState::Refused) endnotes = PackageState::RefusedButNeeded;
-  WriteNote(reader, "\\endnote{", InputOffset(fields), InputEndOf(fields));
-  note.Leave();
+  Note note(reader, NoteKind::Endnote);
+  ConvertNoteText(reader, InputOffset(fields), InputEndOf(fields));
+  note.End();
   AttrEmitOpens(reader.Attributes, reader.TextStream);
   reader.Describe("Endnote");
 }

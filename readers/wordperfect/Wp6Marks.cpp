@@ -4,8 +4,10 @@
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/FileUtils.h"
+#include "core/Labels.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlerSupport.h"
@@ -27,11 +29,6 @@ constexpr int DisplayedFileNameLimit = 80;
 // In the real documents a counter resource (type 17) holds 38 bytes of settings before the name
 // ("  Niveau 1" in fc-TOPOPREC.WPD).
 constexpr u64 CounterNameField = 38;
-
-void UseEndnotes() {
-  PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-  if (endnotes == PackageState::WhenNeeded) endnotes = PackageState::Used;
-}
 
 // Writes u16 characters as a label key, up to a 0 character or the end of the view.
 void WriteLabelText(Wp6Reader& r, ByteView characters) {
@@ -108,6 +105,9 @@ const char* NumberName(u8 subcode) {
   }
 }
 
+// The endnote counter exists only with the endnotes package; a refused one leaves the code out.
+bool NumberCounterExists(u8 subcode) { return subcode == 2 || subcode == 7 || UseEndnoteCounter(); }
+
 }  // namespace
 
 void SkipWp6NumberDisplay(Wp6Reader& reader, WpObject& object, u8 endCode) {
@@ -165,8 +165,7 @@ void Wp6FootnoteNumber(Wp6Reader& r, WpObject& object) {
 }
 
 void Wp6EndnoteNumber(Wp6Reader& r, WpObject& object) {
-  UseEndnotes();
-  if (PackageRefused(PackageEndnotes)) {
+  if (!UseEndnoteCounter()) {
     r.Describe("!Endnote Num");
     return;
   }
@@ -180,15 +179,21 @@ void Wp6ParagraphNumberDisplay(Wp6Reader& r, WpObject& object) { SkipWp6NumberDi
 
 void Wp6IncrementNumber(Wp6Reader& r, WpObject&) {
   const char* name = NumberName(r.ObjectSubcode);
+  if (!NumberCounterExists(r.ObjectSubcode)) {
+    r.Describe("!Inc %s Num", name);
+    return;
+  }
   std::fprintf(r.TextStream, "\\stepcounter{%s}", name);
-  if (r.ObjectSubcode == 8) UseEndnotes();
   r.Describe("Inc %s Num", name);
 }
 
 void Wp6DecrementNumber(Wp6Reader& r, WpObject&) {
   const char* name = NumberName(r.ObjectSubcode);
+  if (!NumberCounterExists(r.ObjectSubcode)) {
+    r.Describe("!Dec %s Num", name);
+    return;
+  }
   std::fprintf(r.TextStream, "\\addtocounter{%s}{-1}", name);
-  if (r.ObjectSubcode == 8) UseEndnotes();
   r.Describe("Dec %s Num", name);
 }
 
@@ -242,11 +247,10 @@ void Wp6Index(Wp6Reader& r, WpObject& object) {
     r.WarnWp6Resource(n);
     return;
   }
-  PutText(r, " \\index{");
+  PutText(r, " ");
+  BeginIndexEntry(r);
   WriteLabelText(r, characters.Rest());
-  PutText(r, "}");
-  ThisRun().IndexUsed = 1;
-  r.LineState = LineStatus::HasText;
+  EndIndexEntry(r);
 }
 
 void Wp6Label(Wp6Reader& r, WpObject& object) {
@@ -267,10 +271,9 @@ void Wp6Label(Wp6Reader& r, WpObject& object) {
     r.WarnWp6Resource(n);
     return;
   }
-  PutText(r, LineHoldsText(r) ? " \\label{" : "\\label{");
+  BeginLabel(r);
   WriteLabelText(r, characters);
-  PutText(r, "}");
-  if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
+  EndLabel(r);
 }
 
 void Wp6Reference(Wp6Reader& r, WpObject& object) {
@@ -282,11 +285,10 @@ void Wp6Reference(Wp6Reader& r, WpObject& object) {
   const u8 flags = fields.U8();
   fields.Skip((flags & 0x80) != 0 ? 7 : 2);
   if (!FieldsFit(r, fields)) return;
-  PutText(r, kind != 0 ? " \\ref{" : " \\pageref{");
+  BeginReference(r, kind != 0 ? ReferenceKind::Number : ReferenceKind::Page);
   WriteLabelText(r, fields.Rest());
-  PutText(r, "}");
+  EndReference(r);
   if ((flags & 0x80) != 0) SkipWp6NumberDisplay(r, object, 0xD5);
-  r.LineState = LineStatus::HasText;
   r.Describe("Ref:%s", KindNames[kind]);
 }
 

@@ -9,6 +9,7 @@
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/Messages.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -22,8 +23,6 @@ void PutBoth(Wp6Reader& reader, const char* text) {
   std::fputs(text, reader.TableStream);
   PutText(reader, text);
 }
-
-bool LineIsEnveloped(Envelope envelope) { return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow; }
 
 // Reports the group unless its fields were all there; true when they were.
 bool FieldsFit(Wp6Reader& r, const ByteView& data) {
@@ -112,21 +111,6 @@ bool ConvertComment(Wp6Reader& r, u16 n, int level, i64 position) {
   return true;
 }
 
-// The state a note's text runs in: the surrounding attributes closed, an empty attribute stack,
-// nesting mode 1, one level deeper.
-class NoteText : public NestedText {
- public:
-  explicit NoteText(Wp6Reader& reader) : NestedText(CloseAttributes(reader), EmptyAttributes) {
-    reader.NestingMode = Nesting::Text;
-  }
-
- private:
-  static Wp6Reader& CloseAttributes(Wp6Reader& reader) {
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    return reader;
-  }
-};
-
 // The text of a note: hard returns and hard pages break the line inside the note, soft ones become
 // blanks; text between "Global on" and "Global off" (the note's number as the word processor shows
 // it) is skipped. In an endnote the first tab ends the line.
@@ -177,39 +161,9 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
     return;
   }
   {
-    NoteText note(r);
-    const Envelope savedEnvelope = r.LineEnvelope;
-    if (LineIsEnveloped(savedEnvelope)) {
-      r.LineEnvelope = Envelope::NestedLine;
-      NewLine(r);
-      r.LineEnvelope = Envelope::Plain;
-    }
-    if (endnote) {
-      // Refused by the user: the preamble then makes the endnotes footnotes.
-      PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-      if (endnotes == PackageState::WhenNeeded)
-        endnotes = PackageState::Used;
-      else if (endnotes == PackageState::Refused)
-        endnotes = PackageState::RefusedButNeeded;
-    }
-    PutText(r, endnote ? "\\endnote{" : "\\footnote{");
-    r.LineState = LineStatus::HasText;
+    Note note(r, endnote ? NoteKind::Endnote : NoteKind::Footnote);
     ConvertNoteText(r, *text, endnote);
-    AttrCloseTo(r.Attributes, r.TextStream, 0);
-    if (r.LineEnvelope != Envelope::Plain) NewLine(r);
-    PutText(r, "}");
-    if (r.LineEnvelope != Envelope::Plain) {
-      r.LineEnvelope = Envelope::Plain;
-      NewLine(r);
-    }
-    if (LineIsEnveloped(savedEnvelope)) {
-      r.LineEnvelope = Envelope::NestedEnd;
-      NewLine(r);
-      r.LineState = LineStatus::InTableRow;
-    }
-    r.LineEnvelope = savedEnvelope;
   }
-  r.LineState = LineStatus::HasText;
 
   // The number the word processor shows for the note follows the group, up to the note's end code
   // (0xD7 with an odd subcode); it is skipped. Another note's start ends the search, so that no text

@@ -66,7 +66,7 @@ u16 Mac3DecodeLanguage(ByteView& fields) {
   const u8 number = fields.U8();
   for (const LanguageEntry& entry : LanguageTable)
     if (entry.macNumber == number)
-      return static_cast<u16>(static_cast<u8>(entry.code[0]) | static_cast<u8>(entry.code[1]) << 8);
+      return LanguageCode(entry.code);
   return 0;
 }
 
@@ -396,16 +396,14 @@ void SetLanguage(DocumentReader& reader, ByteView fields, int formatOrCode) {
 }
 
 void StartIndent(DocumentReader& reader, ByteView fields, int format) {
-  i32 position = 0;
   switch (format) {
-    case 0: position = reader.TabStops[0]; break;
-    case FormatWp4: position = Wp4DecodeIndent(fields); break;
-    case FormatWp5: position = Wp5DecodeIndent(fields); break;
-    case FormatWp6: position = Wp6DecodeIndent(fields); break;
-    case 20: position = reader.TabStops[std::min<int>(fields.U8(), TabStopCapacity - 1)]; break;
-    default: break;
+    case 0: IndentToTabStop(reader, 0); break;
+    case FormatWp4: IndentTo(reader, Wp4DecodeIndent(fields)); break;
+    case FormatWp5: IndentTo(reader, Wp5DecodeIndent(fields)); break;
+    case FormatWp6: IndentTo(reader, Wp6DecodeIndent(fields)); break;
+    case 20: IndentToTabStop(reader, fields.U8()); break;
+    default: IndentTo(reader, 0); break;
   }
-  IndentTo(reader, position);
 }
 
 void SetJustification(DocumentReader& reader, ByteView fields, int format) {
@@ -436,8 +434,8 @@ void HorizontalLine(DocumentReader& reader, ByteView fields, int format) {
     if (rule) DrawHorizontalLine(reader, *rule);
     else reader.Describe("!VLine");
   } else {
-    HorizontalRule rule;
-    rule.thickness = format == 0 ? 16 : -format;
+    HorizontalRule rule = DefaultRule;
+    if (format != 0) rule.thickness = -format;
     DrawHorizontalLine(reader, rule);
   }
 }

@@ -8,6 +8,7 @@
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -26,7 +27,6 @@ void PutBoth(WpMac3Reader& r, const char* text) {
 }
 
 // A note's text: hard returns and hard pages break the line inside the note, soft ones are blanks.
-// The attributes open around the note are closed before it and come back after it as they were.
 void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
   const char* name = endnote ? "Endnote" : "Footnote";
   const i64 position = r.ObjectPosition;
@@ -49,18 +49,7 @@ void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
     r.Describe("!%s", name);
     return;
   }
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  NestedText note(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Text;
-  if (endnote) {
-    // Refused by the user, the endnotes become footnotes in the preamble.
-    PackageState& endnotes = ThisRun().PackageFlags[PackageEndnotes];
-    if (endnotes == PackageState::WhenNeeded)
-      endnotes = PackageState::Used;
-    else if (endnotes == PackageState::Refused)
-      endnotes = PackageState::RefusedButNeeded;
-  }
-  PutText(r, endnote ? "\\endnote{" : "\\footnote{");
+  Note note(r, endnote ? NoteKind::Endnote : NoteKind::Footnote);
   WalkWpMac3Text(r, CursorOf(data), EndOf(data), [&r](u8 code) {
     if (code == 0x0A || code == 0x0C)
       PutText(r, "\\\\ ");
@@ -70,9 +59,7 @@ void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
       r.HandleWpMac3Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, "}");
-  note.Leave();
+  note.End();
   r.Describe("%s", name);
 }
 

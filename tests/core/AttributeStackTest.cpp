@@ -130,6 +130,38 @@ TEST_F(AttributeStackTest, UnderliningMarksUlemUnlessRefused) {
   }
 }
 
+// Every code of the table, also those beyond WordPerfect's (typewriter, the titles, right to left),
+// switches through the same action with its package marked.
+TEST_F(AttributeStackTest, StartAndEndTakeEveryAttribute) {
+  struct Case {
+    AttributeCode code;
+    Package package;  // PackageCount: none
+    PackageState after;
+  } cases[] = {
+      {AttrTypewriter, PackageCount, WhenNeeded},
+      {AttrSectionTitle, PackageCount, WhenNeeded},
+      {AttrRightToLeft, PackageArabTex, Used},
+      {AttrUnderline, PackageUlem, Used},
+      {AttrRedline, PackageColor, Used},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    ThisRun().PackageFlags = StartPackageStates;
+    BoundReader bound;
+    bound.reader.MessageOut = nullptr;
+    StartAttribute(bound.reader, c.code);
+    EXPECT_NE(AttrFind(bound.reader.Attributes, c.code), -1);
+    EXPECT_EQ(bound.Description(), "Attr " + std::to_string(c.code) + " On");
+    if (c.package != PackageCount) {
+      EXPECT_EQ(ThisRun().PackageFlags[c.package], c.after);
+    }
+    bound.OpenAttributes();
+    EndAttribute(bound.reader, c.code);
+    EXPECT_EQ(AttrFind(bound.reader.Attributes, c.code), -1);
+    EXPECT_EQ(bound.Description(), "Attr " + std::to_string(c.code) + " Off");
+  }
+}
+
 TEST_F(AttributeStackTest, LineNumberingLogsWhatItDid) {
   struct Case {
     u8 flag;

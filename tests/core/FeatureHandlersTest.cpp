@@ -545,10 +545,6 @@ TEST_F(FeatureHandlersTest, PrintIndexMarksTheIndexUsed) {
 
 // ---------------------------------------------------------------- languages
 
-u16 Code(const char* letters) {
-  return static_cast<u16>(static_cast<u8>(letters[0]) | (static_cast<u8>(letters[1]) << 8));
-}
-
 TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
   struct Case {
     u32 version;
@@ -557,15 +553,15 @@ TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
     const char* description;
     int usedEntry;  // index in the language table, -1 none
   } cases[] = {
-      {Latex2e, Code("US"), "\\selectlanguage{USenglish}", "Lang:US", 28},
-      {Latex209, Code("US"), "\\language=\\USenglish ", "Lang:US", 28},
-      {Latex2e, Code("XY"), "", "Lang:XY", -1},
-      {Latex209, Code("XY"), "", "Lang:XY", -1},  // no name LaTeX knows
-      {Latex2e, Code("??"), "", "Lang:??", -1},
-      {Latex209, Code("??"), "", "Lang:??", -1},
+      {Latex2e, LanguageCode("US"), "\\selectlanguage{USenglish}", "Lang:US", 28},
+      {Latex209, LanguageCode("US"), "\\language=\\USenglish ", "Lang:US", 28},
+      {Latex2e, LanguageCode("XY"), "", "Lang:XY", -1},
+      {Latex209, LanguageCode("XY"), "", "Lang:XY", -1},  // no name LaTeX knows
+      {Latex2e, LanguageCode("??"), "", "Lang:??", -1},
+      {Latex209, LanguageCode("??"), "", "Lang:??", -1},
       {Latex2e, 0x1F41, "", "Lang:", -1},
       {Latex2e, 0x4100, "", "Lang:", -1},
-      {Latex209, Code("{}"), "", "Lang:{}", -1},  // never a control sequence of specials
+      {Latex209, LanguageCode("{}"), "", "Lang:{}", -1},  // never a control sequence of specials
   };
   for (const Case& c : cases) {
     EditSettings().LatexVersion = c.version;
@@ -581,11 +577,11 @@ TEST_F(FeatureHandlersTest, LanguagesBecomeBabelNames) {
 TEST_F(FeatureHandlersTest, ExcludedLanguagesStayUnused) {
   ExcludeLanguage(EditSettings().ExcludedLanguages, "french");
   Bound bound;
-  SelectLanguage(bound.reader, Code("FR"));
+  SelectLanguage(bound.reader, LanguageCode("FR"));
   EXPECT_EQ(bound.Text(), "");
   EXPECT_FALSE(ThisRun().LanguagesUsed[8]);
   EditSettings().LatexVersion = Latex209;
-  SelectLanguage(bound.reader, Code("FR"));
+  SelectLanguage(bound.reader, LanguageCode("FR"));
   EXPECT_EQ(bound.Text(), "") << "LaTeX 2.09 has no name for a language that is not loaded";
 }
 

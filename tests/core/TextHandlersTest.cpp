@@ -449,6 +449,21 @@ TEST(StartIndentTest, EndsTheLineAndAlternatesTheEnvelope) {
   }
 }
 
+TEST(StartIndentTest, ToATabStopByItsIndex) {
+  struct Case {
+    int index;
+    u16 indent;
+  } cases[] = {{0, 1300}, {1, 1400}, {-1, 1300}, {TabStopCapacity, 5200}, {1000, 5200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    Bound b;
+    for (int i = 0; i < TabStopCapacity; ++i) b.reader.TabStops[i] = static_cast<u16>(2500 + 100 * i);
+    IndentToTabStop(b.reader, c.index);
+    EXPECT_EQ(b.reader.Indent, c.indent) << "the stop's position from the left edge";
+    EXPECT_EQ(b.Description(), "Indent");
+  }
+}
+
 TEST(StartIndentTest, RefusedInSectionsTabLinesAndColumns) {
   const std::string section = "\nWarning: Don't know how to convert indent inside section.";
   struct Case {
@@ -885,7 +900,7 @@ TEST(HorizontalLineTest, RulesByPlacement) {
       {"at a position", {4, 2350, 47, 2140}, "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}"},
       {"left of the edge", {4, 470, 47, 965}, "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}"},
       {"unknown placement", {5, 2350, 47, 0}, "\\Xvadjust{\\rule{5.00cm}{0.10cm}}"},
-      {"default thickness", {3, 0, 16, 0}, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
+      {"the default rule", DefaultRule, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
       {"thick", {3, 0, 470, 0}, "\\Xvadjust{\\rule{\\textwidth}{1.00cm}}"},
   };
   for (const Case& c : cases) {

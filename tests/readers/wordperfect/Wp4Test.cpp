@@ -148,6 +148,10 @@ std::vector<Case> Cases() {
            .Code(0x0A)
            .Bytes(),
        {"A\\footnote{{\\bfseries b}}c"}},
+      {"note: an underline around it closes before it and comes back after it",
+       W4,
+       Doc().Code(0x94).Text("u").Group(0xE2, NoteData(1, "n")).Text("v").Code(0x95).Code(0x0A).Bytes(),
+       {"\\uline{u}\\footnote{n}\\uline{v}"}},
       {"note without its closing code ends with the file",
        W4,
        Doc().Text("A").Code(0xE2).Raw(NoteData(1, "tail")).Bytes(),

@@ -332,6 +332,36 @@ TEST(Wp5NotesCompile, FootnoteHeaderCommentAndTableCompile) {
   EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
 }
 
+// A note stays on the line it stands in: a line end inside it would close the paragraph's
+// alignment inside the note's argument.
+TEST(Wp5NotesCompile, NotesInAlignedParagraphs) {
+  SKIP_WITHOUT_LATEX();
+  for (int justification : {0, 2, 3}) {
+    for (int note : {0, 1}) {
+      SCOPED_TRACE(std::to_string(justification) + " " + std::to_string(note));
+      std::string document = Doc()
+                                 .Text("Before")
+                                 .Code(0x0A)
+                                 .Group(0xD0, 6, std::string{'\x01', static_cast<char>(justification)})
+                                 .Text("Aligned")
+                                 .Group(0xD6, note, note == 0 ? FootnoteData("N") : EndnoteData("N"))
+                                 .Text(" after.")
+                                 .Code(0x0A)
+                                 .Text("More")
+                                 .Code(0x0A)
+                                 .Group(0xD0, 6, std::string{'\x01', '\x01'})
+                                 .Text("Plain.")
+                                 .Code(0x0A)
+                                 .Bytes();
+      Converted out = Convert(document, true, nullptr);
+      EXPECT_NE(out.latex.find(note == 0 ? "Aligned\\footnote{N} after." : "Aligned\\endnote{N} after."),
+                std::string::npos)
+          << out.latex;
+      EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+    }
+  }
+}
+
 // A cell marked for the contents keeps its text; a line break at the very end of a cell adds no
 // empty line to it.
 TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {

@@ -93,6 +93,13 @@ const Case CodeCases[] = {
      {},
      {},
      {"[Dec endnote Num]"}},
+    {"EndnoteNumberIsLeftOutWithThePackageRefused",
+     [] { return Doc().Text("x").Group(0xDB, 8, Filler).Group(0xDC, 8, Filler); },
+     {"x"},
+     {"counter{endnote}"},
+     {},
+     {"[!Inc endnote Num]", "[!Dec endnote Num]"},
+     [] { ThisRun().PackageFlags[PackageEndnotes] = PackageState::Refused; }},
     {"BackTabWithoutStopsIsABlank",
      [] {
        return Doc().Group(0xD3, 4, Zeros(3) + std::string("\0\0\0\0", 4)).Text("a").Group(0xE0, 0, Filler).Text("b");

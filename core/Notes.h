@@ -1,0 +1,40 @@
+#pragma once
+// Footnotes and endnotes. A note stands where its mark is in the text and holds a text of its own:
+// the attributes open around it are closed first (inside an underline \footnote stops LaTeX) and
+// come back after it, the note's text starts without attributes, and its own are closed
+// before the closing brace. The note stays on the line it stands in, whatever envelope that line
+// has: a line end inside it would let pass 2 close the line's environment inside the note.
+//
+// Endnotes need their package. One the user refused still converts: the package's state becomes
+// "refused but needed", and the preamble then makes every \endnote a \footnote.
+#include "core/DocumentReader.h"
+#include "core/NestedText.h"
+#include "utils/typedfs.h"
+
+enum class NoteKind : u8 { Footnote, Endnote };
+
+// One note from its opening to its closing brace. A reader that converts the note's text in one
+// call keeps it on the stack; one whose note closes later, when a group of its input ends, keeps it
+// with that group (std::optional<Note>) and ends it there. Callers check NestingAllowed first.
+class Note {
+ public:
+  // Writes "\footnote{" or "\endnote{" and enters the note's text: an empty attribute stack, nesting
+  // mode Text, one level deeper. The line holds text from here on.
+  Note(DocumentReader& reader, NoteKind kind);
+  ~Note() { End(); }
+  Note(const Note&) = delete;
+  Note& operator=(const Note&) = delete;
+
+  // Closes the note's attributes, writes "}" and restores the text around it; later calls do
+  // nothing.
+  void End();
+
+ private:
+  DocumentReader& reader_;
+  NestedText text_;
+  bool ended_ = false;
+};
+
+// The document refers to the endnote counter: the endnotes package becomes used, unless the user
+// refused it or the document placed its endnotes already. True when the counter exists.
+bool UseEndnoteCounter();
