@@ -1,6 +1,7 @@
 // Documents converted one after another into one folder, as a script converts a folder of letters:
 // every output keeps showing its own pictures whatever names the pictures share, a run again of a
-// document replaces only its own figures, and no file of the user is replaced.
+// document replaces only its own figures, and no file of the user is replaced. And a lone "-": the
+// document read from standard input.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/pictures/WpgWriter.h"
+#include "tests/pictures/metafile/MetafileWriter.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RunProgram.h"
@@ -189,5 +191,84 @@ TEST_P(BatchRunTest, EveryOutputShowsItsOwnPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, BatchRunTest, testing::ValuesIn(BatchCases), CaseName());
+
+std::string Varnelle() { return std::string("'") + VARNELLE_BINARY + "'"; }
+
+// A document with a picture file beside it and a drawing of its own, read from standard input in
+// the ways a script does: the LaTeX and the figures are those of the document named as a file.
+TEST(StandardInputTest, GivesWhatTheNamedDocumentGives) {
+  const Files files = {{"doc.wp", Document({{"pic.bmp"}, {"", Drawing(300)}})}, {"pic.bmp", TinyBmp(2, 2, 0, 128, 0)}};
+  ScratchDir named;
+  for (const auto& [name, bytes] : files) named.Write(name, bytes);
+  ASSERT_EQ(RunProgram(VARNELLE_BINARY, {"doc.wp", "out.tex", "-S"}, named.Path()).status, 0);
+  const std::string tex = named.Read("out.tex");
+  const std::vector<std::string> figures = named.Names();
+  struct Case {
+    const char* command;    // V stands for the program
+    bool afterTheNamedRun;  // in the folder of the named run, over its output
+  } cases[] = {
+      // Standard output is the output file: the figures are that document's, replaced, not renamed.
+      {"cat doc.wp | V - > out.tex", true},
+      {"V - -S out.tex < doc.wp", true},
+      {"cat doc.wp | V - > out.tex", false},
+      // Pipes on both sides: no file names the document, the figures take the names that are free.
+      {"cat doc.wp | V - | cat > out.tex", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ScratchDir fresh;
+    const ScratchDir& dir = c.afterTheNamedRun ? named : fresh;
+    for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+    std::string command = c.command;
+    command.replace(command.find('V'), 1, Varnelle());
+    const ProgramResult run = RunProgram("/bin/sh", {"-c", command}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.Read("out.tex"), tex);
+    EXPECT_EQ(dir.Names(), figures);
+    EXPECT_EQ(DrawnFigures(dir, "out.tex"), DrawnFigures(named, "out.tex"));
+  }
+}
+
+// A picture given as the document on standard input has no name: its figure takes a generated one
+// and shows what the picture named as a file shows. Its bytes are loaded from a private copy that
+// the run removes.
+TEST(StandardInputTest, PictureDocumentsTakeAGeneratedName) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"pic.bmp", TinyBmp(3, 2, 200, 10, 10)},
+      {"pic.wpg", WpgFile(700)},
+      {"pic.wmf",
+       WmfWriter().Record(0x02FC, {0, 0x00FF, 0}).Record(0x012D, {0}).Record(0x041B, {100, 200, 0, 0}).Bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir named, piped, temporary;
+    named.Write(c.file, c.bytes);
+    piped.Write(c.file, c.bytes);
+    ASSERT_EQ(RunProgram(VARNELLE_BINARY, {c.file, "doc.tex", "-S"}, named.Path()).status, 0);
+    const ProgramResult run = RunProgram("/bin/sh", {"-c", std::string("cat ") + c.file + " | " + Varnelle() + " -"},
+                                         piped.Path(), {"TMPDIR=" + temporary.Path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("{\\FigDir/10_img.eps}"), std::string::npos) << run.out;
+    EXPECT_EQ(Drawn(piped.Read("10_img.eps")), DrawnFigures(named, "doc.tex").at(0));
+    EXPECT_EQ(piped.Names(), (std::vector<std::string>{"10_img.eps", c.file}));
+    EXPECT_TRUE(temporary.Names().empty());
+  }
+}
+
+// Standard input redirected from the file that is named as the output: the document is not
+// overwritten by its own conversion.
+TEST(StandardInputTest, IsNeverItsOwnOutput) {
+  ScratchDir dir;
+  const std::string document = Document({{"", Drawing(300)}});
+  dir.Write("doc.wp", document);
+  const ProgramResult run = RunProgram("/bin/sh", {"-c", Varnelle() + " - doc.wp -S < doc.wp"}, dir.Path());
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.err.find("is the input document"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Read("doc.wp"), document);
+}
 
 }  // namespace
