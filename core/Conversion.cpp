@@ -61,14 +61,16 @@ void AskFileNames() {
 // No file the run writes may be the document or another file of the run: the document would be
 // destroyed before it is read, or the log and the document would be mixed into one file.
 void RefuseCollidingNames() {
-  if (!WritesToStandardOutput() && IsSameFile(Setting().OutputName.Text(), Setting().InputName.Text())) {
+  // Standard input may be a file redirected into the run: it is compared as what it is.
+  const char* input = ReadsStandardInput() ? "/dev/stdin" : Setting().InputName.Text();
+  if (!WritesToStandardOutput() && IsSameFile(Setting().OutputName.Text(), input)) {
     std::fprintf(ThisRun().MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
                  Setting().OutputName.Text());
     ExitProgram(ExitCannotCreate, Setting().OutputName.Text());
   }
   if (Setting().LogName.IsEmpty()) return;
   if (SafeStrCmp(Setting().LogName.Text(), Setting().InputName.Text()) == 0 ||
-      IsSameFile(Setting().LogName.Text(), Setting().InputName.Text())) {
+      IsSameFile(Setting().LogName.Text(), input)) {
     std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"),
                ThisRun().MessageStream);
     ExitProgram(ExitCannotCreate, Setting().LogName.Text());
@@ -222,7 +224,7 @@ int RunConversion(int argc, const char* const* argv) {
   SelectAttributeTable();
 
   MappedInput input;
-  if (!input.Open(Setting().InputName.Text())) {
+  if (!(ReadsStandardInput() ? input.Take(stdin) : input.Open(Setting().InputName.Text()))) {
     int error = errno;
     ExitProgram(ExitFileNotFound, Setting().InputName.Text(), nullptr, error);
   }
@@ -232,13 +234,17 @@ int RunConversion(int argc, const char* const* argv) {
   OpenOutput();
   CreateIntermediateFiles();
   OpenLog();
-  if (reader == nullptr) ExitProgram(ExitUnsupportedFormat, "", &ThisRun().DetectedFormat);
+  // An input without a byte has no format to detect; it ends as a document that converts to nothing.
+  if (reader == nullptr && document.Size() > 0) ExitProgram(ExitUnsupportedFormat, "", &ThisRun().DetectedFormat);
 
-  if (Setting().Verbosity > 0) std::fputs(_("\nConverting ...\n"), ThisRun().ConsoleStream);
-  reader->BindFiles(std::move(input), document.Position(), ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
-                    ThisRun().MessageStream);
-  bool converted = reader->ConvertFirstPass() > 0;
-  reader.reset();
+  bool converted = false;
+  if (reader != nullptr) {
+    if (Setting().Verbosity > 0) std::fputs(_("\nConverting ...\n"), ThisRun().ConsoleStream);
+    reader->BindFiles(std::move(input), document.Position(), ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
+                      ThisRun().MessageStream);
+    converted = reader->ConvertFirstPass() > 0;
+    reader.reset();
+  }
   if (converted) RunSecondPass();
   else if (Setting().Verbosity > 0)
     std::fputs(_("\nInput file is empty\n"), ThisRun().ConsoleStream);

@@ -104,7 +104,7 @@ class OptionParser {
       const char* argument = argv_[index_];
       if (argument == nullptr || *argument == '\0') continue;
       // After "--" every argument is a file name, so that "-dash.wp" can be named; a lone "-" is
-      // one anyway: standard output.
+      // one anyway: standard input as the input, standard output as the output.
       if (switchesEnded || std::strcmp(argument, "-") == 0) {
         Plain(argument);
         continue;
@@ -122,6 +122,12 @@ class OptionParser {
       } else {
         Plain(argument);
       }
+    }
+    if (ReadsStandardInput()) {
+      // The document is standard input: nothing can be asked there, and the LaTeX goes to standard
+      // output unless an output is named.
+      EditSettings().Interactive = 0;
+      if (EditSettings().OutputName.IsEmpty()) EditSettings().OutputName = "-";
     }
     if (WritesToStandardOutput()) EditSettings().Verbosity = 0;
     if (EditSettings().PackageFlags[PackageAmsSymb] >= PackageState::WhenNeeded &&
@@ -439,8 +445,8 @@ void PrepareFigureDir() {
     EditSettings().InputDir = SubString(EditSettings().InputName, 0, separator + 1);
     EditSettings().ImageSearchPath.AppendUnique(EditSettings().InputDir.Text());
   }
-  if (WritesToStandardOutput()) return;
-  separator = LastSeparatorPos(EditSettings().OutputName.Text());
+  // The figures of a document written to standard output go below the working folder.
+  separator = WritesToStandardOutput() ? 0 : LastSeparatorPos(EditSettings().OutputName.Text());
   if (separator > 0) EditSettings().OutputDir = SubString(EditSettings().OutputName, 0, separator + 1);
   if (SafeStrCmp(EditSettings().FigureDir.Text(), ".") == 0) return;
   DynString full = MergePaths(EditSettings().OutputDir, EditSettings().FigureDir, false);

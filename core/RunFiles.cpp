@@ -101,6 +101,8 @@ DynString TemporaryDirectory() {
 
 bool WritesToStandardOutput() { return SafeStrCmp(Setting().OutputName.Text(), "-") == 0; }
 
+bool ReadsStandardInput() { return SafeStrCmp(Setting().InputName.Text(), "-") == 0; }
+
 void OpenOutput() {
   if (WritesToStandardOutput()) {
     if (StandardOutputClosed) ExitProgram(ExitDeviceFull);

@@ -10,6 +10,9 @@
 // True when the output name is "-": the document goes to standard output.
 bool WritesToStandardOutput();
 
+// True when the input name is "-": the document is read from standard input.
+bool ReadsStandardInput();
+
 // Run once at start-up: a standard stream that is closed gets a placeholder, so that no file of the
 // run takes its descriptor (the document meant for a closed standard output would land in an
 // intermediate file). Writing the document to a standard output that was closed then fails (32).

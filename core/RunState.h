@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,6 +85,9 @@ struct RunState {
   // one, and for each base name the number of the last name handed out for it ("x_3" is 3).
   std::unordered_set<std::string> PictureFiles;
   std::unordered_map<std::string, int> PictureNameNumbers;
+  // The header line that names the document the run's figures belong to (empty when none can be
+  // named); worked out for the first figure.
+  std::optional<std::string> FigureOwner;
   // The number of the equation being converted, counted over the whole document; formula warnings
   // name it.
   int FormulaNumber = 0;

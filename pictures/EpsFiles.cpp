@@ -1,14 +1,17 @@
 #include "pictures/EpsFiles.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/FileUtils.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
+#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
@@ -49,6 +52,80 @@ void DropPrivate(RunFileSlot slot, const DynString& name) {
   const SignalsHeld held;
   unlink(name.Text());
   NoteRunFile(slot, nullptr);
+}
+
+// The header comments of our own that say which conversion a figure belongs to: the document it
+// writes, or the one it reads when the LaTeX goes to a pipe, a terminal or a device.
+constexpr char DocumentKeyword[] = "%%VarnelleDocument: ";
+constexpr char SourceKeyword[] = "%%VarnelleSource: ";
+
+// The longest header line that may name a document: a path escaped at four bytes a byte.
+constexpr std::size_t OwnerLineLimit = 4 * PATH_MAX + sizeof DocumentKeyword;
+
+// Reads the rest of a line and keeps at most limit characters of it; false at the end of the file.
+bool ReadHeaderLine(FILE* file, std::string& line, std::size_t limit) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(file)) != EOF && c != '\n')
+    if (line.size() < limit) line += static_cast<char>(c);
+  return c != EOF || !line.empty();
+}
+
+// The file the LaTeX goes to; empty for a pipe, a terminal or a device, which many runs may share.
+std::string OutputDocumentFile() {
+  struct stat info {};
+  if (!WritesToStandardOutput())
+    return stat(Setting().OutputName.Text(), &info) != 0 || S_ISREG(info.st_mode) ? Setting().OutputName.Text() : "";
+  if (fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+  char target[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target);
+  return length > 0 && static_cast<std::size_t>(length) < sizeof target ? std::string(target, length) : std::string();
+}
+
+// The path as seen from the figure directory, links resolved on both sides, so that every run that
+// writes one document names it alike however it is spelt, and a folder moved whole keeps its names.
+std::string FromFigureDirectory(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  std::string directory = FigureDirectory().Text();
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const fs::path figures = fs::weakly_canonical(fs::absolute(directory, failed), failed);
+  if (failed) return path;
+  const fs::path document = fs::weakly_canonical(fs::absolute(path, failed), failed);
+  if (failed) return path;
+  const fs::path relative = document.lexically_relative(figures);
+  return relative.empty() ? document.string() : relative.string();
+}
+
+// Control characters and backslashes as octal escapes, so that any name stays on its header line.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      char octal[5];
+      std::snprintf(octal, sizeof octal, "\\%03o", byte);
+      escaped += octal;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The header line that names the conversion the run's figures belong to; empty when it has no
+// document file on either side (a pipe into a pipe): its figures are then no later run's own.
+const std::string& OwnerLine() {
+  std::optional<std::string>& owner = ThisRun().FigureOwner;
+  if (owner.has_value()) return *owner;
+  const std::string output = OutputDocumentFile();
+  if (!output.empty())
+    owner = DocumentKeyword + Escaped(FromFigureDirectory(output));
+  else if (!ReadsStandardInput() && !Setting().InputName.IsEmpty())
+    owner = SourceKeyword + Escaped(FromFigureDirectory(Setting().InputName.Text()));
+  else
+    owner = std::string();
+  return *owner;
 }
 
 // Writes a private file with write (true when all went well) and gives it path's name.
@@ -105,17 +182,18 @@ EpsAuthor WhoWroteEps(const char* path) {
   if (file == nullptr) return EpsAuthor::None;
   EpsAuthor author = EpsAuthor::None;
   if (std::fgetc(file) == '%' && std::fgetc(file) == '!') {
-    // The third line: the rest of the first, the second, then the one that names the writer.
-    int line = 0;
-    std::string third;
-    for (int c; line < 3 && (c = std::fgetc(file)) != EOF;) {
-      if (c == '\n') {
-        ++line;
-      } else if (line == 2 && third.size() < 256) {
-        third += static_cast<char>(c);
-      }
+    // The rest of the first line, the second, then the third that names the writer; ours name the
+    // conversion in the fourth.
+    std::string line;
+    ReadHeaderLine(file, line, 0);
+    ReadHeaderLine(file, line, 0);
+    ReadHeaderLine(file, line, 256);
+    author = EpsAuthor::Foreign;
+    if (line.find("varnelle") != std::string::npos) {
+      const std::string& owner = OwnerLine();
+      const bool ours = !owner.empty() && ReadHeaderLine(file, line, OwnerLineLimit) && line == owner;
+      author = ours ? EpsAuthor::ThisDocument : EpsAuthor::OtherDocument;
     }
-    author = third.find("varnelle") != std::string::npos ? EpsAuthor::Own : EpsAuthor::Foreign;
   }
   std::fclose(file);
   return author;
@@ -125,7 +203,7 @@ bool IsForeignEps(const char* path) { return WhoWroteEps(path) == EpsAuthor::For
 
 bool MayReplace(const char* path) {
   if (!NameExists(path)) return true;
-  return Setting().NoClobber == 0 && WhoWroteEps(path) == EpsAuthor::Own;
+  return Setting().NoClobber == 0 && WhoWroteEps(path) == EpsAuthor::ThisDocument;
 }
 
 bool SameContents(const char* a, const char* b) {
@@ -138,7 +216,10 @@ bool SameContents(const char* a, const char* b) {
 int SaveEps(const char* path, const ImageObj& picture) {
   if (picture.IsEmpty()) return -5;
   const DynString title(FileNamePart(path));
-  return PlacePrivately(path, -1, [&](FILE* file) { return WriteImageEPS(file, title.Text(), picture) == 0; });
+  const std::string& owner = OwnerLine();
+  const std::string comments = owner.empty() ? owner : owner + "\n";
+  return PlacePrivately(path, -1,
+                        [&](FILE* file) { return WriteImageEPS(file, title.Text(), picture, comments.c_str()) == 0; });
 }
 
 int CopyToFigure(const char* source, const char* path) {

@@ -26,25 +26,29 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName);
 // run's from now on. Empty when no free name is found.
 DynString ClaimPictureName(const DynString& base, bool replaceableOnly);
 
-// Who wrote the PostScript file at path.
+// Who wrote the PostScript file at path. Every figure names the conversion it belongs to in the
+// header line after its %%Creator line: the output document, or the input when the output goes to
+// a pipe, a terminal or a device.
 enum class EpsAuthor {
-  None,     // no file, or a file that is not PostScript
-  Own,      // its third line names varnelle: written by this program
-  Foreign,  // PostScript written by someone else
+  None,           // no file, or a file that is not PostScript
+  ThisDocument,   // its third line names varnelle, its fourth this run's document
+  OtherDocument,  // written by this program for another document, or for one it did not name
+  Foreign,        // PostScript written by someone else
 };
 EpsAuthor WhoWroteEps(const char* path);
 
 // True when the file exists, begins with "%!" and its third line does not name varnelle.
 bool IsForeignEps(const char* path);
 
-// True when the run may put a file of its own under path: nothing is there, or an EPS file this
-// program wrote (unless the no-overwrite switch is set).
+// True when the run may put a file of its own under path: nothing is there, or a figure of the
+// run's own document that an earlier run wrote (unless the no-overwrite switch is set).
 bool MayReplace(const char* path);
 
 // True when both files hold the same bytes.
 bool SameContents(const char* a, const char* b);
 
-// Writes the picture as EPS to a private file beside path and gives it path's name when complete:
+// Writes the picture as EPS, naming the run's document in its header, to a private file beside path
+// and gives it path's name when complete:
 // 0 written, -1 the file cannot be made or written (path is as it was), -5 an empty picture.
 int SaveEps(const char* path, const ImageObj& picture);
 

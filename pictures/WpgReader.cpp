@@ -1,11 +1,69 @@
 #include "pictures/WpgReader.h"
 
+#include <cstdio>
+
 #include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
+#include "images/ExifOrientation.h"
+#include "images/ImageFormats.h"
+#include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
+#include "pictures/FigureCode.h"
 #include "pictures/Pictures.h"
+
+namespace {
+
+constexpr u32 WpFileMagic = 0x435057FF;
+
+// A picture file read from standard input: the loaders read files by name, so they are given a
+// private copy of the bytes, named with the format's extension.
+ImageObj LoadInputCopy(const DocumentReader& reader) {
+  const char* extension = ThisRun().DetectedFormat.extension;
+  NestedCopy copy;
+  FILE* file = copy.CreateUnique(TemporaryDirectory() + "stdin-",
+                                 (DynString(".") + (extension != nullptr ? extension : "tmp")).Text());
+  if (file == nullptr) return ImageObj();
+  const ByteView bytes = reader.Input.Sub(0, reader.Input.Size());
+  const bool written = std::fwrite(bytes.Bytes().data(), 1, bytes.Size(), file) == bytes.Size();
+  if (std::fclose(file) != 0 || !written) return ImageObj();
+  return LoadImage(copy.Name());
+}
+
+// A picture document read from standard input cannot be read again by its name, and its figure has
+// no name of its own: WordPerfect graphics are decoded from the input as always, any other picture
+// is loaded from a copy of its bytes; one that does not load gets the placeholder.
+void IncludeInputPicture(DocumentReader& reader, BoxDescriptor& box) {
+  ByteView magic = reader.Input.Sub(0, 4);
+  if (magic.LE32() != WpFileMagic && ThisRun().ImageStyle != ImageStyleNone) {
+    ImageObj picture = LoadInputCopy(reader);
+    if (!picture.IsEmpty()) {
+      ApplyExifOrientation(picture);
+      PutDocumentFigure(reader, picture);
+      return;
+    }
+  }
+  const ExtractionPaused paused;
+  IncludeImage(reader, nullptr, box);
+}
+
+}  // namespace
+
+bool PutDocumentFigure(DocumentReader& reader, ImageObj& picture) {
+  const bool named = reader.NestingDepth == 0 && !Setting().InputName.IsEmpty() && !ReadsStandardInput();
+  const DynString pictureName = named ? DynString(Setting().InputName) : NextEmbeddedImageName(".eps");
+  const DynString base = EpsBaseName(reader, pictureName.Text());
+  DynString name = ClaimPictureName(base, false);
+  if (name.IsEmpty() || !WritePicture(reader, picture, name, base)) return false;
+  const BoxDescriptor box = WholeFileBox(reader.Input.Size());
+  bool rotationRefused = false;
+  PutFigureCode(reader, FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused));
+  ThisRun().ImageStyle |= 1;
+  return true;
+}
 
 int FirstPassWpg(DocumentReader& reader) {
   reader.DocumentStart = static_cast<u32>(reader.Input.Position());
@@ -15,7 +73,9 @@ int FirstPassWpg(DocumentReader& reader) {
   // The WPG data is the whole input, its file header included; a BMP or PNG input gives none, and
   // the picture is then loaded from the file by its name.
   BoxDescriptor box = WholeFileBox(reader.Input.Size());
-  {
+  if (ReadsStandardInput()) {
+    IncludeInputPicture(reader, box);
+  } else {
     const ExtractionPaused paused;
     IncludeImage(reader, Setting().InputName.Text(), box);
   }

@@ -65,11 +65,12 @@ void FitUnplaced(const ImageObj& image, FloatBBox& box) {
   box.MaxY = h * s;
 }
 
-void WriteHeader(std::FILE* file, const char* fileName, const FloatBBox& mm) {
+void WriteHeader(std::FILE* file, const char* fileName, const char* comments, const FloatBBox& mm) {
   const double edges[4] = {Snapped(mm.MinX * kPointsPerMm), Snapped(mm.MinY * kPointsPerMm),
                            Snapped(mm.MaxX * kPointsPerMm), Snapped(mm.MaxY * kPointsPerMm)};
   std::fprintf(file, "%%!PS-Adobe-2.0 EPSF-2.0\n%%%%Title: %s\n", fileName);
   std::fputs("%%Creator: Dezorur image library of varnelle, the word-processor to LaTeX converter\n", file);
+  std::fputs(comments, file);
   std::fprintf(file, "%%%%BoundingBox: %2.0f %2.0f %2.0f %2.0f\n", std::floor(edges[0]), std::floor(edges[1]),
                std::ceil(edges[2]), std::ceil(edges[3]));
   bool whole = true;
@@ -117,13 +118,13 @@ void WriteImage(std::FILE* file, const ImageObj& image, const FloatBBox& box) {
 
 }  // namespace
 
-int WriteImageEPS(std::FILE* file, const char* title, const ImageObj& image) {
+int WriteImageEPS(std::FILE* file, const char* title, const ImageObj& image, const char* comments) {
   if (image.IsEmpty()) return -5;
   if (file == nullptr) return -1;
   FloatBBox box;
   const u32 features = CollectFeatures(image, box);
   FitUnplaced(image, box);
-  WriteHeader(file, title, box);
+  WriteHeader(file, title, comments, box);
   if (features != 0) {
     std::fputs("\n/$F2psDict 200 dict def\n$F2psDict begin\n$F2psDict /mtrx matrix put\n\n", file);
     for (const PsPrologPart& part : PsPrologTable)

@@ -17,10 +17,7 @@
 #include "images/VectorImage.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorObject.h"
-#include "pictures/EpsFiles.h"
-#include "pictures/ExternalImage.h"
-#include "pictures/FigureCode.h"
-#include "pictures/Pictures.h"
+#include "pictures/WpgReader.h"
 
 DrawingState::DrawingState() {
   Ps.FillStyle = 1;
@@ -259,20 +256,7 @@ void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, 
 
 int MetafileReaderBase::WritePictureFigure() {
   if (ImageOnly != 0 || Picture.IsEmpty()) return 0;
-  if (ThisRun().ImageStyle != ImageStyleNone) {
-    // The document's own figure is named after it; a metafile read inside another document takes the
-    // next generated name.
-    const bool own = NestingDepth == 0 && !Setting().InputName.IsEmpty();
-    const DynString pictureName = own ? DynString(Setting().InputName) : NextEmbeddedImageName(".eps");
-    const DynString base = EpsBaseName(*this, pictureName.Text());
-    DynString name = ClaimPictureName(base, false);
-    if (name.IsEmpty() || !WritePicture(*this, Picture, name, base)) return 0;
-    // The whole document is one picture as wide as the text, centred.
-    const BoxDescriptor box = WholeFileBox(Input.Size());
-    bool rotationRefused = false;
-    PutFigureCode(*this, FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused));
-    ThisRun().ImageStyle |= 1;
-  }
+  if (ThisRun().ImageStyle != ImageStyleNone && !PutDocumentFigure(*this, Picture)) return 0;
   FinishFirstPass();
   return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WpEncipher.h"
 
 namespace {
 
@@ -464,6 +465,30 @@ const Case Cases[] = {
      .err = {"Info: Program was aborted."},
      .output = StandardOutput::BrokenPipe,
      .names = {"doc.wp"}},
+    // Standard input: the document, whose LaTeX then goes to standard output unless named.
+    {.name = "lone dash is standard input", .args = {"-"}, .input = Wp51, .outIsDocument = true},
+    {.name = "standard input into a named output",
+     .args = {"-", "out.tex", "-S"},
+     .input = Wp51,
+     .names = {"out.tex"},
+     .contains = {{"out.tex", "\\begin{document}\nHello\n"}}},
+    {.name = "protected document on standard input",
+     .args = {"-", "-s", "abc"},
+     .out = {"\\begin{document}\nHello\n"},
+     .input = ProtectWp5(Wp51, "abc"),
+     .outIsDocument = true},
+    // No one can be asked: standard input is the document.
+    {.name = "wrong password on standard input",
+     .args = {"-", "-s", "xyz"},
+     .status = 67,
+     .input = ProtectWp5(Wp51, "abc"),
+     .notErr = {"Enter Password"}},
+    {.name = "empty standard input", .args = {"-", "out.tex"}, .out = {"Input file is empty"}, .absent = {"out.tex"}},
+    {.name = "empty file",
+     .args = {"empty.wp"},
+     .files = {{"empty.wp", ""}},
+     .out = {"Input file is empty"},
+     .names = {"empty.wp"}},
     {.name = "switches end at a double dash",
      .args = {"-S", "--", "-dash.wp"},
      .files = {{"-dash.wp", Wp51}},

@@ -51,10 +51,11 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     std::string log = dir.Read("doc.log");
     EXPECT_EQ(log.find("Corrupted!!"), std::string::npos);
     std::string tex = dir.Read("doc.tex");
-    // Without a log the main text's plain runs skip the object frame: the LaTeX must not change.
-    ProgramResult quiet = RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "quiet.tex", "-S"}), dir.Path());
+    // Without a log the main text's plain runs skip the object frame: the LaTeX must not change. The
+    // run writes the same document again, so its figures keep their names.
+    ProgramResult quiet = RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "doc.tex", "-S"}), dir.Path());
     ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
-    EXPECT_EQ(dir.Read("quiet.tex"), tex);
+    EXPECT_EQ(dir.Read("doc.tex"), tex);
 
     double coverage = WordCoverage(ReadWholeFile(folder + "/" + name + ".wpd2text.txt"), tex);
     std::printf("%s: %.1f%% of the reference's words\n", name.c_str(), coverage);

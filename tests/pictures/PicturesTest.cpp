@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFile.h"
+#include "tests/support/TinyBmp.h"
 
 namespace {
 
@@ -32,22 +34,6 @@ class CaptionReader : public DocumentReader {
     return true;
   }
 };
-
-// A 24-bit BMP of w x h pixels, all of one colour.
-std::string TinyBmp(int w, int h, u8 r, u8 g, u8 b) {
-  const int row = (w * 3 + 3) / 4 * 4;
-  std::string bytes = "BM";
-  auto le = [&bytes](u32 v, int n) {
-    for (int i = 0; i < n; ++i) bytes += static_cast<char>(v >> (8 * i));
-  };
-  le(54 + row * h, 4), le(0, 4), le(54, 4), le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(24, 2);
-  le(0, 4), le(row * h, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) bytes += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
-    bytes.append(row - w * 3, '\0');
-  }
-  return bytes;
-}
 
 const std::string ForeignEps = "%!PS-Adobe-2.0 EPSF-2.0\n%%Title: hand.eps\n%%Creator: someone's drawing program\n";
 
@@ -67,6 +53,7 @@ class IncludeImageTest : public FreshRunTest {
   void SetUp() override {
     FreshRunTest::SetUp();
     EditSettings().OutputDir = (dir / "").c_str();
+    EditSettings().OutputName = (dir / "doc.tex").c_str();
     EditSettings().ImageSearchPath.Erase();
     EditSettings().ImageSearchPath.Append((dir / "").c_str());
   }
@@ -155,7 +142,7 @@ TEST_F(IncludeImageTest, FigureInItsFloatWithCaption) {
   }
   const std::string placeholder = dir.Read("boat.eps");
   EXPECT_TRUE(ContainsInOrder(placeholder, {"%!PS-Adobe", "varnelle", "Please convert an image", "boat.wpg"}));
-  EXPECT_EQ(WhoWroteEps((dir / "boat.eps").c_str()), EpsAuthor::Own);
+  EXPECT_EQ(WhoWroteEps((dir / "boat.eps").c_str()), EpsAuthor::ThisDocument);
 }
 
 TEST_F(IncludeImageTest, PicturesFoundThroughTheSearchPathAreConverted) {
@@ -185,34 +172,53 @@ TEST_F(IncludeImageTest, PicturesFoundThroughTheSearchPathAreConverted) {
 }
 
 TEST_F(IncludeImageTest, NoFileTheRunDidNotWriteIsReplaced) {
+  // Figures of this program: the document they belong to, as seen from the figure directory, in the
+  // line after the creator's.
+  const std::string ours = "%!PS\n%%Title: pic.eps\n%%Creator: varnelle\n";
+  const std::map<std::string, std::string> before = {
+      {"foreign", ForeignEps},
+      {"this document's", ours + "%%VarnelleDocument: doc.tex\n"},
+      {"another document's", ours + "%%VarnelleDocument: other.tex\n"},
+      {"another folder's", ours + "%%VarnelleDocument: ../doc.tex\n"},
+      {"a piped run's", ours + "%%VarnelleSource: doc.tex\n"},
+      {"an unnamed document's", ours},
+      {"text", "notes, not a picture\n"},
+  };
   struct Case {
     const char* existing;     // what stands at pic.eps before the run
     const char* pictureFile;  // the picture the document names, beside it, or none
     const char* figure;       // the file the figure code names
     bool existingStays;
   } cases[] = {
-      // A missing picture: the foreign EPS stands in for it; our own one gets the new placeholder.
+      // A missing picture: the foreign EPS stands in for it; a figure of this document gets the new
+      // placeholder.
       {"foreign", nullptr, "pic.eps", true},
-      {"own", nullptr, "pic.eps", false},
+      {"this document's", nullptr, "pic.eps", false},
+      {"another document's", nullptr, "pic_2.eps", true},
       {"text", nullptr, "pic_2.eps", true},
-      // A converted picture never goes over a file of someone else.
+      // A converted picture never goes over a file of someone else or of another document.
       {"foreign", "pic.bmp", "pic_2.eps", true},
-      {"own", "pic.bmp", "pic.eps", false},
+      {"this document's", "pic.bmp", "pic.eps", false},
+      {"another document's", "pic.bmp", "pic_2.eps", true},
+      {"another folder's", "pic.bmp", "pic_2.eps", true},
+      {"a piped run's", "pic.bmp", "pic_2.eps", true},
+      {"an unnamed document's", "pic.bmp", "pic_2.eps", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.existing) + (c.pictureFile != nullptr ? " converted" : " missing"));
     StartRun();
     ScratchDir figures;
     EditSettings().OutputDir = (figures / "").c_str();
-    const std::string before = std::string(c.existing) == "foreign" ? ForeignEps
-                               : std::string(c.existing) == "own"   ? "%!PS\n%%Title: pic.eps\n%%Creator: varnelle\n"
-                                                                    : "notes, not a picture\n";
-    figures.Write("pic.eps", before);
+    EditSettings().OutputName = (figures / "doc.tex").c_str();
+    figures.Write("pic.eps", before.at(c.existing));
     if (c.pictureFile != nullptr) dir.Write(c.pictureFile, TinyBmp(1, 1, 0, 255, 0));
     Placed placed = Place("pic.bmp", Box(0, BoxFigure, 0));
     EXPECT_NE(placed.text.find(std::string("{\\FigDir/") + c.figure + "}"), std::string::npos) << placed.text;
-    EXPECT_EQ(figures.Read("pic.eps") == before, c.existingStays);
-    EXPECT_TRUE(figures.Exists(c.figure));
+    EXPECT_EQ(figures.Read("pic.eps") == before.at(c.existing), c.existingStays);
+    // The figure shown is this document's, unless a foreign one stands in for a missing picture.
+    if (!c.existingStays || std::string(c.figure) != "pic.eps") {
+      EXPECT_EQ(WhoWroteEps((figures / c.figure).c_str()), EpsAuthor::ThisDocument);
+    }
     std::remove((dir / "pic.bmp").c_str());
   }
 }
