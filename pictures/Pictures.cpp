@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -339,6 +340,109 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   if (box.Placement == BoxInline) reader.LineState = LineStatus::InTableRow;
 }
 
+namespace {
+
+// Text sizes become 2.66 drawing units a point, and lines follow each other at 1.01 times that.
+constexpr float UnitsPerSize = 2.66f;
+constexpr float LineStep = 1.01f * UnitsPerSize;
+// Where the name may stand: the frame less a margin on either side, and the band between the
+// descenders of the line above (baseline 2150) and the capitals of the line below (baseline 955).
+constexpr float NameLeft = 190.0f;
+constexpr float NameRight = PlaceholderWidth - NameLeft;
+constexpr float NameBandTop = 2150.0f - 0.25f * PlaceholderFontSize * UnitsPerSize;
+constexpr float NameBandBottom = 955.0f + 0.7f * PlaceholderFontSize * UnitsPerSize;
+
+// The width of the name's characters in drawing units at the size, by the Times glyph widths.
+float NameWidth(std::string_view text, float size) {
+  float width = 0;
+  for (const char c : text) width += GlyphWidth(static_cast<u8>(c), false);
+  return width * size * UnitsPerSize;
+}
+
+// Where a name may be broken: after a separator of its path or its words.
+bool BreaksAfter(char c) { return c != '\0' && std::strchr("\\/:-_. ", c) != nullptr; }
+
+// The offsets at which the lines of the name start when it is broken to lines as wide as the room at
+// the size: after the last separator that leaves the line short enough, else in the middle of a run
+// that has none. Every line holds at least one character.
+std::vector<std::size_t> BreakName(std::string_view name, float size) {
+  std::vector<std::size_t> starts{0};
+  float line = 0;
+  std::size_t afterSeparator = 0;  // where the current line could break, 0 for nowhere
+  float widthThere = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const float width = GlyphWidth(static_cast<u8>(name[i]), false) * size * UnitsPerSize;
+    if (line + width > NameRight - NameLeft && i > starts.back()) {
+      if (afterSeparator > starts.back()) {
+        starts.push_back(afterSeparator);
+        line -= widthThere;
+      } else {
+        starts.push_back(i);
+        line = 0;
+      }
+      afterSeparator = 0;
+    }
+    line += width;
+    if (BreaksAfter(name[i])) {
+      afterSeparator = i + 1;
+      widthThere = line;
+    }
+  }
+  return starts;
+}
+
+// Adds a line of the name, its backslashes doubled for the PostScript string.
+void AddNameLine(VectorImage& drawing, std::string_view text, float x, float y, u8 alignment, const PsState& state) {
+  DynString shown;
+  for (const char c : text) {
+    if (c == '\\') shown += '\\';
+    shown += c;
+  }
+  auto* line = new TextContainer;
+  line->x = x;
+  line->y = y;
+  line->Alignment = alignment;
+  line->AddTimesText(shown.Text(), state);
+  drawing.AddObject(line);
+}
+
+// The picture's name within the frame. A name that fits on its line stands where it always has, at
+// the size of the other lines; a longer one is broken at its separators into lines centred in the
+// band, as large as lets them fit (never larger than the other lines).
+void AddPlaceholderName(VectorImage& drawing, std::string_view name, PsState& state) {
+  const float fullWidth = NameWidth(name, PlaceholderFontSize);
+  const float x = std::max(0.0f, 2685.0f - 140.0f * static_cast<float>(name.size()));
+  if (x + fullWidth <= NameRight) {
+    AddNameLine(drawing, name, x, 1525, 0, state);
+    return;
+  }
+  // n lines of size s fill about n * s * LineStep of the band and hold s / PlaceholderFontSize of
+  // the full width each: the size at which the name's area fills the band is the first guess,
+  // lowered until the lines the breaks give fit the band.
+  const float band = NameBandTop - NameBandBottom;
+  float size = std::min(PlaceholderFontSize, std::sqrt(PlaceholderFontSize * band * (NameRight - NameLeft) /
+                                                        (fullWidth * LineStep)));
+  std::vector<std::size_t> starts = BreakName(name, size);
+  while (static_cast<float>(starts.size()) * size * LineStep > band && size > 1.0f) {
+    size *= 0.95f;
+    starts = BreakName(name, size);
+  }
+  state.FontSize = size;
+  // The block of lines is centred in the band: its capitals above the first baseline, its
+  // descenders below the last.
+  const float unit = size * UnitsPerSize;
+  const float drop = static_cast<float>(starts.size() - 1) * size * LineStep;
+  float y = (NameBandTop + NameBandBottom) / 2 + drop / 2 - (0.7f - 0.25f) / 2 * unit;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : name.size();
+    AddNameLine(drawing, name.substr(starts[i], end - starts[i]), PlaceholderWidth / 2, y, 6, state);
+    y -= size * LineStep;
+  }
+  state.FontSize = PlaceholderFontSize;
+}
+
+}  // namespace
+
 void MakePlaceholderImage(const char* name, ImageObj& image) {
   auto* drawing = new VectorImage;
   PsState& state = drawing->State;
@@ -351,20 +455,12 @@ void MakePlaceholderImage(const char* name, ImageObj& image) {
   frame->SetAttributesFromState(state);
   frame->Fill.FillStyle = 0;
   drawing->AddObject(frame);
-  DynString shown;
-  for (const char* at = name != nullptr ? name : ""; *at != '\0'; ++at) {
-    if (*at == '\\') shown += '\\';
-    shown += *at;
-  }
   struct Line {
     const char* text;
     float x, y;
   };
-  const float nameX = std::max(0.0f, 2685.0f - 140.0f * static_cast<float>(std::strlen(name != nullptr ? name : "")));
-  const Line lines[] = {{"Please convert an image", 1095, 2150},
-                        {"to the PostScript", 1615, 955},
-                        {"manually!", 2020, 415},
-                        {shown.Text(), nameX, 1525}};
+  const Line lines[] = {
+      {"Please convert an image", 1095, 2150}, {"to the PostScript", 1615, 955}, {"manually!", 2020, 415}};
   for (const Line& line : lines) {
     auto* text = new TextContainer;
     text->x = line.x;
@@ -372,6 +468,7 @@ void MakePlaceholderImage(const char* name, ImageObj& image) {
     text->AddTimesText(line.text, state);
     drawing->AddObject(text);
   }
+  AddPlaceholderName(*drawing, name != nullptr ? name : "", state);
   image.Erase();
   image.AttachVecImg(drawing);
   image.x = 0;

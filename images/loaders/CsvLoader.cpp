@@ -2,7 +2,7 @@
 
 #include "images/loaders/NumberTable.h"
 #include "images/loaders/PictureFile.h"
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 
 namespace {
 

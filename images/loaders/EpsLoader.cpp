@@ -8,7 +8,7 @@
 
 #include "images/Palette.h"
 #include "images/loaders/PictureFile.h"
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 
 namespace {
 

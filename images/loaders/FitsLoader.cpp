@@ -12,7 +12,7 @@
 #include "images/PixelFormats.h"
 #include "images/loaders/FloatRange.h"
 #include "images/loaders/PictureFile.h"
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 #include "images/rasters/RasterSize.h"
 
 void FlipSignedBytes(u8* data, u64 count, u32 step) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "images/loaders/PictureFile.h"
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 
 namespace {
 

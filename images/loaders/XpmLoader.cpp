@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "images/loaders/PictureFile.h"
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 #include "images/loaders/X11Colour.h"
 #include "images/rasters/RasterSize.h"
 

@@ -87,16 +87,10 @@ int CountLines(const char* text) {
   return lines;
 }
 
-namespace {
-
-// The width of a glyph in ems: the widest Times face's (or the Symbol font's) metric, half an em for
-// a code the font has no glyph at.
 float GlyphWidth(u8 code, bool symbol) {
   const u16 width = symbol ? SymbolGlyphWidths[code] : TimesGlyphWidths[code];
   return width != 0 ? width / 1000.0f : 0.5f;
 }
-
-}  // namespace
 
 void EstimateTextExtent(const TextContainer& container, float& width, float& height) {
   width = height = 0;

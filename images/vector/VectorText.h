@@ -51,6 +51,9 @@ class TextContainer : public VectorObject {
   int RunCount = 0;
 };
 
+// The width of a glyph in ems: the widest Times face's (or the Symbol font's) metric, half an em for
+// a code the font has no glyph at.
+float GlyphWidth(u8 code, bool symbol);
 // The width and height of the container's text in units of its sizes.
 void EstimateTextExtent(const TextContainer& container, float& width, float& height);
 // 1 plus the line feeds in the text.

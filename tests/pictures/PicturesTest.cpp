@@ -19,6 +19,7 @@
 #include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFile.h"
+#include "tests/images/eps/GsCheck.h"
 #include "tests/support/TinyBmp.h"
 
 namespace {
@@ -220,6 +221,31 @@ TEST_F(IncludeImageTest, NoFileTheRunDidNotWriteIsReplaced) {
       EXPECT_EQ(WhoWroteEps((figures / c.figure).c_str()), EpsAuthor::ThisDocument);
     }
     std::remove((dir / "pic.bmp").c_str());
+  }
+}
+
+// The placeholder's name stays within its frame, whatever its length: a short one where it always
+// stood, at the size of the other lines; a long one broken at its separators, and made smaller when
+// even that does not fit. Ghostscript finds all the ink inside the declared box.
+TEST_F(IncludeImageTest, PlaceholderFitsTheNameToItsBox) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> inOrder;  // in the EPS file
+  } cases[] = {
+      {"boat.wpg", {"(manually!)", "newpath 1565.00 1525.00 moveto\n(boat.wpg)"}},
+      {"C:\\SCANS\\1994\\page-12-of-the-annual-report-lzw.tif",
+       {"(manually!)", "(C:\\\\SCANS\\\\1994\\\\page-12-of-)", "(the-annual-report-lzw.tif)"}},
+      {std::string(70, 'W') + ".tif", {"(manually!)", "(WWWW", "W.tif)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartRun();
+    const std::string code = Place(c.name.c_str(), Box(0, BoxFigure, 0)).text;
+    const std::size_t at = code.find("{\\FigDir/") + 9;
+    const std::string file = code.substr(at, code.find('}', at) - at);
+    const std::string eps = dir.Read(file);
+    EXPECT_TRUE(ContainsInOrder(eps, c.inOrder)) << eps;
+    EXPECT_TRUE(RendersWithinBox(dir / file, eps));
   }
 }
 

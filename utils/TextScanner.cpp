@@ -1,4 +1,4 @@
-#include "images/loaders/TextScanner.h"
+#include "utils/TextScanner.h"
 
 #include <charconv>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
-// A reading position in a picture written as text: the number and word scanning that the text
-// raster formats share, over the mapped bytes of the file. Character classes are those of the
-// POSIX locale; the end of the bytes ends every scan.
+// A reading position in text held in bytes (a mapped file, a value cut out of one): the number and
+// word scanning that the text picture formats share. Character classes are those of the POSIX
+// locale; the end of the bytes ends every scan.
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 

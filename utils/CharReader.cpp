@@ -1,0 +1,70 @@
+#include "utils/CharReader.h"
+
+i32 CharReader::NextDecoded() {
+  switch (encoding_) {
+    case TextEncoding::SingleByte: return bytes_.AtEnd() ? -1 : bytes_.U8();
+    case TextEncoding::Utf8: return NextUtf8();
+    case TextEncoding::Utf16LE: return NextUtf16(false);
+    case TextEncoding::Utf16BE: return NextUtf16(true);
+  }
+  return -1;
+}
+
+void CharReader::Malformed(u64 at, u64 length) {
+  ++malformed_;
+  lastMalformedAt_ = at;
+  bytes_.Seek(at + length);
+}
+
+i32 CharReader::NextUtf8() {
+  const auto bytes = bytes_.Bytes();
+  while (!bytes_.AtEnd()) {
+    const u64 at = bytes_.Position();
+    const u8 lead = bytes[at];
+    if (lead < 0x80) {
+      bytes_.Skip(1);
+      return lead;
+    }
+    if (lead < 0xC2 || lead > 0xF4) {
+      Malformed(at, 1);
+      continue;
+    }
+    const int continuations = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    // The second byte alone rules out overlong forms (E0, F0), surrogates (ED) and values above
+    // 0x10FFFF (F4).
+    const u8 low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const u8 high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    i32 value = lead & (0x3F >> continuations);
+    int k = 1;
+    for (; k <= continuations && at + k < bytes.size(); ++k) {
+      const u8 next = bytes[at + k];
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) break;
+      value = value << 6 | (next & 0x3F);
+    }
+    if (k <= continuations) {
+      Malformed(at, static_cast<u64>(k));
+      continue;
+    }
+    bytes_.Skip(static_cast<u64>(continuations) + 1);
+    return value;
+  }
+  return -1;
+}
+
+i32 CharReader::NextUtf16(bool bigEndian) {
+  while (!bytes_.AtEnd()) {
+    const u64 at = bytes_.Position();
+    if (!bytes_.Has(2)) {
+      Malformed(at, 1);
+      break;
+    }
+    const u16 unit = bigEndian ? bytes_.BE16() : bytes_.LE16();
+    if (unit < 0xD800 || unit > 0xDFFF) return unit;
+    if (unit <= 0xDBFF && bytes_.Has(2)) {
+      const u16 next = bigEndian ? bytes_.BE16() : bytes_.LE16();
+      if (next >= 0xDC00 && next <= 0xDFFF) return 0x10000 + ((unit - 0xD800) << 10 | (next - 0xDC00));
+    }
+    Malformed(at, 2);
+  }
+  return -1;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Characters out of bytes, one at a time: UTF-8, UTF-16 in either byte order, or single bytes (whose
+// meaning a code page gives, text/TextCharset.h). The bytes are owned elsewhere and nothing is
+// allocated per character.
+//
+// Malformed input never ends the text, nor shows up in it: each malformed sequence is stepped over,
+// counted and its offset kept, and the character after it is given. What is malformed, and how far
+// the step goes:
+// - UTF-8 (strict: four bytes at most, no overlong form, no surrogate, nothing above 0x10FFFF): a
+//   byte that cannot begin a character (0x80-0xC1, 0xF5-0xFF) is stepped over alone; a sequence
+//   broken by a byte that cannot continue it, or cut by the end of the bytes, is stepped over as far
+//   as it was right, so that the breaking byte begins the next character (C3 41 gives one malformed
+//   sequence, then "A"). An overlong form or an encoded surrogate breaks at its second byte: E0 80 80
+//   is three malformed sequences.
+// - UTF-16: a high surrogate not followed by a low one is stepped over alone (2 bytes), and so is a
+//   low surrogate that follows none; a last byte without its partner is one malformed sequence. A
+//   surrogate pair gives the one character above 0xFFFF that it stands for.
+// - Single bytes: every byte is a character.
+// A byte-order mark is a character like any other (0xFEFF; 0xFFFE for a mark of the other order):
+// the reader that knows it skips it.
+#include "utils/ByteView.h"
+#include "utils/typedfs.h"
+
+enum class TextEncoding : u8 { SingleByte, Utf8, Utf16LE, Utf16BE };
+
+class CharReader {
+ public:
+  CharReader() = default;
+  CharReader(ByteView bytes, TextEncoding encoding) : bytes_(bytes), encoding_(encoding) {}
+
+  // The next character: the byte for single bytes, else the Unicode scalar value; -1 at the end.
+  i32 Next() {
+    const bool oneByte =
+        encoding_ == TextEncoding::SingleByte || (encoding_ == TextEncoding::Utf8 && bytes_.Peek() < 0x80);
+    if (oneByte && !bytes_.AtEnd()) return bytes_.U8();
+    return NextDecoded();
+  }
+
+  // From the next character on, the bytes are read in this encoding.
+  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
+  TextEncoding Encoding() const { return encoding_; }
+
+  // The offset of the next byte to read in the view (Origin() of the view gives it in the file).
+  u64 Position() const { return bytes_.Position(); }
+  bool AtEnd() const { return bytes_.AtEnd(); }
+  // The malformed sequences stepped over so far, and the offset of the last one.
+  u64 MalformedCount() const { return malformed_; }
+  u64 LastMalformedAt() const { return lastMalformedAt_; }
+
+  // The cursor, for a caller that reads some of the text byte by byte between characters (the
+  // markup of a document whose text is UTF-8); the next character is read from where it stands.
+  ByteView& Bytes() { return bytes_; }
+
+ private:
+  i32 NextDecoded();
+  i32 NextUtf8();
+  i32 NextUtf16(bool bigEndian);
+  void Malformed(u64 at, u64 length);
+
+  ByteView bytes_;
+  TextEncoding encoding_ = TextEncoding::SingleByte;
+  u64 malformed_ = 0;
+  u64 lastMalformedAt_ = 0;
+};
