@@ -9,7 +9,7 @@
 
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/ReaderList.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6Conversion.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
@@ -195,7 +195,7 @@ struct OleRun {
 };
 
 OleRun ConvertOle(const std::string& ole, bool keepCopies) {
-  RegisterWordPerfectReaders();
+  RegisterAllReaders();
   Doc doc;
   const int oleData = doc.AddResource(0, 0x70, ole);
   doc.Words("Equation: ");
