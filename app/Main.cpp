@@ -17,12 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
-#include "equations/MtefReader.h"
-#include "pictures/WpgReader.h"
-#include "pictures/metafile/WmfReader.h"
-#include "readers/wordperfect/Wp5Reader.h"
-#include "readers/wordperfect/WpEncrypted.h"
-#include "readers/wordperfect/WpMac3Reader.h"
+#include "readers/ReaderList.h"
 
 namespace {
 
@@ -69,13 +64,8 @@ int main(int argc, char** argv) {
   InitMessageCatalogue(TextDomain);
   InstallSignalHandlers();
   InitCharsetTables();
-  RegisterWpMac3Charsets();
   RegisterCodePageTables();
-  RegisterWordPerfectReaders();
-  RegisterEncryptedReaders();
-  RegisterMtefReader();
-  RegisterWpgReaders();
-  RegisterMetafileReaders();
+  RegisterAllReaders();
   PrintImageFormatEntries = PrintImageFormatList;
   SelfTestPrintf();
   return RunConversion(argc, argv);

@@ -7,7 +7,7 @@
 #include "core/Floats.h"
 #include "images/eps/EpsWriter.h"
 #include "pictures/wpg/WpgImage.h"
-#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/ReaderList.h"
 
 namespace {
 class PictureReader : public DocumentReader {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: wpg_decode IN.wpg OUT.eps\n", stderr);
     return 2;
   }
-  RegisterWordPerfectReaders();
+  RegisterAllReaders();
   FILE* input = std::fopen(argv[1], "rb");
   FILE* scratch = std::tmpfile();
   if (input == nullptr || scratch == nullptr) return 1;

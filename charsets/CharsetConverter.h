@@ -79,7 +79,7 @@ CharsetConverter* IdentityConverter();
 CharsetConverter* GetCharsetConverter(const char* name);
 
 // Registration at start-up, in this order, so that the list (and the code-page listing built from
-// it) always comes out the same: InitCharsetTables, then the Macintosh reader's MacRoman table,
+// it) always comes out the same: InitCharsetTables (the WordPerfect and Macintosh Roman tables),
 // RegisterCodePageTables, the HTML reader's entity table and the MathType reader's font tables.
 // Each call registers its converters once; later calls do nothing.
 void InitCharsetTables();

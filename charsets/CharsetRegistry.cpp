@@ -19,6 +19,8 @@ void InitCharsetTables() {
   static CharsetTable16 wp5("wp5TOinternal", CountOf(wp5TOinternalTable), wp5TOinternalTable);
   static CharsetTable16 wp5cz("wp5_czTOinternal", CountOf(wp5_czTOinternalTable), wp5_czTOinternalTable);
   static CharsetTable16 wp6("wp6TOinternal", CountOf(wp6TOinternalTable), wp6TOinternalTable);
+  // Plain Macintosh text: in Macintosh WordPerfect documents and in metafile fonts.
+  static CharsetTable16 macRoman("MacRomanTOinternal", CountOf(MacRomanTOinternalTable), MacRomanTOinternalTable);
 }
 
 void RegisterCodePageTables() {

@@ -207,8 +207,9 @@ void CloseRunFiles() {
     std::fprintf(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"),
                  ThisRun().StrName.Text(), ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
   }
-  // The copy of a document whose nested conversion the run ended in.
-  if (const char* embedded = NotedRunFile(RunFileEmbedded)) unlink(embedded);
+  // The copies of the documents whose nested conversions the run ended in.
+  for (int slot = RunFileEmbedded; slot < RunFileSlotCount; ++slot)
+    if (const char* embedded = NotedRunFile(static_cast<RunFileSlot>(slot))) unlink(embedded);
   // A picture cut short by the end of the run, and the block copy it was made from.
   for (RunFileSlot slot : {RunFilePicture, RunFilePictureBlock})
     if (const char* picture = NotedRunFile(slot)) unlink(picture);
@@ -222,28 +223,44 @@ void CloseRunFiles() {
 NestedCopy::~NestedCopy() {
   if (!created_ || Setting().EraseTemporaries == 0) return;
   unlink(name_.Text());
-  NoteRunFile(RunFileEmbedded, nullptr);
+  if (slot_ >= 0) NoteRunFile(static_cast<RunFileSlot>(slot_), nullptr);
 }
 
 FILE* NestedCopy::Create(const DynString& name) {
   const SignalsHeld held;
   name_ = name;
+  if (!TakeSlot()) return nullptr;
   return Adopt(open(name.Text(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
 FILE* NestedCopy::CreateUnique(const DynString& prefix, const char* suffix) {
   const SignalsHeld held;
   std::string pattern = std::string(prefix.Text()) + "XXXXXX" + suffix;
+  name_ = pattern.c_str();
+  if (!TakeSlot()) return nullptr;
   // mkostemps makes the file exclusively with mode 0600.
   const int fd = mkostemps(pattern.data(), static_cast<int>(std::strlen(suffix)), O_CLOEXEC);
   name_ = pattern.c_str();
   return Adopt(fd);
 }
 
+bool NestedCopy::TakeSlot() {
+  // A copy the user keeps is never removed, and needs no slot.
+  if (Setting().EraseTemporaries == 0) return true;
+  for (int slot = RunFileEmbedded; slot < RunFileSlotCount; ++slot) {
+    if (NotedRunFile(static_cast<RunFileSlot>(slot)) == nullptr) {
+      slot_ = slot;
+      return true;
+    }
+  }
+  errno = EMFILE;
+  return false;
+}
+
 FILE* NestedCopy::Adopt(int fd) {
   if (fd < 0) return nullptr;
   created_ = true;
-  if (Setting().EraseTemporaries != 0) NoteRunFile(RunFileEmbedded, name_.Text());
+  if (slot_ >= 0) NoteRunFile(static_cast<RunFileSlot>(slot_), name_.Text());
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) close(fd);
   return file;

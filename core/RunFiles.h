@@ -50,7 +50,8 @@ DynString TemporaryDirectory();
 // The copy of a document that a nested conversion reads: an embedded object, a deciphered document.
 // It is created exclusively and readable by its owner only, and from then on it is a file of the
 // run, so a fatal end or a signal removes it as the end of its nested conversion does; the user who
-// keeps the temporary files (-no-erase-strip) keeps it too. One run has one such copy at a time.
+// keeps the temporary files (-no-erase-strip) keeps it too. Nested conversions inside each other
+// hold their copies at once, EmbeddedCopySlots of them at most (Signals.h).
 class NestedCopy {
  public:
   NestedCopy() = default;
@@ -59,15 +60,18 @@ class NestedCopy {
   NestedCopy& operator=(const NestedCopy&) = delete;
 
   // Creates the file of that name for writing, never over anything that exists under it; null
-  // when it cannot be made (errno says why).
+  // when it cannot be made (errno says why; EMFILE: too many copies at once).
   FILE* Create(const DynString& name);
   // The same for a new name: prefix, six characters that make it unique, suffix.
   FILE* CreateUnique(const DynString& prefix, const char* suffix);
   const char* Name() const { return name_.Text(); }
 
  private:
+  // Takes the slot under which a signal finds the copy; false when every slot is taken.
+  bool TakeSlot();
   FILE* Adopt(int fd);
 
   DynString name_;
   bool created_ = false;
+  int slot_ = -1;  // none while the copy is not noted for removal
 };

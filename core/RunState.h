@@ -51,6 +51,14 @@ struct RunState {
 
   // The record of the run's input (and, during a nested conversion, of the embedded document).
   FormatInfo DetectedFormat;
+  // The nested conversions in progress, the bytes of embedded documents the run may still convert
+  // (set by the first nested conversion) and whether the user has heard that the limit was reached.
+  struct NestedConversionTally {
+    int depth = 0;
+    bool budgetSet = false;
+    u64 bytesLeft = 0;
+    bool limitWarned = false;
+  } NestedConversions;
   // The packages as the options left them, raised as the document needs them.
   PackageStates PackageFlags = StartPackageStates;
   // The output code page of the options; labels are written with none, in plain ASCII.

@@ -7,18 +7,23 @@
 // Installs the handlers; the messages are looked up in the catalogue now, as a handler may not.
 void InstallSignalHandlers();
 
+// Nested conversions stand inside each other, each may read a copy of its own, and a deciphered
+// document is one more: the copies that can be there at once.
+constexpr int EmbeddedCopySlots = 10;
+
 // The files a handler removes: the intermediate files (unless they are to be kept), the work
-// file of the output until it has taken the output's place, and the copy of an embedded object that
-// a nested conversion reads (unless it is to be kept), the picture file being written until it has
-// taken its name, and the copy of a picture's embedded block while it is converted.
+// file of the output until it has taken the output's place, the picture file being written until
+// it has taken its name, the copy of a picture's embedded block while it is converted, and the
+// copies of embedded documents that nested conversions read (unless they are to be kept), one slot
+// each.
 enum RunFileSlot : int {
   RunFileText,
   RunFileTable,
   RunFileOutput,
-  RunFileEmbedded,
   RunFilePicture,
   RunFilePictureBlock,
-  RunFileSlotCount
+  RunFileEmbedded,
+  RunFileSlotCount = RunFileEmbedded + EmbeddedCopySlots
 };
 // Remembers the name of a slot's file; null forgets it.
 void NoteRunFile(RunFileSlot slot, const char* name);

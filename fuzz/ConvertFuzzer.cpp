@@ -13,12 +13,7 @@
 #include "charsets/CharsetConverter.h"
 #include "core/Conversion.h"
 #include "core/RunState.h"
-#include "equations/MtefReader.h"
-#include "pictures/WpgReader.h"
-#include "pictures/metafile/WmfReader.h"
-#include "readers/wordperfect/Wp5Reader.h"
-#include "readers/wordperfect/WpEncrypted.h"
-#include "readers/wordperfect/WpMac3Reader.h"
+#include "readers/ReaderList.h"
 
 namespace {
 
@@ -44,14 +39,9 @@ class Workspace {
     const char* show = std::getenv("VARNELLE_FUZZ_MESSAGES");
     if (show == nullptr || *show != '1') quiet_ = std::fopen("/dev/null", "w");
     InitCharsetTables();
-    RegisterWpMac3Charsets();
     RegisterCodePageTables();
     // As the program's main does: without the readers every input would end as an unknown format.
-    RegisterWordPerfectReaders();
-    RegisterEncryptedReaders();
-    RegisterMtefReader();
-    RegisterWpgReaders();
-    RegisterMetafileReaders();
+    RegisterAllReaders();
   }
   ~Workspace() {
     RemoveFiles();

@@ -44,7 +44,7 @@
 #include "pictures/metafile/EmfReader.h"
 #include "pictures/metafile/WmfReader.h"
 #include "pictures/wpg/WpgImage.h"
-#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/ReaderList.h"
 #include "utils/ByteView.h"
 
 namespace {
@@ -356,7 +356,7 @@ class PictureReader : public DocumentReader {
 
 void ExerciseWpg(Workspace& workspace, ByteView bytes) {
   // The nested readers of picture text are looked up by name; their records go to a scratch file.
-  static const bool registered = (RegisterWordPerfectReaders(), true);
+  static const bool registered = (RegisterAllReaders(), true);
   static FILE* scratch = std::tmpfile();
   (void)registered;
   PictureReader reader;

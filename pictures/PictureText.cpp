@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -10,7 +11,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
-#include "core/ReaderRegistry.h"
+#include "core/NestedConversion.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "images/WpgPalette.h"
@@ -80,29 +81,21 @@ constexpr u8 Wp6SingleByteCharacters[32] = {35, 34, 37, 36, 31, 30, 27, 33, 29, 
 class NestedTextScan {
  public:
   NestedTextScan(DocumentReader& outer, const char* readerName, const char* inputConverter, u32 start)
-      : reader_(CreateReader(readerName)) {
-    if (reader_ == nullptr) return;
-    scratch_ = std::tmpfile();
-    reader_->BindFiles(MappedInput(), 0, scratch_, scratch_, outer.LogStream, outer.MessageOut);
+      : scratch_(std::tmpfile()), reader_(outer, readerName) {
+    if (!reader_) return;
+    reader_.Bind(MappedInput(), 0, scratch_.get(), scratch_.get());
     reader_->Input = outer.Input;
-    reader_->NestingDepth = static_cast<u8>(outer.NestingDepth + 1);
     if (reader_->InputCharset == nullptr) reader_->InputCharset = GetCharsetConverter(inputConverter);
     reader_->ObjectPosition = start;
     reader_->Input.Seek(start);
     reader_->NestingMode = Nesting::Scan;
-    savedCodePage_ = ThisRun().OutputCodePage;
     ThisRun().OutputCodePage = 0;
   }
-  ~NestedTextScan() {
-    if (reader_ == nullptr) return;
-    reader_.reset();
-    ThisRun().OutputCodePage = savedCodePage_;
-    if (scratch_ != nullptr) std::fclose(scratch_);
-  }
+  ~NestedTextScan() { ThisRun().OutputCodePage = savedCodePage_; }
   NestedTextScan(const NestedTextScan&) = delete;
   NestedTextScan& operator=(const NestedTextScan&) = delete;
 
-  DocumentReader* get() const { return reader_.get(); }
+  DocumentReader* get() const { return reader_ ? &*reader_ : nullptr; }
   // Lets the reader step over the object whose code it has read; the walk always moves forward.
   void StepOver(u8 code, u64 codeAt) {
     DocumentReader& r = *reader_;
@@ -116,9 +109,13 @@ class NestedTextScan {
   }
 
  private:
-  std::unique_ptr<DocumentReader> reader_;
-  FILE* scratch_ = nullptr;
-  u16 savedCodePage_ = 0;
+  struct CloseFile {
+    void operator()(FILE* file) const { std::fclose(file); }
+  };
+  // Declared before the reader, so that the file goes after it.
+  std::unique_ptr<FILE, CloseFile> scratch_;
+  u16 savedCodePage_ = ThisRun().OutputCodePage;
+  NestedReader reader_;
 };
 
 void AppendConverted(TextContainer& text, u16 code, const CharsetConverter* input, DocumentReader& reader,

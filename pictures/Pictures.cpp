@@ -16,14 +16,13 @@
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
 #include "core/MessageLimit.h"
-#include "core/ReaderRegistry.h"
+#include "core/NestedConversion.h"
 #include "images/ExifOrientation.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorText.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
 #include "pictures/FigureCode.h"
-#include "utils/MappedInput.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/Settings.h"
@@ -161,36 +160,26 @@ bool CopyPostScript(DocumentReader& reader, const char* source, DynString& name,
 }
 
 // A nested reader that builds the picture of a block; true when it gave one, which is then written.
-bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, const BlockCopy& copy, DynString& name,
+bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, const ByteView& bytes, DynString& name,
                           const DynString& base) {
-  std::unique_ptr<DocumentReader> nested = CreateReader(record.readerName);
-  if (nested == nullptr) {
+  const DynString shown = EpsPath(name);
+  std::unique_ptr<ImageObj> picture;
+  const NestedOutcome outcome =
+      ConvertNested(reader, bytes,
+                    {.shownName = shown.Text(),
+                     .record = &record,
+                     // A reader that cannot build a picture alone would write its text into the figure.
+                     .prepare = [](DocumentReader& nested) { return nested.BuildPictureOnly(); },
+                     .finish =
+                         [&picture](DocumentReader& nested) {
+                           ImageObj* built = nullptr;
+                           nested.HandOverPicture(built);
+                           picture.reset(built);
+                         }})
+          .outcome;
+  if (outcome == NestedOutcome::NoReader)
     Report(reader, _("\nError: Conversion module \"%s\" is not available for file %s!"), record.readerName,
-           EpsPath(name).Text());
-    return false;
-  }
-  // A reader that cannot build a picture alone would write its text into the figure.
-  if (!nested->BuildPictureOnly()) return false;
-  MappedInput input;
-  if (!input.Open(copy.Name())) {
-    Report(reader, _("\nError: Cannot open file %s for reading!"), copy.Name());
-    return false;
-  }
-  const FormatInfo outer = ThisRun().DetectedFormat;
-  ThisRun().DetectedFormat = record;
-  if (Setting().Verbosity > 0)
-    std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", EpsPath(name).Text(), record.readerName);
-  nested->BindFiles(std::move(input), record.documentStart, reader.TableStream, reader.TextStream, reader.LogStream,
-                    reader.MessageOut);
-  nested->NestingDepth = static_cast<u8>(reader.NestingDepth + 1);
-  nested->BuildPictureOnly();
-  nested->ConvertFirstPass();
-  if (Setting().Verbosity > 0) std::fputs("\n[continuing] ", ThisRun().ConsoleStream);
-  if (reader.LogStream != nullptr) std::fputs(_("\n--End or nested file.--\n"), reader.LogStream);
-  ThisRun().DetectedFormat = outer;
-  ImageObj* built = nullptr;
-  nested->HandOverPicture(built);
-  std::unique_ptr<ImageObj> picture(built);
+           shown.Text());
   if (picture == nullptr || picture->IsEmpty()) return false;
   WritePicture(reader, *picture, name, base);
   return true;
@@ -239,7 +228,7 @@ bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, D
     } else if (!detected) {
       Report(reader, _("\nError: Cannot detect fileformat of file %s!"), EpsPath(name).Text());
     } else {
-      converted = ConvertBlockByReader(reader, record, copy, name, base);
+      converted = ConvertBlockByReader(reader, record, bytes, name, base);
     }
     if (!converted && Setting().ExtractImages >= 0)
       copy.Keep(detected && record.extension != nullptr ? record.extension : "tmp");

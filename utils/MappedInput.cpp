@@ -121,19 +121,29 @@ bool MappedInput::Take(FILE* stream) {
   return true;
 }
 
+void MappedInput::Borrow(ByteView bytes) {
+  Release();
+  const std::span<const u8> range = bytes.Bytes();
+  data_ = range.data();
+  size_ = range.size();
+  borrowed_ = true;
+}
+
 void MappedInput::Swap(MappedInput& other) noexcept {
   std::swap(data_, other.data_);
   std::swap(size_, other.size_);
   std::swap(mapped_, other.mapped_);
+  std::swap(borrowed_, other.borrowed_);
   std::swap(forgotten_, other.forgotten_);
 }
 
 void MappedInput::Release() {
   if (mapped_) munmap(const_cast<u8*>(data_), static_cast<std::size_t>(size_));
-  else if (data_ != nullptr) FreeBytes(const_cast<u8*>(data_));
+  else if (data_ != nullptr && !borrowed_) FreeBytes(const_cast<u8*>(data_));
   data_ = nullptr;
   size_ = 0;
   mapped_ = false;
+  borrowed_ = false;
   forgotten_ = 0;
 }
 

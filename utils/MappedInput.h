@@ -32,6 +32,9 @@ class MappedInput {
   // Takes all the bytes behind the stream, from its start, and leaves the stream's position as it
   // was; false, with an empty view, when they cannot be had. A previous input is let go first.
   bool Take(FILE* stream);
+  // Views bytes that another owner keeps for as long as this input lives (a part of another input):
+  // nothing is read, and nothing is given back. A previous input is let go first.
+  void Borrow(ByteView bytes);
   void Release();
 
   // The whole input, its cursor at the start.
@@ -50,5 +53,6 @@ class MappedInput {
   const u8* data_ = nullptr;
   u64 size_ = 0;
   bool mapped_ = false;
+  bool borrowed_ = false;
   u64 forgotten_ = 0;  // the pages before this offset have been given back
 };

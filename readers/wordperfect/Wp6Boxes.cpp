@@ -11,10 +11,9 @@
 #include "core/AttributeStack.h"
 #include "core/FileUtils.h"
 #include "core/Floats.h"
-#include "core/FormatDetection.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
-#include "core/ReaderRegistry.h"
+#include "core/NestedConversion.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -353,32 +352,12 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   }
   const bool written = std::fwrite(data.Bytes().data(), 1, data.Size(), copy) == data.Size();
   const bool closed = std::fclose(copy) == 0;
-
-  // The nested detection fills a record of its own: the run's record keeps describing the document.
-  const FormatInfo outer = ThisRun().DetectedFormat;
-  FormatInfo record;
-  ByteView bytes = data;
-  std::unique_ptr<DocumentReader> nested;
-  if (written && closed && RunFormatChecks(bytes, &record) == DetectionResult::Detected)
-    nested = CreateReader(record.readerName);
-  FILE* input = nested != nullptr ? std::fopen(name.Name(), "rb") : nullptr;
-  if (input != nullptr && std::fseek(input, static_cast<long>(record.documentStart), SEEK_SET) == 0) {
-    ThisRun().DetectedFormat = record;
-    if (Setting().Verbosity > 0)
-      std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", name.Name(), record.readerName);
-    nested->BindFiles(input, r.TableStream, r.TextStream, r.LogStream, r.MessageOut);
-    nested->ConvertFirstPass();
-    if (Setting().Verbosity > 0) std::fputs("\n[continuing] ", ThisRun().ConsoleStream);
-    if (r.LogStream != nullptr) std::fputs(_("\n--End or nested file.--\n"), r.LogStream);
-    nested.reset();
-    ThisRun().DetectedFormat = outer;
-  } else {
-    StartOwnLines(r);
-    std::fprintf(r.TextStream, "%% OLE object %s not converted", name.Name());
-    NewLine(r);
-    ++ThisRun().IgnoredObjectCount;
-  }
-  if (input != nullptr) std::fclose(input);
+  if (written && closed && ConvertNested(r, name, {.shownName = name.Name()}).outcome == NestedOutcome::Converted)
+    return;
+  StartOwnLines(r);
+  std::fprintf(r.TextStream, "%% OLE object %s not converted", name.Name());
+  NewLine(r);
+  ++ThisRun().IgnoredObjectCount;
 }
 
 // Converts a caption's text at position, length bytes, between opening and closing, and ends the

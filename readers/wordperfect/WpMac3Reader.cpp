@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/CharsetTables.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -261,8 +260,3 @@ bool WpMac3Reader::WriteCaptionLabel(const BoxDescriptor& box) {
 }
 
 std::unique_ptr<DocumentReader> CreateWpMac3Reader() { return std::make_unique<WpMac3Reader>(); }
-
-void RegisterWpMac3Charsets() {
-  static CharsetTable16 macRoman("MacRomanTOinternal", static_cast<u16>(std::size(MacRomanTOinternalTable)),
-                                 MacRomanTOinternalTable);
-}

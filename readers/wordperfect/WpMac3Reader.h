@@ -83,6 +83,3 @@ extern const u8 WpMac3FixedLengths[16];
 const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode);
 
 std::unique_ptr<DocumentReader> CreateWpMac3Reader();
-// Registers "MacRomanTOinternal", the reader's converter of plain Macintosh text; called at start-up
-// between the WordPerfect tables and the code pages, so that the list keeps its order.
-void RegisterWpMac3Charsets();

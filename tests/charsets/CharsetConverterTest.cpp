@@ -28,8 +28,9 @@ TEST(CharsetConverterTest, RegistrationOrder) {
       "cp1251TOinternal",     "cp1250TOinternal",     "cp852TOinternal",      "iso_8859_10TOinternal",
       "iso_8859_9TOinternal", "iso_8859_8TOinternal", "iso_8859_7TOinternal", "iso_8859_6TOinternal",
       "iso_8859_5TOinternal", "iso_8859_4TOinternal", "iso_8859_3TOinternal", "iso_8859_2TOinternal",
-      "iso_8859_1TOinternal", "cp895TOinternal",      "kamTOinternal",        "wp6TOinternal",
-      "wp5_czTOinternal",     "wp5TOinternal",        "wp4aTOinternal",       "dummy"};
+      "iso_8859_1TOinternal", "cp895TOinternal",      "kamTOinternal",        "MacRomanTOinternal",
+      "wp6TOinternal",        "wp5_czTOinternal",     "wp5TOinternal",        "wp4aTOinternal",
+      "dummy"};
   EXPECT_EQ(NamesNewestFirst(), expected);
 }
 

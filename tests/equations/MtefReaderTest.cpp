@@ -9,6 +9,7 @@
 #include "charsets/CharsetConverter.h"
 #include "equations/MtefReader.h"
 #include "equations/MtefTemplates.h"
+#include "readers/ReaderList.h"
 #include "tests/equations/FormulaDocument.h"
 #include "tests/equations/MtefWriter.h"
 #include "tests/support/FreshRun.h"
@@ -38,7 +39,7 @@ class MtefReaderTest : public FreshRunTest {
     FreshRunTest::SetUp();
     InitCharsetTables();
     RegisterCodePageTables();
-    RegisterMtefReader();
+    RegisterAllReaders();
   }
 };
 

@@ -26,7 +26,7 @@
 #include "images/vector/VectorText.h"
 #include "pictures/wpg/Wpg2Records.h"
 #include "pictures/wpg/WpgImage.h"
-#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/ReaderList.h"
 #include "tests/support/BoundReader.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
@@ -68,7 +68,7 @@ struct Decoded {
 
 Decoded Decode(const std::string& bytes, u8 kind = BoxDataWpg6, u32 start = 0, u32 length = 0) {
   ResetRunState();
-  RegisterWordPerfectReaders();
+  RegisterAllReaders();
   BoundReader bound(bytes);
   TempFile log;
   bound.reader.LogStream = log.get();
@@ -403,7 +403,7 @@ TEST(WpgExtraction, CopyTakesItsNameOnlyWhenComplete) {
     if (c.targetIsDirectory) {
       ASSERT_EQ(mkdir((dir / "pic.wpg").c_str(), 0700), 0);
     }
-    RegisterWordPerfectReaders();
+    RegisterAllReaders();
     BoundReader bound(c.picture);
     BoxDescriptor box;
     box.Embedded = BoxDataWpg6;
@@ -682,7 +682,7 @@ void Survives(const std::string& bytes) {
     ~FigureDir() { std::system(("rm -rf " + path).c_str()); }
   } dir;
   const std::string figure = dir.path + "/figure.eps";
-  RegisterWordPerfectReaders();
+  RegisterAllReaders();
   TestReader reader;
   reader.BindFiles(MappedInput(), 0, scratch, scratch, nullptr, nullptr);
   reader.Input = ByteView(bytes);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "tests/support/RunProgram.h"
@@ -23,6 +24,19 @@ std::string Document() {
   std::string bytes;
   for (int i = 0; i < (1 << 20) + 5 * 4096 + 17; ++i) bytes += static_cast<char>(i * 7 + i / 256);
   return bytes;
+}
+
+// A nested document read in place: the part stays its owner's, whatever becomes of the input.
+TEST(MappedInputTest, ABorrowedPartIsViewedAndNeverGivenBack) {
+  const std::string owner = "outer document with a part inside";
+  {
+    MappedInput part;
+    part.Borrow(ByteView(owner).Sub(6, 8));
+    MappedInput moved = std::move(part);
+    EXPECT_EQ(Contents(moved.View()), "document");
+    moved.Forget(8);
+  }
+  EXPECT_EQ(owner, "outer document with a part inside");
 }
 
 TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {

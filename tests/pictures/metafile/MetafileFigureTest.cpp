@@ -10,6 +10,7 @@
 #include "pictures/ExternalImage.h"
 #include "pictures/Pictures.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/ReaderList.h"
 #include "tests/pictures/metafile/MetafileWriter.h"
 #include "tests/support/BoundReader.h"
 #include "tests/support/FreshRun.h"
@@ -39,7 +40,7 @@ std::string WpgCarrying(const std::string& file) {
 class EmbeddedMetafileTest : public FreshRunTest {};
 
 TEST_F(EmbeddedMetafileTest, AWpgPictureCarryingAMetafileShowsItsDrawing) {
-  RegisterMetafileReaders();
+  RegisterAllReaders();
   // Each draws a rectangle filled red.
   const struct Case {
     const char* what;

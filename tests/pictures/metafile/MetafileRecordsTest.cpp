@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/RunState.h"
-#include "equations/MtefReader.h"
 #include "pictures/metafile/EmfReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/ReaderList.h"
 #include "tests/images/BmpWriter.h"
 #include "tests/pictures/metafile/MetafileRun.h"
 #include "tests/pictures/metafile/MetafileWriter.h"
@@ -496,7 +496,7 @@ class EmfRecordsTest : public FreshRunTest {
  protected:
   void SetUp() override {
     FreshRunTest::SetUp();
-    RegisterMtefReader();
+    RegisterAllReaders();
   }
 };
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/NestedConversion.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "readers/wordperfect/Wp5Reader.h"
+#include "readers/ReaderList.h"
+#include "tests/pictures/metafile/MetafileWriter.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6Conversion.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
@@ -194,19 +196,25 @@ struct OleRun {
   std::string readerAfter;
 };
 
-OleRun ConvertOle(const std::string& ole, bool keepCopies) {
-  RegisterWordPerfectReaders();
+// A 6.x document of the words, then an OLE equation box holding the object.
+std::string OleDocument(const std::string& words, const std::string& ole) {
   Doc doc;
   const int oleData = doc.AddResource(0, 0x70, ole);
-  doc.Words("Equation: ");
+  doc.Words(words);
   Box(doc, 0, {Style(doc, OleEquationStyle), PictureOf(doc, {oleData}, "")}).Words(" done");
+  return doc.Bytes();
+}
+
+OleRun ConvertOle(const std::string& ole, bool keepCopies, const char* inputName = "") {
+  RegisterAllReaders();
   ScratchDir dir;
   OleRun run;
-  run.out = ConvertWp6(doc.Bytes(),
+  run.out = ConvertWp6(OleDocument("Equation: ", ole),
                        {.setup =
                             [&] {
                               EditSettings().OutputDir = (dir.Path() + "/").c_str();
                               EditSettings().EraseTemporaries = keepCopies ? 0 : 1;
+                              EditSettings().InputName = inputName;
                               ThisRun().DetectedFormat.readerName = "WP6.x";
                             },
                         .inspect = [&](const Wp6Reader&) { run.readerAfter = ThisRun().DetectedFormat.readerName; }});
@@ -248,6 +256,35 @@ TEST(Wp6BoxesTest, NestedDocumentConvertsAndTheRunsRecordComesBack) {
   EXPECT_TRUE(ContainsInOrder(run.out.messages, {"Incorrect guess of OLE offset"}));
   EXPECT_EQ(run.readerAfter, "WP6.x");
   EXPECT_TRUE(run.files.empty());
+}
+
+// Each document's OLE box holds the one before: conversions inside conversions stop at the limit,
+// once, where the object is then named as not converted.
+TEST(Wp6BoxesTest, OleObjectsInsideEachOtherStopAtTheNestingLimit) {
+  std::string chain = Doc().Words("level1").Bytes();
+  for (int level = 2; level <= MaxNestedConversions + 3; ++level)
+    chain = OleDocument("level" + std::to_string(level) + " ", Zeros(103) + chain);
+  const OleRun run = ConvertOle(Zeros(103) + chain, false);
+  std::vector<std::string> converted = {"Equation:"};
+  for (int level = MaxNestedConversions + 3; level > 3; --level) converted.push_back("level" + std::to_string(level));
+  converted.insert(converted.end(), {"% OLE object", "not converted", "done"});
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, converted)) << run.out.latex;
+  EXPECT_EQ(run.out.latex.find("level3"), std::string::npos);
+  EXPECT_EQ(run.out.latex.find("not converted"), run.out.latex.rfind("not converted"));
+  EXPECT_TRUE(ContainsInOrder(run.out.messages, {"nest too deep"}));
+  EXPECT_EQ(run.readerAfter, "WP6.x");
+  EXPECT_TRUE(run.files.empty());
+}
+
+// A metafile in a box is a picture of the document, named as pictures without a name of their own
+// are: the document's own name belongs to a metafile that is the document.
+TEST(Wp6BoxesTest, MetafileInAnOleBoxTakesAGeneratedName) {
+  const std::string wmf =
+      WmfWriter().Record(0x02FC, {0, 0x00FF, 0}).Record(0x012D, {0}).Record(0x041B, {100, 200, 0, 0}).Bytes();
+  const OleRun run = ConvertOle(Zeros(103) + wmf, false, "report.wpd");
+  EXPECT_EQ(run.out.latex.find("report.eps"), std::string::npos) << run.out.latex;
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "img.eps}", "done"})) << run.out.latex;
+  EXPECT_EQ(run.out.latex.find("not converted"), std::string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 #include "core/Settings.h"
-#include "readers/wordperfect/WpMac3Reader.h"
 #include "tests/support/TempFile.h"
 
 struct WpRunOptions {
@@ -48,7 +47,7 @@ inline const ScratchDir& WpFigureDir() {
 inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const WpRunOptions& options = {},
                                      const std::function<void()>& afterFirstPass = nullptr) {
   // The program loads the character set tables at start-up.
-  static const bool tablesLoaded = (InitCharsetTables(), RegisterWpMac3Charsets(), true);
+  static const bool tablesLoaded = (InitCharsetTables(), true);
   (void)tablesLoaded;
   ResetRunState();
   EditSettings().Verbosity = 0;

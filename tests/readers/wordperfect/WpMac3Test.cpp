@@ -284,7 +284,6 @@ INSTANTIATE_TEST_SUITE_P(Documents, WpMac3Test, ::testing::ValuesIn(Cases()), Ca
 // has no form of.
 TEST(MacRomanTableTest, KnownCharacters) {
   InitCharsetTables();
-  RegisterWpMac3Charsets();
   const CharsetConverter* macRoman = GetCharsetConverter("MacRomanTOinternal");
   ASSERT_STREQ(macRoman->Name(), "MacRomanTOinternal");
   EXPECT_EQ(macRoman->CodeCount(), 256);
