@@ -8,6 +8,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Captions.h"
 #include "core/Floats.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -103,11 +104,8 @@ void CollectWpMac3Equation(WpMac3Reader& r, DynString& formula, i64 limit) {
   });
 }
 
-// Converts the caption's objects between opening and closing and ends the line.
-void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
-  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
-  r.NestingMode = Nesting::Text;
-  PutText(r, opening);
+// Converts the caption's objects.
+void ConvertCaptionText(WpMac3Reader& r, i64 position, u16 length) {
   int words = 0;
   WalkWpMac3Text(r, position, position + length, [&r, &words](u8 code) {
     // Line ends before the first word would leave an empty line in the caption.
@@ -118,7 +116,11 @@ void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* ope
     r.HandleWpMac3Object();
     return true;
   });
-  EndCaptionText(r, caption, closing);
+}
+
+// Macintosh captions hold no label.
+void PutWpMac3Caption(WpMac3Reader& r, CaptionForm form, i64 position, u16 length) {
+  PutCaption(r, form, {[&] { ConvertCaptionText(r, position, length); }, {}});
 }
 
 bool Floats(const BoxDescriptor& box) {
@@ -140,7 +142,7 @@ void ConvertFigure(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, u1
   IncludeImage(r, nullptr, box);
   // A figure without a float still shows its caption, as a paragraph under it.
   if (!Floats(box) && box.CaptionLength != 0)
-    WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
+    PutWpMac3Caption(r, CaptionForm::Paragraph, box.CaptionPosition, box.CaptionLength);
 }
 
 void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, const NestedText& boxText) {
@@ -277,7 +279,7 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
 
 void WpMac3Caption(WpMac3Reader& r, u16 length) {
   if (length == 0) return;
-  WriteCaptionText(r, WpInputPosition(r), length, "\\caption{", "}");
+  PutWpMac3Caption(r, CaptionForm::Float, WpInputPosition(r), length);
 }
 
 void WpMac3CaptionLabel(WpMac3Reader& r, const BoxDescriptor& box) {
