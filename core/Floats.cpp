@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
-#include "core/NestedText.h"
-#include "core/TableFile.h"
-#include "core/TextHandlerSupport.h"
 
 void InitBoxDescriptor(BoxDescriptor& box) {
   BoxDescriptor fresh;
@@ -59,17 +55,4 @@ void EndFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
     std::fputs("%", text);
   else
     std::fputs(IsFloatKind(box) ? "}" : "\\end{minipage}", text);
-}
-
-void EndCaptionText(DocumentReader& r, NestedText& caption, const char* closing) {
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  PutText(r, closing);
-  PutText(r, "\n");
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  caption.Leave();
-  r.LineState = LineStatus::Empty;
-  ++r.LineCount;
-  WriteAttrRecord(r);
-  r.LastTabIndex = 0;
 }

@@ -5,7 +5,6 @@
 #include "utils/typedfs.h"
 
 class DocumentReader;
-class NestedText;
 
 // Placement.
 constexpr u8 BoxOwnPage = 1;  // on a page of its own
@@ -48,6 +47,3 @@ void InitBoxDescriptor(BoxDescriptor& box);
 u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box);
 // Writes the closing that matches BeginFloatBox.
 void EndFloatBox(DocumentReader& reader, const BoxDescriptor& box);
-// Ends the text of a caption that a reader converted inside its nested scope: closes the caption's
-// attributes, writes closing and ends the caption's own line, leaves the scope and starts a new line.
-void EndCaptionText(DocumentReader& reader, NestedText& caption, const char* closing);

@@ -212,54 +212,6 @@ void CenterPage(DocumentReader& reader) {
   reader.Describe("CenterPg");
 }
 
-void TableCell(DocumentReader& reader) {
-  if (reader.LineEnvelope != Envelope::TableRow) {
-    if (LineHoldsText(reader)) PutText(reader, " ");
-    reader.Describe("!Cell");
-    return;
-  }
-  if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    PutText(reader, " & ");
-  }
-  reader.LineState = LineStatus::HasText;
-  reader.Describe("Cell");
-}
-
-void TableRow(DocumentReader& reader, int kind) {
-  if (reader.LineEnvelope == Envelope::TableRow) {
-    if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
-      AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-      PutText(reader, " \\\\");
-    }
-    if (kind == 0) PutText(reader, " \n");
-    else if (kind >= 1 && kind <= 6) PutText(reader, " \\hline\n");
-    else if (kind == 7 || kind == 8) PutText(reader, " \\hline\\hline\n");
-    else PutText(reader, "\n");  // unknown rule: still one text line per record
-    reader.LineEndCode = 's';
-    reader.Describe("Row");
-  } else {
-    PutText(reader, "\n");
-    reader.LineEndCode = 'h';
-    reader.Describe("!Row");
-  }
-  FinishLineRecords(reader);
-}
-
-void EndTable(DocumentReader& reader) {
-  bool inTable = reader.LineEnvelope == Envelope::TableRow;
-  if (inTable) {
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    PutText(reader, " \\\\ \\hline\n");
-  } else {
-    PutText(reader, " \n");
-  }
-  reader.LineEndCode = 'h';
-  FinishLineRecords(reader);
-  if (inTable) reader.LineEnvelope = Envelope::Plain;
-  reader.Describe(inTable ? "End Table" : "!End Table");
-}
-
 void SetColumns(DocumentReader& reader, i8 count) {
   if (ThisRun().ColumnsFlag < 0) {
     reader.Describe("!Col");

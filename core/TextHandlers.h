@@ -1,8 +1,8 @@
 #pragma once
 // The pass-1 handlers for text and layout that every reader calls: converted text, line and
-// paragraph ends, page breaks, indentation, centring, flush right, justification, tabs, table cells
-// and rows, columns, horizontal rules and hyphenation. Each writes LaTeX to the reader's text file,
-// keeps the table file in step with it, updates the line state and names the object in
+// paragraph ends, page breaks, indentation, centring, flush right, justification, tabs, columns,
+// horizontal rules and hyphenation (tables have core/Tables.h). Each writes LaTeX to the reader's
+// text file, keeps the table file in step with it, updates the line state and names the object in
 // ObjectDescription for the log (a leading '!' marks an object recognised but not converted).
 //
 // They take values: the readers decode their documents' parameters themselves.
@@ -47,10 +47,6 @@ struct TabTarget {
 // A tab to the target; without one (a format whose tabs the conversion does not place) the tab
 // becomes a space.
 void TabTo(DocumentReader& reader, std::optional<TabTarget> target);
-void TableCell(DocumentReader& reader);
-// kind 0 plain, 1-6 a single rule below the row, 7-8 a double rule.
-void TableRow(DocumentReader& reader, int kind);
-void EndTable(DocumentReader& reader);
 // count below 2 goes back to one column.
 void SetColumns(DocumentReader& reader, i8 count);
 // A horizontal rule: where it stands (0 left, 1 right, 2 centred, 3 across the text width, 4 at

@@ -5,6 +5,7 @@
 
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Captions.h"
 #include "core/Floats.h"
 #include "charsets/latex/CharToLatex.h"
 #include "equations/FormulaPlacement.h"
@@ -96,15 +97,11 @@ bool Floats(const BoxDescriptor& box) {
   return (box.BoxKind == BoxFigure || box.BoxKind == BoxTable) && box.Placement != BoxInline;
 }
 
-// Converts the caption text at position, length bytes, between opening and closing, and ends the
-// line; labels inside are skipped, for WriteCaptionLabel to write behind the caption.
-void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
-  const i64 end = position + length;
-  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
-  r.NestingMode = Nesting::Text;
-  PutText(r, opening);
+// Converts the caption text at position, length bytes; labels inside are skipped, for the label
+// walk to write behind the caption.
+void ConvertCaptionText(Wp5Reader& r, i64 position, u16 length) {
   int words = 0;
-  WalkText(r, position, end, [&r, &words](u8 code) {
+  WalkText(r, position, position + length, [&r, &words](u8 code) {
     // Line ends before the first word would leave an empty line in the caption.
     if (words == 0 && (code == 0x0A || code == 0x0D)) code = ' ';
     if (code == 0x0A) code = 0x0D;
@@ -119,35 +116,37 @@ void WriteCaption(Wp5Reader& r, i64 position, u16 length, const char* opening, c
     r.HandleWp5Object();
     return true;
   });
-  EndCaptionText(r, caption, closing);
 }
 
-// Writes the first label that the caption at position holds, on a line of its own; nothing when
-// it holds none.
-void WriteCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
-  const i64 end = position + length;
-  NestedText scan(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Scan;
-  WalkText(r, position, end, [&r](u8 code) {
-    if (IsLabel(r, code)) {
-      r.NestingMode = Nesting::Text;
+// Converts the first label that the caption at position holds; true when it held one.
+bool ConvertCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
+  bool found = false;
+  WalkText(r, position, position + length, [&r, &found](u8 code) {
+    if (!IsLabel(r, code)) {
       r.HandleWp5Object();
-      r.NestingMode = Nesting::Scan;
-      NewLine(r);
-      return false;
+      return true;
     }
+    r.NestingMode = Nesting::Text;
     r.HandleWp5Object();
-    return true;
+    r.NestingMode = Nesting::Scan;
+    found = true;
+    return false;
   });
+  return found;
+}
+
+void PutWp5Caption(Wp5Reader& r, CaptionForm form, i64 position, u16 length) {
+  PutCaption(r, form,
+             {[&] { ConvertCaptionText(r, position, length); },
+              [&] { return ConvertCaptionLabel(r, position, length); }});
 }
 
 // The caption of a box that stands in the text without a float: a paragraph of its own under the
-// box, its label behind it. A box placed in a line keeps the line whole and shows no caption, unless
-// the box itself is left out (pictures switched off): then the caption is all that is left of it.
+// box. A box placed in a line keeps the line whole and shows no caption, unless the box itself is
+// left out (pictures switched off): then the caption is all that is left of it.
 void WriteCaptionParagraph(Wp5Reader& r, const BoxDescriptor& box, bool boxLeftOut = false) {
   if (box.CaptionLength == 0 || (box.Placement == BoxInline && !boxLeftOut)) return;
-  WriteCaption(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
-  WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
+  PutWp5Caption(r, CaptionForm::Paragraph, box.CaptionPosition, box.CaptionLength);
 }
 
 void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, const NestedText& boxText) {
@@ -345,16 +344,12 @@ void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
 
 void Wp5Caption(Wp5Reader& r, u16 length) {
   if (length == 0) return;
-  const i64 position = WpInputPosition(r);
-  WriteCaption(r, position, length, "\\caption{", "}");
-  // Behind the caption the label takes the float's number.
-  WriteCaptionLabel(r, position, length);
+  PutWp5Caption(r, CaptionForm::Float, WpInputPosition(r), length);
 }
 
 void Wp5CaptionLabel(Wp5Reader& r, const BoxDescriptor& box) {
   if (box.CaptionLength == 0 || HasFloatCaption(box)) return;
   // A displayed equation outside a table box: the caption's text stands beside the formula, and the
   // label inside the environment takes the equation's number.
-  WriteCaption(r, box.CaptionPosition, box.CaptionLength, "\\qquad\\mbox{", "}");
-  WriteCaptionLabel(r, box.CaptionPosition, box.CaptionLength);
+  PutWp5Caption(r, CaptionForm::BesideFormula, box.CaptionPosition, box.CaptionLength);
 }

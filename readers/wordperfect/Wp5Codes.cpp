@@ -13,6 +13,7 @@
 #include "charsets/InternalChar.h"
 #include "core/FeatureHandlers.h"
 #include "core/TextHandlerSupport.h"
+#include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp5Boxes.h"
 #include "readers/wordperfect/Wp5Groups.h"
@@ -125,7 +126,7 @@ void AttributeOnCode(Wp5Reader& r, WpObject& object) { AttributeOn(r, GroupData(
 void AttributeOffCode(Wp5Reader& r, WpObject& object) { AttributeOff(r, GroupData(r, object), 0xFF); }
 void EndIndentCode(Wp5Reader& r, WpObject&) { EndIndent(r); }
 void TableCellCode(Wp5Reader& r, WpObject&) { TableCell(r); }
-void TableRowCode(Wp5Reader& r, WpObject&) { TableRow(r, 2); }
+void TableRowCode(Wp5Reader& r, WpObject&) { TableRow(r, RuleSingle); }
 void EndTableCode(Wp5Reader& r, WpObject&) { EndTable(r); }
 
 const Wp5CodeRow Wp5CodeTable[] = {

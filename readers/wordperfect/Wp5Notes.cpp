@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
-#include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "utils/DynString.h"
 #include "core/FeatureHandlers.h"
@@ -12,8 +12,10 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
+#include "core/WpUnits.h"
 #include "readers/wordperfect/Wp5Groups.h"
 
 namespace {
@@ -266,44 +268,18 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!Table Start");
     return;
   }
-  u16 attributes[MaxTableColumns] = {};
-  u8 alignments[MaxTableColumns] = {};
-  fields.Skip(2 * static_cast<i64>(columns));  // the column widths: LaTeX sets the columns to their contents
-  for (int i = 0; i < columns; ++i) attributes[i] = fields.LE16();
-  for (int i = 0; i < columns; ++i) alignments[i] = fields.U8();
-
-  reader.LineEndCode = 's';
-  // The rows start with an empty attribute stack once the table's environment has begun.
-  NestedText table(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope);
-  if (reader.LineState == LineStatus::AfterCentring) {
-    PutBoth(reader, "%");
-    NewLine(reader);
-  } else if (reader.LineState > LineStatus::Empty) {
-    NewLine(reader);
+  TableFormat format;
+  format.placement = (placement & 7) == 1   ? TablePlacement::FlushRight
+                     : (placement & 7) == 2 ? TablePlacement::Centred
+                                            : TablePlacement::Left;
+  format.columns.resize(columns);
+  for (TableColumn& column : format.columns) column.width = static_cast<float>(fields.LE16() / WpUnitsPerMm);
+  for (TableColumn& column : format.columns) column.fontFlags = fields.LE16();
+  for (TableColumn& column : format.columns) {
+    const int alignment = fields.U8() & 0x0F;
+    column.align = alignment == 0 ? ColumnAlign::Left : alignment == 3 ? ColumnAlign::Right : ColumnAlign::Centre;
   }
-  const char* environment = nullptr;
-  if ((placement & 7) == 1 && reader.LineEnvelope != Envelope::FlushRight) environment = "flushright";
-  if ((placement & 7) == 2 && reader.LineEnvelope != Envelope::Centred) environment = "center";
-  if (environment != nullptr) {
-    std::fprintf(reader.TextStream, "\\begin{%s}", environment);
-    NewLine(reader);
-  }
-  AttrStackInit(reader.Attributes);
-  reader.LineEnvelope = Envelope::NestedLine;
-  PutBoth(reader, "%");
-  NewLine(reader);
-  reader.LineEnvelope = Envelope::TableRow;
-  PutText(reader, "{|");
-  for (int i = 0; i < columns; ++i) {
-    DynString font = FontFlagsToLatex(attributes[i]);
-    if (!font.IsEmpty()) std::fprintf(reader.TextStream, "@{%s}", font.Text());
-    const int alignment = alignments[i] & 0x0F;
-    PutText(reader, alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|");
-  }
-  PutText(reader, "}");
-  NewLine(reader);
-  reader.LineState = LineStatus::Empty;
-  reader.LastTabIndex = 0;
+  Table table(reader, std::move(format));
 
   // The rows and cells follow the definition, up to the end of the table or of the file.
   reader.ObjectPosition = static_cast<u32>(object.end);
@@ -326,19 +302,5 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
     object.end = reader.ObjectPosition;
   }
 
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState <= LineStatus::AfterNested) {
-    PutBoth(reader, "%");
-    NewLine(reader);
-  }
-  if (environment != nullptr) {
-    std::fprintf(reader.TextStream, "\\end{%s}", environment);
-    NewLine(reader);
-  }
-  reader.LineEnvelope = Envelope::NestedEnd;
-  std::fputc('%', reader.TableStream);
-  NewLine(reader);
-  reader.LineState = LineStatus::AfterNested;
-  table.Leave();
-  reader.Describe("Table Start");
+  table.Close();
 }

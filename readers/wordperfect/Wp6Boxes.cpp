@@ -9,6 +9,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Captions.h"
 #include "core/FileUtils.h"
 #include "core/Floats.h"
 #include "core/MessageLimit.h"
@@ -360,15 +361,11 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   ++ThisRun().IgnoredObjectCount;
 }
 
-// Converts a caption's text at position, length bytes, between opening and closing, and ends the
-// line; labels inside are skipped, for the label writer to write behind the caption.
-void WriteCaptionText(Wp6Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
-  const i64 end = position + length;
-  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
-  r.NestingMode = Nesting::Text;
-  PutText(r, opening);
+// Converts the caption's text at position, length bytes; labels inside are skipped, for the label
+// walk to write behind the caption.
+void ConvertCaptionText(Wp6Reader& r, i64 position, u16 length) {
   int words = 0;
-  WalkWp6Text(r, position, end, [&](u8 code) {
+  WalkWp6Text(r, position, position + length, [&](u8 code) {
     // Line breaks, and the tabs and indents that a caption's lines may hold, which would open
     // environments inside the caption's argument, become blanks once the caption has a word.
     if (code == 0xD0 || code == 0xE0) {
@@ -392,32 +389,36 @@ void WriteCaptionText(Wp6Reader& r, i64 position, u16 length, const char* openin
     r.HandleWp6Object();
     return true;
   });
-  EndCaptionText(r, caption, closing);
 }
 
-// Writes the first label that the caption at position holds, on a line of its own.
-void WriteCaptionLabelAt(Wp6Reader& r, i64 position, u16 length) {
-  NestedText scan(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Scan;
-  WalkWp6Text(r, position, position + length, [&r](u8 code) {
-    if (IsLabel(r, code)) {
-      r.NestingMode = Nesting::Text;
+// Converts the first label that the caption at position holds; true when it held one.
+bool ConvertCaptionLabel(Wp6Reader& r, i64 position, u16 length) {
+  bool found = false;
+  WalkWp6Text(r, position, position + length, [&](u8 code) {
+    if (!IsLabel(r, code)) {
       r.HandleWp6Object();
-      r.NestingMode = Nesting::Scan;
-      NewLine(r);
-      return false;
+      return true;
     }
+    r.NestingMode = Nesting::Text;
     r.HandleWp6Object();
-    return true;
+    r.NestingMode = Nesting::Scan;
+    found = true;
+    return false;
   });
+  return found;
 }
 
-// The caption of a box that has no float to hold it: a paragraph of its own behind the box, its
-// label behind it, so that no caption is lost.
+void PutWp6Caption(Wp6Reader& r, CaptionForm form, i64 position, u16 length) {
+  PutCaption(r, form,
+             {[&] { ConvertCaptionText(r, position, length); },
+              [&] { return ConvertCaptionLabel(r, position, length); }});
+}
+
+// The caption of a box that has no float to hold it: a paragraph of its own behind the box, so that
+// no caption is lost.
 void WriteCaptionParagraph(Wp6Reader& r, const BoxDescriptor& box) {
   if (box.CaptionLength == 0 || box.CaptionPosition == 0) return;
-  WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
-  WriteCaptionLabelAt(r, box.CaptionPosition, box.CaptionLength);
+  PutWp6Caption(r, CaptionForm::Paragraph, box.CaptionPosition, box.CaptionLength);
 }
 
 }  // namespace
@@ -524,10 +525,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
 
 void Wp6Caption(Wp6Reader& r, u16 length) {
   if (length == 0) return;
-  const i64 position = WpInputPosition(r);
-  WriteCaptionText(r, position, length, "\\caption{", "}");
-  // Behind the caption the label takes the float's number.
-  WriteCaptionLabelAt(r, position, length);
+  PutWp6Caption(r, CaptionForm::Float, WpInputPosition(r), length);
 }
 
 void Wp6CaptionLabel(Wp6Reader& r, const BoxDescriptor& box) {
@@ -536,6 +534,5 @@ void Wp6CaptionLabel(Wp6Reader& r, const BoxDescriptor& box) {
   if (box.CaptionLength == 0 || box.CaptionPosition == 0 || floatCaption) return;
   // A displayed equation: the caption's text stands beside the formula, and the label inside the
   // environment takes the equation's number.
-  WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\qquad\\mbox{", "}");
-  WriteCaptionLabelAt(r, box.CaptionPosition, box.CaptionLength);
+  PutWp6Caption(r, CaptionForm::BesideFormula, box.CaptionPosition, box.CaptionLength);
 }

@@ -12,6 +12,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/RunState.h"
 #include "core/TextHandlerSupport.h"
+#include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp6Boxes.h"
 #include "readers/wordperfect/Wp6Groups.h"
@@ -57,7 +58,7 @@ void HardReturnCode(Wp6Reader& r, WpObject&) { HardReturn(r); }
 void HardPageCode(Wp6Reader& r, WpObject&) { HardPage(r); }
 void CancelHyphenationCode(Wp6Reader& r, WpObject&) { CancelHyphenation(r); }
 void EndTableCode(Wp6Reader& r, WpObject&) { EndTable(r); }
-void TableRowCode(Wp6Reader& r, WpObject&) { TableRow(r, 2); }
+void TableRowCode(Wp6Reader& r, WpObject&) { TableRow(r, RuleSingle); }
 void CenterPageCode(Wp6Reader& r, WpObject&) { CenterPage(r); }
 void CenterLineCode(Wp6Reader& r, WpObject&) { CenterLine(r); }
 void FlushRightPlain(Wp6Reader& r, WpObject&) { FlushRight(r, 0); }

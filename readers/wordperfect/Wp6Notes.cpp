@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
@@ -13,8 +14,10 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
+#include "core/WpUnits.h"
 #include "readers/wordperfect/Wp6Groups.h"
 
 namespace {
@@ -194,7 +197,7 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
 constexpr int Occurrences[4] = {0, 2, 4, 1};
 
 // Where a table's column definitions stop.
-constexpr int MaxTableColumns = 80;
+constexpr std::size_t MaxTableColumns = 80;
 
 const char* const UndoTypeNames[] = {"Invalid Start", "Invalid End", "Valid Start", "Valid End"};
 
@@ -366,13 +369,15 @@ void Wp6Table(Wp6Reader& r, WpObject& object) {
     return;
   }
 
-  // The column groups follow the definition, possibly behind one undo group.
-  u32 attributes[MaxTableColumns] = {};
-  u8 alignments[MaxTableColumns] = {};
-  int columns = 0;
+  // The column groups follow the definition, possibly behind one undo group. A group's data holds
+  // 10 bytes (the column's width at 4), the attribute word and the alignment byte.
+  TableFormat format;
+  format.placement = (placement & 3) == 1   ? TablePlacement::FlushRight
+                     : (placement & 3) == 2 ? TablePlacement::Centred
+                                            : TablePlacement::Left;
   i64 end = object.end;
   bool undoSkipped = false;
-  while (columns < MaxTableColumns) {
+  while (format.columns.size() < MaxTableColumns) {
     ByteView head = r.Input.Sub(static_cast<u64>(end), 4);
     const u8 code = head.U8();
     const u8 subcode = head.U8();
@@ -383,52 +388,24 @@ void Wp6Table(Wp6Reader& r, WpObject& object) {
     }
     const u16 length = head.LE16();
     if (head.Failed() || code != 0xD4 || subcode != 0x2C) break;
-    ByteView column = r.Input.Sub(static_cast<u64>(end + 4), length >= 7 ? length - 7u : 0u);
-    column.Skip(10);
-    attributes[columns] = column.LE32();
-    alignments[columns] = column.U8();
-    if (column.Failed() || length < 7) break;
-    ++columns;
+    ByteView group = r.Input.Sub(static_cast<u64>(end + 4), length >= 7 ? length - 7u : 0u);
+    TableColumn column;
+    group.Skip(4);
+    column.width = static_cast<float>(group.LE16() / WpUnitsPerMm);
+    group.Skip(4);
+    column.fontFlags = static_cast<u16>(group.LE32());
+    const int alignment = group.U8() & 7;
+    column.align = alignment == 0 ? ColumnAlign::Left : alignment == 3 ? ColumnAlign::Right : ColumnAlign::Centre;
+    if (group.Failed() || length < 7) break;
+    format.columns.push_back(column);
     end += length;
   }
-  if (columns == 0) {
+  if (format.columns.empty()) {
     r.Describe("!Table Start");
     return;
   }
   object.end = end;
-
-  r.LineEndCode = 's';
-  // The rows start with an empty attribute stack once the table's environment has begun.
-  NestedText table(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState > LineStatus::Empty) {
-    NewLine(r);
-  }
-  const char* environment = nullptr;
-  if ((placement & 3) == 1 && r.LineEnvelope != Envelope::FlushRight) environment = "flushright";
-  if ((placement & 3) == 2 && r.LineEnvelope != Envelope::Centred) environment = "center";
-  if (environment != nullptr) {
-    std::fprintf(r.TextStream, "\\begin{%s}", environment);
-    NewLine(r);
-  }
-  AttrStackInit(r.Attributes);
-  r.LineEnvelope = Envelope::NestedLine;
-  PutBoth(r, "%");
-  NewLine(r);
-  r.LineEnvelope = Envelope::TableRow;
-  PutText(r, "{|");
-  for (int i = 0; i < columns; ++i) {
-    DynString font = FontFlagsToLatex(static_cast<u16>(attributes[i]));
-    if (!font.IsEmpty()) std::fprintf(r.TextStream, "@{%s}", font.Text());
-    const int alignment = alignments[i] & 7;
-    PutText(r, alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|");
-  }
-  PutText(r, "}");
-  NewLine(r);
-  r.LineState = LineStatus::Empty;
-  r.LastTabIndex = 0;
+  Table table(r, std::move(format));
 
   // The rows and cells follow the definition, up to the end of the table or of the file.
   bool ended = false;
@@ -452,22 +429,7 @@ void Wp6Table(Wp6Reader& r, WpObject& object) {
     return !ended;
   });
   object.end = std::max<i64>(r.ObjectPosition, object.end);
-
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  if (r.LineState <= LineStatus::AfterNested) {
-    PutBoth(r, "%");
-    NewLine(r);
-  }
-  if (environment != nullptr) {
-    std::fprintf(r.TextStream, "\\end{%s}", environment);
-    NewLine(r);
-  }
-  r.LineEnvelope = Envelope::NestedEnd;
-  std::fputc('%', r.TableStream);
-  NewLine(r);
-  r.LineState = LineStatus::AfterNested;
-  table.Leave();
-  r.Describe("Table Start");
+  table.Close();
 }
 
 void Wp6Undo(Wp6Reader& r, WpObject& object) {

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
+#include "core/Captions.h"
 #include "core/Floats.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
+#include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "equations/FormulaPlacement.h"
@@ -34,11 +37,6 @@ constexpr u64 RotationField = 36;
 constexpr u64 ResourceField = 50;
 constexpr u64 EntryCountField = 77;
 constexpr u64 EntrySize = 8;
-
-void PutBoth(WpMac3Reader& r, const char* text) {
-  std::fputs(text, r.TableStream);
-  PutText(r, text);
-}
 
 bool IsEquationCharacter(u8 code) {
   if (code >= 0x20 && code <= 0x7A) return true;
@@ -106,11 +104,8 @@ void CollectWpMac3Equation(WpMac3Reader& r, DynString& formula, i64 limit) {
   });
 }
 
-// Converts the caption's objects between opening and closing and ends the line.
-void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* opening, const char* closing) {
-  NestedText caption(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope);
-  r.NestingMode = Nesting::Text;
-  PutText(r, opening);
+// Converts the caption's objects.
+void ConvertCaptionText(WpMac3Reader& r, i64 position, u16 length) {
   int words = 0;
   WalkWpMac3Text(r, position, position + length, [&r, &words](u8 code) {
     // Line ends before the first word would leave an empty line in the caption.
@@ -121,7 +116,11 @@ void WriteCaptionText(WpMac3Reader& r, i64 position, u16 length, const char* ope
     r.HandleWpMac3Object();
     return true;
   });
-  EndCaptionText(r, caption, closing);
+}
+
+// Macintosh captions hold no label.
+void PutWpMac3Caption(WpMac3Reader& r, CaptionForm form, i64 position, u16 length) {
+  PutCaption(r, form, {[&] { ConvertCaptionText(r, position, length); }, {}});
 }
 
 bool Floats(const BoxDescriptor& box) {
@@ -143,7 +142,7 @@ void ConvertFigure(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, u1
   IncludeImage(r, nullptr, box);
   // A figure without a float still shows its caption, as a paragraph under it.
   if (!Floats(box) && box.CaptionLength != 0)
-    WriteCaptionText(r, box.CaptionPosition, box.CaptionLength, "\\par{", "}\\par");
+    PutWpMac3Caption(r, CaptionForm::Paragraph, box.CaptionPosition, box.CaptionLength);
 }
 
 void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, const NestedText& boxText) {
@@ -164,9 +163,6 @@ void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, 
   r.Attributes = boxText.OuterAttributes();
   PutFormula(r, formula.Text(), box);
 }
-
-// Table borders: single rules for kinds 1-6, double for 7 and 8.
-const char* LineStyle(u8 kind) { return kind >= 1 && kind <= 6 ? "|" : (kind == 7 || kind == 8) ? "||" : ""; }
 
 constexpr int MaxTableColumns = 100;
 constexpr u64 TableColumnSize = 12;
@@ -251,41 +247,20 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
     r.Describe("!Table Start");
     return;
   }
-  r.LineEndCode = 's';
-  // The rows start with an empty attribute stack once the table's environment has begun.
-  NestedText table(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState > LineStatus::Empty) {
-    NewLine(r);
-  }
-  const Envelope outerEnvelope = table.OuterEnvelope();
-  const char* environment = nullptr;
-  if ((alignment & 7) == 1 && outerEnvelope != Envelope::Centred) environment = "center";
-  if ((alignment & 7) == 2 && outerEnvelope != Envelope::FlushRight) environment = "flushright";
-  if (environment != nullptr) {
-    std::fprintf(r.TextStream, "\\begin{%s}", environment);
-    NewLine(r);
-  }
-  AttrStackInit(r.Attributes);
-  r.LineEnvelope = Envelope::NestedLine;
-  PutBoth(r, "%");
-  NewLine(r);
-  r.LineEnvelope = Envelope::TableRow;
-  // The column letters follow the table's alignment, as the table gives no other.
+  // The column letters follow the table's alignment, as the table gives no other; unlike 5.x and
+  // 6.x, 1 centres.
   const int align = alignment & 7;
-  const char* letter = (align == 0 || align == 4) ? "l" : align == 2 ? "r" : "c";
-  PutText(r, "{");
-  PutText(r, LineStyle(outer[1]));
-  for (int i = 0; i < columns; ++i) {
-    PutText(r, letter);
-    PutText(r, i + 1 < columns ? LineStyle(inner[3]) : LineStyle(outer[3]));
-  }
-  PutText(r, "}");
-  NewLine(r);
-  r.LineState = LineStatus::Empty;
-  r.LastTabIndex = 0;
+  TableFormat format;
+  format.placement = align == 1   ? TablePlacement::Centred
+                     : align == 2 ? TablePlacement::FlushRight
+                                  : TablePlacement::Left;
+  format.ruleBefore = outer[1];
+  TableColumn column;
+  column.align = (align == 0 || align == 4) ? ColumnAlign::Left : align == 2 ? ColumnAlign::Right : ColumnAlign::Centre;
+  column.ruleAfter = inner[3];
+  format.columns.assign(columns, column);
+  format.columns.back().ruleAfter = outer[3];
+  Table table(r, std::move(format));
 
   // The rows and cells follow the definition, up to the end of the table or of the file.
   bool first = true;
@@ -299,27 +274,12 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
     return !(code == 0xDC && (subcode == 26 || subcode == 27));
   });
   if (static_cast<i64>(r.ObjectPosition) > object.end) object.end = r.ObjectPosition;
-
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  if (r.LineState <= LineStatus::AfterNested) {
-    PutBoth(r, "%");
-    NewLine(r);
-  }
-  if (environment != nullptr) {
-    std::fprintf(r.TextStream, "\\end{%s}", environment);
-    NewLine(r);
-  }
-  r.LineEnvelope = Envelope::NestedEnd;
-  std::fputc('%', r.TableStream);
-  NewLine(r);
-  r.LineState = LineStatus::AfterNested;
-  table.Leave();
-  r.Describe("Table Start");
+  table.Close();
 }
 
 void WpMac3Caption(WpMac3Reader& r, u16 length) {
   if (length == 0) return;
-  WriteCaptionText(r, WpInputPosition(r), length, "\\caption{", "}");
+  PutWpMac3Caption(r, CaptionForm::Float, WpInputPosition(r), length);
 }
 
 void WpMac3CaptionLabel(WpMac3Reader& r, const BoxDescriptor& box) {

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
+#include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpDecoders.h"
 #include "readers/wordperfect/WpMac3Groups.h"
@@ -153,7 +154,7 @@ void TableCellCode(WpMac3Reader& r, WpObject&) {
   if (r.LineEnvelope == Envelope::TableRow) r.LineState = LineStatus::HasText;
   TableCell(r);
 }
-void TableRowCode(WpMac3Reader& r, WpObject&) { TableRow(r, 2); }
+void TableRowCode(WpMac3Reader& r, WpObject&) { TableRow(r, RuleSingle); }
 void EndTableCode(WpMac3Reader& r, WpObject&) { EndTable(r); }
 
 const WpMac3CodeRow WpMac3CodeTable[] = {

@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "core/SecondPass.h"
 #include "core/TableFile.h"
+#include "core/Tables.h"
 #include "tests/support/TempFile.h"
 #include "core/TextHandlers.h"
 
