@@ -10,8 +10,9 @@
 //   byte that cannot begin a character (0x80-0xC1, 0xF5-0xFF) is stepped over alone; a sequence
 //   broken by a byte that cannot continue it, or cut by the end of the bytes, is stepped over as far
 //   as it was right, so that the breaking byte begins the next character (C3 41 gives one malformed
-//   sequence, then "A"). An overlong form or an encoded surrogate breaks at its second byte: E0 80 80
-//   is three malformed sequences.
+//   sequence, then "A"). An overlong form, an encoded surrogate or a value above 0x10FFFF is
+//   malformed from its first byte on (C0 and C1 begin nothing; after E0, ED, F0 and F4 the second
+//   byte rules it out): E0 80 80 is three malformed sequences.
 // - UTF-16: a high surrogate not followed by a low one is stepped over alone (2 bytes), and so is a
 //   low surrogate that follows none; a last byte without its partner is one malformed sequence. A
 //   surrogate pair gives the one character above 0xFFFF that it stands for.
@@ -40,7 +41,8 @@ class CharReader {
   void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
   TextEncoding Encoding() const { return encoding_; }
 
-  // The offset of the next byte to read in the view (Origin() of the view gives it in the file).
+  // The offset of the next byte to read in the view (plus Bytes().Origin() for the offset in the
+  // file the view was cut from).
   u64 Position() const { return bytes_.Position(); }
   bool AtEnd() const { return bytes_.AtEnd(); }
   // The malformed sequences stepped over so far, and the offset of the last one.

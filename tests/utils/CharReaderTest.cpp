@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::string_view_literals;
@@ -86,6 +87,46 @@ TEST(CharReaderTest, CharactersAndMalformedSequencesOfEachEncoding) {
     EXPECT_EQ(reader.LastMalformedAt(), c.lastMalformedAt);
     EXPECT_EQ(reader.Position(), c.bytes.size()) << "every byte is read";
     EXPECT_EQ(reader.Next(), -1) << "the end stays the end";
+  }
+}
+
+// Unicode scalar values written by an encoder of our own come back as themselves: every one of the
+// one- to three-byte forms, and a stride through those of four bytes up to the last.
+TEST(CharReaderTest, ScalarValuesRoundTrip) {
+  std::string utf8, le, be;
+  auto unit = [&le, &be](u32 u) {
+    le += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    be += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+  };
+  std::vector<i32> values;
+  for (u32 c = 0; c <= 0x10FFFF; c += c < 0x10000 ? 1 : c < 0x10FF00 ? 0xFF : 1) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    values.push_back(static_cast<i32>(c));
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+               static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  for (const auto& [encoding, bytes] : {std::pair{Utf8, &utf8}, std::pair{LE, &le}, std::pair{BE, &be}}) {
+    CharReader reader(ByteView(*bytes), encoding);
+    std::vector<i32> chars;
+    chars.reserve(values.size());
+    for (i32 ch; (ch = reader.Next()) >= 0;) chars.push_back(ch);
+    EXPECT_TRUE(chars == values) << static_cast<int>(encoding);
+    EXPECT_EQ(reader.MalformedCount(), 0u);
   }
 }
 
