@@ -57,12 +57,16 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
     EXPECT_EQ(dir.Read("doc.tex"), tex);
 
-    double coverage = WordCoverage(ReadWholeFile(folder + "/" + name + ".wpd2text.txt"), tex);
+    const std::string reference = ReadWholeFile(folder + "/" + name + ".wpd2text.txt");
+    double coverage = WordCoverage(reference, tex);
     std::printf("%s: %.1f%% of the reference's words\n", name.c_str(), coverage);
     EXPECT_GE(coverage, 98.0);
 
     if (!latex) continue;
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "");
+    std::printf("%s: %.1f%% of the reference's words on the page, widest overfull line %.1fpt\n", name.c_str(),
+                WordCoverage(reference, page.text), page.widestOverfull);
   }
 }
 
