@@ -115,6 +115,15 @@ void CloseTo(AttributeStack& stack, const Sink& sink, int level) {
 }
 
 bool HasRoom(const AttributeStack& stack) { return stack.count < AttributeStackSize; }
+
+// The attributes whose LaTeX form resets the font encoding, and so must carry the Cyrillic switch of
+// the text they are opened in.
+bool CarriesScript(int code) { return code == AttrItalic || code == AttrBold; }
+
+void RemoveAt(AttributeStack& stack, int at) {
+  for (int i = at; i + 1 < stack.count; ++i) stack.codes[i] = stack.codes[i + 1];
+  --stack.count;
+}
 }  // namespace
 
 void AttrStackInit(AttributeStack& stack) { stack.mathStart = stack.opened = stack.count = 0; }
@@ -125,9 +134,9 @@ void AttrPush(AttributeStack& stack, int code) {
   switch (code) {
     case AttrItalic:
     case AttrBold:
-      // Cyrillic text keeps its script inside italic and bold groups, while Cyrillic is in use; a
-      // refused package must not come back through them.
-      if (PackageInUse(PackageCyrillic) && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
+      // Cyrillic text keeps its script inside an italic or bold group; Latin text gets no Cyrillic
+      // switch with them.
+      if (AttrFind(stack, AttrCyrillic) >= 0 && HasRoom(stack)) stack.codes[stack.count++] = AttrCyrillic;
       break;
     case AttrDoubleUnderline:
     case AttrStrikeout:
@@ -168,8 +177,13 @@ void AttrRemove(AttributeStack& stack, int code, DynString& out) {
   int at = AttrFind(stack, code);
   if (at < 0) return;
   CloseTo(stack, {nullptr, &out}, at);
-  for (int i = at; i + 1 < stack.count; ++i) stack.codes[i] = stack.codes[i + 1];
-  --stack.count;
+  RemoveAt(stack, at);
+  // The Cyrillic switch that the attribute carried leaves with it; the text's own stays below.
+  if (CarriesScript(code) && at < stack.count && stack.codes[at] == AttrCyrillic) {
+    bool ownBelow = false;
+    for (int i = 0; i < at; ++i) ownBelow = ownBelow || stack.codes[i] == AttrCyrillic;
+    if (ownBelow) RemoveAt(stack, at);
+  }
 }
 
 void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out) {

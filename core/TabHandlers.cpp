@@ -180,13 +180,15 @@ void TabTo(DocumentReader& reader, std::optional<TabTarget> target) {
       for (int i = 0; i < std::max(skipped, 1); ++i) PutText(reader, "\\TAB ");
       reader.LineState = LineStatus::HasText;
       skipped = 0;
-    }
-    if (skipped > 0) {
+    } else if (skipped > 0) {
       reader.LineEnvelope = Envelope::TabLine;
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       for (int i = 0; i < skipped; ++i) PutText(reader, "\\> ");
       // The reader closes the group where the centred text ends.
       if (reader.PendingTabKind == 2) PutText(reader, "\\ctab{");
+    } else {
+      // A tab to no stop right of the last one still keeps its words apart.
+      PutText(reader, " ");
     }
   }
   // Without a tabbing stop there is nothing to align against, and the closer that the reader writes

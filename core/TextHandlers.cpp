@@ -34,7 +34,9 @@ void SwitchScript(DocumentReader& reader, const char* text) {
   switch (reader.WantedScript) {
     case ScriptLatin:
       if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(text)) return;
-      if (int attribute = ScriptAttribute(reader.CurrentScript); attribute >= 0) AttrRemoveAndWrite(reader, attribute);
+      // Every switch of the script goes, those that bold and italic carried too.
+      if (int attribute = ScriptAttribute(reader.CurrentScript); attribute >= 0)
+        while (AttrFind(reader.Attributes, attribute) >= 0) AttrRemoveAndWrite(reader, attribute);
       reader.CurrentScript = ScriptLatin;
       PutText(reader, "\\rm ");
       return;

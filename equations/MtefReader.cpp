@@ -377,6 +377,8 @@ std::string MtefReader::CharacterText(u16 code) {
   // MathType fills empty scripts with no-break spaces, which the Unicode table leaves unmapped.
   constexpr u16 NoBreakSpace = 0xA0;
   if (code == NoBreakSpace && MtefVersion > 2) return "~";
+  // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
+  if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
   DynString text(code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
                      ? MtefSpaces[code - FirstMtefSpace]
                      : CharToLatex(code, this, InputCharset));

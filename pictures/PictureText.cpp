@@ -8,6 +8,7 @@
 #include <new>
 
 #include "charsets/CharsetConverter.h"
+#include "charsets/Wp6SingleByte.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
@@ -27,7 +28,7 @@ namespace {
 // replaced.
 constexpr const char* LatexToPostScript[][2] = {
     {"\\'{\\i}", "\\'{\\365}"},
-    {"$-$", "-"},
+    {"-{}", "-"},
     {"$>$", ">"},
     {"$<$", "<"},
     {"!`", "\\241"},
@@ -70,10 +71,6 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
 }
 
 namespace {
-
-// WordPerfect 6 single-byte codes 1 to 32: characters of character set 1.
-constexpr u8 Wp6SingleByteCharacters[32] = {35, 34, 37, 36, 31, 30, 27, 33, 29, 77, 76, 39, 38, 45, 41, 40,
-                                            47, 43, 49, 57, 56, 81, 80, 83, 82, 63, 62, 71, 70, 67, 73, 23};
 
 // A WordPerfect reader that only steps over the objects of a text inside a picture. It reads the
 // outer reader's bytes and writes its (empty) records to a scratch file of its own: binding it to
@@ -264,7 +261,7 @@ TextContainer* ReadWp6TextInImage(DocumentReader& reader, int length, PsState& s
     } else if (code >= 0x21 && code <= 0x7F) {
       AppendConverted(*text, code, nullptr, *nested, state);
     } else if (code >= 0x01 && code <= 0x20) {
-      const u16 character = static_cast<u16>(0x100 + Wp6SingleByteCharacters[code - 1]);
+      const u16 character = Wp6SingleByteCharacter(code);
       if (nested->LogStream != nullptr)
         std::fprintf(nested->LogStream, "[%Xh:%d,%d]", code, character >> 8, character & 0xFF);
       AppendConverted(*text, character, nested->InputCharset, *nested, state);

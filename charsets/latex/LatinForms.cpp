@@ -25,14 +25,16 @@ const char* OutputCodePageForm(u16 code) {
   return nullptr;
 }
 
-// The fourteen ASCII characters that TeX reads as commands, as LaTeX writes them in text.
+// The fourteen ASCII characters that TeX reads as commands or sets otherwise, as LaTeX writes them
+// in text. The hyphen stays a text hyphen, where a line may break, and "-{}" keeps two of them from
+// joining into a dash.
 const char* EscapedTexChar(u16 code) {
   switch (code) {
     case '#': return "\\#";
     case '$': return "\\$";
     case '%': return "\\%";
     case '&': return "\\&";
-    case '-': return "$-$";
+    case '-': return "-{}";
     case '<': return "$<$";
     case '>': return "$>$";
     case '\\': return "$\\tt\\backslash$";

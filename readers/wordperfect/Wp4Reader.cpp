@@ -1,5 +1,6 @@
 #include "readers/wordperfect/Wp4Reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <span>
@@ -103,12 +104,22 @@ void Wp4Reader::HandleWp4Object() {
   AdvanceWpObject(*this, object, 0xC0);
 }
 
-void Wp4Reader::RunCode(WpObject& object) {
-  const Wp4CodeRow* row = FindWp4CodeRow(object.code);
+void Wp4Reader::RunCode(WpObject& object) { RunCodeOf(FindWp4CodeRow(object.code), object); }
+
+void Wp4Reader::RunCodeOf(const Wp4CodeRow* row, WpObject& object) {
   if (row != nullptr)
     RunRow(*row, object);
-  else if (object.code >= 0x01 && object.code <= 0x7F)
+  // A control code without a row of its own is a code this reader does not know, never text.
+  else if (object.code >= 0x20 && object.code <= 0x7F)
     ConvertTextByte(object.code);
+  // A group of no fixed length that no handler reads runs to the next copy of its code.
+  if (object.code >= 0xC0 && object.end == WpObject::NoEnd && (row == nullptr || row->handler == nullptr)) {
+    const std::span<const u8> rest = Input.Rest().Bytes();
+    std::size_t length = 0;
+    while (length < rest.size() && rest[length] != object.code) ++length;
+    object.end = WpInputPosition(*this) + static_cast<i64>(std::min(length + 1, rest.size()));
+    object.logLength = static_cast<u16>(std::min<i64>(object.end - ObjectPosition, 0xFFFF));
+  }
 }
 
 void Wp4Reader::RunRow(const Wp4CodeRow& row, WpObject& object) {
@@ -186,21 +197,7 @@ void Wp1Reader::BuildCodeFilters() {
   CodeFilters.Build(Nesting::Scan, nullptr, 0);
 }
 
-void Wp1Reader::RunCode(WpObject& object) {
-  const Wp4CodeRow* row = FindWp1CodeRow(object.code);
-  if (row != nullptr)
-    RunRow(*row, object);
-  else if (object.code >= 0x01 && object.code <= 0x7F)
-    ConvertTextByte(object.code);
-  // A group of no fixed length that no handler reads runs to the next copy of its code.
-  if (object.code >= 0xC0 && object.end == WpObject::NoEnd && (row == nullptr || row->handler == nullptr)) {
-    const std::span<const u8> rest = Input.Rest().Bytes();
-    std::size_t length = 0;
-    while (length < rest.size() && rest[length] != object.code) ++length;
-    object.end = WpInputPosition(*this) + static_cast<i64>(std::min(length + 1, rest.size()));
-    object.logLength = static_cast<u16>(std::min<i64>(object.end - ObjectPosition, 0xFFFF));
-  }
-}
+void Wp1Reader::RunCode(WpObject& object) { RunCodeOf(FindWp1CodeRow(object.code), object); }
 
 std::unique_ptr<DocumentReader> CreateWp4Reader() { return std::make_unique<Wp4Reader>(); }
 std::unique_ptr<DocumentReader> CreateWp1Reader() { return std::make_unique<Wp1Reader>(); }

@@ -46,11 +46,14 @@ class Wp4Reader : public DocumentReader {
   virtual const char* ProgressTitle() const;
   virtual const u8* GroupLengths() const;
   virtual void BuildCodeFilters();
-  // Acts on the object as the code table says; a code without row is text (0x01-0x7F) or ignored.
+  // Acts on the object as the code table of the generation says.
   virtual void RunCode(WpObject& object);
   // Whether a group code reads the byte behind it as its subcode.
   virtual bool ReadsSubcode(u8 code) const { return code == 0xC4; }
 
+  // Runs the object's row; a code without row is text (0x20-0x7F) or ignored, and a group without
+  // length or handler is stepped over to the next copy of its code.
+  void RunCodeOf(const Wp4CodeRow* row, WpObject& object);
   // The row handler, then the row's description.
   void RunRow(const Wp4CodeRow& row, WpObject& object);
   void ConvertTextByte(u8 code);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "charsets/Wp6SingleByte.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
@@ -267,7 +268,7 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
   WalkWp6Text(r, text.start, text.end, [&](u8 code) {
     if (code == 0) return false;
     if (code <= 0x20) {
-      DynString character(CharToLatex(static_cast<u16>(0x0100 | Wp6DefaultExtended[code & 0x1F]), &r, r.InputCharset));
+      DynString character(CharToLatex(Wp6SingleByteCharacter(code), &r, r.InputCharset));
       formula += TextToMath(character, 1);
     } else if (code <= 0x7F) {
       if (code == '$')

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "charsets/CharsetConverter.h"
+#include "charsets/Wp6SingleByte.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
@@ -30,8 +31,7 @@ void TextCharacter(Wp6Reader& r, WpObject&) { WriteDocumentCharacter(r, r.Object
 
 // The codes 0x01-0x20 stand for characters of set 1; 0x20 is not the blank (that is 0x80).
 void DefaultExtendedCharacter(Wp6Reader& r, WpObject&) {
-  const u16 character = static_cast<u16>(0x0100 | Wp6DefaultExtended[r.ObjectCode & 0x1F]);
-  CharacterStr(r, CharToLatex(character, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(Wp6SingleByteCharacter(r.ObjectCode), &r, r.InputCharset));
 }
 
 // 0xF0: the character in the low byte, its set in the high byte.

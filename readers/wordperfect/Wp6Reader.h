@@ -114,8 +114,6 @@ class ResourceInConversion {
   bool entered_;
 };
 
-// The character of character set 1 that the codes 0x01-0x20 stand for.
-extern const u8 Wp6DefaultExtended[32];
 // The total length of the fixed-length groups 0xF0-0xFF, code bytes included; 0 = not fixed.
 extern const u8 Wp6FixedLengths[16];
 

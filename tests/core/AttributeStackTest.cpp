@@ -183,26 +183,6 @@ TEST_F(AttributeStackTest, LineNumberingLogsWhatItDid) {
   }
 }
 
-TEST_F(AttributeStackTest, CyrillicFollowsBoldAndItalic) {
-  ThisRun().PackageFlags[PackageCyrillic] = Refused;
-  AttrPush(stack, AttrBold);
-  EXPECT_EQ(stack.count, 1) << "the package is refused";
-  AttrStackInit(stack);
-  ThisRun().PackageFlags[PackageCyrillic] = WhenNeeded;
-  AttrPush(stack, AttrBold);
-  EXPECT_EQ(stack.count, 1) << "no Cyrillic text yet";
-  EXPECT_EQ(ThisRun().PackageFlags[PackageCyrillic], WhenNeeded);
-  AttrStackInit(stack);
-  ThisRun().PackageFlags[PackageCyrillic] = Used;
-  AttrPush(stack, AttrBold);
-  AttrPush(stack, AttrItalic);
-  ASSERT_EQ(stack.count, 4);
-  EXPECT_EQ(stack.codes[1], AttrCyrillic);
-  EXPECT_EQ(stack.codes[3], AttrCyrillic) << "added again, as bold and italic each add it";
-  Remove(AttrItalic);
-  EXPECT_NE(AttrFind(stack, AttrCyrillic), -1);
-}
-
 TEST_F(AttributeStackTest, ScriptAttributesMarkTheirPackages) {
   AttrPush(stack, AttrHebrew);
   AttrPush(stack, AttrGeorgian);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "tests/support/BoundReader.h"
 #include "core/DocumentReader.h"
@@ -99,6 +100,59 @@ TEST(CharacterStrTest, SwitchesScripts) {
     EXPECT_EQ(b.reader.CurrentScript, c.scriptAfter);
     EXPECT_EQ(b.Codes(), c.codesAfter);
   }
+}
+
+// Bold and italic reset the font encoding, so inside Cyrillic text they carry its switch; Latin text
+// never gets one from them, however the scripts and attributes interleave.
+TEST(CharacterStrTest, TheCyrillicSwitchStaysWithCyrillicText) {
+  struct Step {
+    int script;     // the text's script
+    int attribute;  // pushed (> 0) or removed (< 0) before the text; 0: none
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* written;
+  } cases[] = {
+      {"bold Latin after Cyrillic",
+       {{ScriptCyrillic, 0, "Ya"}, {ScriptLatin, 0, "a"}, {ScriptLatin, AttrBold, "b"}, {ScriptLatin, -AttrBold, "c"}},
+       "\\cyr Ya\\rm a{\\bf b}c"},
+      {"Cyrillic inside bold, then Latin",
+       {{ScriptCyrillic, 0, "Ya"},
+        {ScriptCyrillic, AttrBold, "Zh"},
+        {ScriptLatin, 0, "x"},
+        {ScriptLatin, -AttrBold, "y"}},
+       "\\cyr Ya{\\bf \\cyr Zh}\\rm {\\bf x}y"},
+      {"italic inside Cyrillic ends and the text stays Cyrillic",
+       {{ScriptCyrillic, 0, "Ya"}, {ScriptCyrillic, AttrItalic, "Zh"}, {ScriptCyrillic, -AttrItalic, "Ch"}},
+       "\\cyr Ya{\\it \\cyr Zh\\/}Ch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b;
+    for (const Step& step : c.steps) {
+      if (step.attribute > 0) AttrPush(b.reader.Attributes, step.attribute);
+      if (step.attribute < 0) AttrRemoveAndWrite(b.reader, -step.attribute);
+      b.reader.WantedScript = static_cast<u8>(step.script);
+      CharacterStr(b.reader, step.text);
+    }
+    EXPECT_EQ(b.Text(), c.written);
+  }
+}
+
+TEST(CharacterStrTest, BoldInCyrillicTextLeavesNoSwitchesBehind) {
+  Bound b;
+  b.reader.WantedScript = ScriptCyrillic;
+  CharacterStr(b.reader, "Ya");
+  for (int i = 0; i < 2 * AttributeStackSize; ++i) {
+    AttrPush(b.reader.Attributes, AttrBold);
+    CharacterStr(b.reader, "Zh");
+    AttrRemoveAndWrite(b.reader, AttrBold);
+  }
+  EXPECT_EQ(b.Codes(), std::vector<int>{AttrCyrillic});
+  AttrPush(b.reader.Attributes, AttrItalic);
+  EXPECT_EQ(b.Codes(), (std::vector<int>{AttrCyrillic, AttrItalic, AttrCyrillic})) << "the stack still has room";
 }
 
 TEST(CharacterStrTest, ScriptAttributesMarkTheirPackages) {
@@ -643,8 +697,9 @@ TEST(TabCharTest, TabsAtTheLineStartAndAfterText) {
        LineStatus::HasText},
       // The tab line's first tab writes no text of the line.
       {"in an empty tab line", LineStatus::Empty, 'T', 0, 1800, TabAlign::Plain, "}\\> ", 'T', 1, LineStatus::Empty},
-      {"back after text", LineStatus::HasText, ' ', 3, 1800, TabAlign::Plain, "", ' ', 1, LineStatus::HasText},
-      {"to the same stop", LineStatus::HasText, 'T', 3, 3000, TabAlign::Plain, "", 'T', 3, LineStatus::HasText},
+      // A tab to no stop further right keeps the words apart.
+      {"back after text", LineStatus::HasText, ' ', 3, 1800, TabAlign::Plain, " ", ' ', 1, LineStatus::HasText},
+      {"to the same stop", LineStatus::HasText, 'T', 3, 3000, TabAlign::Plain, " ", 'T', 3, LineStatus::HasText},
       {"centred", LineStatus::HasText, ' ', 0, 1800, TabAlign::Center, "}\\> \\ctab{", 'T', 1, LineStatus::HasText},
       {"right-aligned", LineStatus::HasText, ' ', 0, 1800, TabAlign::Right, "}\\> ", 'T', 1, LineStatus::HasText},
   };

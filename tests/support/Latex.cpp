@@ -92,9 +92,35 @@ double WidestOverfullBox(const std::string& log) {
   return widest;
 }
 
-// pdftotext gives the ligatures of the Computer Modern fonts as their own characters and leaves a
-// word broken at the line end in two: undo both, so that the page's words compare with a text
-// extractor's.
+// The Latin-1 letters that LaTeX builds from a letter and an accent, which pdftotext gives back as
+// the letter and a combining mark: {letter, mark (U+0300 + this), Latin-1 code}.
+struct Composition {
+  char letter;
+  unsigned char mark;
+  unsigned char latin1;
+};
+constexpr Composition Compositions[] = {
+    {'A', 0x00, 0xC0}, {'E', 0x00, 0xC8}, {'I', 0x00, 0xCC}, {'O', 0x00, 0xD2}, {'U', 0x00, 0xD9}, {'a', 0x00, 0xE0},
+    {'e', 0x00, 0xE8}, {'i', 0x00, 0xEC}, {'o', 0x00, 0xF2}, {'u', 0x00, 0xF9}, {'A', 0x01, 0xC1}, {'E', 0x01, 0xC9},
+    {'I', 0x01, 0xCD}, {'O', 0x01, 0xD3}, {'U', 0x01, 0xDA}, {'Y', 0x01, 0xDD}, {'a', 0x01, 0xE1}, {'e', 0x01, 0xE9},
+    {'i', 0x01, 0xED}, {'o', 0x01, 0xF3}, {'u', 0x01, 0xFA}, {'y', 0x01, 0xFD}, {'A', 0x02, 0xC2}, {'E', 0x02, 0xCA},
+    {'I', 0x02, 0xCE}, {'O', 0x02, 0xD4}, {'U', 0x02, 0xDB}, {'a', 0x02, 0xE2}, {'e', 0x02, 0xEA}, {'i', 0x02, 0xEE},
+    {'o', 0x02, 0xF4}, {'u', 0x02, 0xFB}, {'A', 0x03, 0xC3}, {'N', 0x03, 0xD1}, {'O', 0x03, 0xD5}, {'a', 0x03, 0xE3},
+    {'n', 0x03, 0xF1}, {'o', 0x03, 0xF5}, {'A', 0x08, 0xC4}, {'E', 0x08, 0xCB}, {'I', 0x08, 0xCF}, {'O', 0x08, 0xD6},
+    {'U', 0x08, 0xDC}, {'a', 0x08, 0xE4}, {'e', 0x08, 0xEB}, {'i', 0x08, 0xEF}, {'o', 0x08, 0xF6}, {'u', 0x08, 0xFC},
+    {'y', 0x08, 0xFF}, {'A', 0x0A, 0xC5}, {'a', 0x0A, 0xE5}, {'C', 0x27, 0xC7}, {'c', 0x27, 0xE7},
+};
+
+// The Latin-1 letter that the letter and the combining mark U+0300 + mark make; 0 when none.
+int Composed(char letter, int mark) {
+  for (const Composition& c : Compositions)
+    if (c.letter == letter && c.mark == mark) return c.latin1;
+  return 0;
+}
+
+// pdftotext gives the ligatures of the Computer Modern fonts as their own characters, an accented
+// letter as the letter and a combining mark, and leaves a word broken at the line end in two: undo
+// all three, so that the page's text compares with a text extractor's.
 std::string PlainPageText(const std::string& text) {
   static const std::pair<const char*, const char*> ligatures[] = {
       {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
@@ -112,6 +138,18 @@ std::string PlainPageText(const std::string& text) {
       }
     }
     if (replaced) continue;
+    // A combining mark U+0300-U+033F is CC 80 to CC BF; the dotless i of \'{\i} is C4 B1.
+    const bool dotless = text.compare(i, 2, "\xC4\xB1") == 0;
+    const size_t markAt = i + (dotless ? 2 : 1);
+    if (markAt + 1 < text.size() && static_cast<unsigned char>(text[markAt]) == 0xCC) {
+      const int mark = static_cast<unsigned char>(text[markAt + 1]) - 0x80;
+      if (int latin1 = Composed(dotless ? 'i' : text[i], mark); latin1 != 0) {
+        plain += static_cast<char>(0xC0 | latin1 >> 6);
+        plain += static_cast<char>(0x80 | (latin1 & 0x3F));
+        i = markAt + 2;
+        continue;
+      }
+    }
     if (text[i] == '-' && i + 2 < text.size() && text[i + 1] == '\n' && std::islower(static_cast<unsigned char>(text[i + 2])) &&
         i > 0 && std::isalpha(static_cast<unsigned char>(text[i - 1]))) {
       i += 2;

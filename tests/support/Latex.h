@@ -21,7 +21,8 @@ std::string CompileLatexIn(const std::string& dir, const std::string& texName);
 // A converted document as its reader meets it: set by latex, dvips and ps2pdf, read back by pdftotext.
 struct TypesetPage {
   std::string error;          // what stopped on the way, with the log; "" when the page was made
-  std::string text;           // the page's text, ligatures spelled out and line-end hyphenation undone
+  // The page's text: ligatures spelled out, accented letters composed, line-end hyphenation undone.
+  std::string text;
   double widestOverfull = 0;  // the widest line past the margin, in points (0: none)
 };
 // Typesets the converted document texName where it lies, beside its pictures.

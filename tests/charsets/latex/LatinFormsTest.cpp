@@ -157,7 +157,7 @@ TEST(LatinFormsTest, ControlCodesAndAscii) {
       {.code = '\'', .tabbing = true, .text = "'"},
       {.code = '#', .text = "\\#"},
       {.code = '#', .texChars = true, .text = "#"},
-      {.code = '-', .text = "$-$"},
+      {.code = '-', .text = "-{}"},
       {.code = '-', .texChars = true, .text = "-"},
       {.code = '\\', .text = "$\\tt\\backslash$"},
       {.code = '\\', .texChars = true, .text = "\\"},

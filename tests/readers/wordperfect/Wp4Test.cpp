@@ -270,6 +270,17 @@ std::vector<Case> Cases() {
            .Code(0x0A)
            .Bytes(),
        {"x\\footnote{note}y"}},
+      // EC 00 00 EC: a group the length table does not size and no row reads.
+      {"4.x: a group without length or row runs to its next copy",
+       W4,
+       Doc().Text("a").Raw(B("\xEC\x00\x01\xEC")).Text("b").Code(0x0A).Bytes(),
+       {"ab"},
+       {"\\^{}"}},
+      {"a control code without a row is not text",
+       W4,
+       Doc().Text("a").Code(0x01).Code(0x1F).Text("b").Code(0x0A).Bytes(),
+       {"ab"},
+       {"\\^{}"}},
       {"1.x: a set-tabs group runs to its next copy",
        W1,
        Doc().Text("a").Raw("\xC9zz\x01\xC9").Text("b").Code(0x0A).Bytes(),

@@ -69,7 +69,10 @@ TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
 
 const Case CodeCases[] = {
     {"BlankIs0x80", [] { return Doc().Text("Hi").Code(0x80).Text("x"); }, {"Hi x"}},
-    {"Code0x20IsACharacterNotABlank", [] { return Doc().Text("a").Code(0x20).Text("b"); }, {"a\\aa b"}},
+    // The single bytes 0x01-0x20 are accented letters: 0x0F the é of "Pézenas" in a real document.
+    {"Code0x01IsTheFirstSingleByteLetter", [] { return Doc().Text("a").Code(0x01).Text("b"); }, {"a\\aa b"}},
+    {"Code0x0FIsEAcute", [] { return Doc().Text("P").Code(0x0F).Text("zenas"); }, {"P\\'{e}zenas"}},
+    {"Code0x20IsACharacterNotABlank", [] { return Doc().Text("a").Code(0x20).Text("b"); }, {"a\\ss{}b"}},
     {"AttributesAroundText",
      [] { return Doc().Text("a").Code(0x80).AttributeOn(0x0C).Text("bold").AttributeOff(0x0C); },
      {"{\\bfseries bold}"},
@@ -369,6 +372,16 @@ const Case LayoutCases[] = {
      {},
      {},
      {"[TabSet:Abs]"}},
+    {"TabToNoFurtherStopKeepsTheWordsApart",
+     [] {
+       return Doc()
+           .Group(0xD3, 4, Zeros(3) + std::string("\0\0\0\0", 4))
+           .Group(0xE0, 0x11, Zeros(3) + Le16(2400) + Zeros(1))
+           .Text("tabulated")
+           .Group(0xE0, 0x11, Zeros(3) + Le16(4800) + Zeros(1))
+           .Text("columns");
+     },
+     {"tabulated columns"}},
     {"DefinitionMarkOfContents",
      [] { return Doc().Words("a").Group(0xD3, 0x16, Zeros(6) + std::string(1, '\0')); },
      {"a", "\\tableofcontents"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,9 @@ inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& 
   ResetRunState();
   EditSettings().Verbosity = 0;
   EditSettings().SafeMode = options.safeMode ? 1 : 0;
+  // Each conversion is a document of its own: pictures that an earlier one left would give this
+  // one's other names, as they would beside another document.
+  for (const std::string& name : WpFigureDir().Names()) std::filesystem::remove(WpFigureDir() / name);
   EditSettings().OutputDir = (WpFigureDir() / "").c_str();
   AdoptSettings();
   if (options.setup) options.setup();
