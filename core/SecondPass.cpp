@@ -470,7 +470,7 @@ void RewriteLine(SecondPassState& state) {
   DropItalicCorrection(state);
   // A label before an indent ("7.1", a bullet) stands at the margin, as in the document: with the
   // paragraph's own indentation it would not fit beside the block, which would begin below it.
-  if (prev.Text.IsEmpty() && cur.LineEnd == 's' && cur.NoText <= 0 && !IsIndentEnvelope(cur.Envelope) &&
+  if (prev.Text.IsEmpty() && cur.LineEnd == 's' && cur.NoText <= 0 && cur.Envelope == ' ' &&
       IsIndentEnvelope(next.Envelope))
     cur.Text = "\\noindent " + cur.Text;
 }

@@ -66,6 +66,7 @@ struct PageCase {
   std::vector<std::string> switches;
   std::vector<std::string> words;   // on the page
   std::vector<std::string> absent;  // nowhere on the page
+  std::vector<std::string> once = {};  // on one page only
   // Texts that stand on one line of the page, the first left of the second.
   std::vector<std::pair<std::string, std::string>> sideBySide = {};
 };
@@ -100,6 +101,18 @@ std::vector<PageCase> Cases() {
   Wp5Fixture headings;
   Indent(headings.Text("Opening text.").Code(0x0A).Code(0x0A).Text("7.1"), 1650).Text("Introduction").Code(0x0A);
   Indent(headings.Code(0x0A).ExtChar(4, 0), 1650).Text("Bulleted").Code(0x0A);
+
+  // A header that prints the page number itself; a footer on the first page only.
+  const std::string header = std::string(7, '\0') + '\1' + std::string(10, '\0');
+  const std::string pageNumbers = Wp5Fixture().Group(0xD5, 0, header + "Page \x02").Text("Body").Code(0x0A).Bytes();
+  Wp6Fixture footers;
+  const int foot = footers.TextResource(Wp6Fixture().Words("Footnote line").Body());
+  footers.Group(0xD6, 2, std::string{'\0', '\1'} + Wp6Fixture::Le16(foot) + std::string(2, '\0') + '\3')
+      .Words("First")
+      .Code(0xC7)
+      .Group(0xD6, 2, std::string{'\0', '\0'})
+      .Words("Second")
+      .Code(0xCC);
 
   // The figure floats to the foot of the page, below the text after it.
   const std::string wideFigure =
@@ -137,7 +150,11 @@ std::vector<PageCase> Cases() {
        {},
        {"Opening", "Introduction", "Bulleted"},
        {},
+       {},
        {{"7.1", "Introduction"}, {"\xE2\x80\xA2", "Bulleted"}}},
+      // The header's page number is the page's only one; a footer switched off is gone.
+      {"a header with the page number", pageNumbers, {}, {"Page 1", "Body"}, {"\n1\n"}},
+      {"a footer switched off", footers.Bytes(), {}, {"First", "Second"}, {}, {"Footnote line"}},
       {"a figure wider than the line", wideFigure, {}, {"Before", "After", "A boat"}, {}},
       {"... with epsfig", wideFigure, {"-epsfig"}, {"Before", "After", "A boat"}, {}},
       {"... with graphics", wideFigure, {"-graphics"}, {"Before", "After", "A boat"}, {}},
@@ -175,6 +192,7 @@ TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
     EXPECT_LE(page.widestOverfull, OverfullAllowed) << tex;
     for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
     for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
+    for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
     if (c.sideBySide.empty()) continue;
     const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
     for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
