@@ -66,7 +66,8 @@ int SettingArguments(std::string_view command) {
   return command == "fontsize" ? 2 : 0;
 }
 
-// Skips blanks, braces, font switches and settings ("\selectlanguage{dutch}{\itshape {\bfseries "):
+// Skips blanks, braces, font switches and settings ("\selectlanguage{dutch}{\itshape {\bfseries ",
+// "\language=\dutch "):
 // what may stand before the words of a caption.
 void SkipFormatting(std::string_view text, std::size_t& at) {
   while (at < text.size()) {
@@ -76,6 +77,12 @@ void SkipFormatting(std::string_view text, std::size_t& at) {
     } else if (c == '\\' && at + 1 < text.size() && IsAlpha(static_cast<unsigned char>(text[at + 1]))) {
       const std::size_t name = ++at;
       while (at < text.size() && IsAlpha(static_cast<unsigned char>(text[at]))) ++at;
+      // An assignment ("\language=\dutch", LaTeX 2.09's language switch) takes the value after it.
+      if (at < text.size() && text[at] == '=') {
+        if (++at < text.size() && text[at] == '\\') ++at;
+        while (at < text.size() && IsAlnum(static_cast<unsigned char>(text[at]))) ++at;
+        continue;
+      }
       for (int arguments = SettingArguments(text.substr(name, at - name)); arguments > 0 && at < text.size();) {
         if (text[at] != '{' && text[at] != '[') break;
         if (text[at] == '{') --arguments;

@@ -218,7 +218,7 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     std::size_t close = s.find('}', k);
     return close == None ? s.size() : close + 1;
   };
-  // A cancelled hyphenation ("{\\nobreak}") alone on its line is a penalty between paragraphs, no text.
+  // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
   for (std::string_view command : {"\\/", "\\>", "\\bf", "\\it", "\\sc", "\\TAB", "\\nobreak"})
     if (At(s, i, command)) return i + command.size();
   for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {

@@ -110,6 +110,7 @@ TEST(CaptionOwnNumberTest, TheNumberACaptionBeginsWith) {
       {"Fig. 3. A sketch", "3"},
       {"\\color[rgb]{1,0,0}Table 2-4", "2-4"},
       {"(7.1)", "7.1"},
+      {"\\language=\\dutch (7.1)", "7.1"},
       {"7", "7"},
       // Not a number of the document's own.
       {"Rainfall 1996", ""},
