@@ -4,6 +4,8 @@
 // the formula. The core writes the LaTeX around the caption; the reader, the only one that can read
 // the caption's text, walks it when asked.
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "utils/typedfs.h"
 
@@ -28,5 +30,12 @@ struct CaptionWalk {
 };
 
 // Writes the caption in the form: its opening, the text, its closing and the end of its line; then
-// the label, if the caption holds one, on a line of its own.
+// the label, if the caption holds one, on a line of its own. A caption of a float or a formula whose
+// text begins with the document's own number is written "\NumberedCaption{number}{text}" or
+// "\FormulaTag{number}{text}" instead, so that LaTeX adds no number of its own.
 void PutCaption(DocumentReader& reader, CaptionForm form, const CaptionWalk& walk);
+
+// The number a converted caption text begins with ("7.1" of "{\bfseries Figure 7.1} Rainfall", of
+// "(7.1)" and of "Fig. 2: ..."): after font switches and braces, an optional word, then the number
+// standing alone; "" when the text begins otherwise.
+std::string CaptionOwnNumber(std::string_view text);

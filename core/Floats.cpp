@@ -4,6 +4,12 @@
 
 #include "core/DocumentReader.h"
 
+DynString LineFittedWidth(double cm) {
+  DynString length;
+  length.Printf("\\FitWidth{%2.2fcm}", cm);
+  return length;
+}
+
 void InitBoxDescriptor(BoxDescriptor& box) {
   BoxDescriptor fresh;
   fresh.Placement = box.Placement;
@@ -26,7 +32,7 @@ u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
       if (picture)
         std::fputs("%", text);
       else if (box.Width > 0)
-        std::fprintf(text, "\\makebox[%2.2fcm]{", box.Width / 10.0);
+        std::fprintf(text, "\\makebox[%s]{", LineFittedWidth(box.Width / 10.0).Text());
       else  // a box without a width of its own takes its contents' width, never a negative one
         std::fputs("\\mbox{", text);
       return 0;
@@ -40,9 +46,9 @@ u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
   }
   std::fputs("\\begin{minipage}", text);
   if (box.SizeMode == BoxTextWidth || box.Width <= 0)
-    std::fputs("{\\textwidth}", text);
+    std::fputs("{\\linewidth}", text);
   else
-    std::fprintf(text, "{%2.2fcm}", box.Width / 10.0);
+    std::fprintf(text, "{%s}", LineFittedWidth(box.Width / 10.0).Text());
   return 0;
 }
 

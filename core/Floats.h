@@ -2,6 +2,7 @@
 // Boxes of a document (figures, table boxes, text boxes, user boxes, equations) and the LaTeX that
 // surrounds them. A reader fills a BoxDescriptor from the document and hands it to whatever places
 // the box: the picture inserter, the formula placer, or the reader itself for text boxes.
+#include "utils/DynString.h"
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -47,3 +48,7 @@ void InitBoxDescriptor(BoxDescriptor& box);
 u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box);
 // Writes the closing that matches BeginFloatBox.
 void EndFloatBox(DocumentReader& reader, const BoxDescriptor& box);
+
+// A width of the document as a LaTeX length. The document's line is often wider than LaTeX's: the
+// style package's \FitWidth cuts the width back to the line's.
+DynString LineFittedWidth(double cm);

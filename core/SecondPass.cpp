@@ -459,6 +459,7 @@ void RewriteLine(SecondPassState& state) {
   ConvertTabs(state);
   if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') AllowAddressBreaks(cur.Text);
   ProtectBracket(cur.Text);
   if (Setting().OptimizeSections) CleanHeadings(state);
   // A raised box at the start of a paragraph needs a line to stand on.
@@ -467,6 +468,11 @@ void RewriteLine(SecondPassState& state) {
   DropItalicCorrection(state);
   HoistClosings(state);
   DropItalicCorrection(state);
+  // A label before an indent ("7.1", a bullet) stands at the margin, as in the document: with the
+  // paragraph's own indentation it would not fit beside the block, which would begin below it.
+  if (prev.Text.IsEmpty() && cur.LineEnd == 's' && cur.NoText <= 0 && cur.Envelope == ' ' &&
+      IsIndentEnvelope(next.Envelope))
+    cur.Text = "\\noindent " + cur.Text;
 }
 
 // Writes CUR's text; false when the line is a structural placeholder that is not written at all.

@@ -218,7 +218,8 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     std::size_t close = s.find('}', k);
     return close == None ? s.size() : close + 1;
   };
-  for (std::string_view command : {"\\/", "\\>", "\\bf", "\\it", "\\sc", "\\TAB"})
+  // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
+  for (std::string_view command : {"\\/", "\\>", "\\bf", "\\it", "\\sc", "\\TAB", "\\nobreak"})
     if (At(s, i, command)) return i + command.size();
   for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {
     std::size_t end = i + command.size();
@@ -368,6 +369,64 @@ void MarkTabbingAccents(DynString& text) {
 void TieSpaceRuns(DynString& text) {
   for (int j = 1; j + 1 < text.Length(); ++j)
     if (text[j] == ' ' && text[j + 1] == ' ') text[j + 1] = '~';
+}
+
+namespace {
+
+// Where a web address begins: a scheme, or "www.".
+bool AddressStartsAt(std::string_view s, std::size_t i) {
+  for (std::string_view start : {"http://", "https://", "ftp://", "www."})
+    if (At(s, i, start)) return true;
+  return false;
+}
+
+// The end of the word that begins at i: a blank, a brace or a command ends it; an escaped sign
+// ("\_", "\%") belongs to it.
+std::size_t WordEnd(std::string_view s, std::size_t i) {
+  while (i < s.size() && s[i] != ' ' && s[i] != '{' && s[i] != '}' && s[i] != '~') {
+    if (s[i] == '\\' && (i + 1 >= s.size() || IsAlpha(static_cast<unsigned char>(s[i + 1])))) break;
+    i += Step(s, i);
+  }
+  return std::min(i, s.size());
+}
+
+// Whether the word at i is a command's argument ("\label{www.x}"): a key, not text to break.
+bool IsArgument(std::string_view s, std::size_t i) {
+  if (i == 0 || s[i - 1] != '{') return false;
+  std::size_t k = i - 1;
+  while (k > 0 && IsAlpha(static_cast<unsigned char>(s[k - 1]))) --k;
+  return k > 0 && k < i - 1 && s[k - 1] == '\\';
+}
+
+}  // namespace
+
+void AllowAddressBreaks(DynString& text) {
+  const std::string_view s = View(text);
+  // Most lines hold no address: one search for its marks before any copy.
+  if (s.find("://") == None && s.find("www.") == None) return;
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const bool wordStart = i == 0 || !IsAlnum(static_cast<unsigned char>(s[i - 1]));
+    if (!wordStart || !AddressStartsAt(s, i) || IsArgument(s, i)) {
+      i += Step(s, i);
+      continue;
+    }
+    const std::size_t end = WordEnd(s, i);
+    for (std::size_t k = i; k < end; k += Step(s, k)) {
+      // A break after the last of a run of slashes or points, never at the end of the word.
+      if ((s[k] != '/' && s[k] != '.') || k + 1 >= end || s[k + 1] == '/' || s[k + 1] == '.') continue;
+      out.append(s.substr(copied, k + 1 - copied));
+      out += "\\allowbreak ";
+      copied = k + 1;
+      changed = true;
+    }
+    i = std::max(end, i + 1);
+  }
+  if (!changed) return;
+  out.append(s.substr(copied));
+  Store(text, out);
 }
 
 void ProtectBracket(DynString& text) {

@@ -28,6 +28,9 @@ void MarkTabbingAccents(DynString& text);
 // Of two blanks in a row (after the first character) the second becomes "~", so that LaTeX keeps
 // the spacing the document had.
 void TieSpaceRuns(DynString& text);
+// A web address ("http://...", "www....") is one long word that LaTeX cannot break: a break is
+// allowed after each "/" and "." inside it. Arguments of commands ("\label{www...}") stay.
+void AllowAddressBreaks(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 void ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title

@@ -7,6 +7,7 @@
 #include "core/AttributeStack.h"
 #include "utils/CharClass.h"
 #include "core/DocumentReader.h"
+#include "core/Floats.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -209,7 +210,9 @@ void HardPage(DocumentReader& reader) {
 }
 
 void CenterPage(DocumentReader& reader) {
-  PutText(reader, "\\strut\\vfil ");
+  // The space goes below the line that the strut begins: a \vfil there would end the paragraph,
+  // and the line break that ends the line would find no line to end.
+  PutText(reader, "\\strut\\vadjust{\\vfil}");
   reader.PendingVfil = 1;
   reader.Describe("CenterPg");
 }
@@ -253,7 +256,7 @@ void DrawHorizontalLine(DocumentReader& reader, const HorizontalRule& rule) {
   if (h == 4) std::fprintf(out, "\\kern %2.2fcm", (position - reader.LeftEdge) / WpUnitsPerCm);
   PutText(reader, "\\rule");
   if (h == 3) std::fprintf(out, "{\\textwidth}{%2.2fcm}", thickness / WpUnitsPerCm);
-  else std::fprintf(out, "{%2.2fcm}{%2.2fcm}", width / WpUnitsPerCm, thickness / WpUnitsPerCm);
+  else std::fprintf(out, "{%s}{%2.2fcm}", LineFittedWidth(width / WpUnitsPerCm).Text(), thickness / WpUnitsPerCm);
   if (h == 0 || h == 2) PutText(reader, "\\hss");
   PutText(reader, "}");
   reader.Describe("HLine");

@@ -18,15 +18,20 @@ bool Centred(const BoxDescriptor& box) { return box.Placement != BoxInline; }
 
 double WidthCm(const BoxDescriptor& box) { return box.Width > 0 ? box.Width / 10.0 : DefaultWidthCm; }
 
-// The width as a LaTeX length: the text width, a share of it, or centimetres.
+bool LineWide(const BoxDescriptor& box) {
+  return box.SizeMode == BoxTextWidth || (box.SizeMode == BoxWidthPercent && (box.Width <= 0 || box.Width >= 100));
+}
+
+// The width as a LaTeX length: the line's width, a share of it, or centimetres, never more than the
+// line (where the picture stands: a float, an indented block).
 DynString WidthLength(const BoxDescriptor& box) {
   DynString length;
-  if (box.SizeMode == BoxTextWidth || (box.SizeMode == BoxWidthPercent && box.Width <= 0))
-    length = "\\textwidth";
+  if (LineWide(box))
+    length = "\\linewidth";
   else if (box.SizeMode == BoxWidthPercent)
-    length.Printf("%2.2f\\textwidth", box.Width / 100.0);
+    length.Printf("%2.2f\\linewidth", box.Width / 100.0);
   else
-    length.Printf("%2.2fcm", WidthCm(box));
+    length = LineFittedWidth(WidthCm(box));
   return length;
 }
 
@@ -39,8 +44,8 @@ DynString Graphicx(const BoxDescriptor& box, const char* name) {
   if (Scaled(box)) code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
   if (box.Rotation != 0) code.AppendPrintf(" \\rotatebox{%d}{", box.Rotation);
   code += "\\includegraphics";
-  if (box.SizeMode == BoxTextWidth || (box.SizeMode == BoxWidthPercent && box.Width <= 0))
-    code.AppendPrintf("[%s=\\textwidth]", QuarterTurned(box.Rotation) ? "height" : "width");
+  if (LineWide(box))
+    code.AppendPrintf("[%s=\\linewidth]", QuarterTurned(box.Rotation) ? "height" : "width");
   else
     code += "[width=" + WidthLength(box) + "]";
   code.AppendPrintf("{\\FigDir/%s.eps}", name);

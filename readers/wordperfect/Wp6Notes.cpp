@@ -269,10 +269,16 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
     occurrence = fields.U8();
   }
   if (!FieldsFit(r, fields)) return;
-  const std::optional<Wp6Text> text = TextOfResource(r, n, true);
-  if (!text) return;
-  const ResourceInConversion inHeader(r, n);
-  if (!inHeader.Entered() || !NestingAllowed(r)) {
+  // A header or footer without a text is switched off: from here on no page shows the old one.
+  const bool switchedOff = count == 0;
+  std::optional<Wp6Text> text;
+  std::optional<ResourceInConversion> inHeader;
+  if (!switchedOff) {
+    text = TextOfResource(r, n, true);
+    if (!text) return;
+    inHeader.emplace(r, n);
+  }
+  if ((inHeader && !inHeader->Entered()) || !NestingAllowed(r)) {
     ReportResourceLoop(r, position);
     return;
   }
@@ -287,14 +293,14 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
   NestedText header(r, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
   if (r.CurrentScript >= ScriptCyrillic && r.CurrentScript <= ScriptArabic) r.CurrentScript = ScriptLatin;
   AttrStackInit(r.Attributes);
-  HeaderFooter(r, kind, Occurrences[occurrence & 3]);
+  HeaderFooter(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3]);
   r.LineEnvelope = Envelope::NestedLine;
   NewLine(r);
   AttrStackInit(r.Attributes);
   r.NestingMode = Nesting::Text;
   r.LineEnvelope = Envelope::Plain;
   r.LineState = LineStatus::AfterNested;
-  ConvertWp6Text(r, text->start, text->end);
+  if (text) ConvertWp6Text(r, text->start, text->end);
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   if (r.LineState == LineStatus::HasText) {
     r.LineEndCode = 's';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AttributeStack.h"
@@ -77,6 +78,49 @@ TEST_F(PutCaptionTest, EachFormWithAndWithoutItsLabel) {
     EXPECT_EQ(r.LineEnvelope, Envelope::NestedLine);
     EXPECT_EQ(r.LineState, LineStatus::Empty);
   }
+}
+
+// A caption that begins with the document's own number keeps it; LaTeX adds none of its own.
+TEST_F(PutCaptionTest, ACaptionWithItsOwnNumberIsNotNumberedAgain) {
+  struct Case {
+    CaptionForm form;
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {CaptionForm::Float, "Figuur 7.1 Rainfall", "\\NumberedCaption{7.1}{Figuur 7.1 Rainfall}\n"},
+      {CaptionForm::BesideFormula, "(7.1)", "\\FormulaTag{7.1}{(7.1)}\n"},
+      {CaptionForm::Float, "Rainfall in 1996", "\\caption{Rainfall in 1996}\n"},
+      // Under a box that does not float nothing numbers the caption.
+      {CaptionForm::Paragraph, "Figure 2", "\\par{Figure 2}\\par\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Bound b;
+    DocumentReader& r = b.reader;
+    const std::size_t textStart = b.Text().size();
+    PutCaption(r, c.form, {[&] { CharacterStr(r, c.text); }, {}});
+    EXPECT_EQ(b.Text().substr(textStart), c.written);
+  }
+}
+
+TEST(CaptionOwnNumberTest, TheNumberACaptionBeginsWith) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\selectlanguage{dutch}{\\itshape {\\bfseries Figuur 7.1} Interpolatie", "7.1"},
+      {"{\\bfseries Figure} 12b: the map", "12b"},
+      {"Fig. 3. A sketch", "3"},
+      {"\\color[rgb]{1,0,0}Table 2-4", "2-4"},
+      {"(7.1)", "7.1"},
+      {"\\language=\\dutch (7.1)", "7.1"},
+      {"7", "7"},
+      // Not a number of the document's own.
+      {"Rainfall 1996", ""},
+      {"Map of 2 valleys", ""},
+      {"Figure 2ab", ""},
+      {"(7.1", ""},
+      {"Figure", ""},
+      {"", ""},
+  };
+  for (const auto& [text, number] : cases) EXPECT_EQ(CaptionOwnNumber(text), number) << text;
 }
 
 TEST_F(PutCaptionTest, FormatsWithoutLabelsAreNotScanned) {

@@ -60,14 +60,14 @@ TEST(FloatsTest, OpeningsAndClosingsMatch) {
       {BoxFigure, 7, 0, BoxHoldsPicture, 30.0f, "\\begin{figure}[htbp]", 1, "\\end{figure}"},
       {BoxTable, BoxOwnPage, 0, BoxHoldsText, 30.0f, "\\begin{table}[p]", 1, "\\end{table}"},
       {BoxFigure, BoxOwnPage, BoxTextWidth, BoxHoldsPicture, 30.0f, "\\begin{figure}[p]", 1, "\\end{figure}"},
-      {BoxTable, BoxInline, 0, BoxHoldsText, 45.0f, "\\makebox[4.50cm]{", 0, "}"},
-      {BoxFigure, BoxInline, BoxTextWidth, BoxHoldsEquation, 123.4f, "\\makebox[12.34cm]{", 0, "}"},
+      {BoxTable, BoxInline, 0, BoxHoldsText, 45.0f, "\\makebox[\\FitWidth{4.50cm}]{", 0, "}"},
+      {BoxFigure, BoxInline, BoxTextWidth, BoxHoldsEquation, 123.4f, "\\makebox[\\FitWidth{12.34cm}]{", 0, "}"},
       {BoxFigure, BoxInline, 0, BoxHoldsPicture, 45.0f, "%", 0, "%"},
       {BoxOther, BoxInline, 0, BoxHoldsPicture, 45.0f, "%", 0, "%"},
       {5, 0, 0, BoxHoldsPicture, 45.0f, "%", 0, "%"},
-      {BoxOther, 0, BoxTextWidth, BoxHoldsText, 45.0f, "\\begin{minipage}{\\textwidth}", 0, "\\end{minipage}"},
-      {BoxOther, BoxOwnPage, 0, BoxHoldsText, 45.0f, "\\begin{minipage}{4.50cm}", 0, "\\end{minipage}"},
-      {9, BoxInline, 0, BoxHoldsEquation, 5.0f, "\\begin{minipage}{0.50cm}", 0, "\\end{minipage}"},
+      {BoxOther, 0, BoxTextWidth, BoxHoldsText, 45.0f, "\\begin{minipage}{\\linewidth}", 0, "\\end{minipage}"},
+      {BoxOther, BoxOwnPage, 0, BoxHoldsText, 45.0f, "\\begin{minipage}{\\FitWidth{4.50cm}}", 0, "\\end{minipage}"},
+      {9, BoxInline, 0, BoxHoldsEquation, 5.0f, "\\begin{minipage}{\\FitWidth{0.50cm}}", 0, "\\end{minipage}"},
   };
   for (const Case& c : cases) {
     TempFile text;

@@ -181,7 +181,7 @@ TEST_F(SecondPassTest, IndentedBlocks) {
   const std::string indent = Indent('I', 1890, 1);
   Check({
       {"an empty first line is dropped and the block begins on the next",
-       {{"Para"}, {"", indent}, {"Text", indent}}, R"(Para
+       {{"Para"}, {"", indent}, {"Text", indent}}, R"(\noindent Para
 \testlastline
 
 \begin{indenting}{4.00cm}
@@ -466,7 +466,7 @@ TEST_F(SecondPassTest, Attributes) {
 \end{flushright}
 )"},
       {"a dropped first line of an indented block closes nothing twice",
-       {{"{\\bf A"}, {"", Indent('I', 1890, 1), 's', bold}, {"B}", Indent('I', 1890, 1), 's', bold}}, R"({\bf A}
+       {{"{\\bf A"}, {"", Indent('I', 1890, 1), 's', bold}, {"B}", Indent('I', 1890, 1), 's', bold}}, R"(\noindent {\bf A}
 \testlastline
 
 \begin{indenting}{4.00cm}
@@ -495,6 +495,15 @@ TEST_F(SecondPassTest, LineRewrites) {
        [] { ThisRun().PackageFlags[PackageTipa] = Placed; }},
       {"an italic correction starting a paragraph", {{"\\/x"}}, "x\n"},
       {"an italic correction after a hard return", {{"A", "", 'h'}, {"\\/x"}}, "A\\\\\nx\n"},
+      // A web address may break after its slashes and points; a command's argument stays a key.
+      {"a web address",
+       {{"see http://www.example.org/a\\_b/c.html."}},
+       "see http://\\allowbreak www.\\allowbreak example.\\allowbreak org/\\allowbreak "
+       "a\\_b/\\allowbreak c.\\allowbreak html.\n"},
+      {"an address in brackets, and one as an argument",
+       {{"(www.a.nl) \\label{www.b.nl}"}},
+       "(www.\\allowbreak a.\\allowbreak nl) \\label{www.b.nl}\n"},
+      {"no address in math", {{"www.a.nl", "Q"}}, "\\begin{displaymath}\nwww.a.nl\n\\end{displaymath}\n"},
   });
 }
 
@@ -609,7 +618,7 @@ TEST(SecondPassLineTest, EmptyLatexLines) {
   } cases[] = {
       {"", 1},
       {" \t{}", 1},
-      {"\\/\\>\\bf\\it\\sc\\TAB ", 1},
+      {"\\/\\>\\bf\\it\\sc\\TAB {\\nobreak}", 1},
       {"\\onecolumn \\twocolumn", 1},
       {"\\onecolumnx", 0},
       {"\\clubpenalty 150 \\widowpenalty 0\\hyphenpenalty10000\\penalty-10001", 1},

@@ -391,7 +391,7 @@ TEST(LineEndHandlersTest, CenteredPageFillsBeforeTheBreak) {
   EXPECT_EQ(b.Description(), "CenterPg");
   CharacterStr(b.reader, "x");
   HardPage(b.reader);
-  EXPECT_EQ(b.Text(), "\\strut\\vfil x\\vfil \n");
+  EXPECT_EQ(b.Text(), "\\strut\\vadjust{\\vfil}x\\vfil \n");
   EXPECT_EQ(b.reader.PendingVfil, 0);
 }
 
@@ -843,13 +843,13 @@ TEST(HorizontalLineTest, RulesByPlacement) {
     HorizontalRule rule;
     const char* written;
   } cases[] = {
-      {"left", {0, 2350, 47, 0}, "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}"},
-      {"right", {1, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}"},
-      {"centred", {2, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}"},
+      {"left", {0, 2350, 47, 0}, "\\Xvadjust{\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}"},
+      {"right", {1, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}}"},
+      {"centred", {2, 2350, 47, 0}, "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}"},
       {"full", {3, 2350, 47, 0}, "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}"},
-      {"at a position", {4, 2350, 47, 2140}, "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}"},
-      {"left of the edge", {4, 470, 47, 965}, "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}"},
-      {"unknown placement", {5, 2350, 47, 0}, "\\Xvadjust{\\rule{5.00cm}{0.10cm}}"},
+      {"at a position", {4, 2350, 47, 2140}, "\\Xvadjust{\\kern 2.00cm\\rule{\\FitWidth{5.00cm}}{0.10cm}}"},
+      {"left of the edge", {4, 470, 47, 965}, "\\Xvadjust{\\kern -0.50cm\\rule{\\FitWidth{1.00cm}}{0.10cm}}"},
+      {"unknown placement", {5, 2350, 47, 0}, "\\Xvadjust{\\rule{\\FitWidth{5.00cm}}{0.10cm}}"},
       {"the default rule", DefaultRule, "\\Xvadjust{\\rule{\\textwidth}{0.03cm}}"},
       {"thick", {3, 0, 470, 0}, "\\Xvadjust{\\rule{\\textwidth}{1.00cm}}"},
   };

@@ -64,7 +64,7 @@ TEST_P(MetafileCorpusTest, EveryFileBecomesAFigureWhoseInkStaysInItsBox) {
     ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.mf", "pic.tex", "-S"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_TRUE(dir.Exists("pic.eps"));
-    EXPECT_NE(dir.Read("pic.tex").find("\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"), std::string::npos);
+    EXPECT_NE(dir.Read("pic.tex").find("\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"), std::string::npos);
     // No work file is left beside the figure.
     EXPECT_EQ(dir.Names().size(), 3u);
     if (!gs) continue;
@@ -120,8 +120,8 @@ TEST(MetafileFigureCodeTest, EveryStyleCompiles) {
     const char* option;
     const char* code;  // null: no figure at all
   } styles[] = {
-      {"-graphicx", "\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"},
-      {"-epsfig", "\\epsfig{file=\\FigDir/pic.eps,width=\\textwidth}"},
+      {"-graphicx", "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
+      {"-epsfig", "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
       {"-graphics", "\\includegraphics{\\FigDir/pic.eps}"},
       {"-input-PS", "\\InputPS{\\FigDir/pic.eps}"},
       {"-no-inputPS", nullptr},

@@ -29,15 +29,15 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
     std::vector<std::string> options;
     std::string code;
   } cases[] = {
-      {"bmp/pillow-bmpsuite-g_rgb24.bmp", {}, "\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"},
-      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\textwidth}"},
+      {"bmp/pillow-bmpsuite-g_rgb24.bmp", {}, "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
+      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
       {"bmp/pillow-bmpsuite-g_pal8v4.bmp",
        {"-graphics"},
-       "\\resizebox{\\textwidth}{!}{\\includegraphics{\\FigDir/pic.eps}}"},
+       "\\resizebox{\\linewidth}{!}{\\includegraphics{\\FigDir/pic.eps}}"},
       {"png/im-input_256.png", {"-input-PS"}, "\\InputPS{\\FigDir/pic.eps}"},
       {"png/pillow-bw_gradient.png",
        {"-fig-output-dir", "figs"},
-       "\\includegraphics[width=\\textwidth]{\\FigDir/pic.eps}"},
+       "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
@@ -79,7 +79,7 @@ TEST(PictureDocument, WpgPictureBecomesOneFigure) {
   const std::string eps = dir.Read("im-input.eps");
   EXPECT_NE(eps.find("City.gif"), std::string::npos);
   EXPECT_TRUE(RendersWithinBox(dir / "im-input.eps", eps));
-  EXPECT_NE(dir.Read("doc.tex").find("\\includegraphics[width=\\textwidth]{\\FigDir/im-input.eps}"), std::string::npos);
+  EXPECT_NE(dir.Read("doc.tex").find("\\includegraphics[width=\\linewidth]{\\FigDir/im-input.eps}"), std::string::npos);
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }

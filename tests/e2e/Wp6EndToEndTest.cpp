@@ -35,9 +35,11 @@ TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) 
   const std::string tex = dir.Read("doc.tex");
   EXPECT_EQ(Count(tex, "\\begin{equation}"), 6);
   EXPECT_NE(tex.find("P(z)~=~P(z_{i} )"), std::string::npos);
-  EXPECT_NE(tex.find("\\qquad\\mbox{(7.1)}"), std::string::npos);
+  // The report numbers its equations and figures itself: LaTeX adds no number of its own.
+  EXPECT_NE(tex.find("\\FormulaTag{7.1}{(7.1)}"), std::string::npos);
   EXPECT_EQ(Count(tex, "\\includegraphics"), 2);
-  EXPECT_NE(tex.find("\\caption{{\\itshape {\\bfseries Figuur 7.1} Interpolatie"), std::string::npos);
+  EXPECT_NE(tex.find("\\NumberedCaption{7.1}{{\\itshape {\\bfseries Figuur 7.1} Interpolatie"),
+            std::string::npos);
 }
 
 // The document's two pictures become EPS files beside it, level-2 WPGs drawn as libwpg draws them

@@ -1,6 +1,6 @@
 // The real program on the WordPerfect documents of the corpus, one folder per generation: each
 // converts without error and without corrupted objects, compiles with LaTeX, and keeps at least 98%
-// of the words that an independent text extractor finds in it.
+// of the words that an independent text extractor finds in it, in its LaTeX and on its typeset page.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -65,8 +65,11 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     if (!latex) continue;
     TypesetPage page = Typeset(dir.Path(), "doc.tex");
     EXPECT_EQ(page.error, "");
-    std::printf("%s: %.1f%% of the reference's words on the page, widest overfull line %.1fpt\n", name.c_str(),
-                WordCoverage(reference, page.text), page.widestOverfull);
+    // The words must reach the page too, not only the LaTeX: none lost past the margin or in a box.
+    const double onPage = WordCoverage(reference, page.text);
+    std::printf("%s: %.1f%% of the reference's words on the page, widest overfull line %.1fpt\n", name.c_str(), onPage,
+                page.widestOverfull);
+    EXPECT_GE(onPage, 98.0);
   }
 }
 

@@ -304,6 +304,20 @@ const Case NestedTextCases[] = {
      {},
      {},
      {"[Header A]"}},
+    // Without a text the footer is switched off: the pages after it show none.
+    {"FooterWithoutTextSwitchesItOff",
+     [] {
+       Doc doc;
+       const int n = doc.TextResource(Doc().Words("Foot").Body());
+       return doc.Group(0xD6, 2, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3'))
+           .Words("One")
+           .Group(0xD6, 2, std::string{'\0', '\0'})
+           .Words("Two");
+     },
+     {"\\foottext{\\allpages}{", "Foot", "One", "\\foottext{\\neverpages}{", "}", "Two"},
+     {},
+     {},
+     {"[Footer A]"}},
     {"WatermarkIsOnlyDescribed",
      [] {
        Doc doc;

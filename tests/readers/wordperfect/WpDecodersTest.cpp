@@ -644,23 +644,23 @@ TEST(HorizontalLineTest, RulesFromTheInput) {
     const char* written;
     const char* description;
   } cases[] = {
-      {"5.x left", 5, Rule5(0, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"5.x right", 5, Rule5(1, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x centred", 5, Rule5(2, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x left", 5, Rule5(0, 2350, 47, 0), "\\Xvadjust{\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}", "HLine"},
+      {"5.x right", 5, Rule5(1, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}}", "HLine"},
+      {"5.x centred", 5, Rule5(2, 2350, 47, 0), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}", "HLine"},
       {"5.x full", 5, Rule5(3, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
-      {"5.x at a position", 5, Rule5(4, 2350, 47, 2140), "\\Xvadjust{\\kern 2.00cm\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x left of the edge", 5, Rule5(4, 470, 47, 965), "\\Xvadjust{\\kern -0.50cm\\rule{1.00cm}{0.10cm}}", "HLine"},
+      {"5.x at a position", 5, Rule5(4, 2350, 47, 2140), "\\Xvadjust{\\kern 2.00cm\\rule{\\FitWidth{5.00cm}}{0.10cm}}", "HLine"},
+      {"5.x left of the edge", 5, Rule5(4, 470, 47, 965), "\\Xvadjust{\\kern -0.50cm\\rule{\\FitWidth{1.00cm}}{0.10cm}}", "HLine"},
       {"5.x high bits", 5, Rule5(0xFB, 2350, 47, 0), "\\Xvadjust{\\rule{\\textwidth}{0.10cm}}", "HLine"},
-      {"5.x unknown alignment", 5, Rule5(5, 2350, 47, 0), "\\Xvadjust{\\rule{5.00cm}{0.10cm}}", "HLine"},
-      {"5.x truncated", 5, Rule5(1, 2350, 47, 0).substr(0, 7), "\\Xvadjust{\\hss\\rule{5.00cm}{0.00cm}}", "HLine"},
-      {"5.x empty", 5, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
-      {"6.x left", 6, Rule6(0, 47, 2350), "\\Xvadjust{\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
-      {"6.x centred", 6, Rule6(2, 47, 2350), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}\\hss}", "HLine"},
+      {"5.x unknown alignment", 5, Rule5(5, 2350, 47, 0), "\\Xvadjust{\\rule{\\FitWidth{5.00cm}}{0.10cm}}", "HLine"},
+      {"5.x truncated", 5, Rule5(1, 2350, 47, 0).substr(0, 7), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.00cm}}", "HLine"},
+      {"5.x empty", 5, "", "\\Xvadjust{\\rule{\\FitWidth{0.00cm}}{0.00cm}\\hss}", "HLine"},
+      {"6.x left", 6, Rule6(0, 47, 2350), "\\Xvadjust{\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}", "HLine"},
+      {"6.x centred", 6, Rule6(2, 47, 2350), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}\\hss}", "HLine"},
       {"6.x full", 6, Rule6(3, 94, 2350), "\\Xvadjust{\\rule{\\textwidth}{0.20cm}}", "HLine"},
-      {"6.x with prefix words", 6, Rule6(1, 47, 2350, false, 3), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}", "HLine"},
+      {"6.x with prefix words", 6, Rule6(1, 47, 2350, false, 3), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}}", "HLine"},
       {"6.x vertical", 6, Rule6(1, 47, 2350, true), "", "!VLine"},
-      {"6.x empty", 6, "", "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
-      {"6.x prefix at the end", 6, "\x80"s, "\\Xvadjust{\\rule{0.00cm}{0.00cm}\\hss}", "HLine"},
+      {"6.x empty", 6, "", "\\Xvadjust{\\rule{\\FitWidth{0.00cm}}{0.00cm}\\hss}", "HLine"},
+      {"6.x prefix at the end", 6, "\x80"s, "\\Xvadjust{\\rule{\\FitWidth{0.00cm}}{0.00cm}\\hss}", "HLine"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -676,7 +676,7 @@ TEST(HorizontalLineTest, FieldsAreReadFromTheObjectStart) {
   b.reader.Input.Seek(3);
   HorizontalLine(b.reader, b.reader.Input, 5);
   EXPECT_EQ(b.reader.ObjectPosition, 3u);
-  EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{5.00cm}{0.10cm}}");
+  EXPECT_EQ(b.Text(), "\\Xvadjust{\\hss\\rule{\\FitWidth{5.00cm}}{0.10cm}}");
   EXPECT_EQ(b.InputPosition(), 3) << "the entry leaves the input where it was";
   const std::string rule = Rule5(0, 0, 0, 0);
   ByteView fields{std::string_view(rule)};

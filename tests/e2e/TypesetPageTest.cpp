@@ -1,0 +1,222 @@
+// Small documents of the tests' own writers, read where their reader meets them: converted by the
+// program, set by latex, dvips and ps2pdf and read back by pdftotext. Each row shows one fault that
+// only the page shows: LaTeX stopping, text past the right margin, numbers printed twice, a label
+// standing on a line of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/readers/wordperfect/Wp5FixtureWriter.h"
+#include "tests/readers/wordperfect/Wp6FixtureWriter.h"
+#include "tests/readers/wordperfect/WpOldFixtureWriter.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TinyBmp.h"
+
+namespace {
+
+// No line may run further past the right margin than this, in points.
+constexpr double OverfullAllowed = 10.0;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// 5.x indent to a position in WordPerfect units (1200 to the inch, the left margin at 1200).
+Wp5Fixture& Indent(Wp5Fixture& doc, int position) {
+  return doc.Fixed(0xC2, {0, 0, 0, 0, 0, position & 0xFF, position >> 8, 0, 0});
+}
+
+// A 5.x figure of the picture file boat.bmp, width units wide (47 to the millimetre), with a caption.
+std::string Figure(int width, const std::string& caption) {
+  Wp5Box box;
+  box.content = 2;
+  box.name = "boat.bmp";
+  box.sizeMode = 0;
+  box.width = width;
+  box.caption = caption;
+  return box.Bytes();
+}
+
+// A 5.x equation box, displayed, with a caption.
+std::string Equation(const std::string& equation, const std::string& caption) {
+  Wp5Box box;
+  box.content = 8;
+  box.caption = caption;
+  box.tail = std::string(10, '\0') + Wp5Fixture::Le16(static_cast<int>(equation.size())) + equation;
+  return box.Bytes();
+}
+
+// A 4.2 document: the line-spacing groups give the detection the evidence of its format.
+Wp4Fixture Wp42() {
+  Wp4Fixture doc;
+  doc.Group(0xC1, {2, 2}).Group(0xC1, {2, 2}).Group(0xC1, {2, 2});
+  return doc;
+}
+
+struct PageCase {
+  const char* name;
+  std::string document;
+  std::vector<std::string> switches;
+  std::vector<std::string> words;   // on the page
+  std::vector<std::string> absent;  // nowhere on the page
+  std::vector<std::string> once = {};  // on one page only
+  // Texts that stand on one line of the page, the first left of the second.
+  std::vector<std::pair<std::string, std::string>> sideBySide = {};
+};
+
+// Whether a line of the page, laid out as it is printed, holds left and then right.
+bool SideBySide(const std::string& layout, const std::string& left, const std::string& right) {
+  std::size_t start = 0;
+  while (start < layout.size()) {
+    std::size_t end = layout.find('\n', start);
+    if (end == std::string::npos) end = layout.size();
+    const std::string line = layout.substr(start, end - start);
+    const std::size_t at = line.find(left);
+    if (at != std::string::npos && line.find(right, at + left.size()) != std::string::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<PageCase> Cases() {
+  Wp5Fixture farIndent;
+  farIndent.Text("Before").Code(0x0A);
+  for (int stop = 1; stop <= 12; ++stop) Indent(farIndent, 1200 + stop * 600);
+  farIndent.Text("Indented words that need some room").Code(0x0A).Text("After").Code(0x0A);
+
+  Wp5Fixture address;
+  Indent(address.Text("See").Code(0x0A), 3600)
+      .Text("http://www.example.org/a/rather/long/path/to/some/document/on/a/server.html")
+      .Code(0x0A)
+      .Text("End")
+      .Code(0x0A);
+
+  Wp5Fixture headings;
+  Indent(headings.Text("Opening text.").Code(0x0A).Code(0x0A).Text("7.1"), 1650).Text("Introduction").Code(0x0A);
+  Indent(headings.Code(0x0A).ExtChar(4, 0), 1650).Text("Bulleted").Code(0x0A);
+
+  // A header that prints the page number itself; a footer on the first page only.
+  const std::string header = std::string(7, '\0') + '\1' + std::string(10, '\0');
+  const std::string pageNumbers = Wp5Fixture().Group(0xD5, 0, header + "Page \x02").Text("Body").Code(0x0A).Bytes();
+  Wp6Fixture footers;
+  const int foot = footers.TextResource(Wp6Fixture().Words("Footnote line").Body());
+  footers.Group(0xD6, 2, std::string{'\0', '\1'} + Wp6Fixture::Le16(foot) + std::string(2, '\0') + '\3')
+      .Words("First")
+      .Code(0xC7)
+      .Group(0xD6, 2, std::string{'\0', '\0'})
+      .Words("Second")
+      .Code(0xCC);
+
+  // The figure floats to the foot of the page, below the text after it.
+  const std::string wideFigure =
+      Wp5Fixture().Text("Before").Code(0x0A).Group(0xDA, 0, Figure(8775, "A boat")).Text("After").Code(0x0A).Bytes();
+  std::vector<PageCase> cases = {
+      // The page centred from its first line: the space below that line leaves it a line to end.
+      {"centred page 5.x",
+       Wp5Fixture().Code(0x86).Code(0x0A).Text("Report").Code(0x0A).Text("Title").Code(0x0A).Bytes(),
+       {},
+       {"Report", "Title"},
+       {}},
+      {"centred page 6.x",
+       Wp6Fixture()
+           .Group(0xD1, 4, std::string(1, '\0'))
+           .Code(0xCC)
+           .Words("Report")
+           .Code(0xCC)
+           .Words("Title")
+           .Code(0xCC)
+           .Bytes(),
+       {},
+       {"Report", "Title"},
+       {}},
+      // A cancelled hyphenation alone on a line between paragraphs is no line to end.
+      {"cancelled hyphenation 4.2",
+       Wp42().Text("Intro").Code(0x0A).Code(0x0A).Code(0x9A).Code(0x0A).Text("Next").Code(0x0A).Bytes(),
+       {},
+       {"Intro", "Next"},
+       {}},
+      {"twelve indents", farIndent.Bytes(), {}, {"Before", "Indented", "room", "After"}, {}},
+      {"a web address in an indented block", address.Bytes(), {}, {"See", "example", "server", "End"}, {}},
+      // The number and the bullet stand beside their blocks, at the margin, as in the document.
+      {"labels before indents",
+       headings.Bytes(),
+       {},
+       {"Opening", "Introduction", "Bulleted"},
+       {},
+       {},
+       {{"7.1", "Introduction"}, {"\xE2\x80\xA2", "Bulleted"}}},
+      // The header's page number is the page's only one; a footer switched off is gone.
+      {"a header with the page number", pageNumbers, {}, {"Page 1", "Body"}, {"\n1\n"}},
+      {"a footer switched off", footers.Bytes(), {}, {"First", "Second"}, {}, {"Footnote line"}},
+      {"a figure wider than the line", wideFigure, {}, {"Before", "After", "A boat"}, {}},
+      {"... with epsfig", wideFigure, {"-epsfig"}, {"Before", "After", "A boat"}, {}},
+      {"... with graphics", wideFigure, {"-graphics"}, {"Before", "After", "A boat"}, {}},
+      {"... with InputPS", wideFigure, {"-input-PS"}, {"Before", "After", "A boat"}, {}},
+      // A caption that holds the document's number keeps it, and LaTeX numbers nothing again.
+      {"a figure caption with its own number",
+       Wp5Fixture().Group(0xDA, 0, Figure(2350, "Figure 3.2 A boat")).Text("After").Code(0x0A).Bytes(),
+       {},
+       {"Figure 3.2 A boat", "After"},
+       {"Figure 1:"}},
+      {"an equation caption with its own number",
+       Wp5Fixture().Text("Before").Code(0x0A).Group(0xDA, 4, Equation("x = 1", "(2.1)")).Text("After").Code(0x0A).Bytes(),
+       {},
+       {"Before", "(2.1)", "After"},
+       {"(1)"}},
+  };
+  return cases;
+}
+
+TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
+  SKIP_WITHOUT_LATEX();
+  for (const PageCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("doc.wp", c.document);
+    dir.Write("boat.bmp", TinyBmp(4, 2, 0, 0, 255));
+    std::vector<std::string> args = {"doc.wp", "doc.tex", "-S"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "") << tex;
+    if (!page.error.empty()) continue;
+    EXPECT_LE(page.widestOverfull, OverfullAllowed) << tex;
+    for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
+    for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
+    for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
+    if (c.sideBySide.empty()) continue;
+    const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
+    for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
+  }
+}
+
+// The corpus's 6.x report numbers its figures and equations itself ("Figuur 7.1", "(7.1)"): each
+// number stands once on the page.
+TEST(TypesetPageTest, TheReportsOwnNumbersStandOnce) {
+  const std::string path = std::string(VARNELLE_CORPUS) + "/wp6/fc-TOPOPREC.WPD";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
+  SKIP_WITHOUT_LATEX();
+  ScratchDir dir;
+  dir.Write("doc.wp", ReadWholeFile(path));
+  std::vector<std::string> args = {"doc.wp", "doc.tex", "-S"};
+  if (!TexFileAvailable("dutch.ldf")) args.push_back("-no-lang-dutch");
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(Count(page.text, "Figuur 7.1 Interpolatie"), 1) << page.text;
+  EXPECT_EQ(Count(page.text, "(7.1)"), 1) << page.text;
+  EXPECT_EQ(Count(page.text, "Figuur 1"), 0) << page.text;
+  EXPECT_EQ(Count(page.text, "(1)"), 0) << page.text;
+}
+
+}  // namespace
