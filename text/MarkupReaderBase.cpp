@@ -110,7 +110,7 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
   } else if (c > 255) {
     TokenKind = MarkupTokenKind::WideCharacter;
     AppendUtf8(TokenText, c);
-  } else if (c == '<') {
+  } else if (c == '<' && OpensTag()) {
     ReadTag(upper);
   } else if (c == '&') {
     ReadEntity();
@@ -119,6 +119,34 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
     if (c != 0) TokenText += static_cast<char>(c);
   }
   return TokenKind;
+}
+
+bool MarkupReaderBase::OpensTag() {
+  // A '<' before anything but a name, '/', '!' or '?' is text ("a < b").
+  const u64 at = CharReader.Position();
+  const i32 next = MarkupChar();
+  CharReader.Bytes().Seek(at);
+  return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' || next == '?';
+}
+
+void MarkupReaderBase::SkipRawTextTo(std::string_view name) {
+  for (;;) {
+    const u64 at = CharReader.Position();
+    const i32 c = MarkupChar();
+    if (c < 0) return;
+    if (c != '<') continue;
+    const u64 after = CharReader.Position();
+    bool matches = MarkupChar() == '/';
+    for (std::size_t i = 0; matches && i < name.size(); ++i) {
+      const i32 d = MarkupChar();
+      matches = d >= 0 && d < 0x80 && Lower(static_cast<char>(d)) == Lower(name[i]);
+    }
+    if (matches) {
+      CharReader.Bytes().Seek(at);
+      return;
+    }
+    CharReader.Bytes().Seek(after);
+  }
 }
 
 void MarkupReaderBase::ReadTag(bool upper) {
@@ -307,15 +335,16 @@ u8 Base64Value(char c) {
   return 255;
 }
 
-u64 Base64DecodeToFile(std::string_view text, FILE* file) {
-  u8 values[4];
+std::string Base64Decode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3 + 3);
+  u8 values[4] = {};
   int count = 0;
-  u64 written = 0;
   auto put = [&](int n) {
-    const u8 bytes[3] = {static_cast<u8>(values[0] << 2 | (values[1] & 0x30) >> 4),
-                         static_cast<u8>(values[1] << 4 | (values[2] & 0x3C) >> 2),
-                         static_cast<u8>(values[2] << 6 | values[3])};
-    written += std::fwrite(bytes, 1, static_cast<std::size_t>(n), file);
+    const char group[3] = {static_cast<char>(values[0] << 2 | (values[1] & 0x30) >> 4),
+                           static_cast<char>(values[1] << 4 | (values[2] & 0x3C) >> 2),
+                           static_cast<char>(values[2] << 6 | values[3])};
+    bytes.append(group, static_cast<std::size_t>(n));
   };
   for (const char c : text) {
     if (c == '\r' || c == '\n') continue;
@@ -331,7 +360,12 @@ u64 Base64DecodeToFile(std::string_view text, FILE* file) {
     for (int i = count; i < 4; ++i) values[i] = 0;
     put(count - 1);
   }
-  return written;
+  return bytes;
+}
+
+u64 Base64DecodeToFile(std::string_view text, FILE* file) {
+  const std::string bytes = Base64Decode(text);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
 const DataUriRow* FindDataUri(std::string_view source) {

@@ -12,6 +12,7 @@
 //
 // Everything a token holds is bounded: a name, an attribute value and a comment keep their first
 // bytes and step over the rest, so that no input makes a token grow without end.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ class MarkupReaderBase {
   // and values, entity names and comments stay as they stand).
   MarkupTokenKind ReadMarkupToken(bool upper);
 
+  // Moves to where the end tag of the name begins ("</" and the name, without case), or to the end
+  // of the input: the text of a script or a style sheet is no markup ("a < b", "'</p>'").
+  void SkipRawTextTo(std::string_view name);
+
   // Chooses the character set of the following characters from the name a document gives. A name
   // whose converter does not exist leaves the bytes read one by one through the identity converter
   // and gives false (the reader reports the name, CharsetName()). An input whose byte-order mark
@@ -102,6 +107,8 @@ class MarkupReaderBase {
  private:
   // The next character of the markup, -1 at the end.
   i32 MarkupChar();
+  // Whether the '<' just read begins a tag.
+  bool OpensTag();
   void Append(std::string& text, i32 c, std::size_t limit);
   void ReadTag(bool upper);
   void ReadAttributes();
@@ -116,8 +123,10 @@ class MarkupReaderBase {
 // The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
 // character 255.
 u8 Base64Value(char c);
-// Decodes base64 text into the open file: line ends are skipped, '=' or any other character that
-// is no base64 digit ends the data. Returns the number of bytes written.
+// Decodes base64 text: line ends are skipped, '=' or any other character that is no base64 digit
+// ends the data; a last group of two or three digits gives one or two bytes.
+std::string Base64Decode(std::string_view text);
+// The same into the open file; returns the number of bytes written.
 u64 Base64DecodeToFile(std::string_view text, FILE* file);
 
 // The prefixes of the data URIs that hold pictures, and the file extension of each.

@@ -27,7 +27,6 @@ const std::set<std::string> NotConverted = {
     "WORD",
     "OLE Stream",
     "RTF",
-    "HTML",
     "abiword",
     "docbook",
     "Accent",

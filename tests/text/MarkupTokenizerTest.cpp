@@ -78,6 +78,9 @@ TEST_F(MarkupTokenizerTest, BytesBecomeTokens) {
       {"<a href=\"x", "2:<A> href=x"},
       {"<a href", "2:<A>"},
       {"<a b=c\0d>e"sv, "2:<A> b=c|0:d|0:>|0:e"},
+      // a '<' that begins no tag is text
+      {"a < b", "0:a|0: |0:<|0: |0:b"},
+      {"1<2", "0:1|0:<|0:2"},
       // a NUL byte is a character without text
       {"\0x"sv, "0:|0:x"},
   };
@@ -153,6 +156,26 @@ TEST_F(MarkupTokenizerTest, NamesAndValuesAreBounded) {
   markup.ReadMarkupToken(true);
   EXPECT_EQ(markup.Attributes.size(), MaxAttributes);
   EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::End);
+}
+
+TEST_F(MarkupTokenizerTest, RawTextRunsToItsEndTag) {
+  struct Case {
+    std::string_view bytes;
+    const char* after;
+  } cases[] = {
+      {"if (a < b) x = '<p>';</SCRIPT>z", "3:</SCRIPT>|0:z"},
+      {"no end", ""},
+      {"</scrip></script", "3:</SCRIPT>"},
+  };
+  for (const Case& c : cases) {
+    MarkupReaderBase markup;
+    markup.BindMarkup(ByteView(c.bytes));
+    markup.SkipRawTextTo("script");
+    std::string out;
+    for (MarkupTokenKind kind; (kind = markup.ReadMarkupToken(true)) != MarkupTokenKind::End;)
+      out += (out.empty() ? "" : "|") + std::to_string(static_cast<int>(kind)) + ":" + markup.TokenText;
+    EXPECT_EQ(out, c.after) << c.bytes;
+  }
 }
 
 TEST_F(MarkupTokenizerTest, CommentBodies) {

@@ -1,0 +1,143 @@
+#include "readers/markup/MarkupDocument.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/AttributeHandlers.h"
+#include "core/MarkupBlocks.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/TextHandlers.h"
+#include "text/HtmlEntities.h"
+
+namespace {
+
+// The sizes of BIG and SMALL in half points of a normal size of 12 pt: \large and \small.
+constexpr u16 BigSize = 27;
+constexpr u16 SmallSize = 22;
+
+}  // namespace
+
+const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
+  for (const MarkupTagRow& row : rows)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+void MarkupDocument::StartMarkup(const char* caption) {
+  BindMarkup(Input.Rest());
+  EntityCharset = HtmlEntityCharset();
+  InputCharset = CurrentCharset();
+  TableFlags = 0;
+  DocumentStart = static_cast<u32>(Input.Position());
+  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(Input.Size()), caption);
+}
+
+void MarkupDocument::PutCharacter() {
+  if (TokenChar == 0) return;
+  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
+}
+
+void MarkupDocument::PutWideCharacter() {
+  if (TokenChar > 0xFFFF) {
+    ++ThisRun().UnconvertedCharCount;
+    return;
+  }
+  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+}
+
+void MarkupDocument::PutBlank() {
+  if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
+}
+
+void MarkupDocument::PutLineEnd() {
+  if (LineState != LineStatus::Empty) SoftReturn(*this);
+}
+
+void MarkupDocument::StartParagraph() {
+  if (LineState != LineStatus::Empty) HardReturn(*this);
+  SoftReturn(*this);
+}
+
+void MarkupDocument::EndParagraph() {
+  if (LineState != LineStatus::Empty) HardReturn(*this);
+}
+
+void MarkupDocument::SwitchAttribute(int code, bool on) {
+  int* count = nullptr;
+  switch (code) {
+    case AttrBold: count = &counts_.bold; break;
+    case AttrItalic: count = &counts_.italic; break;
+    case AttrUnderline: count = &counts_.underline; break;
+    case AttrStrikeout: count = &counts_.strikeout; break;
+    case AttrLarge: count = &counts_.big; break;
+    case AttrSmall: count = &counts_.small; break;
+    case AttrSuperscript: count = &counts_.superscript; break;
+    case AttrSubscript: count = &counts_.subscript; break;
+    default:
+      // Not a character format (typewriter): the attribute itself.
+      if (on) StartAttribute(*this, static_cast<AttributeCode>(code));
+      else EndAttribute(*this, static_cast<AttributeCode>(code));
+      return;
+  }
+  // Counted, so that an end tag without its start changes nothing and nesting is kept.
+  if (on && *count < 0xFFFF) ++*count;
+  else if (!on && *count > 0) --*count;
+  CharFormat format;
+  format.bold = counts_.bold > 0;
+  format.italic = counts_.italic > 0;
+  format.underline = counts_.underline > 0 ? Underline::Single : Underline::None;
+  format.strikeout = counts_.strikeout > 0;
+  format.size = counts_.big > counts_.small ? BigSize : counts_.small > counts_.big ? SmallSize : 0;
+  format.position = counts_.superscript > 0 ? ScriptPosition::Superscript
+                    : counts_.subscript > 0 ? ScriptPosition::Subscript
+                                            : ScriptPosition::Baseline;
+  ApplyCharFormat(*this, format);
+}
+
+void MarkupDocument::PutComment() { WriteCommentLines(*this, CommentBody()); }
+
+void MarkupDocument::ChooseCharset(std::string_view name) {
+  const bool known = SelectCharset(name);
+  InputCharset = CurrentCharset();
+  if (known || MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  std::fprintf(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
+}
+
+bool MarkupDocument::NamedEntity(std::string_view name) {
+  const int index = HtmlEntityIndex(name);
+  if (index < 0) return false;
+  entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  return true;
+}
+
+bool MarkupDocument::NumericEntity(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return false;
+  entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  return true;
+}
+
+void MarkupDocument::LogToken(u8 action) {
+  if (LogStream == nullptr) return;
+  switch (action) {
+    case ActCharacter:
+    case ActEntity:
+      if (entityText_ != nullptr && *entityText_ != '\0') std::fputs(entityText_, LogStream);
+      else std::fprintf(LogStream, "!%c", TokenChar > 0 && TokenChar < 256 ? static_cast<char>(TokenChar) : '?');
+      break;
+    case ActBlank:
+    case ActNoBreakSpace: std::fputc(' ', LogStream); break;
+    case ActLineEnd: std::fputc('\n', LogStream); break;
+    case ActUnknownEntity: std::fprintf(LogStream, "!%s", TokenText.c_str()); break;
+    default:
+      std::fprintf(LogStream, _("\n%*s [%s %s]   "), 2 * NestingDepth, "", TokenText.c_str(), ObjectDescription);
+  }
+}
