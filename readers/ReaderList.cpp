@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
@@ -12,6 +13,7 @@ void RegisterAllReaders() {
   RegisterEncryptedReaders();
   // Before the MathType tables, as the list of code pages shows them.
   RegisterHtmlReader();
+  RegisterDocBookReader();
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();

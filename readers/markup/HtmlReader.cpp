@@ -43,19 +43,15 @@ ColumnAlign AlignOf(const std::string* align) {
 
 class HtmlReader : public MarkupDocument {
  public:
-  int ConvertFirstPass() override;
+  HtmlReader() : MarkupDocument(_("First pass HTML:"), true) {}
 
  private:
-  // Reads one token and performs its action; false at the end of the input.
-  bool ProcessHtmlToken();
-  void Classify(u8& action, u8& subcode);
-  void Perform(u8 action, u8 subcode);
-  // Processes tokens up to the end tag of the action with the sub-code (or the end of the input).
-  void RunTo(u8 action, u8 subcode);
+  void StartDocument() override;
+  void Classify(u8& action, u8& subcode) override;
+  void Perform(u8 action, u8 subcode) override;
 
   void HtmlTable();
   void TableTag(u8 subcode);
-  void HtmlItemize(ListKind kind);
   void HtmlImage();
   void HtmlInlineSvg();
   void HtmlMeta();
@@ -65,7 +61,6 @@ class HtmlReader : public MarkupDocument {
   void ReportEntity(std::string_view name);
 
   std::set<std::string, std::less<>> reportedEntities_;
-  MarkupList* list_ = nullptr;
   // The table whose rows and cells the tags make: only the outermost one; a table inside a cell
   // has its cells read as text.
   int tableLevel_ = 0;
@@ -75,46 +70,16 @@ class HtmlReader : public MarkupDocument {
   bool inTitle_ = false;
 };
 
-int HtmlReader::ConvertFirstPass() {
-  StartMarkup(_("First pass HTML:"));
+void HtmlReader::StartDocument() {
+  // Headings count from 1: <h1> is a section whatever heading comes first.
+  TocLevelOffset = 1;
   // Without a declaration, the bytes are Latin-1.
   if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("iso-8859-1");
-  while (!MarkupDone()) {
-    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(MarkupPosition()));
-    ProcessHtmlToken();
-  }
-  FinishFirstPass();
-  return 1;
-}
-
-bool HtmlReader::ProcessHtmlToken() {
-  ObjectDescription[0] = '\0';
-  entityText_ = nullptr;
-  if (ReadMarkupToken(true) == MarkupTokenKind::End) return false;
-  u8 action = ActNone;
-  u8 subcode = 0;
-  Classify(action, subcode);
-  ObjectCode = action;
-  ObjectSubcode = subcode;
-  if (NestingMode <= Nesting::Keys) Perform(action, subcode);
-  ObjectCode = action;
-  ObjectSubcode = subcode;
-  LogToken(action);
-  return true;
 }
 
 void HtmlReader::Classify(u8& action, u8& subcode) {
   switch (TokenKind) {
-    case MarkupTokenKind::Character:
-      if (TokenChar == '\n' || TokenChar == '\r') {
-        action = tableLevel_ > 0 || inTitle_ ? ActBlank : ActLineEnd;
-      } else if (TokenChar == '\t') {
-        Describe("!Tab");
-        action = ActBlank;
-      } else {
-        action = TokenChar == ' ' ? ActBlank : ActCharacter;
-      }
-      return;
+    case MarkupTokenKind::Character: action = CharacterAction(tableLevel_ > 0 || inTitle_); return;
     case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return;
     case MarkupTokenKind::Entity: {
       const std::string_view name = EntityName();
@@ -124,20 +89,10 @@ void HtmlReader::Classify(u8& action, u8& subcode) {
       else action = ActUnknownEntity;
       return;
     }
-    case MarkupTokenKind::StartTag:
-    case MarkupTokenKind::EmptyElement:
-    case MarkupTokenKind::EndTag:
-    case MarkupTokenKind::EmptyElementEnd: {
-      const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
-      if (const MarkupTagRow* row = FindTagRow(end ? HtmlEndTags : HtmlStartTags, TagName())) {
-        action = row->action;
-        subcode = row->subcode;
-      }
-      return;
-    }
     case MarkupTokenKind::Comment: action = ActComment; return;
     case MarkupTokenKind::CData: action = ActCData; return;
     case MarkupTokenKind::End: return;
+    default: TagAction(HtmlStartTags, HtmlEndTags, action, subcode); return;
   }
 }
 
@@ -184,8 +139,8 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
     case ActImage: HtmlImage(); return;
     case ActTable: TableTag(subcode); return;
     case ActList:
-      if (subcode == BulletsStart) HtmlItemize(ListKind::Itemize);
-      else if (subcode == NumbersStart) HtmlItemize(ListKind::Enumerate);
+      if (subcode == BulletsStart) RunList(ListKind::Itemize, BulletsEnd);
+      else if (subcode == NumbersStart) RunList(ListKind::Enumerate, NumbersEnd);
       else if (subcode == ItemStart && list_ != nullptr) list_->Item();
       return;
     case ActHtmlStart:
@@ -207,11 +162,6 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
       return;
     default: return;
   }
-}
-
-void HtmlReader::RunTo(u8 action, u8 subcode) {
-  while (ProcessHtmlToken())
-    if (ObjectCode == action && ObjectSubcode == subcode) return;
 }
 
 void HtmlReader::ReportEntity(std::string_view name) {
@@ -263,7 +213,7 @@ void HtmlReader::HtmlTable() {
     const Nesting mode = NestingMode;
     NestingMode = Nesting::Scan;
     bool rowSeen = false;
-    while (ProcessHtmlToken()) {
+    while (ProcessToken()) {
       if (ObjectCode != ActTable) continue;
       const u8 subcode = ObjectSubcode;
       if (subcode == RowStart) {
@@ -303,16 +253,6 @@ void HtmlReader::HtmlTable() {
   tableColumns_ = columns;
   cellsInRow_ = cells;
   Describe("Table Start");
-}
-
-void HtmlReader::HtmlItemize(ListKind kind) {
-  if (!NestingAllowed(*this)) return;  // deeper lists read as text
-  MarkupList list(*this, kind);
-  MarkupList* const outer = list_;
-  list_ = &list;
-  RunTo(ActList, kind == ListKind::Enumerate ? NumbersEnd : BulletsEnd);
-  list_ = outer;
-  list.Close();
 }
 
 void HtmlReader::HtmlImage() {
@@ -363,10 +303,7 @@ void HtmlReader::HtmlImage() {
 
 void HtmlReader::HtmlInlineSvg() {
   // The picture's elements are read past; the picture is not converted here.
-  const Nesting mode = NestingMode;
-  NestingMode = Nesting::Scan;
-  RunTo(ActSvg, 1);
-  NestingMode = mode;
+  SkipTo(ActSvg, 1);
   ++ThisRun().IgnoredObjectCount;
   Describe("!Inline SVG");
 }
@@ -394,10 +331,7 @@ void HtmlReader::HtmlLanguage(const std::string& value) {
 
 void HtmlReader::HtmlSkip(u8 action) {
   SkipRawTextTo(action == ActScript ? "script" : "style");
-  const Nesting mode = NestingMode;
-  NestingMode = Nesting::Scan;
-  RunTo(action, 1);
-  NestingMode = mode;
+  SkipTo(action, 1);
   if (action == ActStyle) Describe("Style");
 }
 

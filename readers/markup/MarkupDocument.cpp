@@ -8,7 +8,9 @@
 #include "core/AttributeHandlers.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
+#include "core/NestedText.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "text/HtmlEntities.h"
 
@@ -26,13 +28,77 @@ const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_v
   return nullptr;
 }
 
-void MarkupDocument::StartMarkup(const char* caption) {
+int MarkupDocument::ConvertFirstPass() {
   BindMarkup(Input.Rest());
   EntityCharset = HtmlEntityCharset();
-  InputCharset = CurrentCharset();
   TableFlags = 0;
   DocumentStart = static_cast<u32>(Input.Position());
-  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(Input.Size()), caption);
+  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(Input.Size()), caption_);
+  StartDocument();
+  InputCharset = CurrentCharset();
+  while (!MarkupAtEnd()) {
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(DocumentStart + MarkupPosition()));
+    ProcessToken();
+  }
+  FinishFirstPass();
+  return 1;
+}
+
+bool MarkupDocument::ProcessToken() {
+  ObjectDescription[0] = '\0';
+  entityText_ = nullptr;
+  if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;
+  u8 action = ActNone;
+  u8 subcode = 0;
+  Classify(action, subcode);
+  ObjectCode = action;
+  ObjectSubcode = subcode;
+  if (NestingMode <= Nesting::Keys) Perform(action, subcode);
+  // Handlers that read on leave the codes of the last token they read.
+  ObjectCode = action;
+  ObjectSubcode = subcode;
+  LogToken(action);
+  return true;
+}
+
+void MarkupDocument::RunTo(u8 action, u8 subcode) {
+  while (ProcessToken())
+    if (ObjectCode == action && ObjectSubcode == subcode) return;
+}
+
+void MarkupDocument::SkipTo(u8 action, u8 subcode) {
+  const Nesting mode = NestingMode;
+  NestingMode = Nesting::Scan;
+  RunTo(action, subcode);
+  NestingMode = mode;
+}
+
+void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
+  if (!NestingAllowed(*this)) return;  // deeper lists read as text
+  MarkupList list(*this, kind);
+  MarkupList* const outer = list_;
+  list_ = &list;
+  RunTo(ActList, endSubcode);
+  list_ = outer;
+  list.Close();
+}
+
+u8 MarkupDocument::CharacterAction(bool lineEndsAsBlanks) {
+  if (TokenChar == '\n' || TokenChar == '\r') return lineEndsAsBlanks ? ActBlank : ActLineEnd;
+  if (TokenChar == '\t') {
+    Describe("!Tab");
+    return ActBlank;
+  }
+  return TokenChar == ' ' ? ActBlank : ActCharacter;
+}
+
+void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
+                               u8& subcode) {
+  const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
+  if (const MarkupTagRow* row = FindTagRow(end ? ends : starts, TagName())) {
+    action = row->action;
+    subcode = row->subcode;
+  }
 }
 
 void MarkupDocument::PutCharacter() {

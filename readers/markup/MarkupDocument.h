@@ -2,12 +2,13 @@
 // What the markup readers (HTML, DocBook, Accent) share above the tokenizer: a reader of the
 // conversion that walks tokens, the actions that put characters, entities, blanks, line ends,
 // paragraphs and comments into the text, and the character format that their attribute tags build.
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
+#include "core/MarkupBlocks.h"
 #include "text/MarkupReaderBase.h"
 
 // The actions that the readers' tag tables give, by the codes the readers' logs show.
@@ -62,11 +63,35 @@ struct MarkupTagRow {
 const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name);
 
 class MarkupDocument : public DocumentReader, public MarkupReaderBase {
+ public:
+  // The whole pass 1: every token through Classify and Perform.
+  int ConvertFirstPass() override;
+
  protected:
-  // Binds the tokenizer to the reader's input, from the document's start.
-  void StartMarkup(const char* caption);
-  // Whether the walk has reached the end of the input.
-  bool MarkupDone() const { return MarkupAtEnd(); }
+  // upperCase: tag names are compared upper-cased (HTML, Accent) or as written (XML).
+  MarkupDocument(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
+
+  // Before the first token: the character set the input has until it names one.
+  virtual void StartDocument() = 0;
+  // The action and sub-code of the token just read.
+  virtual void Classify(u8& action, u8& subcode) = 0;
+  // Performs the action (only while the nesting mode writes).
+  virtual void Perform(u8 action, u8 subcode) = 0;
+
+  // Reads one token, classifies it, performs its action and logs it; false at the end of the input.
+  bool ProcessToken();
+  // Processes tokens up to the one of the action and sub-code (an end tag), or the end of the input.
+  void RunTo(u8 action, u8 subcode);
+  // Processes tokens up to the one of the action and sub-code without writing anything.
+  void SkipTo(u8 action, u8 subcode);
+  // A list up to its end tag (action ActList and the sub-code), its items marked by ActList with
+  // ItemStart; deeper than nested texts may go, the list reads as text.
+  void RunList(ListKind kind, u8 endSubcode);
+
+  // The action of a character token: line ends (as blanks where the text wants none), tabs, blanks.
+  u8 CharacterAction(bool lineEndsAsBlanks);
+  // The row of the tag just read in the start or the end table.
+  void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
 
   // A character token: through the input's character set.
   void PutCharacter();
@@ -95,10 +120,17 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   // Logs the token with its action, as every markup reader's log shows it.
   void LogToken(u8 action);
 
+  // The list whose items the item tags mark, if any.
+  MarkupList* list_ = nullptr;
+
   // The open count of each character attribute, and the format they make.
   struct Counts {
     int bold = 0, italic = 0, underline = 0, strikeout = 0, big = 0, small = 0, superscript = 0, subscript = 0;
   } counts_;
   // The text of the entity just resolved, or of a character made by the handler.
   const char* entityText_ = nullptr;
+
+ private:
+  const char* caption_;
+  bool upperCase_;
 };

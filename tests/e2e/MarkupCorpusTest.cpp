@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@ std::vector<Document> MarkupDocuments() {
   for (const std::string& name : FolderDocuments(HtmlCorpus))
     documents.push_back({HtmlCorpus + "/" + name, References + "/" + name + ".pandoc.txt"});
   for (const std::string& name : FolderDocuments(References))
-    if (!name.ends_with(".jpg")) documents.push_back({References + "/" + name, References + "/" + name + ".pandoc.txt"});
+    if (!name.ends_with(".jpg") && !name.ends_with(".acc")) documents.push_back({References + "/" + name, References + "/" + name + ".pandoc.txt"});
   return documents;
+}
+
+// pandoc's plain text numbers the items of ordered lists; in LaTeX the enumerate environment does,
+// so the numbers are on the page and not in the source.
+std::string WithoutItemNumbers(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"((^|\n)[ ]*[0-9]+\.[ ]+)"), "$1");
 }
 
 TEST(MarkupCorpusTest, ConvertsCompilesAndKeepsTheWords) {
@@ -46,7 +53,7 @@ TEST(MarkupCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     dir.Write("doc.in", ReadWholeFile(document.path));
     ProgramResult words = RunProgram(VARNELLE_BINARY, {"doc.in", "words.tex", "-S", "-cp-UTF8"}, dir.Path());
     ASSERT_EQ(words.status, 0) << words.out << words.err;
-    const double coverage = WordCoverage(ReadWholeFile(document.reference), dir.Read("words.tex"));
+    const double coverage = WordCoverage(WithoutItemNumbers(ReadWholeFile(document.reference)), dir.Read("words.tex"));
     std::printf("%s: %.1f%% of the reference's words\n", document.path.c_str(), coverage);
     EXPECT_GE(coverage, 98.0);
 
