@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
@@ -14,6 +15,7 @@ void RegisterAllReaders() {
   // Before the MathType tables, as the list of code pages shows them.
   RegisterHtmlReader();
   RegisterDocBookReader();
+  RegisterAccentReader();
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();

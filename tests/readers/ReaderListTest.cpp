@@ -28,7 +28,6 @@ const std::set<std::string> NotConverted = {
     "OLE Stream",
     "RTF",
     "abiword",
-    "Accent",
     "T602",
     "UNICODE",
     "HIENDUNICODE",

@@ -33,7 +33,7 @@ std::string Tokens(std::string_view bytes, bool upper = true) {
     if (kind == MarkupTokenKind::End) break;
     if (!out.empty()) out += '|';
     out += std::to_string(static_cast<int>(kind)) + ":" + markup.TokenText;
-    for (const MarkupAttribute& a : markup.Attributes) out += " " + a.key + "=" + a.value;
+    for (const MarkupAttribute& a : markup.TagAttributes) out += " " + a.key + "=" + a.value;
   }
   return out;
 }
@@ -154,7 +154,7 @@ TEST_F(MarkupTokenizerTest, NamesAndValuesAreBounded) {
   manyAttributes += ">";
   markup.BindMarkup(ByteView(manyAttributes));
   markup.ReadMarkupToken(true);
-  EXPECT_EQ(markup.Attributes.size(), MaxAttributes);
+  EXPECT_EQ(markup.TagAttributes.size(), MaxAttributes);
   EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::End);
 }
 
