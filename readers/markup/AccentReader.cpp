@@ -108,7 +108,6 @@ class AccentReader : public MarkupDocument {
   std::string TagRest() const;
   void AccentCodePage();
   void AccentEmbeddedImage();
-  void TableTag(u8 subcode);
 
   std::string prepared_;
 };
@@ -124,77 +123,29 @@ std::string AccentReader::TagRest() const {
 }
 
 void AccentReader::Classify(u8& action, u8& subcode) {
-  switch (TokenKind) {
-    case MarkupTokenKind::Character: action = CharacterAction(false); return;
-    case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return;
-    case MarkupTokenKind::Entity: {
-      // Entities stand as they are written: the ampersand and the name, each character as text.
-      prepared_.clear();
-      for (const char c : TokenText) prepared_ += CharToLatex(static_cast<u8>(c), this, IdentityConverter());
-      entityText_ = prepared_.c_str();
-      action = ActEntity;
-      return;
-    }
-    case MarkupTokenKind::Comment: action = ActComment; return;
-    case MarkupTokenKind::CData: action = ActCData; return;
-    case MarkupTokenKind::End: return;
-    default:
-      TagAction(StartRows, EndRows, action, subcode);
-      if (action == ActAttributeOn && TokenKind != MarkupTokenKind::EndTag) {
-        const char closing[] = {'/', TagName().empty() ? '\0' : TagName().front(), '\0'};
-        if (TagName().size() == 1 && TagRest().find(closing) != std::string::npos) action = ActAttributeOff;
-      }
-      return;
+  if (TextAction(false, action)) return;
+  if (TokenKind == MarkupTokenKind::Entity) {
+    // Entities stand as they are written: the ampersand and the name, each character as text.
+    prepared_.clear();
+    for (const char c : TokenText) prepared_ += CharToLatex(static_cast<u8>(c), this, IdentityConverter());
+    entityText_ = prepared_.c_str();
+    action = ActEntity;
+    return;
+  }
+  TagAction(StartRows, EndRows, action, subcode);
+  if (action == ActAttributeOn && TagName().size() == 1) {
+    const char closing[] = {'/', TagName().front(), '\0'};
+    if (TagRest().find(closing) != std::string::npos) action = ActAttributeOff;
   }
 }
 
 void AccentReader::Perform(u8 action, u8 subcode) {
+  if (PerformCommon(action, subcode)) return;
   switch (action) {
-    case ActCharacter: PutCharacter(); return;
-    case ActWideCharacter: PutWideCharacter(); return;
-    case ActComment:
-    case ActCData: PutComment(); return;
-    case ActBlank: PutBlank(); return;
-    case ActLineEnd:
-      if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
-      return;
-    case ActAttributeOn:
-    case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return;
-    case ActLineBreak: HardReturn(*this); return;
-    case ActParagraphStart: StartParagraph(); return;
-    case ActParagraphEnd: EndParagraph(); return;
-    case ActJustify: Justify(*this, subcode & 0x7F); return;
-    case ActHeadingStart: OpenTocMark(*this, subcode); return;
-    case ActHeadingEnd: CloseTocMark(*this, subcode); return;
-    case ActRule: DrawHorizontalLine(*this, DefaultRule); return;
-    case ActIndentEnd: EndIndent(*this); return;
-    case ActTable: TableTag(subcode); return;
+    // A table tag opens no tabular: rows become lines and cells blanks between words.
+    case ActTable: TableAction(subcode); return;
     case ActEmbeddedImage: AccentEmbeddedImage(); return;
     case ActCodePage: AccentCodePage(); return;
-    case ActEntity: CharacterStr(*this, entityText_); return;
-    default: return;
-  }
-}
-
-// A table tag opens no tabular: rows become lines and cells blanks between words.
-void AccentReader::TableTag(u8 subcode) {
-  switch (subcode) {
-    case TableEnd:
-      EndTable(*this);
-      TableFlags = 0;
-      return;
-    case RowStart:
-      TableRow(*this, 2);
-      TableFlags |= 2;
-      return;
-    case RowEnd: TableFlags &= static_cast<u8>(~2); return;
-    case CellStart:
-    case HeaderStart:
-      TableCell(*this);
-      TableFlags |= 4;
-      return;
-    case CellEnd:
-    case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
     default: return;
   }
 }

@@ -82,42 +82,25 @@ void DocBookReader::StartDocument() {
 }
 
 void DocBookReader::Classify(u8& action, u8& subcode) {
-  switch (TokenKind) {
-    case MarkupTokenKind::Character: action = CharacterAction(openTitle_ != 0); return;
-    case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return;
-    case MarkupTokenKind::Entity: {
-      // Unknown names are left out without a word: DocBook documents declare their own.
-      const std::string_view name = EntityName();
-      if (name == "nbsp") action = ActNoBreakSpace;
-      else if (name == "apos") action = ActEntity, entityText_ = "'";
-      else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
-      return;
-    }
-    case MarkupTokenKind::Comment: action = ActComment; return;
-    case MarkupTokenKind::CData: action = ActCData; return;
-    case MarkupTokenKind::End: return;
-    default:
-      TagAction(StartRows, EndRows, action, subcode);
-      // The encoding takes effect at once, whatever is being written.
-      if (action == ActDeclaration)
-        if (const std::string* encoding = Attribute("encoding")) ChooseCharset(*encoding);
-      return;
+  if (TextAction(openTitle_ != 0, action)) return;
+  if (TokenKind == MarkupTokenKind::Entity) {
+    // Unknown names are left out without a word: DocBook documents declare their own.
+    const std::string_view name = EntityName();
+    if (name == "nbsp") action = ActNoBreakSpace;
+    else if (name == "apos") action = ActEntity, entityText_ = "'";
+    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    return;
   }
+  TagAction(StartRows, EndRows, action, subcode);
+  // The encoding takes effect at once, whatever is being written.
+  if (action == ActDeclaration)
+    if (const std::string* encoding = Attribute("encoding")) ChooseCharset(*encoding);
 }
 
 void DocBookReader::Perform(u8 action, u8 subcode) {
   switch (action) {
-    case ActCharacter: PutCharacter(); return;
-    case ActWideCharacter: PutWideCharacter(); return;
-    case ActComment:
-    case ActCData: PutComment(); return;
-    case ActBlank: PutBlank(); return;
-    case ActLineEnd: PutLineEnd(); return;
     case ActParagraphStart:
-      titleLevel_ = 0;
-      StartParagraph();
-      return;
-    case ActParagraphEnd: EndParagraph(); return;
+    case ActList: titleLevel_ = 0; break;
     case ActHeadingStart: Sectioning(subcode); return;
     case ActDirection:
       if (subcode == TitleStart && titleLevel_ > 0 && openTitle_ == 0) {
@@ -129,19 +112,13 @@ void DocBookReader::Perform(u8 action, u8 subcode) {
       }
       titleLevel_ = 0;
       return;
-    case ActList:
-      titleLevel_ = 0;
-      if (subcode == NumbersStart) RunList(ListKind::Enumerate, NumbersEnd);
-      else if (subcode == BulletsStart) RunList(ListKind::Itemize, BulletsEnd);
-      else if (subcode == ItemStart && list_ != nullptr) list_->Item();
-      return;
-    case ActNoBreakSpace:
-      CharacterStr(*this, "~");
-      Describe(" ");
-      return;
-    case ActEntity: CharacterStr(*this, entityText_); return;
-    default: return;
+    default: break;
   }
+  if (PerformCommon(action, subcode)) return;
+  if (action != ActList) return;
+  if (subcode == NumbersStart) RunList(ListKind::Enumerate, NumbersEnd);
+  else if (subcode == BulletsStart) RunList(ListKind::Itemize, BulletsEnd);
+  else if (subcode == ItemStart && list_ != nullptr) list_->Item();
 }
 
 void DocBookReader::Sectioning(u8 subcode) {

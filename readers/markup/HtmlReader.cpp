@@ -78,22 +78,16 @@ void HtmlReader::StartDocument() {
 }
 
 void HtmlReader::Classify(u8& action, u8& subcode) {
-  switch (TokenKind) {
-    case MarkupTokenKind::Character: action = CharacterAction(tableLevel_ > 0 || inTitle_); return;
-    case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return;
-    case MarkupTokenKind::Entity: {
-      const std::string_view name = EntityName();
-      if (name == "nbsp") action = ActNoBreakSpace;
-      else if (name == "lrm") action = ActDirection;
-      else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
-      else action = ActUnknownEntity;
-      return;
-    }
-    case MarkupTokenKind::Comment: action = ActComment; return;
-    case MarkupTokenKind::CData: action = ActCData; return;
-    case MarkupTokenKind::End: return;
-    default: TagAction(HtmlStartTags, HtmlEndTags, action, subcode); return;
+  if (TextAction(tableLevel_ > 0 || inTitle_, action)) return;
+  if (TokenKind == MarkupTokenKind::Entity) {
+    const std::string_view name = EntityName();
+    if (name == "nbsp") action = ActNoBreakSpace;
+    else if (name == "lrm") action = ActDirection;
+    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    else action = ActUnknownEntity;
+    return;
   }
+  TagAction(HtmlStartTags, HtmlEndTags, action, subcode);
 }
 
 void HtmlReader::Perform(u8 action, u8 subcode) {
@@ -110,32 +104,16 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
         return;
       }
       if (CurrentScript >= ScriptCyrillic && CurrentScript <= ScriptArabic) WantedScript = ScriptLatin;
-      PutCharacter();
-      return;
-    case ActWideCharacter: PutWideCharacter(); return;
-    case ActComment:
-    case ActCData: PutComment(); return;
-    case ActBlank: PutBlank(); return;
-    case ActLineEnd: PutLineEnd(); return;
-    case ActAttributeOn:
-    case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return;
-    case ActLineBreak: HardReturn(*this); return;
-    case ActParagraphStart: StartParagraph(); return;
-    case ActParagraphEnd: EndParagraph(); return;
-    case ActJustify: Justify(*this, subcode & 0x7F); return;
-    case ActHeadingStart: OpenTocMark(*this, subcode); return;
-    case ActHeadingEnd: CloseTocMark(*this, subcode); return;
+      break;
     case ActMeta: HtmlMeta(); return;
     case ActScript:
     case ActStyle:
       if (subcode == 0) HtmlSkip(action);
       return;
-    case ActRule: DrawHorizontalLine(*this, DefaultRule); return;
     case ActIndentStart:
       TabStops[0] = static_cast<u16>(LeftMargin + 470);
       IndentToTabStop(*this, 0);
       return;
-    case ActIndentEnd: EndIndent(*this); return;
     case ActImage: HtmlImage(); return;
     case ActTable: TableTag(subcode); return;
     case ActList:
@@ -151,17 +129,13 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
     case ActSvg:
       if (subcode == 0) HtmlInlineSvg();
       return;
-    case ActNoBreakSpace:
-      CharacterStr(*this, "~");
-      Describe(" ");
-      return;
-    case ActEntity: CharacterStr(*this, entityText_); return;
     case ActUnknownEntity:
       ReportEntity(EntityName());
       CharacterStr(*this, " ");
       return;
-    default: return;
+    default: break;
   }
+  PerformCommon(action, subcode);
 }
 
 void HtmlReader::ReportEntity(std::string_view name) {
@@ -179,29 +153,19 @@ void HtmlReader::TableTag(u8 subcode) {
     return;
   }
   // Rows and cells of the outermost table only; those of a table inside a cell, or outside any
-  // table, keep their words apart.
+  // table, keep their words apart. The table's end is HtmlTable's.
   if (!tableOpen_ || tableLevel_ != 1) {
     if (subcode == RowStart || subcode == CellStart || subcode == HeaderStart) PutBlank();
     return;
   }
-  switch (subcode) {
-    case RowStart:
-      TableRow(*this, 2);
-      TableFlags |= 2;
-      cellsInRow_ = 0;
-      return;
-    case RowEnd: TableFlags &= static_cast<u8>(~2); return;
-    case CellStart:
-    case HeaderStart:
-      // The tabular has the first row's columns: further cells of a longer row join the last one.
-      if (++cellsInRow_ <= tableColumns_) TableCell(*this);
-      else PutBlank();
-      TableFlags |= 4;
-      return;
-    case CellEnd:
-    case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
-    default: return;
+  if (subcode == RowStart) cellsInRow_ = 0;
+  // The tabular has the first row's columns: further cells of a longer row join the last one.
+  if ((subcode == CellStart || subcode == HeaderStart) && ++cellsInRow_ > tableColumns_) {
+    PutBlank();
+    TableFlags |= 4;
+    return;
   }
+  if (subcode != TableEnd) TableAction(subcode);
 }
 
 void HtmlReader::HtmlTable() {

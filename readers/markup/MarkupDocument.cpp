@@ -6,11 +6,13 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
+#include "core/FeatureHandlers.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "text/HtmlEntities.h"
 
@@ -83,13 +85,76 @@ void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
   list.Close();
 }
 
-u8 MarkupDocument::CharacterAction(bool lineEndsAsBlanks) {
-  if (TokenChar == '\n' || TokenChar == '\r') return lineEndsAsBlanks ? ActBlank : ActLineEnd;
-  if (TokenChar == '\t') {
-    Describe("!Tab");
-    return ActBlank;
+bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
+  switch (TokenKind) {
+    case MarkupTokenKind::Character:
+      if (TokenChar == '\n' || TokenChar == '\r') {
+        action = lineEndsAsBlanks ? ActBlank : ActLineEnd;
+      } else if (TokenChar == '\t') {
+        Describe("!Tab");
+        action = ActBlank;
+      } else {
+        action = TokenChar == ' ' ? ActBlank : ActCharacter;
+      }
+      return true;
+    case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return true;
+    case MarkupTokenKind::Comment: action = ActComment; return true;
+    case MarkupTokenKind::CData: action = ActCData; return true;
+    case MarkupTokenKind::End: return true;
+    default: return false;
   }
-  return TokenChar == ' ' ? ActBlank : ActCharacter;
+}
+
+bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
+  switch (action) {
+    case ActCharacter: PutCharacter(); return true;
+    case ActWideCharacter: PutWideCharacter(); return true;
+    case ActComment:
+    case ActCData: PutComment(); return true;
+    case ActBlank: PutBlank(); return true;
+    case ActLineEnd:
+      // Between a table's rows and cells a line end is no text.
+      if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
+      return true;
+    case ActAttributeOn:
+    case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return true;
+    case ActLineBreak: HardReturn(*this); return true;
+    case ActParagraphStart: StartParagraph(); return true;
+    case ActParagraphEnd: EndParagraph(); return true;
+    case ActJustify: Justify(*this, subcode & 0x7F); return true;
+    case ActHeadingStart: OpenTocMark(*this, subcode); return true;
+    case ActHeadingEnd: CloseTocMark(*this, subcode); return true;
+    case ActRule: DrawHorizontalLine(*this, DefaultRule); return true;
+    case ActIndentEnd: EndIndent(*this); return true;
+    case ActNoBreakSpace:
+      CharacterStr(*this, "~");
+      Describe(" ");
+      return true;
+    case ActEntity: CharacterStr(*this, entityText_); return true;
+    default: return false;
+  }
+}
+
+void MarkupDocument::TableAction(u8 subcode) {
+  switch (subcode) {
+    case TableEnd:
+      EndTable(*this);
+      TableFlags = 0;
+      return;
+    case RowStart:
+      TableRow(*this, 2);
+      TableFlags |= 2;
+      return;
+    case RowEnd: TableFlags &= static_cast<u8>(~2); return;
+    case CellStart:
+    case HeaderStart:
+      TableCell(*this);
+      TableFlags |= 4;
+      return;
+    case CellEnd:
+    case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
+    default: return;
+  }
 }
 
 void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,

@@ -88,8 +88,13 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   // ItemStart; deeper than nested texts may go, the list reads as text.
   void RunList(ListKind kind, u8 endSubcode);
 
-  // The action of a character token: line ends (as blanks where the text wants none), tabs, blanks.
-  u8 CharacterAction(bool lineEndsAsBlanks);
+  // The action of a token that is no tag nor entity: characters (line ends as blanks where the text
+  // wants none, tabs, blanks), comments, CDATA; false for tags and entities.
+  bool TextAction(bool lineEndsAsBlanks, u8& action);
+  // Performs the actions that every markup reader takes alike; false for one this does not know.
+  bool PerformCommon(u8 action, u8 subcode);
+  // The table actions by sub-code: rows and cells as the core's actions, TableFlags kept in step.
+  void TableAction(u8 subcode);
   // The row of the tag just read in the start or the end table.
   void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
 
