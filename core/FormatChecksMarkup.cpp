@@ -95,8 +95,6 @@ bool IsT602ControlLine(std::string_view line) {
   return end <= 3;
 }
 
-}  // namespace
-
 // The first characters of a markup file as single bytes: after a UTF-8 byte-order mark its bytes,
 // after a UTF-16 one its characters, those beyond ASCII as '?', so that one scanner reads all three.
 std::string_view MarkupStart(const ByteView& input, std::string& decoded, bool* marked) {
@@ -116,6 +114,8 @@ std::string_view MarkupStart(const ByteView& input, std::string& decoded, bool* 
   }
   return decoded;
 }
+
+}  // namespace
 
 // After blanks, comments, declarations ("<!" or "<?" to ">") and META tags, the first element is
 // HTML. A byte-order mark may stand before it (the markup is then Unicode text, which HTML beats).
