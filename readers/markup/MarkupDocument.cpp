@@ -22,6 +22,8 @@ namespace {
 constexpr u16 BigSize = 27;
 constexpr u16 SmallSize = 22;
 
+constexpr u64 KeptBehindWalk = 256 * 1024;
+
 }  // namespace
 
 const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
@@ -47,6 +49,10 @@ int MarkupDocument::ConvertFirstPass() {
 }
 
 bool MarkupDocument::ProcessToken() {
+  // The memory of the input far behind the walk goes back to the system, so that a long document
+  // takes no more than a short one (a table read twice goes back to its start, read again if need be).
+  const u64 at = DocumentStart + MarkupPosition();
+  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
   ObjectDescription[0] = '\0';
   entityText_ = nullptr;
   if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;
