@@ -1,5 +1,6 @@
 #include "readers/markup/MarkupDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -44,6 +45,8 @@ int MarkupDocument::ConvertFirstPass() {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(DocumentStart + MarkupPosition()));
     ProcessToken();
   }
+  // Each malformed sequence of a Unicode input was stepped over: one character not converted.
+  ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(CharReader.MalformedCount(), 0x7FFFFFFF));
   FinishFirstPass();
   return 1;
 }

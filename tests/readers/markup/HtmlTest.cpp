@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunState.h"
 #include "readers/markup/HtmlReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
@@ -81,6 +82,22 @@ TEST(HtmlTest, CharsetsComeFromTheDocument) {
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(Html(c.html).latex), {c.fragment})) << c.name;
   const WpConverted unknown = Html("<meta charset=klingon>x");
   EXPECT_NE(unknown.messages.find("Cannot initialize charset converter klingonTOinternal!"), std::string::npos);
+}
+
+TEST(HtmlTest, PictureWidthsAndTheLanguage) {
+  const std::string latex =
+      Html("<html lang=\"en-US\"><img src=\"none.png\" width=\"50%\"><img src=\"none.png\" width=\"0%\">"
+           "<img src=\"none.png\" width=\"200\"><img>").latex;
+  EXPECT_TRUE(ContainsInOrder(latex, {"\\usepackage[USenglish]{babel}", "[width=0.50\\textwidth]", "[width=\\textwidth]",
+                                      "[width=5.25cm]", "dummy"}));
+}
+
+TEST(HtmlTest, MalformedUtf8CountsOneCharacterEachAndTheTextGoesOn) {
+  i32 unconverted = -1;
+  const WpConverted run = ConvertMarkup(CreateHtmlReader, "<meta charset=utf-8>a\xFF b\xC3 c", {},
+                                        [&] { unconverted = ThisRun().UnconvertedCharCount; });
+  EXPECT_EQ(unconverted, 2);
+  EXPECT_TRUE(ContainsInOrder(Body(run.latex), {"a", "b", "c"}));
 }
 
 TEST(HtmlTest, DeepNestingReadsAsText) {

@@ -9,12 +9,13 @@
 
 using MarkupFactory = std::unique_ptr<DocumentReader> (*)();
 
-inline WpConverted ConvertMarkup(MarkupFactory factory, const std::string& bytes, const WpRunOptions& options = {}) {
+inline WpConverted ConvertMarkup(MarkupFactory factory, const std::string& bytes, const WpRunOptions& options = {},
+                                 const std::function<void()>& afterFirstPass = nullptr) {
   // The program registers the code pages of the web at start-up, after its own tables.
   static const bool codePages = (InitCharsetTables(), RegisterCodePageTables(), true);
   (void)codePages;
   std::unique_ptr<DocumentReader> reader = factory();
-  return ConvertWithReader(*reader, bytes, options);
+  return ConvertWithReader(*reader, bytes, options, afterFirstPass);
 }
 
 // The LaTeX between \begin{document} and \end{document}.
