@@ -65,7 +65,7 @@ void MarkupReaderBase::BindMarkup(ByteView input) {
   CharReader = TextReader(input, charset);
   CharReader.Bytes().Seek(skip);
   TokenText.clear();
-  Attributes.clear();
+  TagAttributes.clear();
   TokenKind = MarkupTokenKind::End;
 }
 
@@ -101,7 +101,7 @@ void MarkupReaderBase::Append(std::string& text, i32 c, std::size_t limit) {
 }
 
 MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
-  Attributes.clear();
+  TagAttributes.clear();
   TokenText.clear();
   const i32 c = CharReader.Next();
   TokenChar = c;
@@ -221,7 +221,7 @@ void MarkupReaderBase::ReadAttributes() {
       if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
       return;
     }
-    if (Attributes.size() < MaxAttributes) Attributes.push_back(std::move(pair));
+    if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back(std::move(pair));
     if (ended || c < 0) return;
   }
 }
@@ -298,7 +298,7 @@ std::string_view MarkupReaderBase::EntityName() const {
 }
 
 const std::string* MarkupReaderBase::Attribute(std::string_view key) const {
-  for (const MarkupAttribute& pair : Attributes)
+  for (const MarkupAttribute& pair : TagAttributes)
     if (SameWithoutCase(pair.key, key)) return &pair.value;
   return nullptr;
 }
@@ -368,14 +368,20 @@ u64 Base64DecodeToFile(std::string_view text, FILE* file) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
+namespace {
+
+// Searched in this order.
+constexpr DataUriRow DataUriTable[] = {
+    {"data:image/bmp;base64", ".bmp"},  {"data:image/gif;base64", ".gif"},
+    {"data:image/jpg;base64", ".jpg"},  {"data:image/jpeg;base64", ".jpg"},
+    {"data:image/png;base64", ".png"},  {"data:image/svg+xml;base64", ".svg"},
+    {"data:image/tiff;base64", ".tif"}, {"data:image/tif;base64", ".tif"},
+};
+
+}  // namespace
+
 const DataUriRow* FindDataUri(std::string_view source) {
-  static const DataUriRow rows[] = {
-      {"data:image/bmp;base64", ".bmp"},  {"data:image/gif;base64", ".gif"},
-      {"data:image/jpg;base64", ".jpg"},  {"data:image/jpeg;base64", ".jpg"},
-      {"data:image/png;base64", ".png"},  {"data:image/svg+xml;base64", ".svg"},
-      {"data:image/tiff;base64", ".tif"}, {"data:image/tif;base64", ".tif"},
-  };
-  for (const DataUriRow& row : rows)
+  for (const DataUriRow& row : DataUriTable)
     if (source.starts_with(row.prefix)) return &row;
   return nullptr;
 }

@@ -25,10 +25,10 @@ class CharsetConverter;
 enum class MarkupTokenKind : u8 {
   Character = 0,      // one character below 256 other than a markup one; TokenChar holds it
   Entity = 1,         // "&name;"
-  StartTag = 2,       // "<NAME>", Attributes
-  EndTag = 3,         // "</NAME>", Attributes
+  StartTag = 2,       // "<NAME>", TagAttributes
+  EndTag = 3,         // "</NAME>", TagAttributes
   Comment = 4,        // the whole comment, "<!--" to "-->"
-  EmptyElement = 5,   // "<NAME>" of a tag closed by "/>", Attributes
+  EmptyElement = 5,   // "<NAME>" of a tag closed by "/>", TagAttributes
   EmptyElementEnd = 6,  // not produced by the tokenizer; readers that make it treat it as an end tag
   WideCharacter = 8,  // a character of 256 or more; TokenChar holds it, TokenText its UTF-8
   CData = 9,          // the whole section, "<![CDATA[" to "]>"
@@ -100,7 +100,9 @@ class MarkupReaderBase {
   std::string TokenText;
   // The character of a Character or WideCharacter token.
   i32 TokenChar = 0;
-  std::vector<MarkupAttribute> Attributes;
+  // The attributes of the tag just read, in their order (named apart from a reader's attribute
+  // stack, Attributes).
+  std::vector<MarkupAttribute> TagAttributes;
   // Used by the readers with tables: 1 a table is open, 2 a row is open, 4 a cell is open.
   u8 TableFlags = 0;
 
