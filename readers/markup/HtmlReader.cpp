@@ -302,7 +302,18 @@ void HtmlReader::HtmlSkip(u8 action) {
 void HtmlReader::HtmlTitle() {
   DocumentTitle title(*this);
   inTitle_ = true;
-  RunTo(ActTitleEnd, 0);
+  // A title that is not closed ends with the head, or before the first tag that is no character
+  // attribute: the text of the page never goes into the title.
+  for (u64 before = MarkupPosition(); ProcessToken(); before = MarkupPosition()) {
+    if (ObjectCode == ActTitleEnd) break;
+    const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement ||
+                     TokenKind == MarkupTokenKind::EndTag;
+    const bool attribute = ObjectCode == ActAttributeOn || ObjectCode == ActAttributeOff;
+    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (ObjectCode != ActNone && !attribute))) {
+      SeekMarkup(before);
+      break;
+    }
+  }
   inTitle_ = false;
   title.Close();
 }

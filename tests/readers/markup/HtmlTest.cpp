@@ -40,6 +40,9 @@ TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
       {"<ol><li>one</li><li>two</li></ol>", {"\\begin{enumerate}", "\\item one", "\\item two", "\\end{enumerate}"}},
       {"<ul><li>a<ul><li>b</ul></ul>", {"\\begin{itemize}", "\\item a", "\\begin{itemize}", "\\item b", "\\end{itemize}", "\\end{itemize}"}},
       {"<title>The &amp; Title</title>text", {"\\title{The \\& Title}", "text"}},
+      // a title left open ends with the head, or before the page's first block
+      {"<title>Open</head><body>text", {"\\title{Open}", "text"}},
+      {"<title>Open<p>text", {"\\title{Open}", "text"}},
       {"<script>if (a < b) x();</script>after", {"after"}},
       {"<style>p { color: red }</style>after", {"after"}},
       {"a<!-- note -->b", {"a%note\n", "b"}},
