@@ -90,11 +90,15 @@ TEST(MarkupCorpusTest, DataUriPicturesDecodeToTheirBytes) {
   for (const std::string& name : plain.Names()) EXPECT_FALSE(name.ends_with(".jpg")) << name;
 }
 
+// The corpus's HTML and the hand-written fixtures; pandoc's DocBook of the corpus files repeats their
+// text, and would only make the sweep slower under the sanitizers.
 TEST(MarkupTruncationTest, EveryCutSurvives) {
   const std::vector<Document> documents = MarkupDocuments();
   if (documents.empty()) GTEST_SKIP() << "no corpus at " << HtmlCorpus;
-  for (const Document& document : documents)
-    ExpectEveryCutSurvives(VARNELLE_BINARY, document.path, ReadWholeFile(document.path));
+  for (const Document& document : documents) {
+    const bool generated = document.path.ends_with(".dbk") && document.path.find("/structure.") == std::string::npos;
+    if (!generated) ExpectEveryCutSurvives(VARNELLE_BINARY, document.path, ReadWholeFile(document.path));
+  }
 }
 
 }  // namespace
