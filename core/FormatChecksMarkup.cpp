@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/FormatDetection.h"
@@ -17,6 +18,7 @@ constexpr int Miss = 0;
 // How far the scanners look: a format that shows itself later is not recognised.
 constexpr int ScanLimit = 512;
 constexpr int SvgScanLimit = 1400;  // SVG files often open with a long DOCTYPE
+constexpr std::size_t HtmlScanLimit = 4096;  // HTML files may open with a licence in a comment
 
 // The state of a scanner: a state number, or a fixed text being matched character by character.
 class ScanState {
@@ -93,14 +95,40 @@ bool IsT602ControlLine(std::string_view line) {
   return end <= 3;
 }
 
+// The first characters of a markup file as single bytes: after a UTF-8 byte-order mark its bytes,
+// after a UTF-16 one its characters, those beyond ASCII as '?', so that one scanner reads all three.
+std::string_view MarkupStart(const ByteView& input, std::string& decoded, bool* marked) {
+  std::span<const u8> bytes = input.Bytes();
+  *marked = true;
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+    return {reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3};
+  const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  if (!little && !big) {
+    *marked = false;
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  for (std::size_t i = 2; i + 1 < bytes.size() && decoded.size() < HtmlScanLimit; i += 2) {
+    const unsigned c = little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1];
+    decoded += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return decoded;
+}
+
 }  // namespace
 
-// After blanks, declarations ("<!" to ">") and META tags, the first element is HTML.
+// After blanks, comments, declarations ("<!" or "<?" to ">") and META tags, the first element is
+// HTML. A byte-order mark may stand before it (the markup is then Unicode text, which HTML beats).
 int CheckHtml(ByteView& input, FormatInfo* record) {
-  enum { Text, Open, Name, Meta, Skip };
+  enum { Text, Open, Name, Meta, Skip, Bang, BangDash, Comment };
   constexpr int HtmlScore = 1;
+  constexpr int MarkedHtmlScore = 2;  // above the Unicode text that the file also is
+  std::string decoded;
+  bool marked = false;
+  const std::string_view start = MarkupStart(input, decoded, &marked);
   ScanState scan;
-  int score = ScanFromStart(input, ScanLimit, true, [&scan](int c) {
+  int dashes = 0;
+  int score = ScanFromStart(ByteView(start), HtmlScanLimit, true, [&scan, &dashes](int c) {
     int verdict = KeepScanning;
     if (scan.InText(c, &verdict)) return verdict;
     switch (scan.state) {
@@ -108,7 +136,8 @@ int CheckHtml(ByteView& input, FormatInfo* record) {
         if (IsSpace(c)) return KeepScanning;
         return c == '<' ? scan.Go(Open) : Miss;
       case Open:
-        if (c == '!') return scan.Go(Skip);
+        if (c == '!') return scan.Go(Bang);
+        if (c == '?') return scan.Go(Skip);
         if (c == 'H') return scan.Expect("TML", Name, Miss);
         if (c == 'M') return scan.Expect("ETA", Meta, Miss);
         return Miss;
@@ -116,6 +145,16 @@ int CheckHtml(ByteView& input, FormatInfo* record) {
       case Meta:
         if (c == ' ') return scan.Go(Skip);
         return c == '>' ? scan.Go(Text) : Miss;
+      case Bang:
+        if (c == '>') return scan.Go(Text);
+        return scan.Go(c == '-' ? BangDash : Skip);
+      case BangDash:
+        dashes = 0;
+        return scan.Go(c == '-' ? Comment : c == '>' ? Text : Skip);
+      case Comment:
+        if (c == '>' && dashes >= 2) return scan.Go(Text);
+        dashes = c == '-' ? dashes + 1 : 0;
+        return KeepScanning;
       default:  // Skip
         return c == '>' ? scan.Go(Text) : KeepScanning;
     }
@@ -123,6 +162,7 @@ int CheckHtml(ByteView& input, FormatInfo* record) {
   if (score > 0) {
     record->longName = record->readerName = "HTML";
     record->extension = "htm";
+    if (marked) score = MarkedHtmlScore;
   }
   return score;
 }
@@ -163,10 +203,11 @@ int CheckSvg(ByteView& input, FormatInfo* record) {
   return score;
 }
 
-// Case-sensitive: an XML declaration followed by a DOCTYPE of abiword or book, or a first element
-// book. Any other content after the declaration is plain XML.
+// Case-sensitive: an XML declaration followed by a DOCTYPE of abiword, book or article, or a first
+// element book or article (the DocBook that pandoc and most tools write). Any other content after
+// the declaration is plain XML.
 int CheckXml(ByteView& input, FormatInfo* record) {
-  enum { Text, Open, Declaration, AfterDeclaration, Doctype, AbiWord, Book };
+  enum { Text, Open, Declaration, AfterDeclaration, Doctype, DoctypeA, AbiWord, Book };
   constexpr int Xml = 1;
   constexpr int AbiWordScore = 2;
   constexpr int DocBookScore = 3;
@@ -181,6 +222,7 @@ int CheckXml(ByteView& input, FormatInfo* record) {
         return c == '<' ? scan.Go(Open) : Miss;
       case Open:
         if (c == 'b') return scan.Expect("ook", Book, Miss);
+        if (c == 'a') return scan.Expect("rticle", Book, Miss);
         if (c == '?') return scan.Expect("xml version", Declaration, Miss);
         return Miss;
       case Declaration: return c == '>' ? scan.Go(AfterDeclaration) : KeepScanning;
@@ -189,8 +231,12 @@ int CheckXml(ByteView& input, FormatInfo* record) {
         return c == '<' ? scan.Expect("!DOCTYPE", Doctype, Xml) : Xml;
       case Doctype:
         if (IsSpace(c)) return KeepScanning;
-        if (c == 'a') return scan.Expect("biword", AbiWord, Xml);
+        if (c == 'a') return scan.Go(DoctypeA);
         if (c == 'b') return scan.Expect("ook", Book, Xml);
+        return Xml;
+      case DoctypeA:
+        if (c == 'b') return scan.Expect("iword", AbiWord, Xml);
+        if (c == 'r') return scan.Expect("ticle", Book, Xml);
         return Xml;
       case AbiWord:
         if (c != '>') return KeepScanning;
@@ -207,7 +253,7 @@ int CheckXml(ByteView& input, FormatInfo* record) {
   return score;
 }
 
-// Like CheckHtml for a first element BOOK, with "<?" declarations skipped as well.
+// Like CheckHtml for a first element BOOK or ARTICLE, with "<?" declarations skipped as well.
 int CheckDocBook(ByteView& input, FormatInfo* record) {
   enum { Text, Open, Name, Meta, Skip };
   constexpr int DocBookScore = 2;  // below CheckXml's, which also knows a book that follows a DOCTYPE
@@ -222,6 +268,7 @@ int CheckDocBook(ByteView& input, FormatInfo* record) {
       case Open:
         if (c == '!' || c == '?') return scan.Go(Skip);
         if (c == 'B') return scan.Expect("OOK", Name, Miss);
+        if (c == 'A') return scan.Expect("RTICLE", Name, Miss);
         if (c == 'M') return scan.Expect("ETA", Meta, Miss);
         return Miss;
       case Name: return c == '>' ? DocBookScore : KeepScanning;

@@ -38,6 +38,12 @@ tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, ev
 and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
 length), and nesting far beyond the reader's depth limit. The fuzzer sends inputs that begin with
 the stream header to the equation reader even when mutation broke the header's length.
+
+markup-*: the markup readers' documents: the hand-written HTML, its DocBook book and article and the
+Accent sample of tests/e2e/markup, an HTML document of the tokenizer's edge cases (entities closed and
+not, comments of every opening, CDATA, raw script text, tables inside lists inside tables, a data URI)
+in UTF-16 with its mark as well, a DocBook book with its declaration's encoding, and an Accent
+document whose picture fields give lengths too long and none.
 *.wmf, *.emf (image-seeds/, and seeds/ as documents): Windows metafiles for the metafile readers
 (tools/fuzz puts 0xFC or 0xFD before the image seeds): a record of every function or type the readers
 know, with plausible parameters (pens, brushes, fonts, polygons, text of every kind, bitmaps, world
@@ -598,6 +604,38 @@ def metafile_seeds():
     }
 
 
+MARKUP_EDGES = (
+    b"<!DOCTYPE html><!-- a comment with <b>tags</b> --><!--[if gte mso 9]><xml>x</xml><![endif]-->"
+    b"<html lang=en-US><head><meta http-equiv=Content-Type content='text/html; charset=windows-1250'>"
+    b"<title>T &amp; t</title><style>p { x: '</p>' }</style><script>if (a < b) s = '</td>';</script></head>"
+    b"<body><h1>One</h1><p>R&D &amp &#233; &#xE9; &#99999999; &bogus; &nbsp;&lrm;<br/>a < b</p>"
+    b"<center>c</center><hr><dl><dd>dd</dd></dl><b><i><u><s>x</s></u></i></b><big>b</big><small>s</small>"
+    b"<sub>2</sub><sup>3</sup><tt>t</tt><ul><li>a<ol><li>b<table><tr><td>c<td align=right>d</table></ol></ul>"
+    b"<table><tr><th align=center>h<td>x<tr><td>y<td>z<td>extra</table><![CDATA[ data ]]>"
+    b"<img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVQI12NgAAAAAgAB4iG8MwAAAABJRU5ErkJggg==\" width=50%>"
+    b"<img src=missing.gif width=200><svg><text>t</text></svg></body></html>"
+)
+
+
+def markup_seeds():
+    """Documents of the markup readers."""
+    seeds = {"markup-edges.html": MARKUP_EDGES,
+             "markup-edges-utf16.html": b"\xff\xfe" + MARKUP_EDGES.decode("latin-1").encode("utf-16-le")}
+    seeds["markup-encoding.dbk"] = (
+        b"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<!DOCTYPE book>\n<book><title>B</title>"
+        b"<chapter><title>C \xb9</title><para>p &eacute; &#233; &apos;</para><sect1><title>S</title>"
+        b"<orderedlist><listitem><para>1</para></listitem></orderedlist><itemizedlist><listitem>i</listitem>"
+        b"</itemizedlist></sect1></chapter></book>")
+    seeds["markup-fields.acc"] = (
+        b"<VER Accent Software International 1.2>\r\n<LANG 0x4F1B4A00>\xe0<LANG 0>\xe0<B>b<B /B>&amp;"
+        b"<FLD GRAPHIC BMP 4>\r\nBMxx<FLD GRAPHIC>\ntext<FLD GRAPHIC WMF 4000000000>\nend")
+    markup = os.path.join(HERE, "..", "tests", "e2e", "markup")
+    for name in ("structure.html", "structure.book.dbk", "structure.article.dbk", "sample.acc"):
+        with open(os.path.join(markup, name), "rb") as source:
+            seeds["markup-" + name] = source.read()
+    return seeds
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -627,7 +665,7 @@ def main():
             data = wp_protect.protect(kind, plain.read(), "abc")
         with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
-    for name, data in mtef_seeds().items():
+    for name, data in {**mtef_seeds(), **markup_seeds()}.items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
     streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")

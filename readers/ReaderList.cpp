@@ -3,12 +3,19 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/markup/AccentReader.h"
+#include "readers/markup/DocBookReader.h"
+#include "readers/markup/HtmlReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 
 void RegisterAllReaders() {
   RegisterWordPerfectReaders();
   RegisterEncryptedReaders();
+  // Before the MathType tables, as the list of code pages shows them.
+  RegisterHtmlReader();
+  RegisterDocBookReader();
+  RegisterAccentReader();
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();

@@ -59,14 +59,14 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+      "  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,Accent,docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x "
       "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
       ".TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
       ".PS[RW]; .EPS[RW]; .DIB[R]; .CUT[R]; .CSV[R]; .RLE[R]; .BMP[R]; .AVS[R]; .ART[R]; .AAI[R]\n",
-      "  Supported code pages: mtef2 Wingdings symbol unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
+      "  Supported code pages: mtef2 Wingdings symbol html unicode koi8_r", " kam MacRoman wp6 wp5_cz wp5 wp4a\n"}},
     // The picture formats, newest first, each with what can be done with it.
     {"help images",
      {"-help", "images"},
@@ -82,7 +82,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,WP5.x encrypted,WP4.x encrypted,WP3.x "
+     {"  modules:(EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,Accent,docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x "
       "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},

@@ -64,9 +64,6 @@ const std::map<std::string, Expected> FolderFormats = {
 
 // Files that are not what their folder says, as far as the first bytes show.
 const std::map<std::string, Expected> FileFormats = {
-    {"html/tika-testHTML_charset_utf16le.html", {"Unicode Text", "UNICODE"}},
-    // Its opening comment is longer than the 512 characters that the HTML check looks at.
-    {"html/tika-testXHTML.html", {"Unknown type", ""}},
     {"utf16/tika-test-utf16le.xml", {"Unicode Text", "UNICODE"}},
     {"utf16/tika-test-utf16be.xml", {"Unicode High Endian Text", "HIENDUNICODE"}},
 };

@@ -1,0 +1,328 @@
+#include "readers/markup/HtmlReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/FeatureHandlers.h"
+#include "core/Floats.h"
+#include "core/FormatDetection.h"
+#include "core/MarkupBlocks.h"
+#include "core/Messages.h"
+#include "core/NestedText.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/Pictures.h"
+#include "readers/markup/HtmlTags.h"
+#include "readers/markup/MarkupDocument.h"
+#include "text/HtmlEntities.h"
+
+namespace {
+
+// Unknown entities reported by name, at most this many names a document; the rest are only logged.
+constexpr std::size_t MaxReportedEntities = 256;
+// A table keeps at most this many columns; cells beyond them join the last one.
+constexpr std::size_t MaxTableColumns = 100;
+// A pixel of a picture's width, in millimetres.
+constexpr float PixelWidth = 0.2625f;
+
+ColumnAlign AlignOf(const std::string* align) {
+  if (align == nullptr) return ColumnAlign::Left;
+  if (*align == "center") return ColumnAlign::Centre;
+  if (*align == "right") return ColumnAlign::Right;
+  return ColumnAlign::Left;
+}
+
+class HtmlReader : public MarkupDocument {
+ public:
+  HtmlReader() : MarkupDocument(_("First pass HTML:"), true) {}
+
+ private:
+  void StartDocument() override;
+  void Classify(u8& action, u8& subcode) override;
+  void Perform(u8 action, u8 subcode) override;
+
+  void HtmlTable();
+  void TableTag(u8 subcode);
+  void HtmlImage();
+  void HtmlInlineSvg();
+  void HtmlMeta();
+  void HtmlLanguage(const std::string& value);
+  void HtmlSkip(u8 action);
+  void HtmlTitle();
+  void ReportEntity(std::string_view name);
+
+  std::set<std::string, std::less<>> reportedEntities_;
+  // The table whose rows and cells the tags make: only the outermost one; a table inside a cell
+  // has its cells read as text.
+  int tableLevel_ = 0;
+  bool tableOpen_ = false;
+  std::size_t tableColumns_ = 0;
+  std::size_t cellsInRow_ = 0;
+  bool inTitle_ = false;
+};
+
+void HtmlReader::StartDocument() {
+  // Headings count from 1: <h1> is a section whatever heading comes first.
+  TocLevelOffset = 1;
+  // Without a declaration, the bytes are Latin-1.
+  if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("iso-8859-1");
+}
+
+void HtmlReader::Classify(u8& action, u8& subcode) {
+  if (TextAction(tableLevel_ > 0 || inTitle_, action)) return;
+  if (TokenKind == MarkupTokenKind::Entity) {
+    const std::string_view name = EntityName();
+    if (name == "nbsp") action = ActNoBreakSpace;
+    else if (name == "lrm") action = ActDirection;
+    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    else action = ActUnknownEntity;
+    return;
+  }
+  TagAction(HtmlStartTags, HtmlEndTags, action, subcode);
+}
+
+void HtmlReader::Perform(u8 action, u8 subcode) {
+  // A title holds text only.
+  if (inTitle_ && action != ActCharacter && action != ActWideCharacter && action != ActBlank && action != ActEntity &&
+      action != ActNoBreakSpace && action != ActUnknownEntity)
+    return;
+  switch (action) {
+    case ActCharacter:
+      if (WantedScript == ScriptHebrew && TokenChar < 0x80 && std::strchr(".,:;", TokenChar) != nullptr) {
+        static const char* const upright[] = {"\\textrm{.}", "\\textrm{,}", "\\textrm{:}", "\\textrm{;}"};
+        entityText_ = upright[std::strchr(".,:;", TokenChar) - ".,:;"];
+        CharacterStr(*this, entityText_);
+        return;
+      }
+      if (CurrentScript >= ScriptCyrillic && CurrentScript <= ScriptArabic) WantedScript = ScriptLatin;
+      break;
+    case ActMeta: HtmlMeta(); return;
+    case ActScript:
+    case ActStyle:
+      if (subcode == 0) HtmlSkip(action);
+      return;
+    case ActIndentStart:
+      TabStops[0] = static_cast<u16>(LeftMargin + 470);
+      IndentToTabStop(*this, 0);
+      return;
+    case ActImage: HtmlImage(); return;
+    case ActTable: TableTag(subcode); return;
+    case ActList:
+      if (subcode == BulletsStart) RunList(ListKind::Itemize, BulletsEnd);
+      else if (subcode == NumbersStart) RunList(ListKind::Enumerate, NumbersEnd);
+      else if (subcode == ItemStart && list_ != nullptr) list_->Item();
+      return;
+    case ActHtmlStart:
+      if (const std::string* lang = Attribute("lang")) HtmlLanguage(*lang);
+      return;
+    case ActTitleStart: HtmlTitle(); return;
+    case ActDirection: Describe("!Direction"); return;
+    case ActSvg:
+      if (subcode == 0) HtmlInlineSvg();
+      return;
+    case ActUnknownEntity:
+      ReportEntity(EntityName());
+      CharacterStr(*this, " ");
+      return;
+    default: break;
+  }
+  PerformCommon(action, subcode);
+}
+
+void HtmlReader::ReportEntity(std::string_view name) {
+  if (reportedEntities_.size() >= MaxReportedEntities || reportedEntities_.contains(name)) return;
+  reportedEntities_.emplace(name);
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  const std::string shown(name);
+  std::fprintf(MessageOut, _("\nError: Unknown translation for character \"&%s;\"."), shown.c_str());
+}
+
+void HtmlReader::TableTag(u8 subcode) {
+  if (subcode == TableStart) {
+    HtmlTable();
+    return;
+  }
+  // Rows and cells of the outermost table only; those of a table inside a cell, or outside any
+  // table, keep their words apart. The table's end is HtmlTable's.
+  if (!tableOpen_ || tableLevel_ != 1) {
+    if (subcode == RowStart || subcode == CellStart || subcode == HeaderStart) PutBlank();
+    return;
+  }
+  if (subcode == RowStart) cellsInRow_ = 0;
+  // The tabular has the first row's columns: further cells of a longer row join the last one.
+  if ((subcode == CellStart || subcode == HeaderStart) && ++cellsInRow_ > tableColumns_) {
+    PutBlank();
+    TableFlags |= 4;
+    return;
+  }
+  if (subcode != TableEnd) TableAction(subcode);
+}
+
+void HtmlReader::HtmlTable() {
+  if (!NestingAllowed(*this)) return;  // deeper tables read as text
+  const u64 start = MarkupPosition();
+  TableFormat format;
+  if (tableLevel_ == 0) {
+    // The columns come from the first row: its cells and their alignment.
+    const Nesting mode = NestingMode;
+    NestingMode = Nesting::Scan;
+    bool rowSeen = false;
+    while (ProcessToken()) {
+      if (ObjectCode != ActTable) continue;
+      const u8 subcode = ObjectSubcode;
+      if (subcode == RowStart) {
+        if (rowSeen && !format.columns.empty()) break;
+        rowSeen = true;
+      } else if (subcode == CellStart || subcode == HeaderStart) {
+        if (format.columns.size() < MaxTableColumns) {
+          TableColumn column;
+          column.align = AlignOf(Attribute("align"));
+          format.columns.push_back(column);
+        }
+      } else if (subcode == TableStart || subcode == TableEnd || subcode == RowEnd) {
+        break;
+      }
+    }
+    NestingMode = mode;
+    SeekMarkup(start);
+  }
+  const u8 flags = TableFlags;
+  const bool open = tableOpen_;
+  const std::size_t columns = tableColumns_;
+  const std::size_t cells = cellsInRow_;
+  ++tableLevel_;
+  TableFlags = 1;
+  {
+    std::optional<Table> table;
+    tableOpen_ = !format.columns.empty();
+    tableColumns_ = format.columns.size();
+    cellsInRow_ = 0;
+    if (tableOpen_) table.emplace(*this, std::move(format));
+    RunTo(ActTable, TableEnd);
+    if (table) EndTable(*this);
+  }
+  --tableLevel_;
+  TableFlags = flags;
+  tableOpen_ = open;
+  tableColumns_ = columns;
+  cellsInRow_ = cells;
+  Describe("Table Start");
+}
+
+void HtmlReader::HtmlImage() {
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.Placement = 0;
+  box.SizeMode = 2;
+  box.Width = -1.0f;
+  if (const std::string* width = Attribute("width")) {
+    char* end = nullptr;
+    const float number = std::strtof(width->c_str(), &end);
+    if (end != width->c_str()) {
+      if (*end == '\0') {
+        box.Width = number * PixelWidth;
+      } else if (*end == '%') {
+        box.SizeMode = number > 0 ? 4 : 3;
+        box.Width = number;
+      } else {
+        box.Width = number;
+      }
+    }
+  }
+  DynString name = "dummy";
+  DynString decoded;
+  const std::string* source = Attribute("src");
+  if (source != nullptr && !source->empty()) {
+    if (const DataUriRow* row = FindDataUri(*source)) {
+      const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
+      const std::string bytes = Base64Decode(data);
+      BlockCopy copy;
+      if (copy.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) decoded = copy.Keep(row->extension + 1);
+      if (!decoded.IsEmpty()) {
+        // A relative name would be looked for along the image search path, not where it was made.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(decoded.Text(), error);
+        name = error ? decoded : DynString(full.c_str());
+      } else if (MessageOut != nullptr) {
+        progress.ProgressEnd();
+        std::fprintf(MessageOut, _("\nError: Cannot create image file: \"%s\"."), copy.Name());
+      }
+    } else {
+      name = source->c_str();
+    }
+  }
+  IncludeImage(*this, name.Text(), box);
+  if (!decoded.IsEmpty() && Setting().ExtractImages < 0) std::remove(decoded.Text());
+}
+
+void HtmlReader::HtmlInlineSvg() {
+  // The picture's elements are read past; the picture is not converted here.
+  SkipTo(ActSvg, 1);
+  ++ThisRun().IgnoredObjectCount;
+  Describe("!Inline SVG");
+}
+
+void HtmlReader::HtmlMeta() {
+  Describe("Meta");
+  if (const std::string* content = Attribute("content")) {
+    std::size_t at = content->find("CHARSET");
+    if (at == std::string::npos) at = content->find("charset");
+    if (at != std::string::npos) {
+      std::string_view rest = std::string_view(*content).substr(at + 7);
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+      if (!rest.empty() && rest.front() == '=') {
+        rest.remove_prefix(1);
+        ChooseCharset(rest);
+      }
+    }
+  }
+  if (const std::string* charset = Attribute("charset")) ChooseCharset(*charset);
+}
+
+void HtmlReader::HtmlLanguage(const std::string& value) {
+  if (value == "en-US") SelectLanguage(*this, LanguageCode("US"));
+}
+
+void HtmlReader::HtmlSkip(u8 action) {
+  SkipRawTextTo(action == ActScript ? "script" : "style");
+  SkipTo(action, 1);
+  if (action == ActStyle) Describe("Style");
+}
+
+void HtmlReader::HtmlTitle() {
+  DocumentTitle title(*this);
+  inTitle_ = true;
+  // A title that is not closed ends with the head, or before the first tag that is no character
+  // attribute: the text of the page never goes into the title.
+  for (u64 before = MarkupPosition(); ProcessToken(); before = MarkupPosition()) {
+    if (ObjectCode == ActTitleEnd) break;
+    const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement ||
+                     TokenKind == MarkupTokenKind::EndTag;
+    const bool attribute = ObjectCode == ActAttributeOn || ObjectCode == ActAttributeOff;
+    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (ObjectCode != ActNone && !attribute))) {
+      SeekMarkup(before);
+      break;
+    }
+  }
+  inTitle_ = false;
+  title.Close();
+}
+
+}  // namespace
+
+std::unique_ptr<DocumentReader> CreateHtmlReader() { return std::make_unique<HtmlReader>(); }
+
+void RegisterHtmlReader() {
+  HtmlEntityCharset();
+  static ReaderRegistration html({"HTML", CheckHtml, CreateHtmlReader});
+}

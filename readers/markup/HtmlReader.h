@@ -1,0 +1,9 @@
+#pragma once
+// The reader "HTML": HTML documents in a byte code page, UTF-8 or UTF-16.
+#include <memory>
+
+class DocumentReader;
+
+std::unique_ptr<DocumentReader> CreateHtmlReader();
+// Registers the reader, and the converter "htmlTOinternal" before it.
+void RegisterHtmlReader();

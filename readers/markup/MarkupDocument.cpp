@@ -1,0 +1,283 @@
+#include "readers/markup/MarkupDocument.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/AttributeHandlers.h"
+#include "core/FeatureHandlers.h"
+#include "core/MarkupBlocks.h"
+#include "core/Messages.h"
+#include "core/NestedText.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "text/HtmlEntities.h"
+
+namespace {
+
+// The sizes of BIG and SMALL in half points of a normal size of 12 pt: \large and \small.
+constexpr u16 BigSize = 27;
+constexpr u16 SmallSize = 22;
+
+constexpr u64 KeptBehindWalk = 256 * 1024;
+
+}  // namespace
+
+const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
+  for (const MarkupTagRow& row : rows)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+int MarkupDocument::ConvertFirstPass() {
+  BindMarkup(Input.Rest());
+  EntityCharset = HtmlEntityCharset();
+  TableFlags = 0;
+  DocumentStart = static_cast<u32>(Input.Position());
+  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(Input.Size()), caption_);
+  StartDocument();
+  InputCharset = CurrentCharset();
+  while (!MarkupAtEnd()) {
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(DocumentStart + MarkupPosition()));
+    ProcessToken();
+  }
+  // Each malformed sequence of a Unicode input was stepped over: one character not converted.
+  ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(CharReader.MalformedCount(), 0x7FFFFFFF));
+  FinishFirstPass();
+  return 1;
+}
+
+bool MarkupDocument::ProcessToken() {
+  // The memory of the input far behind the walk goes back to the system, so that a long document
+  // takes no more than a short one (a table read twice goes back to its start, read again if need be).
+  const u64 at = DocumentStart + MarkupPosition();
+  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
+  ObjectDescription[0] = '\0';
+  entityText_ = nullptr;
+  if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;
+  u8 action = ActNone;
+  u8 subcode = 0;
+  Classify(action, subcode);
+  ObjectCode = action;
+  ObjectSubcode = subcode;
+  if (NestingMode <= Nesting::Keys) Perform(action, subcode);
+  // Handlers that read on leave the codes of the last token they read.
+  ObjectCode = action;
+  ObjectSubcode = subcode;
+  LogToken(action);
+  return true;
+}
+
+void MarkupDocument::RunTo(u8 action, u8 subcode) {
+  while (ProcessToken())
+    if (ObjectCode == action && ObjectSubcode == subcode) return;
+}
+
+void MarkupDocument::SkipTo(u8 action, u8 subcode) {
+  const Nesting mode = NestingMode;
+  NestingMode = Nesting::Scan;
+  RunTo(action, subcode);
+  NestingMode = mode;
+}
+
+void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
+  if (!NestingAllowed(*this)) return;  // deeper lists read as text
+  MarkupList list(*this, kind);
+  MarkupList* const outer = list_;
+  list_ = &list;
+  RunTo(ActList, endSubcode);
+  list_ = outer;
+  list.Close();
+}
+
+bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
+  switch (TokenKind) {
+    case MarkupTokenKind::Character:
+      if (TokenChar == '\n' || TokenChar == '\r') {
+        action = lineEndsAsBlanks ? ActBlank : ActLineEnd;
+      } else if (TokenChar == '\t') {
+        Describe("!Tab");
+        action = ActBlank;
+      } else {
+        action = TokenChar == ' ' ? ActBlank : ActCharacter;
+      }
+      return true;
+    case MarkupTokenKind::WideCharacter: action = ActWideCharacter; return true;
+    case MarkupTokenKind::Comment: action = ActComment; return true;
+    case MarkupTokenKind::CData: action = ActCData; return true;
+    case MarkupTokenKind::End: return true;
+    default: return false;
+  }
+}
+
+bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
+  switch (action) {
+    case ActCharacter: PutCharacter(); return true;
+    case ActWideCharacter: PutWideCharacter(); return true;
+    case ActComment:
+    case ActCData: PutComment(); return true;
+    case ActBlank: PutBlank(); return true;
+    case ActLineEnd:
+      // Between a table's rows and cells a line end is no text.
+      if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
+      return true;
+    case ActAttributeOn:
+    case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return true;
+    case ActLineBreak: HardReturn(*this); return true;
+    case ActParagraphStart: StartParagraph(); return true;
+    case ActParagraphEnd: EndParagraph(); return true;
+    case ActJustify: Justify(*this, subcode & 0x7F); return true;
+    case ActHeadingStart: OpenTocMark(*this, subcode); return true;
+    case ActHeadingEnd: CloseTocMark(*this, subcode); return true;
+    case ActRule: DrawHorizontalLine(*this, DefaultRule); return true;
+    case ActIndentEnd: EndIndent(*this); return true;
+    case ActNoBreakSpace:
+      CharacterStr(*this, "~");
+      Describe(" ");
+      return true;
+    case ActEntity: CharacterStr(*this, entityText_); return true;
+    default: return false;
+  }
+}
+
+void MarkupDocument::TableAction(u8 subcode) {
+  switch (subcode) {
+    case TableEnd:
+      EndTable(*this);
+      TableFlags = 0;
+      return;
+    case RowStart:
+      TableRow(*this, 2);
+      TableFlags |= 2;
+      return;
+    case RowEnd: TableFlags &= static_cast<u8>(~2); return;
+    case CellStart:
+    case HeaderStart:
+      TableCell(*this);
+      TableFlags |= 4;
+      return;
+    case CellEnd:
+    case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
+    default: return;
+  }
+}
+
+void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
+                               u8& subcode) {
+  const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
+  if (const MarkupTagRow* row = FindTagRow(end ? ends : starts, TagName())) {
+    action = row->action;
+    subcode = row->subcode;
+  }
+}
+
+void MarkupDocument::PutCharacter() {
+  if (TokenChar == 0) return;
+  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
+}
+
+void MarkupDocument::PutWideCharacter() {
+  if (TokenChar > 0xFFFF) {
+    ++ThisRun().UnconvertedCharCount;
+    return;
+  }
+  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+}
+
+void MarkupDocument::PutBlank() {
+  if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
+}
+
+void MarkupDocument::PutLineEnd() {
+  if (LineState != LineStatus::Empty) SoftReturn(*this);
+}
+
+void MarkupDocument::StartParagraph() {
+  if (LineState != LineStatus::Empty) HardReturn(*this);
+  SoftReturn(*this);
+}
+
+void MarkupDocument::EndParagraph() {
+  if (LineState != LineStatus::Empty) HardReturn(*this);
+}
+
+void MarkupDocument::SwitchAttribute(int code, bool on) {
+  int* count = nullptr;
+  switch (code) {
+    case AttrBold: count = &counts_.bold; break;
+    case AttrItalic: count = &counts_.italic; break;
+    case AttrUnderline: count = &counts_.underline; break;
+    case AttrStrikeout: count = &counts_.strikeout; break;
+    case AttrLarge: count = &counts_.big; break;
+    case AttrSmall: count = &counts_.small; break;
+    case AttrSuperscript: count = &counts_.superscript; break;
+    case AttrSubscript: count = &counts_.subscript; break;
+    default:
+      // Not a character format (typewriter): the attribute itself.
+      if (on) StartAttribute(*this, static_cast<AttributeCode>(code));
+      else EndAttribute(*this, static_cast<AttributeCode>(code));
+      return;
+  }
+  // Counted, so that an end tag without its start changes nothing and nesting is kept.
+  if (on && *count < 0xFFFF) ++*count;
+  else if (!on && *count > 0) --*count;
+  CharFormat format;
+  format.bold = counts_.bold > 0;
+  format.italic = counts_.italic > 0;
+  format.underline = counts_.underline > 0 ? Underline::Single : Underline::None;
+  format.strikeout = counts_.strikeout > 0;
+  format.size = counts_.big > counts_.small ? BigSize : counts_.small > counts_.big ? SmallSize : 0;
+  format.position = counts_.superscript > 0 ? ScriptPosition::Superscript
+                    : counts_.subscript > 0 ? ScriptPosition::Subscript
+                                            : ScriptPosition::Baseline;
+  ApplyCharFormat(*this, format);
+}
+
+void MarkupDocument::PutComment() { WriteCommentLines(*this, CommentBody()); }
+
+void MarkupDocument::ChooseCharset(std::string_view name) {
+  const bool known = SelectCharset(name);
+  InputCharset = CurrentCharset();
+  if (known || MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  std::fprintf(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
+}
+
+bool MarkupDocument::NamedEntity(std::string_view name) {
+  const int index = HtmlEntityIndex(name);
+  if (index < 0) return false;
+  entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  return true;
+}
+
+bool MarkupDocument::NumericEntity(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return false;
+  entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  return true;
+}
+
+void MarkupDocument::LogToken(u8 action) {
+  if (LogStream == nullptr) return;
+  switch (action) {
+    case ActCharacter:
+    case ActEntity:
+      if (entityText_ != nullptr && *entityText_ != '\0') std::fputs(entityText_, LogStream);
+      else std::fprintf(LogStream, "!%c", TokenChar > 0 && TokenChar < 256 ? static_cast<char>(TokenChar) : '?');
+      break;
+    case ActBlank:
+    case ActNoBreakSpace: std::fputc(' ', LogStream); break;
+    case ActLineEnd: std::fputc('\n', LogStream); break;
+    case ActUnknownEntity: std::fprintf(LogStream, "!%s", TokenText.c_str()); break;
+    default:
+      std::fprintf(LogStream, _("\n%*s [%s %s]   "), 2 * NestingDepth, "", TokenText.c_str(), ObjectDescription);
+  }
+}

@@ -1,0 +1,141 @@
+#pragma once
+// What the markup readers (HTML, DocBook, Accent) share above the tokenizer: a reader of the
+// conversion that walks tokens, the actions that put characters, entities, blanks, line ends,
+// paragraphs and comments into the text, and the character format that their attribute tags build.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/CharFormat.h"
+#include "core/DocumentReader.h"
+#include "core/MarkupBlocks.h"
+#include "text/MarkupReaderBase.h"
+
+// The actions that the readers' tag tables give, by the codes the readers' logs show.
+enum MarkupAction : u8 {
+  ActCharacter = 0,
+  ActComment = 4,
+  ActWideCharacter = 8,
+  ActCData = 9,
+  ActBlank = 32,
+  ActLineEnd = 128,
+  ActAttributeOn = 129,
+  ActAttributeOff = 130,
+  ActLineBreak = 131,
+  ActParagraphStart = 132,
+  ActParagraphEnd = 133,
+  ActJustify = 134,
+  ActHeadingStart = 135,
+  ActHeadingEnd = 136,
+  ActMeta = 137,
+  ActScript = 138,
+  ActRule = 139,
+  ActIndentStart = 140,
+  ActIndentEnd = 141,
+  ActImage = 142,
+  ActTable = 143,
+  ActList = 144,
+  ActHtmlStart = 145,  // Accent: an embedded picture
+  ActCodePage = 146,
+  ActTitleStart = 147,
+  ActTitleEnd = 148,
+  ActStyle = 149,
+  ActDirection = 150,  // DocBook: a title
+  ActSvg = 151,
+  ActNoBreakSpace = 200,
+  ActEntity = 201,
+  ActUnknownEntity = 202,
+  ActNone = 255,
+};
+
+// Sub-codes of the table tags and the list tags.
+enum : u8 { TableStart = 0, TableEnd = 1, RowStart = 2, RowEnd = 3, CellStart = 4, CellEnd = 5, HeaderStart = 6, HeaderEnd = 7 };
+enum : u8 { BulletsStart = 0, BulletsEnd = 1, ItemStart = 2, ItemEnd = 3, NumbersStart = 4, NumbersEnd = 5 };
+
+// A tag's row: the tag name as the table compares it, its action and sub-code.
+struct MarkupTagRow {
+  std::string_view name;
+  u8 action;
+  u8 subcode;
+};
+
+// The row of the name, or null.
+const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name);
+
+class MarkupDocument : public DocumentReader, public MarkupReaderBase {
+ public:
+  // The whole pass 1: every token through Classify and Perform.
+  int ConvertFirstPass() override;
+
+ protected:
+  // upperCase: tag names are compared upper-cased (HTML, Accent) or as written (XML).
+  MarkupDocument(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
+
+  // Before the first token: the character set the input has until it names one.
+  virtual void StartDocument() = 0;
+  // The action and sub-code of the token just read.
+  virtual void Classify(u8& action, u8& subcode) = 0;
+  // Performs the action (only while the nesting mode writes).
+  virtual void Perform(u8 action, u8 subcode) = 0;
+
+  // Reads one token, classifies it, performs its action and logs it; false at the end of the input.
+  bool ProcessToken();
+  // Processes tokens up to the one of the action and sub-code (an end tag), or the end of the input.
+  void RunTo(u8 action, u8 subcode);
+  // Processes tokens up to the one of the action and sub-code without writing anything.
+  void SkipTo(u8 action, u8 subcode);
+  // A list up to its end tag (action ActList and the sub-code), its items marked by ActList with
+  // ItemStart; deeper than nested texts may go, the list reads as text.
+  void RunList(ListKind kind, u8 endSubcode);
+
+  // The action of a token that is no tag nor entity: characters (line ends as blanks where the text
+  // wants none, tabs, blanks), comments, CDATA; false for tags and entities.
+  bool TextAction(bool lineEndsAsBlanks, u8& action);
+  // Performs the actions that every markup reader takes alike; false for one this does not know.
+  bool PerformCommon(u8 action, u8 subcode);
+  // The table actions by sub-code: rows and cells as the core's actions, TableFlags kept in step.
+  void TableAction(u8 subcode);
+  // The row of the tag just read in the start or the end table.
+  void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
+
+  // A character token: through the input's character set.
+  void PutCharacter();
+  // A character of 256 or more, through "unicodeTOinternal".
+  void PutWideCharacter();
+  // A blank, when the line holds text: leading blanks and indentation of the source are no text.
+  void PutBlank();
+  // A line end of the source: a soft return when the line holds anything.
+  void PutLineEnd();
+  void StartParagraph();
+  void EndParagraph();
+  // An attribute tag switches a character attribute on or off (codes of the attribute table).
+  void SwitchAttribute(int code, bool on);
+  // A comment or CDATA token as LaTeX comment lines.
+  void PutComment();
+  // Selects the character set the document names; reports a name without a converter.
+  void ChooseCharset(std::string_view name);
+
+  // The name of an entity as the tokenizer gives it, and its internal code in "htmlTOinternal"
+  // (false: not a named entity of the list).
+  bool NamedEntity(std::string_view name);
+  // "&#NNN;" and "&#xHH;": the character through "unicodeTOinternal"; false when the name is no
+  // number or the number no character.
+  bool NumericEntity(std::string_view name);
+
+  // Logs the token with its action, as every markup reader's log shows it.
+  void LogToken(u8 action);
+
+  // The list whose items the item tags mark, if any.
+  MarkupList* list_ = nullptr;
+
+  // The open count of each character attribute, and the format they make.
+  struct Counts {
+    int bold = 0, italic = 0, underline = 0, strikeout = 0, big = 0, small = 0, superscript = 0, subscript = 0;
+  } counts_;
+  // The text of the entity just resolved, or of a character made by the handler.
+  const char* entityText_ = nullptr;
+
+ private:
+  const char* caption_;
+  bool upperCase_;
+};

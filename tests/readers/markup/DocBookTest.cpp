@@ -1,0 +1,56 @@
+// The DocBook reader: tiny books and articles in, the LaTeX they give out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/markup/DocBookReader.h"
+#include "tests/readers/markup/MarkupConversion.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+
+namespace {
+
+WpConverted DocBook(const std::string& xml) { return ConvertMarkup(CreateDocBookReader, xml); }
+
+TEST(DocBookTest, ElementsBecomeLatex) {
+  struct Case {
+    const char* xml;
+    std::vector<std::string> fragments;
+  } cases[] = {
+      {"<book><chapter><title>Intro</title><para>x</para></chapter></book>", {"\\section{Intro}", "x"}},
+      {"<book><chapter><title>One</title><sect1><title>Part</title><para>y</para></sect1></chapter></book>",
+       {"\\section{One}", "\\subsection{Part}", "y"}},
+      // an article is one chapter's content: its sections are sections, its own title text
+      {"<article><title>Paper</title><sect1><title>Start</title><para>z</para></sect1></article>",
+       {"Paper", "\\section{Start}", "z"}},
+      {"<orderedlist><listitem><para>a</para></listitem><listitem><para>b</para></listitem></orderedlist>",
+       {"\\begin{enumerate}", "\\item", "a", "\\item", "b", "\\end{enumerate}"}},
+      {"<itemizedlist><listitem><para>a</para></listitem></itemizedlist>", {"\\begin{itemize}", "\\item", "a"}},
+      {"<para>&eacute;&#233;&#xE9; &lt;&amp;&gt; it&apos;s</para>", {"\\'{e}\\'{e}\\'{e} $<$\\&$>$ it's"}},
+      {"<para>a&nbsp;b &unknown; c</para>", {"a~b  c"}},
+      // names keep their case: <Para> is no paragraph
+      {"x<Para>y</Para>", {"xy"}},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><para>\xB9</para>", {"\\v{s}"}},
+      {"<para>caf\xC3\xA9</para>", {"caf\\'{e}"}},
+      {"<para>a<!-- remark -->b</para>", {"a%remark\n", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(DocBook(c.xml).latex), c.fragments)) << c.xml;
+}
+
+TEST(DocBookTest, UnknownEntitiesAreNotReported) {
+  EXPECT_EQ(DocBook("<para>&product;</para>").messages.find("Unknown"), std::string::npos);
+}
+
+TEST(DocBookTest, ABookCompiles) {
+  SKIP_WITHOUT_LATEX();
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE book><book><title>B</title>"
+      "<chapter><title>C &amp; D</title><para>p</para><sect1><title>S</title>"
+      "<itemizedlist><listitem><para>i</para><orderedlist><listitem><para>n</para></listitem></orderedlist>"
+      "</listitem></itemizedlist><sect2><title>T</title><para>q</para></sect2></sect1></chapter>"
+      "<chapter><title>Second</title><para>r</para></chapter></book>";
+  EXPECT_EQ(CompileLatex(DocBook(xml).latex), "");
+}
+
+}  // namespace

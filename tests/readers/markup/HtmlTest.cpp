@@ -1,0 +1,128 @@
+// The HTML reader: tiny documents in, the LaTeX they give out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/RunState.h"
+#include "readers/markup/HtmlReader.h"
+#include "tests/readers/markup/MarkupConversion.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+
+namespace {
+
+WpConverted Html(const std::string& html) { return ConvertMarkup(CreateHtmlReader, html); }
+
+TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
+  struct Case {
+    const char* html;
+    std::vector<std::string> fragments;
+  } cases[] = {
+      {"a&nbsp;b", {"a~b"}},
+      {"&eacute;&#233;&#xE9;", {"\\'{e}\\'{e}\\'{e}"}},
+      {"&lt;a&gt; &amp; &copy;", {"$<$a$>$ \\& \\copyright"}},
+      // an entity that is not closed is an ampersand, and the tag after it stays a tag
+      {"<p>R&D</p>x", {"R\\&D\\\\\n", "x"}},
+      {"<P>x</P>y", {"x\\\\\n", "y"}},
+      {"<b>bold</b> <i>italic</i> <u>under</u> <s>out</s>", {"{\\bfseries bold}", "{\\itshape italic\\/}", "\\uline{under}", "\\sout{out}"}},
+      {"<strike>a</strike>", {"\\sout{a}"}},
+      {"<strong>a<b>b</b>c</strong>d", {"{\\bfseries abc}d"}},
+      {"H<sub>2</sub>O x<sup>2</sup>", {"H$_{{\\rm 2}}$O x$^{{\\rm 2}}$"}},
+      {"<tt>code</tt>", {"{\\tt code}"}},
+      {"<big>B</big><small>s</small>", {"{\\large B}", "{\\small s}"}},
+      {"a<br>b", {"a\\\\\nb"}},
+      {"<center>c</center>", {"\\begin{center}", "c", "\\end{center}"}},
+      {"<h1>Intro</h1>text", {"\\section{Intro}", "text"}},
+      {"<h1>One</h1><h2>Sub</h2>", {"\\section{One}", "\\subsection{Sub}"}},
+      {"a<hr>b", {"a", "\\rule", "b"}},
+      {"<ul><li>one<li>two</ul>after", {"\\begin{itemize}", "\\item one", "\\item two", "\\end{itemize}", "after"}},
+      {"<ol><li>one</li><li>two</li></ol>", {"\\begin{enumerate}", "\\item one", "\\item two", "\\end{enumerate}"}},
+      {"<ul><li>a<ul><li>b</ul></ul>", {"\\begin{itemize}", "\\item a", "\\begin{itemize}", "\\item b", "\\end{itemize}", "\\end{itemize}"}},
+      {"<title>The &amp; Title</title>text", {"\\title{The \\& Title}", "text"}},
+      // a title left open ends with the head, or before the page's first block
+      {"<title>Open</head><body>text", {"\\title{Open}", "text"}},
+      {"<title>Open<p>text", {"\\title{Open}", "text"}},
+      {"<script>if (a < b) x();</script>after", {"after"}},
+      {"<style>p { color: red }</style>after", {"after"}},
+      {"a<!-- note -->b", {"a%note\n", "b"}},
+      {"<table><tr><td align=center>a<td align=right>b<td>c</tr><tr><td>d<td>e<td>f</table>",
+       {"{|c|r|l|}", "a & b & c \\\\", "d & e & f \\\\ \\hline"}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(Html(c.html).latex), c.fragments)) << c.html;
+}
+
+TEST(HtmlTest, LineEndsAfterATableAreStillSoftReturns) {
+  const std::string body = Body(Html("<table><tr><td>a</td></tr></table>one\ntwo").latex);
+  EXPECT_TRUE(ContainsInOrder(body, {"\\end{tabular}", "one\ntwo"}));
+}
+
+TEST(HtmlTest, RowsLongerThanTheFirstKeepTheTabularWhole) {
+  const std::string body = Body(Html("<table><tr><td>a<td>b</tr><tr><td>c<td>d<td>e</tr></table>").latex);
+  EXPECT_TRUE(ContainsInOrder(body, {"{|l|l|}", "a & b", "c & d e"}));
+}
+
+TEST(HtmlTest, UnknownEntitiesAreReportedOncePerName) {
+  const WpConverted run = Html("&bogus; &bogus; &other;");
+  const std::string line = "Error: Unknown translation for character \"&bogus;\".";
+  EXPECT_NE(run.messages.find(line), std::string::npos) << run.messages;
+  EXPECT_EQ(run.messages.find(line), run.messages.rfind(line));
+  EXPECT_NE(run.messages.find("&other;"), std::string::npos);
+}
+
+TEST(HtmlTest, CharsetsComeFromTheDocument) {
+  struct Case {
+    const char* name;
+    std::string html;
+    const char* fragment;
+  } cases[] = {
+      {"Latin-1 without a declaration", "caf\xE9", "caf\\'{e}"},
+      {"META content", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">caf\xC3\xA9", "caf\\'{e}"},
+      {"META charset", "<meta charset=\"windows-1250\">\x9A", "\\v{s}"},
+      {"macintosh", "<meta charset=macintosh>\x8E", "\\'{e}"},
+      {"UTF-16LE with a mark", std::string("\xFF\xFE<\0b\0>\0\xE9\0", 10), "{\\bfseries \\'{e}}"},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(Html(c.html).latex), {c.fragment})) << c.name;
+  const WpConverted unknown = Html("<meta charset=klingon>x");
+  EXPECT_NE(unknown.messages.find("Cannot initialize charset converter klingonTOinternal!"), std::string::npos);
+}
+
+TEST(HtmlTest, PictureWidthsAndTheLanguage) {
+  const std::string latex =
+      Html("<html lang=\"en-US\"><img src=\"none.png\" width=\"50%\"><img src=\"none.png\" width=\"0%\">"
+           "<img src=\"none.png\" width=\"200\"><img>").latex;
+  EXPECT_TRUE(ContainsInOrder(latex, {"\\usepackage[USenglish]{babel}", "[width=0.50\\textwidth]", "[width=\\textwidth]",
+                                      "[width=5.25cm]", "dummy"}));
+}
+
+TEST(HtmlTest, MalformedUtf8CountsOneCharacterEachAndTheTextGoesOn) {
+  i32 unconverted = -1;
+  const WpConverted run = ConvertMarkup(CreateHtmlReader, "<meta charset=utf-8>a\xFF b\xC3 c", {},
+                                        [&] { unconverted = ThisRun().UnconvertedCharCount; });
+  EXPECT_EQ(unconverted, 2);
+  EXPECT_TRUE(ContainsInOrder(Body(run.latex), {"a", "b", "c"}));
+}
+
+TEST(HtmlTest, DeepNestingReadsAsText) {
+  std::string html;
+  for (int i = 0; i < 10000; ++i) html += "<ul><li><table><tr><td>";
+  html += "deep";
+  const WpConverted run = Html(html);
+  EXPECT_NE(run.latex.find("deep"), std::string::npos);
+}
+
+TEST(HtmlTest, EveryTagCompiles) {
+  SKIP_WITHOUT_LATEX();
+  const std::string html =
+      "<html lang=en-US><head><title>T &amp; t</title><meta charset=utf-8><style>x</style></head><body>"
+      "<h1>One</h1><p>Text &eacute; &nbsp; &bogus; R&D <b>b</b><i>i</i><u>u</u><s>s</s><strike>k</strike>"
+      "<strong>s</strong><big>g</big><small>m</small><sub>2</sub><sup>3</sup><tt>t</tt></p>"
+      "<center>c</center><hr><br><dl><dd>indented</dd></dl><h2>Two</h2><h6>Six</h6>"
+      "<ul><li>a<ol><li>b</ol><li><table><tr><td>t</td></tr></table></ul>"
+      "<table><tr><th>h<th align=center>c</tr><tr><td><ul><li>x</ul><td>y<td>z</tr></table>"
+      "<!-- comment --><![CDATA[ data ]]><script>s<t</script><svg><text>x</text></svg>"
+      "<img src=\"missing.png\" width=\"50%\"><img width=200></body></html>";
+  EXPECT_EQ(CompileLatex(Html(html).latex), "");
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The markup tokenizer: bytes in, tokens out, each written as its kind and text (and the attributes
+// of a tag as key=value), so that a row shows what a reader gets.
+#include "text/MarkupReaderBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "charsets/CharsetConverter.h"
+#include "text/HtmlEntities.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+class MarkupTokenizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCharsetTables();
+    RegisterCodePageTables();
+  }
+};
+
+// Every token up to the end: "kind:text" and " key=value" per attribute, joined by '|'.
+std::string Tokens(std::string_view bytes, bool upper = true) {
+  MarkupReaderBase markup;
+  markup.BindMarkup(ByteView(bytes));
+  std::string out;
+  for (int guard = 0; guard < 1000; ++guard) {
+    const MarkupTokenKind kind = markup.ReadMarkupToken(upper);
+    if (kind == MarkupTokenKind::End) break;
+    if (!out.empty()) out += '|';
+    out += std::to_string(static_cast<int>(kind)) + ":" + markup.TokenText;
+    for (const MarkupAttribute& a : markup.TagAttributes) out += " " + a.key + "=" + a.value;
+  }
+  return out;
+}
+
+TEST_F(MarkupTokenizerTest, BytesBecomeTokens) {
+  struct Case {
+    std::string_view bytes;
+    const char* tokens;
+  } cases[] = {
+      // characters, tags and their names upper-cased, attributes as they stand
+      {"a<p>b</p>", "0:a|2:<P>|0:b|3:</P>"},
+      {"<td align=center valign=\"top\">", "2:<TD> align=center valign=top"},
+      {"<td nowrap align='right'>", "2:<TD> nowrap= align=right"},
+      {"<img src = \"x.png\" alt=\"a b\">", "2:<IMG> src=x.png alt=a b"},
+      // empty elements, with and without a blank before the slash
+      {"<br />x", "5:<BR>|0:x"},
+      {"<br/>x", "5:<BR>|0:x"},
+      {"<img src=a />", "5:<IMG> src=a"},
+      {"</p />", "3:</P>"},
+      // declarations are tags
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "2:<?XML> version=1.0 encoding=UTF-8 ?="},
+      {"<!DOCTYPE html>", "2:<!DOCTYPE> html="},
+      // comments, whatever follows "<!--"
+      {"<!-- c -->x", "4:<!-- c -->|0:x"},
+      {"<!--a-->x", "4:<!--a-->|0:x"},
+      {"<!--[if gte mso 9]><xml><o:Author>A</o:Author></xml><![endif]-->x",
+       "4:<!--[if gte mso 9]><xml><o:Author>A</o:Author></xml><![endif]-->|0:x"},
+      {"<!-- a -- b --->x", "4:<!-- a -- b --->|0:x"},
+      {"<!-- open", "4:<!-- open"},
+      // CDATA
+      {"<![CDATA[a<b]]>x", "9:<![CDATA[a<b]]>|0:x"},
+      {"<![CDATA[open", ""},
+      // entities
+      {"&amp;&#233;&#xE9;", "1:&amp;|1:&#233;|1:&#xE9;"},
+      {"R&D</p>", "0:R|0:&|0:D|3:</P>"},
+      {"a & b", "0:a|0: |0:&|0: |0:b"},
+      {"&amp x;", "0:&|0:a|0:m|0:p|0: |0:x|0:;"},
+      {"&;", "0:&|0:;"},
+      {"&", "0:&"},
+      // cut off by the end of the input
+      {"<p", "2:<P>"},
+      {"<a href=\"x", "2:<A> href=x"},
+      {"<a href", "2:<A>"},
+      {"<a b=c\0d>e"sv, "2:<A> b=c|0:d|0:>|0:e"},
+      // a '<' that begins no tag is text
+      {"a < b", "0:a|0: |0:<|0: |0:b"},
+      {"1<2", "0:1|0:<|0:2"},
+      // a NUL byte is a character without text
+      {"\0x"sv, "0:|0:x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tokens(c.bytes), c.tokens) << c.bytes;
+}
+
+TEST_F(MarkupTokenizerTest, NamesKeepTheirCaseWithoutUpperCasing) {
+  EXPECT_EQ(Tokens("<Para Role=x>&Eacute;</Para>", false), "2:<Para> Role=x|1:&Eacute;|3:</Para>");
+}
+
+TEST_F(MarkupTokenizerTest, CharacterSetsAndByteOrderMarks) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    const char* tokens;
+  } cases[] = {
+      {"UTF-8 after a mark", "\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC"sv, "0:\xE9|8:\xE2\x82\xAC"},
+      {"UTF-16LE after a mark", "\xFF\xFE<\0p\0 \0a\0=\0\xE9\0>\0\xAC\x20"sv, "2:<P> a=\xC3\xA9|8:\xE2\x82\xAC"},
+      {"UTF-16BE after a mark", "\xFE\xFF\0<\0b\0>\0x"sv, "2:<B>|0:x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tokens(c.bytes), c.tokens) << c.name;
+}
+
+TEST_F(MarkupTokenizerTest, MalformedUtf8IsSteppedOverAndReadingGoesOn) {
+  MarkupReaderBase markup;
+  markup.BindMarkup(ByteView("\xFF<b>\xC3x"sv));
+  ASSERT_TRUE(markup.SelectCharset("utf-8"));
+  std::string kinds;
+  for (MarkupTokenKind kind; (kind = markup.ReadMarkupToken(true)) != MarkupTokenKind::End;)
+    kinds += std::to_string(static_cast<int>(kind)) + markup.TokenText;
+  EXPECT_EQ(kinds, "2<B>0x");
+  EXPECT_EQ(markup.CharReader.MalformedCount(), 2u);
+}
+
+TEST_F(MarkupTokenizerTest, SelectCharsetNamesTheConverter) {
+  struct Case {
+    const char* given;
+    const char* converter;
+    bool known;
+  } cases[] = {
+      {" ISO-8859-2", "iso_8859_2TOinternal", true},
+      {"windows-1250", "cp1250TOinternal", true},
+      {"macintosh", "MacRomanTOinternal", true},
+      {"utf-8", "unicodeTOinternal", true},
+      {"klingon", "klingonTOinternal", false},
+  };
+  for (const Case& c : cases) {
+    MarkupReaderBase markup;
+    markup.BindMarkup(ByteView("x"sv));
+    EXPECT_EQ(markup.SelectCharset(c.given), c.known) << c.given;
+    EXPECT_STREQ(markup.CharsetName(), c.converter);
+  }
+  // A byte-order mark has said what the bytes are: a declaration inside does not change it.
+  MarkupReaderBase marked;
+  marked.BindMarkup(ByteView("\xFF\xFEx\0"sv));
+  EXPECT_TRUE(marked.SelectCharset("unicode"));
+  EXPECT_EQ(marked.CharReader.Encoding(), TextEncoding::Utf16LE);
+}
+
+TEST_F(MarkupTokenizerTest, NamesAndValuesAreBounded) {
+  const std::string longName = "<" + std::string(100000, 'a') + ">x";
+  MarkupReaderBase markup;
+  markup.BindMarkup(ByteView(longName));
+  markup.ReadMarkupToken(true);
+  EXPECT_LE(markup.TokenText.size(), MaxMarkupName + 1);
+  EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::Character);
+  EXPECT_EQ(markup.TokenText, "x");
+
+  std::string manyAttributes = "<p";
+  for (int i = 0; i < 1000; ++i) manyAttributes += " a=b";
+  manyAttributes += ">";
+  markup.BindMarkup(ByteView(manyAttributes));
+  markup.ReadMarkupToken(true);
+  EXPECT_EQ(markup.TagAttributes.size(), MaxAttributes);
+  EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::End);
+}
+
+TEST_F(MarkupTokenizerTest, RawTextRunsToItsEndTag) {
+  struct Case {
+    std::string_view bytes;
+    const char* after;
+  } cases[] = {
+      {"if (a < b) x = '<p>';</SCRIPT>z", "3:</SCRIPT>|0:z"},
+      {"no end", ""},
+      {"</scrip></script", "3:</SCRIPT>"},
+  };
+  for (const Case& c : cases) {
+    MarkupReaderBase markup;
+    markup.BindMarkup(ByteView(c.bytes));
+    markup.SkipRawTextTo("script");
+    std::string out;
+    for (MarkupTokenKind kind; (kind = markup.ReadMarkupToken(true)) != MarkupTokenKind::End;)
+      out += (out.empty() ? "" : "|") + std::to_string(static_cast<int>(kind)) + ":" + markup.TokenText;
+    EXPECT_EQ(out, c.after) << c.bytes;
+  }
+}
+
+TEST_F(MarkupTokenizerTest, CommentBodies) {
+  struct Case {
+    std::string_view bytes;
+    const char* body;
+  } cases[] = {
+      {"<!-- a comment -->", "a comment"},
+      {"<!--a-->", "a"},
+      {"<![CDATA[ x ]]>", "x"},
+      {"<!---->", ""},
+  };
+  for (const Case& c : cases) {
+    MarkupReaderBase markup;
+    markup.BindMarkup(ByteView(c.bytes));
+    markup.ReadMarkupToken(true);
+    EXPECT_EQ(markup.CommentBody(), c.body) << c.bytes;
+  }
+}
+
+TEST_F(MarkupTokenizerTest, AttributesAreFoundWithoutCase) {
+  MarkupReaderBase markup;
+  markup.BindMarkup(ByteView("<img SRC=a width=5>"sv));
+  markup.ReadMarkupToken(true);
+  ASSERT_NE(markup.Attribute("src"), nullptr);
+  EXPECT_EQ(*markup.Attribute("src"), "a");
+  EXPECT_EQ(*markup.Attribute("WIDTH"), "5");
+  EXPECT_EQ(markup.Attribute("alt"), nullptr);
+  EXPECT_EQ(markup.TagName(), "IMG");
+}
+
+std::string Decoded(std::string_view base64) {
+  FILE* file = std::tmpfile();
+  Base64DecodeToFile(base64, file);
+  std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  if (!bytes.empty()) {
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+TEST_F(MarkupTokenizerTest, Base64Decodes) {
+  struct Case {
+    std::string_view text;
+    std::string_view bytes;
+  } cases[] = {
+      {"TWFu", "Man"},
+      {"TWE=", "Ma"},
+      {"TQ==", "M"},
+      {"T", ""},
+      {"TW\r\nFu", "Man"},
+      // the third byte of a group is (c << 6) | d, all of it
+      {"AAA/", "\x00\x00\x3F"sv},
+      {"////", "\xFF\xFF\xFF"},
+      {"TWFu TWFu", "Man"},
+      {"+/+/", "\xFB\xFF\xBF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decoded(c.text), c.bytes) << c.text;
+  EXPECT_EQ(Base64Value('A'), 0);
+  EXPECT_EQ(Base64Value('z'), 51);
+  EXPECT_EQ(Base64Value('9'), 61);
+  EXPECT_EQ(Base64Value('-'), 255);
+}
+
+TEST_F(MarkupTokenizerTest, DataUrisByPrefix) {
+  struct Case {
+    const char* source;
+    const char* extension;
+  } cases[] = {
+      {"data:image/jpeg;base64,/9j/", ".jpg"},
+      {"data:image/jpg;base64,/9j/", ".jpg"},
+      {"data:image/png;base64,iVBO", ".png"},
+      {"data:image/svg+xml;base64,PHN2", ".svg"},
+      {"data:image/tif;base64,", ".tif"},
+      {"data:text/plain;base64,", nullptr},
+      {"picture.png", nullptr},
+  };
+  for (const Case& c : cases) {
+    const DataUriRow* row = FindDataUri(c.source);
+    EXPECT_STREQ(row != nullptr ? row->extension : nullptr, c.extension) << c.source;
+  }
+}
+
+TEST_F(MarkupTokenizerTest, EntitiesByNameThroughTheirConverter) {
+  struct Case {
+    const char* name;
+    u16 code;
+  } cases[] = {
+      {"amp", 0x26}, {"eacute", 0x99}, {"Eacute", 0x98}, {"copy", 0x1C9}, {"zeta", 0x658}, {"&", 0x26}, {"yen", 0x1C2},
+  };
+  CharsetConverter* entities = HtmlEntityCharset();
+  EXPECT_EQ(GetCharsetConverter("htmlTOinternal"), entities);
+  for (const Case& c : cases) {
+    const int index = HtmlEntityIndex(c.name);
+    ASSERT_GE(index, 0) << c.name;
+    EXPECT_EQ(entities->ConvertCode(static_cast<u16>(index)), c.code) << c.name;
+  }
+  EXPECT_EQ(HtmlEntityIndex("nbsp"), -1);
+  EXPECT_EQ(HtmlEntityIndex("AMP"), -1);
+  EXPECT_EQ(HtmlEntityIndex(""), -1);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include "text/MarkupReaderBase.h"
+
+#include <cstdio>
+
+#include "charsets/CharsetConverter.h"
+#include "text/TextCharset.h"
+
+namespace {
+
+bool IsWhite(i32 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+bool IsEntityNameChar(i32 c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+void AppendUtf8(std::string& text, i32 c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | c >> 6);
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | c >> 12);
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | c >> 18);
+    text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
+
+}  // namespace
+
+void MarkupReaderBase::BindMarkup(ByteView input) {
+  TextCharset charset{TextEncoding::SingleByte, IdentityConverter(), DynString()};
+  byteOrderMark_ = true;
+  const std::span<const u8> bytes = input.Bytes();
+  u64 skip = 0;
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    charset = UnicodeCharset(TextEncoding::Utf8);
+    skip = 3;
+  } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    charset = UnicodeCharset(TextEncoding::Utf16LE);
+    skip = 2;
+  } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    charset = UnicodeCharset(TextEncoding::Utf16BE);
+    skip = 2;
+  } else {
+    byteOrderMark_ = false;
+  }
+  CharReader = TextReader(input, charset);
+  CharReader.Bytes().Seek(skip);
+  TokenText.clear();
+  TagAttributes.clear();
+  TokenKind = MarkupTokenKind::End;
+}
+
+bool MarkupReaderBase::SelectCharset(std::string_view name) {
+  while (!name.empty() && IsWhite(name.front())) name.remove_prefix(1);
+  if (byteOrderMark_) return true;
+  const std::string given(name);
+  TextCharset charset;
+  // Macintosh documents name their code page "macintosh"; its table is Mac OS Roman's.
+  if (SameWithoutCase(name, "macintosh") || SameWithoutCase(name, "x-mac-roman")) {
+    charset.ConverterName = "MacRomanTOinternal";
+    charset.Converter = GetCharsetConverter(charset.ConverterName.Text());
+  } else {
+    charset = CharsetByName(given.c_str());
+  }
+  charsetName_ = charset.ConverterName;
+  CharReader.Select(charset);
+  return charset.Known();
+}
+
+i32 MarkupReaderBase::MarkupChar() {
+  if (IsUtf16(CharReader.Encoding())) return CharReader.Next();
+  ByteView& bytes = CharReader.Bytes();
+  return bytes.AtEnd() ? -1 : bytes.U8();
+}
+
+void MarkupReaderBase::Append(std::string& text, i32 c, std::size_t limit) {
+  if (text.size() >= limit) return;
+  if (c >= 0x80 && IsUtf16(CharReader.Encoding()))
+    AppendUtf8(text, c);
+  else
+    text += static_cast<char>(c);
+}
+
+MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
+  TagAttributes.clear();
+  TokenText.clear();
+  const i32 c = CharReader.Next();
+  TokenChar = c;
+  if (c < 0) {
+    TokenKind = MarkupTokenKind::End;
+  } else if (c > 255) {
+    TokenKind = MarkupTokenKind::WideCharacter;
+    AppendUtf8(TokenText, c);
+  } else if (c == '<' && OpensTag()) {
+    ReadTag(upper);
+  } else if (c == '&') {
+    ReadEntity();
+  } else {
+    TokenKind = MarkupTokenKind::Character;
+    if (c != 0) TokenText += static_cast<char>(c);
+  }
+  return TokenKind;
+}
+
+bool MarkupReaderBase::OpensTag() {
+  // A '<' before anything but a name, '/', '!' or '?' is text ("a < b").
+  const u64 at = CharReader.Position();
+  const i32 next = MarkupChar();
+  CharReader.Bytes().Seek(at);
+  return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' || next == '?';
+}
+
+void MarkupReaderBase::SkipRawTextTo(std::string_view name) {
+  for (;;) {
+    const u64 at = CharReader.Position();
+    const i32 c = MarkupChar();
+    if (c < 0) return;
+    if (c != '<') continue;
+    const u64 after = CharReader.Position();
+    bool matches = MarkupChar() == '/';
+    for (std::size_t i = 0; matches && i < name.size(); ++i) {
+      const i32 d = MarkupChar();
+      matches = d >= 0 && d < 0x80 && Lower(static_cast<char>(d)) == Lower(name[i]);
+    }
+    if (matches) {
+      CharReader.Bytes().Seek(at);
+      return;
+    }
+    CharReader.Bytes().Seek(after);
+  }
+}
+
+void MarkupReaderBase::ReadTag(bool upper) {
+  TokenKind = MarkupTokenKind::StartTag;
+  TokenText = "<";
+  i32 c = MarkupChar();
+  if (c == '/') {
+    TokenKind = MarkupTokenKind::EndTag;
+    TokenText += '/';
+    c = MarkupChar();
+  }
+  for (; c >= 0; c = MarkupChar()) {
+    if (c == '>') break;
+    if (IsWhite(c)) {
+      TokenText += '>';
+      ReadAttributes();
+      return;
+    }
+    // "<br/>": the slash closes the element rather than belonging to its name.
+    if (c == '/' && TokenText.size() > 1 && CharReader.Bytes().Peek() == '>' && !IsUtf16(CharReader.Encoding())) {
+      MarkupChar();
+      if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
+      break;
+    }
+    Append(TokenText, upper && c < 0x80 ? Upper(static_cast<char>(c)) : c, MaxMarkupName);
+    // A comment begins with "<!--", whatever follows: "<!--[if gte mso 9]>" is one too.
+    if (TokenText == "<!--") {
+      ReadComment();
+      return;
+    }
+    if (c == '[' && TokenText == "<![CDATA[") {
+      ReadCData();
+      return;
+    }
+  }
+  // The end of the input closes an open tag as if '>' followed.
+  TokenText += '>';
+}
+
+void MarkupReaderBase::ReadAttributes() {
+  i32 c = MarkupChar();
+  for (;;) {
+    while (IsWhite(c)) c = MarkupChar();
+    if (c < 0 || c == '>') return;
+    MarkupAttribute pair;
+    // A key runs to '=', '>' or white space; "nowrap align=center" is two attributes.
+    while (c > 0 && c != '=' && c != '>' && !IsWhite(c)) {
+      Append(pair.key, c, MaxMarkupName);
+      c = MarkupChar();
+    }
+    if (c <= 0) return;  // a key cut off by the end or a NUL byte is dropped, and the tag ends
+    while (IsWhite(c)) c = MarkupChar();
+    bool ended = false;
+    if (c == '=') {
+      c = MarkupChar();
+      while (IsWhite(c)) c = MarkupChar();
+      if (c == '"' || c == '\'') {
+        const i32 quote = c;
+        for (c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar()) {
+          if (c == 0) break;
+          Append(pair.value, c, MaxAttributeValue);
+        }
+        if (c == 0) ended = true;
+        c = c < 0 ? c : MarkupChar();
+      } else {
+        for (; c > 0 && c != '>' && !IsWhite(c); c = MarkupChar()) Append(pair.value, c, MaxAttributeValue);
+        if (c == 0) ended = true;
+      }
+    }
+    if (c == '>') ended = true;
+    if (pair.key == "/" && pair.value.empty() && c == '>') {
+      if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
+      return;
+    }
+    if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back(std::move(pair));
+    if (ended || c < 0) return;
+  }
+}
+
+void MarkupReaderBase::ReadComment() {
+  TokenKind = MarkupTokenKind::Comment;
+  int dashes = 0;
+  for (i32 c = MarkupChar(); c >= 0; c = MarkupChar()) {
+    Append(TokenText, c, MaxCommentText);
+    if (c == '-') {
+      dashes = dashes < 2 ? dashes + 1 : 2;
+    } else if (c == '>' && dashes == 2) {
+      if (TokenText.size() >= MaxCommentText) TokenText += "-->";  // a cut comment keeps its closing mark
+      return;
+    } else {
+      dashes = 0;
+    }
+  }
+  // An unclosed comment runs to the end of the input, and is still one.
+}
+
+void MarkupReaderBase::ReadCData() {
+  TokenKind = MarkupTokenKind::CData;
+  char last = 0;
+  for (i32 c = MarkupChar(); c >= 0; c = MarkupChar()) {
+    if (c != 0) Append(TokenText, c, MaxCommentText);
+    if (c == '>' && last == ']') {
+      if (TokenText.size() >= MaxCommentText) TokenText += "]]>";
+      return;
+    }
+    last = static_cast<char>(c);
+  }
+  TokenKind = MarkupTokenKind::End;
+}
+
+void MarkupReaderBase::ReadEntity() {
+  // A name runs over letters, digits and '#' and must end in ';'; anything else makes the '&' an
+  // ordinary character, and what followed it is read again as text ("R&D</p>" keeps its "</p>").
+  const u64 afterAmpersand = CharReader.Position();
+  TokenText = "&";
+  i32 c = MarkupChar();
+  while (IsEntityNameChar(c) && TokenText.size() <= MaxEntityName) {
+    TokenText += static_cast<char>(c);
+    c = MarkupChar();
+  }
+  if (c == ';' && TokenText.size() > 1) {
+    TokenText += ';';
+    TokenKind = MarkupTokenKind::Entity;
+    return;
+  }
+  CharReader.Bytes().Seek(afterAmpersand);
+  TokenKind = MarkupTokenKind::Character;
+  TokenChar = '&';
+  TokenText = "&";
+}
+
+std::string_view MarkupReaderBase::TagName() const {
+  std::string_view text = TokenText;
+  switch (TokenKind) {
+    case MarkupTokenKind::StartTag:
+    case MarkupTokenKind::EmptyElement:
+      return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+    case MarkupTokenKind::EndTag:
+    case MarkupTokenKind::EmptyElementEnd:
+      return text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string_view();
+    default:
+      return {};
+  }
+}
+
+std::string_view MarkupReaderBase::EntityName() const {
+  if (TokenKind != MarkupTokenKind::Entity || TokenText.size() < 2) return {};
+  return std::string_view(TokenText).substr(1, TokenText.size() - 2);
+}
+
+const std::string* MarkupReaderBase::Attribute(std::string_view key) const {
+  for (const MarkupAttribute& pair : TagAttributes)
+    if (SameWithoutCase(pair.key, key)) return &pair.value;
+  return nullptr;
+}
+
+std::string_view MarkupReaderBase::CommentBody() const {
+  std::string_view text = TokenText;
+  if (text.starts_with("<![CDATA[")) {
+    text.remove_prefix(9);
+    if (text.ends_with('>')) text.remove_suffix(1);
+    for (int i = 0; i < 2 && text.ends_with(']'); ++i) text.remove_suffix(1);
+  } else {
+    if (text.starts_with("<!") && text.ends_with('>') && text.size() >= 3) {
+      text.remove_prefix(2);
+      text.remove_suffix(1);
+    }
+    for (int i = 0; i < 2 && text.size() >= 2 && text.front() == '-' && text.back() == '-'; ++i) {
+      text.remove_prefix(1);
+      text.remove_suffix(1);
+    }
+  }
+  while (text.size() >= 2 && text.front() == ' ' && text.back() == ' ') {
+    text.remove_prefix(1);
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+u8 Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<u8>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<u8>(c - 'a' + 26);
+  if (c >= '0' && c <= '9') return static_cast<u8>(c - '0' + 52);
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return 255;
+}
+
+std::string Base64Decode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3 + 3);
+  u8 values[4] = {};
+  int count = 0;
+  auto put = [&](int n) {
+    const char group[3] = {static_cast<char>(values[0] << 2 | (values[1] & 0x30) >> 4),
+                           static_cast<char>(values[1] << 4 | (values[2] & 0x3C) >> 2),
+                           static_cast<char>(values[2] << 6 | values[3])};
+    bytes.append(group, static_cast<std::size_t>(n));
+  };
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') continue;
+    const u8 value = Base64Value(c);
+    if (value == 255) break;
+    values[count++] = value;
+    if (count == 4) {
+      put(3);
+      count = 0;
+    }
+  }
+  if (count >= 2) {
+    for (int i = count; i < 4; ++i) values[i] = 0;
+    put(count - 1);
+  }
+  return bytes;
+}
+
+u64 Base64DecodeToFile(std::string_view text, FILE* file) {
+  const std::string bytes = Base64Decode(text);
+  return std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
+namespace {
+
+// Searched in this order.
+constexpr DataUriRow DataUriTable[] = {
+    {"data:image/bmp;base64", ".bmp"},  {"data:image/gif;base64", ".gif"},
+    {"data:image/jpg;base64", ".jpg"},  {"data:image/jpeg;base64", ".jpg"},
+    {"data:image/png;base64", ".png"},  {"data:image/svg+xml;base64", ".svg"},
+    {"data:image/tiff;base64", ".tif"}, {"data:image/tif;base64", ".tif"},
+};
+
+}  // namespace
+
+const DataUriRow* FindDataUri(std::string_view source) {
+  for (const DataUriRow& row : DataUriTable)
+    if (source.starts_with(row.prefix)) return &row;
+  return nullptr;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The tokenizer that the markup readers (HTML, DocBook, Accent, and the AbiWord and SVG readers to
+// come) share: it reads the input one token at a time - a character, an entity, a start or end tag
+// with its attributes, a comment, a CDATA section - and keeps the token's text and attributes for the
+// reader's token handler. A reader derives from DocumentReader for its output and from this for its
+// input.
+//
+// Markup is read through the document's character set: the characters of the text as it names them,
+// the tags as bytes (their names and the attribute values the readers look at are ASCII), except in
+// UTF-16, where every character of the markup is one 16-bit unit pair and a tag's non-ASCII characters
+// are kept in UTF-8.
+//
+// Everything a token holds is bounded: a name, an attribute value and a comment keep their first
+// bytes and step over the rest, so that no input makes a token grow without end.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/TextReader.h"
+#include "utils/typedfs.h"
+
+class CharsetConverter;
+
+enum class MarkupTokenKind : u8 {
+  Character = 0,      // one character below 256 other than a markup one; TokenChar holds it
+  Entity = 1,         // "&name;"
+  StartTag = 2,       // "<NAME>", TagAttributes
+  EndTag = 3,         // "</NAME>", TagAttributes
+  Comment = 4,        // the whole comment, "<!--" to "-->"
+  EmptyElement = 5,   // "<NAME>" of a tag closed by "/>", TagAttributes
+  EmptyElementEnd = 6,  // not produced by the tokenizer; readers that make it treat it as an end tag
+  WideCharacter = 8,  // a character of 256 or more; TokenChar holds it, TokenText its UTF-8
+  CData = 9,          // the whole section, "<![CDATA[" to "]>"
+  End = 127,          // the end of the input
+};
+
+struct MarkupAttribute {
+  std::string key;
+  std::string value;
+};
+
+// The longest tag or entity name kept; a longer one keeps its first bytes.
+constexpr std::size_t MaxMarkupName = 256;
+// The longest attribute value kept (a data URI holds a whole picture); the rest is stepped over.
+constexpr std::size_t MaxAttributeValue = 64u << 20;
+// Attributes kept per tag; further ones are read and dropped.
+constexpr std::size_t MaxAttributes = 256;
+// The longest comment or CDATA text kept: it only becomes LaTeX comment lines.
+constexpr std::size_t MaxCommentText = 1u << 20;
+// An entity name longer than this is no entity: its '&' stands for itself.
+constexpr std::size_t MaxEntityName = 32;
+
+class MarkupReaderBase {
+ public:
+  // Reads the bytes from their start in single bytes through the identity converter; a byte-order
+  // mark at the start (UTF-8 or UTF-16 in either order) chooses Unicode for the whole input, and is
+  // stepped over.
+  void BindMarkup(ByteView input);
+
+  // Reads one token; with upper set, the ASCII letters of tag names are upper-cased (attribute keys
+  // and values, entity names and comments stay as they stand).
+  MarkupTokenKind ReadMarkupToken(bool upper);
+
+  // Moves to where the end tag of the name begins ("</" and the name, without case), or to the end
+  // of the input: the text of a script or a style sheet is no markup ("a < b", "'</p>'").
+  void SkipRawTextTo(std::string_view name);
+
+  // Chooses the character set of the following characters from the name a document gives. A name
+  // whose converter does not exist leaves the bytes read one by one through the identity converter
+  // and gives false (the reader reports the name, CharsetName()). An input whose byte-order mark
+  // chose Unicode keeps it: a declaration inside cannot describe its own bytes otherwise.
+  bool SelectCharset(std::string_view name);
+  // The converter name that the last SelectCharset looked up.
+  const char* CharsetName() const { return charsetName_.Text(); }
+  // The converter of the characters read now: the reader's InputCharset.
+  CharsetConverter* CurrentCharset() const { return CharReader.Converter(); }
+
+  // The tag's name: TokenText without "<" or "</" and ">"; empty for other tokens.
+  std::string_view TagName() const;
+  // The entity's name: TokenText without "&" and ";"; empty for other tokens.
+  std::string_view EntityName() const;
+  // The value of the first attribute of the key, compared without case ("src" or "SRC"); null when
+  // the tag has none.
+  const std::string* Attribute(std::string_view key) const;
+  // The part of a comment or CDATA token that its text says: without the markup around it, the
+  // dashes of "<!--" and "-->" and the blanks at both ends.
+  std::string_view CommentBody() const;
+
+  // Where the next token begins, as an offset in the bound input; a reader that reads ahead goes
+  // back with SeekMarkup.
+  u64 MarkupPosition() const { return CharReader.Position(); }
+  void SeekMarkup(u64 position) { CharReader.Bytes().Seek(position); }
+  bool MarkupAtEnd() const { return CharReader.AtEnd(); }
+
+  TextReader CharReader{ByteView(), TextCharset{}};
+  // The converter of named entities: "htmlTOinternal" for the readers that take HTML's names.
+  CharsetConverter* EntityCharset = nullptr;
+  MarkupTokenKind TokenKind = MarkupTokenKind::End;
+  std::string TokenText;
+  // The character of a Character or WideCharacter token.
+  i32 TokenChar = 0;
+  // The attributes of the tag just read, in their order (named apart from a reader's attribute
+  // stack, Attributes).
+  std::vector<MarkupAttribute> TagAttributes;
+  // Used by the readers with tables: 1 a table is open, 2 a row is open, 4 a cell is open.
+  u8 TableFlags = 0;
+
+ private:
+  // The next character of the markup, -1 at the end.
+  i32 MarkupChar();
+  // Whether the '<' just read begins a tag.
+  bool OpensTag();
+  void Append(std::string& text, i32 c, std::size_t limit);
+  void ReadTag(bool upper);
+  void ReadAttributes();
+  void ReadComment();
+  void ReadCData();
+  void ReadEntity();
+
+  DynString charsetName_;
+  bool byteOrderMark_ = false;
+};
+
+// The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
+// character 255.
+u8 Base64Value(char c);
+// Decodes base64 text: line ends are skipped, '=' or any other character that is no base64 digit
+// ends the data; a last group of two or three digits gives one or two bytes.
+std::string Base64Decode(std::string_view text);
+// The same into the open file; returns the number of bytes written.
+u64 Base64DecodeToFile(std::string_view text, FILE* file);
+
+// The prefixes of the data URIs that hold pictures, and the file extension of each.
+struct DataUriRow {
+  const char* prefix;
+  const char* extension;
+};
+// The row whose prefix begins the source, or null; the base64 data starts after the prefix and its
+// comma.
+const DataUriRow* FindDataUri(std::string_view source);
