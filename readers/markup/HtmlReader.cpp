@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Tables.h"
@@ -239,30 +240,41 @@ void HtmlReader::HtmlImage() {
       }
     }
   }
-  DynString name = "dummy";
-  DynString decoded;
   const std::string* source = Attribute("src");
-  if (source != nullptr && !source->empty()) {
-    if (const DataUriRow* row = FindDataUri(*source)) {
-      const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
-      const std::string bytes = Base64Decode(data);
-      BlockCopy copy;
-      if (copy.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) decoded = copy.Keep(row->extension + 1);
-      if (!decoded.IsEmpty()) {
-        // A relative name would be looked for along the image search path, not where it was made.
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(decoded.Text(), error);
-        name = error ? decoded : DynString(full.c_str());
-      } else if (MessageOut != nullptr) {
-        progress.ProgressEnd();
-        std::fprintf(MessageOut, _("\nError: Cannot create image file: \"%s\"."), copy.Name());
-      }
-    } else {
-      name = source->c_str();
+  const DataUriRow* row = source != nullptr ? FindDataUri(*source) : nullptr;
+  if (row == nullptr) {
+    IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
+    return;
+  }
+  const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
+  const std::string bytes = Base64Decode(data);
+  DynString decoded;
+  // A picture kept for the user gets a name of its own; otherwise it is a file of the run, which
+  // no way out leaves behind.
+  BlockCopy kept;
+  NestedCopy temporary;
+  if (Setting().ExtractImages >= 0) {
+    if (kept.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) decoded = kept.Keep(row->extension + 1);
+  } else {
+    const DynString name = FigureDirectory() + NextEmbeddedImageName(row->extension);
+    if (FILE* file = temporary.Create(name)) {
+      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      if (std::fclose(file) == 0 && written) decoded = name;
     }
   }
-  IncludeImage(*this, name.Text(), box);
-  if (!decoded.IsEmpty() && Setting().ExtractImages < 0) std::remove(decoded.Text());
+  if (decoded.IsEmpty()) {
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: Cannot create image file: \"%s\"."),
+                   Setting().ExtractImages >= 0 ? kept.Name() : temporary.Name());
+    }
+    IncludeImage(*this, "dummy", box);
+    return;
+  }
+  // A relative name would be looked for along the image search path, not where it was made.
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(decoded.Text(), error);
+  IncludeImage(*this, error ? decoded.Text() : full.c_str(), box);
 }
 
 void HtmlReader::HtmlInlineSvg() {

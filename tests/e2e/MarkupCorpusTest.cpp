@@ -5,6 +5,7 @@
 // sanitizer report.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -90,15 +91,32 @@ TEST(MarkupCorpusTest, DataUriPicturesDecodeToTheirBytes) {
   for (const std::string& name : plain.Names()) EXPECT_FALSE(name.ends_with(".jpg")) << name;
 }
 
-// The corpus's HTML and the hand-written fixtures; pandoc's DocBook of the corpus files repeats their
-// text, and would only make the sweep slower under the sanitizers.
-TEST(MarkupTruncationTest, EveryCutSurvives) {
-  const std::vector<Document> documents = MarkupDocuments();
-  if (documents.empty()) GTEST_SKIP() << "no corpus at " << HtmlCorpus;
-  for (const Document& document : documents) {
+// The corpus's HTML and the hand-written fixtures, one test each, so that the runs spread over the
+// test processes; pandoc's DocBook of the corpus files repeats their text, and would only make the
+// sweep slower under the sanitizers.
+std::vector<std::string> SweptDocuments() {
+  std::vector<std::string> paths;
+  for (const Document& document : MarkupDocuments()) {
     const bool generated = document.path.ends_with(".dbk") && document.path.find("/structure.") == std::string::npos;
-    if (!generated) ExpectEveryCutSurvives(VARNELLE_BINARY, document.path, ReadWholeFile(document.path));
+    if (!generated) paths.push_back(document.path);
   }
+  return paths;
 }
+
+class MarkupTruncationTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MarkupTruncationTest, EveryCutSurvives) {
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(GetParam()));
+}
+
+// The document's file name, as a test name can hold it.
+std::string FileTestName(const ::testing::TestParamInfo<std::string>& param) {
+  std::string name = std::filesystem::path(param.param).filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, MarkupTruncationTest, ::testing::ValuesIn(SweptDocuments()), FileTestName);
 
 }  // namespace
