@@ -91,8 +91,8 @@ TEST(HtmlTest, PictureWidthsAndTheLanguage) {
   const std::string latex =
       Html("<html lang=\"en-US\"><img src=\"none.png\" width=\"50%\"><img src=\"none.png\" width=\"0%\">"
            "<img src=\"none.png\" width=\"200\"><img>").latex;
-  EXPECT_TRUE(ContainsInOrder(latex, {"\\usepackage[USenglish]{babel}", "[width=0.50\\textwidth]", "[width=\\textwidth]",
-                                      "[width=5.25cm]", "dummy"}));
+  EXPECT_TRUE(ContainsInOrder(latex, {"\\usepackage[USenglish]{babel}", "[width=0.50\\linewidth]", "[width=\\linewidth]",
+                                      "[width=\\FitWidth{5.25cm}]", "dummy"}));
 }
 
 TEST(HtmlTest, MalformedUtf8CountsOneCharacterEachAndTheTextGoesOn) {
