@@ -262,9 +262,13 @@ void RtfReader::RtfUnicodeChar(i32 value) {
     GatherChar(code < 0x80 ? static_cast<u8>(code) : '?', false);
     return;
   }
+  // A character beyond 16 bits comes as two halves, and is one character not converted: the
+  // internal code has none of them.
+  const bool low = code >= 0xDC00 && code <= 0xDFFF;
+  if (code >= 0xD800 && code <= 0xDBFF) return;
   EnsureTableRow();
   FormatText();
-  if (unicodeCharset == nullptr || unicodeCharset->ConvertCode(code) == 0) {
+  if (unicodeCharset == nullptr || low || unicodeCharset->ConvertCode(code) == 0) {
     // A character the internal code lacks (a Japanese letter) is one character not converted.
     ++ThisRun().UnconvertedCharCount;
     CharacterStr(*this, " -?- ");

@@ -35,7 +35,7 @@ const char* Extension(RtfPictureKind kind) {
 std::string WholePath(const char* name) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(name, error);
-  return error ? std::string(name) : path.string();
+  return error ? std::string(name) : path.lexically_normal().string();
 }
 
 // Tries a few generated names: a file of someone else may stand under one.

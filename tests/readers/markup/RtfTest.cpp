@@ -83,6 +83,7 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"u with its substitute", "\\u8364\\'80 x", {"\\texteuro} x"}},
       {"u with a plain substitute", "\\u233?x", {"\\'{e}x"}},
       {"uc2 takes two substitutes", "{\\uc2\\u12478\\'83\\'5dx}", {" -?- x"}},
+      {"a character beyond 16 bits", "\\u-10187?\\u-8983?x", {" -?- x"}},
       {"colour table", "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 red", {"red"}},
       {"footnote", "a{\\footnote text}", {"a\\footnote{text}"}},
       {"endnote", "a{\\footnote\\ftnalt text}", {"\\endnote{text}"}},
@@ -110,6 +111,8 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
 TEST(RtfControlWordTest, PackagesAndCounts) {
   EXPECT_NE(ConvertRtf("{\\ul u}").latex.find("ulem"), std::string::npos);
   EXPECT_NE(ConvertRtf("a{\\footnote\\ftnalt text}").latex.find("endnotes"), std::string::npos);
+  ConvertRtf("\\u-10187?\\u-8983?");
+  EXPECT_EQ(ThisRun().UnconvertedCharCount, 1);
   ConvertRtf("a\\'zzb");
   EXPECT_EQ(ThisRun().UnconvertedCharCount, 1);
   // Lead and trail byte of a double-byte set are one character.
