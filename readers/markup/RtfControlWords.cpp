@@ -95,6 +95,7 @@ void ColourWord(RtfReader& r, const RtfToken& t) {
   r.state.format.color = n >= 1 && static_cast<std::size_t>(n) <= r.colours.size() ? r.colours[static_cast<std::size_t>(n - 1)] : 0;
 }
 void Font(RtfReader& r, const RtfToken& t) { r.RtfSelectFont(t.hasParam ? t.param : 0); }
+void DefaultFont(RtfReader& r, const RtfToken& t) { r.defaultFont = t.hasParam ? t.param : 0; }
 void Language(RtfReader& r, const RtfToken& t) {
   if (t.hasParam) r.RtfLanguage(t.param);
 }
@@ -112,32 +113,31 @@ void PageNumber(RtfReader& r, const RtfToken&) {
 void Columns(RtfReader& r, const RtfToken& t) {
   const i32 n = t.hasParam ? t.param : 1;
   r.state.properties.cols = n;
-  if (r.state.destination == RtfDestination::Text && r.NestingDepth == 0 && !r.table)
+  if (r.InMainText())
     SetColumns(r, static_cast<i8>(n < 1 ? 1 : n > 10 ? 10 : n));
 }
 void SectionDefault(RtfReader& r, const RtfToken&) {
-  if (r.Columns > 1 && r.state.destination == RtfDestination::Text && !r.table) SetColumns(r, 1);
+  if (r.Columns > 1 && r.InMainText()) SetColumns(r, 1);
 }
 
 void Line(RtfReader& r, const RtfToken&) {
-  if (!r.InText()) return;
-  if (r.state.destination != RtfDestination::Text || r.table) return Text(r, " ");
+  if (!r.InMainText()) return Text(r, " ");
   EndParagraph(r, 'h');
 }
 void Page(RtfReader& r, const RtfToken&) {
-  if (r.state.destination != RtfDestination::Text || r.table) return Text(r, " ");
+  if (!r.InMainText()) return Text(r, " ");
   EndParagraph(r, 'P');
 }
 void SoftPage(RtfReader& r, const RtfToken&) {
-  if (r.state.destination == RtfDestination::Text && !r.table) EndParagraph(r, 'p');
+  if (r.InMainText()) EndParagraph(r, 'p');
 }
 void SoftLine(RtfReader& r, const RtfToken&) {
-  if (r.state.destination == RtfDestination::Text && !r.table) EndParagraph(r, 's');
+  if (r.InMainText()) EndParagraph(r, 's');
 }
 void Paragraph(RtfReader& r, const RtfToken&) { r.RtfParagraph(); }
 void ParagraphDefault(RtfReader& r, const RtfToken&) { r.RtfParagraphDefault(); }
 void Justification(RtfReader& r, const RtfToken& t) {
-  if (r.state.destination != RtfDestination::Text || r.table || r.NestingDepth != 0) return;
+  if (!r.InMainText()) return;
   const char kind = t.keyword[1];
   Justify(r, kind == 'l' ? 0 : kind == 'j' ? 1 : kind == 'c' ? 2 : 3);
 }
@@ -281,6 +281,7 @@ constexpr ControlWord ControlWords[] = {
     // Beyond the design: code pages, fonts, Unicode, fields, objects, shapes and what Word writes.
     {"mac", Mac},
     {"fcharset", FontCharset},
+    {"deff", DefaultFont},
     {"uc", UnicodeSkip},
     {"bin", Binary},
     {"bkmkstart", Bookmark},

@@ -20,6 +20,7 @@
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/RtfReader.h"
+#include "text/WindowsCharset.h"
 
 namespace {
 
@@ -39,19 +40,9 @@ std::string Trimmed(const std::string& text) {
 
 // The converter of a font's character set; null for the document's own code page.
 CharsetConverter* FontCodePage(const RtfFont& font) {
-  switch (font.charset) {
-    case 2:
-      return GetCharsetConverter(strncasecmp(font.name.c_str(), "Wingdings", 9) == 0 ? "WingdingsTOinternal"
-                                                                                      : "symbolTOinternal");
-    case 77: return GetCharsetConverter("MacRomanTOinternal");
-    case 161: return GetCharsetConverter("cp1253TOinternal");
-    case 162: return GetCharsetConverter("cp1254TOinternal");
-    case 177: return GetCharsetConverter("cp1255TOinternal");
-    case 178: return GetCharsetConverter("cp1256TOinternal");
-    case 204: return GetCharsetConverter("cp1251TOinternal");
-    case 238: return GetCharsetConverter("cp1250TOinternal");
-    default: break;
-  }
+  if (font.charset == 2 && strncasecmp(font.name.c_str(), "Wingdings", 9) == 0)
+    return GetCharsetConverter("WingdingsTOinternal");
+  if (CharsetConverter* converter = WindowsCharsetConverter(font.charset)) return converter;
   // Central European fonts of the older Windows name themselves so.
   const std::size_t n = font.name.size();
   if (n > 3 && font.name.compare(n - 3, 3, " CE") == 0) return GetCharsetConverter("cp1250TOinternal");
@@ -208,6 +199,10 @@ void RtfReader::RtfColourTable() {
 
 void RtfReader::RtfFontTable() { BeginDestination(RtfDestination::FontTable); }
 
+bool RtfReader::InMainText() const {
+  return state.destination == RtfDestination::Text && !table && NestingDepth == mainDepth;
+}
+
 void RtfReader::EndFontEntry(RtfGroup& group) {
   if (group.fontNumber >= 0) {
     RtfFont& font = fonts[group.fontNumber];
@@ -278,8 +273,7 @@ void RtfReader::RtfUnicodeChar(i32 value) {
 }
 
 void RtfReader::RtfHeaderFooter(int kind) {
-  if (state.destination != RtfDestination::Text || NestingDepth != 0 || table || groups.empty() ||
-      !NestingAllowed(*this)) {
+  if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
     state.destination = RtfDestination::Skip;
     return;
   }
@@ -380,7 +374,7 @@ void RtfReader::EndField(RtfGroup& group) {
 }
 
 void RtfReader::RtfParagraph() {
-  if (state.destination == RtfDestination::Text && !table && NestingDepth == 0) {
+  if (InMainText()) {
     if (LineState != LineStatus::Empty) EndParagraph(*this, 'h');
     EndParagraph(*this, 'h');
   } else if (InText()) {
@@ -396,7 +390,7 @@ void RtfReader::RtfParagraph() {
 
 void RtfReader::RtfParagraphDefault() {
   state.inTableParagraph = false;
-  if (state.destination != RtfDestination::Text || table || NestingDepth != 0) return;
+  if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
   LineEnvelope = Envelope::Plain;
 }
@@ -440,7 +434,7 @@ RowDefinition ReadRowDefinition(ByteView input) {
 }  // namespace
 
 void RtfReader::RtfTableRowDefinition() {
-  if (state.destination != RtfDestination::Text || NestingDepth > (table ? 1 : 0)) return;
+  if (state.destination != RtfDestination::Text || NestingDepth > mainDepth + (table ? 1 : 0)) return;
   if (table && !rowEnded) return;  // a row's definition repeated among its cells
   const RowDefinition row = ReadRowDefinition(Input);
   if (row.columns == 0) return;

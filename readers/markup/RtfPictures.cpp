@@ -43,7 +43,7 @@ constexpr int NameAttempts = 8;
 
 }  // namespace
 
-bool ReadOle1Header(ByteView bytes, Ole1Object& object) {
+bool ReadOle1Header(ByteView bytes, Ole1Header& object) {
   const u32 version = bytes.LE32();
   const u32 format = bytes.LE32();
   (void)version;
@@ -121,7 +121,7 @@ void RtfReader::RtfEmbeddedObject() {
 }
 
 void RtfReader::ConvertObject(RtfGroup& group) {
-  Ole1Object object;
+  Ole1Header object;
   const ByteView bytes(reinterpret_cast<const u8*>(group.data.data()), group.data.size());
   if (!ReadOle1Header(bytes, object)) {
     ++ThisRun().IgnoredObjectCount;

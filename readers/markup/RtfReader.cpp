@@ -54,14 +54,12 @@ const RtfKeywordRow* FindRtfKeyword(const char* keyword) {
 }
 
 int RtfReader::FirstPassRtf() {
-  if (Setting().Verbosity > 0 && !ThisRun().BannerShown)
-    std::fprintf(ThisRun().ConsoleStream, _("\n>>>Torsanel<<< Conversion program: From RTF to LaTeX Version %s\n"),
-                 "0.19");
   unicodeCharset = GetCharsetConverter("unicodeTOinternal");
   // RTF's default is the ANSI code page: a document that names none is read in it.
   state.codePage = GetCharsetConverter("cp1252TOinternal");
   InputCharset = state.codePage;
   DocumentStart = static_cast<u32>(Input.Position());
+  mainDepth = NestingDepth;
   LineEnvelope = Envelope::Plain;
   progress.ProgressStart(static_cast<int>(Input.Position()), static_cast<int>(Input.Size()), _("First pass RTF:"));
   u64 nextProgress = 0;
@@ -75,9 +73,7 @@ int RtfReader::FirstPassRtf() {
     if (token.kind == RtfTokenKind::End) break;
     if (!ProcessRtfToken(token)) break;
   }
-  if (underflow) {
-    Warn(*this, _("\nError: Stack Underflow while parsing rtf.\n"));
-  } else if (!groups.empty() || uncountedDepth > 0) {
+  if (!groups.empty() || uncountedDepth > 0) {
     Warn(*this, _("\nError: Unmatched brace while parsing rtf.\n"));
   }
   // What the unclosed groups began ends with the document: notes and headers close their braces.
@@ -89,7 +85,6 @@ int RtfReader::FirstPassRtf() {
 }
 
 bool RtfReader::ProcessRtfToken(const RtfToken& token) {
-  current = &token;
   // The substitutes of a \u: characters, escapes and control symbols, up to the group's count.
   if (substitutesLeft > 0) {
     if (token.kind == RtfTokenKind::Char || token.kind == RtfTokenKind::Hex || token.kind == RtfTokenKind::Symbol ||
@@ -184,11 +179,13 @@ void RtfReader::PushRtfState() {
     ++uncountedDepth;
     return;
   }
-  state.envelope = LineEnvelope;
   RtfGroup group;
   group.saved = state;
   groups.push_back(std::move(group));
   state.skipIfUnknown = false;
+  // What is nested deeper than the reader keeps states for is left out: a destination begun there
+  // would have no brace of its own to end it.
+  if (groups.size() == MaxRtfGroupDepth) state.destination = RtfDestination::Skip;
 }
 
 bool RtfReader::PopRtfState() {
@@ -198,8 +195,8 @@ bool RtfReader::PopRtfState() {
     return true;
   }
   if (groups.empty()) {
+    // What follows the document's last brace is not part of it.
     Warn(*this, _("\nError: Curly brace stack '}' underflow!"));
-    underflow = true;
     return false;
   }
   RtfGroup& group = groups.back();
@@ -207,18 +204,17 @@ bool RtfReader::PopRtfState() {
   if (state.owner == index) EndDestination(group);
   else if (state.destination == RtfDestination::FontTable && Owner() != nullptr) EndFontEntry(*Owner());
   const bool keepSkip = group.saved.skipIfUnknown && (state.skipIfUnknown || state.destination == RtfDestination::Skip);
+  const bool fontTableEnds = group.ends == RtfDestination::FontTable && state.owner == index;
   state = group.saved;
   state.skipIfUnknown = keepSkip;
   groups.pop_back();
+  // The document's default font is in force from its font table on.
+  if (fontTableEnds && defaultFont >= 0) RtfSelectFont(defaultFont);
   leadByte = -1;
   return true;
 }
 
 void RtfReader::RtfCodePage(std::string_view number) {
-  if (number.empty()) {
-    state.codePage = nullptr;
-    return;
-  }
   DynString name("cp");
   for (char c : number) name += c;
   name += "TOinternal";
@@ -238,6 +234,8 @@ void RtfReader::RtfCodePage(std::string_view number) {
 }
 
 void RtfReader::FormatText() {
+  // An index entry's key is its characters only.
+  if (state.destination == RtfDestination::IndexEntry) return;
   if (!formatDirty && state.format == appliedFormat) return;
   ApplyCharFormat(*this, state.format);
   appliedFormat = state.format;

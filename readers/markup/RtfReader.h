@@ -90,7 +90,6 @@ struct RtfState {
   RtfDestination destination = RtfDestination::Text;
   CharsetConverter* codePage = nullptr;  // the document's code page in this group
   RtfProperties properties;
-  Envelope envelope = Envelope::Plain;
   u8 unicodeSkip = 1;      // \ucN: the substitutes after each \uN
   u8 doubleByteFont = 0;   // the font's character set: 0 single bytes, else its double-byte set
   bool skipIfUnknown = false;  // "\*" came: an unknown control word starts a skipped group
@@ -146,7 +145,10 @@ class RtfReader : public DocumentReader {
   // Converts one byte of text in the group's font or code page, or gathers it for the destination.
   void ParseRtfChar(u8 c, bool hexEscaped);
   bool InText() const;
-  // Selects the document's code page from its number ("1250", "437"); an empty number: none.
+  // The document's own text, outside tables: where paragraphs, pages and layout are converted.
+  bool InMainText() const;
+  // Selects the document's code page from its number ("1250", "437"); an unknown one is warned
+  // about and leaves the code page as it was.
   void RtfCodePage(std::string_view number);
   void RtfUnicodeChar(i32 value);
   void RtfLanguage(i32 value);
@@ -193,11 +195,12 @@ class RtfReader : public DocumentReader {
   std::vector<RtfGroup> groups;
   // Groups beyond the depth that the reader keeps states for: counted, so their braces still pair.
   i32 uncountedDepth = 0;
-  bool underflow = false;
   std::vector<u32> colours;
   std::unordered_map<i32, RtfFont> fonts;
   CharsetConverter* unicodeCharset = nullptr;
   bool codePageChosen = false;
+  i32 defaultFont = -1;  // \deff
+  u8 mainDepth = 0;      // the nesting depth of the document's own text
   i32 substitutesLeft = 0;  // substitutes of the last \u still to skip
   i32 leadByte = -1;        // the lead byte of a double-byte character
   // The character format last made the output's, and whether the output may have changed since.
@@ -208,11 +211,10 @@ class RtfReader : public DocumentReader {
   int tableColumns = 0;
   int cellIndex = 0;
   bool rowEnded = false;
-  // The token being handled, for the handlers that look at the input after it.
-  const RtfToken* current = nullptr;
 };
 
-// Groups nest this deep at most with a state of their own; deeper ones share their parent's.
+// Groups nest this deep at most with a state of their own; the text of the deepest and of those
+// inside it is left out.
 constexpr int MaxRtfGroupDepth = 2048;
 
 std::unique_ptr<DocumentReader> CreateRtfReader();
@@ -220,8 +222,8 @@ void RegisterRtfReader();
 
 // The OLE1 header of an embedded object's data (version, format, class name, topic, item, data
 // size), and the data it introduces; false when the header does not fit in the bytes.
-struct Ole1Object {
+struct Ole1Header {
   std::string className;
   ByteView data;
 };
-bool ReadOle1Header(ByteView bytes, Ole1Object& object);
+bool ReadOle1Header(ByteView bytes, Ole1Header& object);

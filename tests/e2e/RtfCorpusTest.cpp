@@ -14,24 +14,13 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Latex.h"
+#include "tests/support/Ole1Object.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
 
 const std::string Folder = std::string(VARNELLE_CORPUS) + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
-
-// Babel files a TeX installation may lack: the conversion leaves those languages out.
-std::vector<std::string> ProgramArguments(std::vector<std::string> args) {
-  static const std::vector<std::string> missing = [] {
-    std::vector<std::string> switches;
-    for (const char* babel : {"dutch", "german", "french"})
-      if (!TexFileAvailable(std::string(babel) + ".ldf")) switches.push_back(std::string("-no-lang-") + babel);
-    return switches;
-  }();
-  args.insert(args.end(), missing.begin(), missing.end());
-  return args;
-}
 
 // Documents of which the output keeps less than 98% of unrtf's words, each with the share it keeps
 // and why: html2text glues words whose formatting changes between them ("someboldtext" for
@@ -90,7 +79,7 @@ TEST(RtfCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     ScratchDir dir;
     dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
     const ProgramResult run =
-        RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
+        RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string tex = dir.Read("doc.tex");
     const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
@@ -158,18 +147,7 @@ TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
 TEST(RtfCorpusTest, AnEquationObjectEndsByItself) {
   const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
   if (equation.empty()) GTEST_SKIP() << "no corpus";
-  std::string header;
-  auto le32 = [&header](std::size_t v) {
-    for (int i = 0; i < 4; ++i) header += static_cast<char>(v >> (8 * i));
-  };
-  le32(0x501);
-  le32(2);
-  le32(11);
-  header += std::string("Equation.3\0", 11);
-  le32(0);
-  le32(0);
-  le32(equation.size());
-  std::string hex = Hex(header + equation);
+  std::string hex = Hex(Ole1Object("Equation.3", equation));
   // Writers break the hex into lines, a pair split by a line break included.
   for (std::size_t at = 71; at < hex.size(); at += 129) hex.insert(at, "\r\n");
   const std::string document = "{\\rtf1\\ansi before {\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata " + hex +

@@ -9,6 +9,7 @@
 #include "readers/markup/RtfReader.h"
 #include "tests/readers/wordperfect/WpConversion.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/Ole1Object.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"pc is cp437", "\\pc \\'82", {"\\'{e}"}},
       {"mac", "\\mac \\'8e", {"\\'{e}"}},
       {"font charset 238 over cp1252", "{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 \\'c8l\\'e1nek", {"\\v{C}l\\'{a}nek"}},
+      {"default font", "\\deff0{\\fonttbl{\\f0\\fcharset238 Arial;}}\\'c8", {"\\v{C}"}},
       {"font named CE", "{\\fonttbl{\\f1\\fnil Times New Roman CE;}}\\f1 \\'8a", {"\\v{S}"}},
       {"u with its substitute", "\\u8364\\'80 x", {"\\texteuro} x"}},
       {"u with a plain substitute", "\\u233?x", {"\\'{e}x"}},
@@ -90,7 +92,7 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"bookmark", "x{\\*\\bkmkstart sec1}", {"\\label{sec1}"}},
       {"pageref", "{\\field{\\*\\fldinst PAGEREF sec1}{\\fldrslt 3}}", {" \\pageref{sec1}"}},
       {"symbol field", "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt x}}", {"$\\bullet$"}},
-      {"index entry", "a{\\xe {entry}}", {"\\index{entry}"}},
+      {"index entry", "a{\\i{\\xe {\\b entry}}}", {"\\index{entry}"}},
       {"unknown starred group", "{\\*\\unknownword gone}kept", {"kept"}},
       {"unknown plain group", "{\\unknownword text}", {"text"}},
       {"bin is never text", "a\\bin4 XYZW b", {"a", "b"}},
@@ -133,19 +135,8 @@ TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
 }
 
 TEST(RtfObjectTest, Ole1HeaderIsReadByItsFields) {
-  std::string bytes;
-  auto le32 = [&bytes](u32 v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
-  };
-  le32(0x501);
-  le32(2);
-  le32(11);
-  bytes += std::string("Equation.3\0", 11);
-  le32(0);
-  le32(0);
-  le32(4);
-  bytes += "DATA";
-  Ole1Object object;
+  std::string bytes = Ole1Object("Equation.3", "DATA");
+  Ole1Header object;
   ASSERT_TRUE(ReadOle1Header(ByteView(std::string_view(bytes)), object));
   EXPECT_EQ(object.className, "Equation.3");
   EXPECT_EQ(object.data.Size(), 4u);
