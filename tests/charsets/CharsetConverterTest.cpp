@@ -39,7 +39,7 @@ TEST(CharsetConverterTest, LookupFallsBackToIdentity) {
   RegisterAll();
   CharsetConverter* identity = GetCharsetConverter("dummy");
   EXPECT_EQ(identity, IdentityConverter());
-  for (const char* name : {static_cast<const char*>(nullptr), "", "cp437TOinternal", "WP5TOINTERNAL", "wp5TOinterna"}) {
+  for (const char* name : {static_cast<const char*>(nullptr), "", "cp9999TOinternal", "WP5TOINTERNAL", "wp5TOinterna"}) {
     EXPECT_EQ(GetCharsetConverter(name), identity) << (name ? name : "NULL");
   }
   EXPECT_EQ(identity->ConvertCode(0x1234), 0x1234);
