@@ -38,6 +38,8 @@ void RegisterCodePageTables() {
   static CharsetTable16 iso9("iso_8859_9TOinternal", CountOf(iso_8859_9TOinternalTable), iso_8859_9TOinternalTable);
   static CharsetTable16 iso10("iso_8859_10TOinternal", CountOf(iso_8859_10TOinternalTable),
                               iso_8859_10TOinternalTable);
+  static CharsetTable16 cp437("cp437TOinternal", CountOf(cp437TOinternalTable), cp437TOinternalTable);
+  static CharsetTable16 cp850("cp850TOinternal", CountOf(cp850TOinternalTable), cp850TOinternalTable);
   static CharsetTable16 cp852("cp852TOinternal", CountOf(cp852TOinternalTable), cp852TOinternalTable);
   static CharsetTable16 cp1250("cp1250TOinternal", CountOf(cp1250TOinternalTable), cp1250TOinternalTable);
   static CharsetTable16 cp1251("cp1251TOinternal", CountOf(cp1251TOinternalTable), cp1251TOinternalTable);

@@ -19,6 +19,8 @@ extern const u16 iso_8859_7TOinternalTable[255];
 extern const u16 iso_8859_8TOinternalTable[251];
 extern const u16 iso_8859_9TOinternalTable[256];
 extern const u16 iso_8859_10TOinternalTable[255];
+extern const u16 cp437TOinternalTable[256];
+extern const u16 cp850TOinternalTable[256];
 extern const u16 cp852TOinternalTable[256];
 extern const u16 cp1250TOinternalTable[256];
 extern const u16 cp1251TOinternalTable[256];

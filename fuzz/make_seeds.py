@@ -49,6 +49,11 @@ document whose picture fields give lengths too long and none.
 know, with plausible parameters (pens, brushes, fonts, polygons, text of every kind, bitmaps, world
 transforms, paths of lines and curves); a bitmap sent in bands of one row; and records whose sizes and
 counts claim far more than the file holds.
+
+rtf-*.rtf: RTF documents beside the corpus's: an equation object (an OLE1 header and the compound
+file of the corpus's MathType equation, in hex broken into lines inside a pair), groups nested far
+beyond the reader's depth limit with notes, fields and pictures at the bottom, and malformed hex
+escapes, \\bin counts beyond the end and parameters beyond 32 bits.
 """
 import os
 import shutil
@@ -636,6 +641,26 @@ def markup_seeds():
     return seeds
 
 
+def rtf_seeds():
+    """RTF documents that reach what the corpus's do not."""
+    seeds = {}
+    corpus = os.path.join(HERE, "..", "..", "shared", "corpus", "mtef", "jure-mathtype-mt3-frac.bin")
+    if os.path.exists(corpus):
+        with open(corpus, "rb") as f:
+            equation = f.read()
+        header = struct.pack("<III", 0x501, 2, 11) + b"Equation.3\0" + struct.pack("<III", 0, 0, len(equation))
+        digits = (header + equation).hex()
+        lines = "\r\n".join(digits[i:i + 71] for i in range(0, len(digits), 71))
+        seeds["rtf-equation.rtf"] = (b"{\\rtf1\\ansi before {\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata "
+                                     + lines.encode() + b"}{\\result shown}} after\\par}")
+    inner = (b"{\\footnote note {\\field{\\*\\fldinst PAGEREF x}{\\fldrslt 1}}}{\\*\\bkmkstart x}"
+             b"{\\pict\\pngblip 89504e47}{\\xe {entry}}\\trowd\\cellx100 a\\cell\\row")
+    seeds["rtf-deep-nest.rtf"] = b"{\\rtf1 " + b"{\\b " * 5000 + inner + b"}" * 5000 + b"{\\i " * 100 + inner + b"}" * 100 + b"}"
+    seeds["rtf-bad-escapes.rtf"] = (b"{\\rtf1\\ansi a\\'zz b\\'4} c\\'\\par \\u99999999999 \\uc99 \\u8364 x"
+                                    b"\\f2000000000 \\cf2000000000 {\\pict\\wmetafile8 0\r\n1 \\bin999999 }")
+    return seeds
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -665,7 +690,7 @@ def main():
             data = wp_protect.protect(kind, plain.read(), "abc")
         with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
-    for name, data in {**mtef_seeds(), **markup_seeds()}.items():
+    for name, data in {**mtef_seeds(), **markup_seeds(), **rtf_seeds()}.items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
     streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")

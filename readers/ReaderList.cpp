@@ -6,6 +6,7 @@
 #include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
+#include "readers/markup/RtfReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 
@@ -19,4 +20,5 @@ void RegisterAllReaders() {
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
+  RegisterRtfReader();
 }

@@ -7,7 +7,7 @@ import subprocess
 
 CODE_PAGES = ["ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6",
               "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "CP852", "CP1250", "CP1251",
-              "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "KOI8-R", "CP866", "MACINTOSH"]
+              "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "KOI8-R", "CP866", "MACINTOSH", "CP437", "CP850"]
 OUT = pathlib.Path(__file__).resolve().parent.parent / "charsets" / "data" / "codepages"
 
 

@@ -18,6 +18,7 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorObject.h"
 #include "pictures/WpgReader.h"
+#include "text/WindowsCharset.h"
 
 DrawingState::DrawingState() {
   Ps.FillStyle = 1;
@@ -266,20 +267,11 @@ CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unkno
   // Fonts whose glyphs are pictures or Greek are named by their face whatever set they declare.
   if (face != nullptr && strncasecmp(face, "Symbol", 6) == 0) return GetCharsetConverter("symbolTOinternal");
   if (face != nullptr && strncasecmp(face, "Wingdings", 9) == 0) return GetCharsetConverter("WingdingsTOinternal");
-  switch (charset) {
-    case 0:
-    case 1:  // the default set: the ANSI code page of the systems that write metafiles
-      return GetCharsetConverter("cp1252TOinternal");
-    case 2: return GetCharsetConverter("symbolTOinternal");
-    case 77: return GetCharsetConverter("MacRomanTOinternal");
-    case 161: return GetCharsetConverter("cp1253TOinternal");
-    case 162: return GetCharsetConverter("cp1254TOinternal");
-    case 177: return GetCharsetConverter("cp1255TOinternal");
-    case 178: return GetCharsetConverter("cp1256TOinternal");
-    case 204: return GetCharsetConverter("cp1251TOinternal");
-    case 238: return GetCharsetConverter("cp1250TOinternal");
-    default: unknownSet = true; return nullptr;
-  }
+  // The default set: the ANSI code page of the systems that write metafiles.
+  if (charset == 0 || charset == 1) return GetCharsetConverter("cp1252TOinternal");
+  CharsetConverter* converter = WindowsCharsetConverter(charset);
+  unknownSet = converter == nullptr;
+  return converter;
 }
 
 bool OwnGlyphFont(u8 charset, const char* face) {

@@ -25,7 +25,8 @@ TEST(CharsetConverterTest, RegistrationOrder) {
       "internalTOsymbol",     "internalTOcp1276",     "internalTOunicode",    "unicodeTOinternal",
       "koi8_rTOinternal",     "koi8csTOinternal",     "cp1276TOinternal",     "cp1256TOinternal",
       "cp1255TOinternal",     "cp1254TOinternal",     "cp1253TOinternal",     "cp1252TOinternal",
-      "cp1251TOinternal",     "cp1250TOinternal",     "cp852TOinternal",      "iso_8859_10TOinternal",
+      "cp1251TOinternal",     "cp1250TOinternal",     "cp852TOinternal",      "cp850TOinternal",
+      "cp437TOinternal",      "iso_8859_10TOinternal",
       "iso_8859_9TOinternal", "iso_8859_8TOinternal", "iso_8859_7TOinternal", "iso_8859_6TOinternal",
       "iso_8859_5TOinternal", "iso_8859_4TOinternal", "iso_8859_3TOinternal", "iso_8859_2TOinternal",
       "iso_8859_1TOinternal", "cp895TOinternal",      "kamTOinternal",        "MacRomanTOinternal",
@@ -38,7 +39,7 @@ TEST(CharsetConverterTest, LookupFallsBackToIdentity) {
   RegisterAll();
   CharsetConverter* identity = GetCharsetConverter("dummy");
   EXPECT_EQ(identity, IdentityConverter());
-  for (const char* name : {static_cast<const char*>(nullptr), "", "cp437TOinternal", "WP5TOINTERNAL", "wp5TOinterna"}) {
+  for (const char* name : {static_cast<const char*>(nullptr), "", "cp9999TOinternal", "WP5TOINTERNAL", "wp5TOinterna"}) {
     EXPECT_EQ(GetCharsetConverter(name), identity) << (name ? name : "NULL");
   }
   EXPECT_EQ(identity->ConvertCode(0x1234), 0x1234);

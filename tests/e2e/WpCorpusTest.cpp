@@ -17,20 +17,6 @@ namespace {
 
 std::string CorpusFolder(const std::string& generation) { return std::string(VARNELLE_CORPUS) + "/" + generation; }
 
-// The corpus holds documents in languages whose babel files a TeX installation may lack (Debian keeps
-// Dutch in texlive-lang-european); the conversion then leaves those languages out, so that the rest
-// of the document is compiled.
-std::vector<std::string> ProgramArguments(std::vector<std::string> args) {
-  static const std::vector<std::string> missing = [] {
-    std::vector<std::string> switches;
-    for (const char* babel : {"dutch", "german", "french"})
-      if (!TexFileAvailable(std::string(babel) + ".ldf")) switches.push_back(std::string("-no-lang-") + babel);
-    return switches;
-  }();
-  args.insert(args.end(), missing.begin(), missing.end());
-  return args;
-}
-
 // The corpus folders of the WordPerfect generations.
 const char* const Generations[] = {"wp5", "wp6", "wp4"};
 
@@ -46,14 +32,14 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     ScratchDir dir;
     dir.Write("doc.wp", ReadWholeFile(folder + "/" + name));
     ProgramResult run =
-        RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "doc.tex", "-S", "-l", "doc.log"}), dir.Path());
+        RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.wp", "doc.tex", "-S", "-l", "doc.log"}), dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     std::string log = dir.Read("doc.log");
     EXPECT_EQ(log.find("Corrupted!!"), std::string::npos);
     std::string tex = dir.Read("doc.tex");
     // Without a log the main text's plain runs skip the object frame: the LaTeX must not change. The
     // run writes the same document again, so its figures keep their names.
-    ProgramResult quiet = RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "doc.tex", "-S"}), dir.Path());
+    ProgramResult quiet = RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.wp", "doc.tex", "-S"}), dir.Path());
     ASSERT_EQ(quiet.status, 0) << quiet.out << quiet.err;
     EXPECT_EQ(dir.Read("doc.tex"), tex);
 
@@ -102,7 +88,7 @@ TEST_P(WpCorpusSwitchTest, ConvertsAndCompiles) {
     SCOPED_TRACE(name);
     ScratchDir dir;
     dir.Write("doc.wp", ReadWholeFile(folder + "/" + name));
-    ProgramResult run = RunProgram(VARNELLE_BINARY, ProgramArguments({"doc.wp", "doc.tex", "-S", option}), dir.Path());
+    ProgramResult run = RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.wp", "doc.tex", "-S", option}), dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }

@@ -26,7 +26,6 @@ const std::set<std::string> NotConverted = {
     // Not yet: the office and markup readers.
     "WORD",
     "OLE Stream",
-    "RTF",
     "abiword",
     "T602",
     "UNICODE",

@@ -26,6 +26,17 @@ bool TexFileAvailable(const std::string& name) {
   return RunProgram("kpsewhich", {name}, dir.Path()).status == 0;
 }
 
+std::vector<std::string> WithAvailableLanguages(std::vector<std::string> args) {
+  static const std::vector<std::string> missing = [] {
+    std::vector<std::string> switches;
+    for (const char* babel : {"dutch", "german", "french"})
+      if (!TexFileAvailable(std::string(babel) + ".ldf")) switches.push_back(std::string("-no-lang-") + babel);
+    return switches;
+  }();
+  args.insert(args.end(), missing.begin(), missing.end());
+  return args;
+}
+
 bool LatexMissingAllowed() {
   const char* ci = std::getenv("CI");
   return ci == nullptr || std::string(ci) != "true";

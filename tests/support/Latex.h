@@ -1,6 +1,7 @@
 #pragma once
 // Compiles converted documents with latex, our style package on the TeX path.
 #include <string>
+#include <vector>
 
 // Whether a latex program can be run.
 bool HaveLatex();
@@ -9,6 +10,10 @@ bool HaveLatex();
 bool LatexMissingAllowed();
 // Whether TeX finds the file (a package, an encoding definition) on this machine.
 bool TexFileAvailable(const std::string& name);
+// The program's arguments with the languages left out whose babel files this TeX installation lacks
+// (Debian keeps Dutch in texlive-lang-european, German and French elsewhere), so that the rest of a
+// document in such a language is compiled.
+std::vector<std::string> WithAvailableLanguages(std::vector<std::string> args);
 // Compiles the document in a scratch directory; "" when it compiled, the output and the log otherwise.
 std::string CompileLatex(const std::string& latex);
 // The folder whose EPS files CompileLatex puts beside the document it compiles: where in-process

@@ -1,0 +1,512 @@
+// The RTF groups with content of their own: font and colour tables, headers and footers, notes,
+// index entries, bookmarks, field instructions, Unicode characters and table rows. A group's
+// destination begins at its control word and ends at its closing brace (EndDestination).
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/AttributeStack.h"
+#include "core/FeatureHandlers.h"
+#include "core/FileUtils.h"
+#include "core/Labels.h"
+#include "core/NestedText.h"
+#include "core/Notes.h"
+#include "core/RunState.h"
+#include "core/TableFile.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "readers/markup/RtfReader.h"
+#include "text/WindowsCharset.h"
+
+namespace {
+
+// Names gathered from a document (fonts, bookmarks, field instructions) are cut at this length;
+// picture and object data are bounded by the input itself.
+constexpr std::size_t MaxGatheredName = 4096;
+
+bool IsHexDigit(u8 c) { return std::isxdigit(c) != 0; }
+int HexValue(u8 c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first])) != 0) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])) != 0) --last;
+  return text.substr(first, last - first);
+}
+
+// The converter of a font's character set; null for the document's own code page.
+CharsetConverter* FontCodePage(const RtfFont& font) {
+  if (font.charset == 2 && strncasecmp(font.name.c_str(), "Wingdings", 9) == 0)
+    return GetCharsetConverter("WingdingsTOinternal");
+  if (CharsetConverter* converter = WindowsCharsetConverter(font.charset)) return converter;
+  // Central European fonts of the older Windows name themselves so.
+  const std::size_t n = font.name.size();
+  if (n > 3 && font.name.compare(n - 3, 3, " CE") == 0) return GetCharsetConverter("cp1250TOinternal");
+  return nullptr;
+}
+
+bool IsDoubleByteSet(i32 charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
+
+// The words of a field instruction: runs between blanks, a quoted run one word without its quotes.
+std::vector<std::string> InstructionWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+    if (i == text.size()) break;
+    std::string word;
+    if (text[i] == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) word += text[i];
+      if (i < text.size()) ++i;
+    } else {
+      for (; i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) == 0; ++i) word += text[i];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+bool SameWord(const std::string& word, const char* upper) { return strcasecmp(word.c_str(), upper) == 0; }
+
+}  // namespace
+
+RtfGroup* RtfReader::Owner() {
+  if (state.owner < 0 || static_cast<std::size_t>(state.owner) >= groups.size()) return nullptr;
+  return &groups[static_cast<std::size_t>(state.owner)];
+}
+
+void RtfReader::BeginDestination(RtfDestination destination) {
+  state.destination = destination;
+  if (groups.empty()) {
+    // A destination outside every group has nothing to end it: its data is not gathered.
+    state.owner = -1;
+    return;
+  }
+  state.owner = static_cast<i32>(groups.size()) - 1;
+  groups.back().ends = destination;
+}
+
+void RtfReader::GatherChar(u8 c, bool hexEscaped) {
+  RtfGroup* owner = Owner();
+  if (owner == nullptr) return;
+  switch (state.destination) {
+    case RtfDestination::FontTable:
+      if (c == ';') {
+        EndFontEntry(*owner);
+      } else if (owner->fontNumber >= 0 && owner->data.size() < MaxGatheredName) {
+        owner->data += static_cast<char>(c);
+      }
+      return;
+    case RtfDestination::ColourTable:
+      if (c != ';') return;
+      colours.push_back(owner->colourSeen ? owner->red << 16 | owner->green << 8 | owner->blue : 0);
+      owner->colourSeen = false;
+      return;
+    case RtfDestination::Picture:
+    case RtfDestination::ObjectData:
+      // Hex digits pair up whatever lies between them: a line break inside a pair is no data.
+      if (hexEscaped || !IsHexDigit(c)) return;
+      if (owner->pendingDigit < 0) {
+        owner->pendingDigit = HexValue(c);
+      } else {
+        owner->data += static_cast<char>(owner->pendingDigit << 4 | HexValue(c));
+        owner->pendingDigit = -1;
+      }
+      return;
+    case RtfDestination::FieldInstruction:
+    case RtfDestination::Bookmark:
+      if (owner->data.size() < MaxGatheredName) owner->data += static_cast<char>(c);
+      return;
+    default: return;
+  }
+}
+
+void RtfReader::RtfBinary(i32 count) {
+  const u64 length = count > 0 ? static_cast<u64>(count) : 0;
+  // \bin beyond the end of the input takes what is there.
+  const u64 available = length < Input.Remaining() ? length : Input.Remaining();
+  const ByteView bytes = Input.Sub(Input.Position(), available);
+  Input.Skip(available);
+  RtfGroup* owner = Owner();
+  if (owner == nullptr || (state.destination != RtfDestination::Picture && state.destination != RtfDestination::ObjectData))
+    return;
+  owner->data.append(reinterpret_cast<const char*>(bytes.Bytes().data()), bytes.Size());
+}
+
+void RtfReader::EndDestination(RtfGroup& group) {
+  switch (group.ends) {
+    case RtfDestination::FontTable: EndFontEntry(group); break;
+    case RtfDestination::Picture: WritePicture(group); break;
+    case RtfDestination::ObjectData: ConvertObject(group); break;
+    case RtfDestination::FieldInstruction: EndField(group); break;
+    case RtfDestination::Bookmark: {
+      const std::string name = Trimmed(group.data);
+      if (name.empty() || !NestingAllowed(*this)) break;
+      EnsureTableRow();
+      NestedText label(*this, 0);
+      NestingMode = Nesting::Keys;
+      BeginLabel(*this);
+      EscapeLabel(name.c_str(), TextStream);
+      EndLabel(*this);
+      label.Leave();
+      Describe("Label");
+      break;
+    }
+    case RtfDestination::NoteText:
+      if (group.note) group.note->End();
+      Describe("Footnote");
+      break;
+    case RtfDestination::IndexEntry:
+      AttrCloseTo(Attributes, TextStream, 0);
+      EndIndexEntry(*this);
+      if (group.text) group.text->Leave();
+      Describe("Index");
+      break;
+    case RtfDestination::HeaderText: {
+      AttrCloseTo(Attributes, TextStream, 0);
+      if (LineEnvelope != Envelope::Plain) {
+        LineEndCode = 's';
+        NewLine(*this);
+      }
+      std::fputc('}', TextStream);
+      if (LineEnvelope != Envelope::Plain) {
+        LineEnvelope = Envelope::Plain;
+        NewLine(*this);
+      }
+      if (group.headerEnvelope == Envelope::FlushLeft || group.headerEnvelope == Envelope::TableRow) {
+        LineEndCode = 's';
+        LineEnvelope = Envelope::NestedEnd;
+        NewLine(*this);
+        LineState = LineStatus::InTableRow;
+      }
+      if (group.text) group.text->Leave();
+      LineState = LineStatus::AfterNested;
+      Describe(group.headerOpen ? "Footer" : "Header");
+      break;
+    }
+    default: break;
+  }
+}
+
+void RtfReader::RtfColourTable() {
+  colours.clear();
+  BeginDestination(RtfDestination::ColourTable);
+}
+
+void RtfReader::RtfFontTable() { BeginDestination(RtfDestination::FontTable); }
+
+bool RtfReader::InMainText() const {
+  return state.destination == RtfDestination::Text && !table && NestingDepth == mainDepth;
+}
+
+void RtfReader::EndFontEntry(RtfGroup& group) {
+  if (group.fontNumber >= 0) {
+    RtfFont& font = fonts[group.fontNumber];
+    font.name = Trimmed(group.data);
+    if (!font.name.empty() && font.name.back() == ';') font.name.pop_back();
+    font.charset = group.fontCharset;
+  }
+  group.fontNumber = -1;
+  group.fontCharset = -1;
+  group.data.clear();
+}
+
+void RtfReader::RtfSelectFont(i32 number) {
+  if (state.destination == RtfDestination::FontTable) {
+    RtfGroup* owner = Owner();
+    if (owner == nullptr) return;
+    if (owner->fontNumber >= 0) EndFontEntry(*owner);
+    owner->fontNumber = number < 0 ? 0 : number;
+    return;
+  }
+  const auto found = fonts.find(number);
+  if (found == fonts.end()) {
+    state.format.fontCharset = nullptr;
+    state.doubleByteFont = 0;
+    return;
+  }
+  state.format.fontCharset = FontCodePage(found->second);
+  state.doubleByteFont = IsDoubleByteSet(found->second.charset) ? static_cast<u8>(found->second.charset) : 0;
+  Describe("Font:%ld", static_cast<long>(number));
+}
+
+void RtfReader::RtfLanguage(i32 value) {
+  switch (value) {
+    case 1029:
+      state.format.language = LanguageCode("CZ");
+      if (!codePageChosen) {
+        RtfCodePage("1250");
+        codePageChosen = false;
+      }
+      break;
+    case 1031: state.format.language = LanguageCode("DE"); break;
+    case 1033: state.format.language = LanguageCode("US"); break;
+    case 2057: state.format.language = LanguageCode("UK"); break;
+    default: break;
+  }
+}
+
+void RtfReader::RtfUnicodeChar(i32 value) {
+  substitutesLeft = state.unicodeSkip;
+  const u16 code = static_cast<u16>(value < 0 ? value + 65536 : value);
+  if (!InText()) {
+    GatherChar(code < 0x80 ? static_cast<u8>(code) : '?', false);
+    return;
+  }
+  // A character beyond 16 bits comes as two halves, and is one character not converted: the
+  // internal code has none of them.
+  const bool low = code >= 0xDC00 && code <= 0xDFFF;
+  if (code >= 0xD800 && code <= 0xDBFF) return;
+  EnsureTableRow();
+  FormatText();
+  if (unicodeCharset == nullptr || low || unicodeCharset->ConvertCode(code) == 0) {
+    // A character the internal code lacks (a Japanese letter) is one character not converted.
+    ++ThisRun().UnconvertedCharCount;
+    CharacterStr(*this, " -?- ");
+    return;
+  }
+  CharacterStr(*this, CharToLatex(code, this, unicodeCharset));
+}
+
+void RtfReader::RtfHeaderFooter(int kind) {
+  if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
+    state.destination = RtfDestination::Skip;
+    return;
+  }
+  RtfGroup& group = groups.back();
+  AttrCloseTo(Attributes, TextStream, 0);
+  group.headerEnvelope = LineEnvelope;
+  group.headerOpen = (kind & 3) == 2;
+  if (LineState == LineStatus::AfterCentring) {
+    std::fputc('%', TextStream);
+    NewLine(*this);
+  } else if (LineState == LineStatus::HasText) {
+    NewLine(*this);
+  }
+  LineEndCode = 's';
+  group.text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes | NestedText::KeepEnvelope |
+                                                       NestedText::KeepScript);
+  if (LineEnvelope == Envelope::FlushLeft || LineEnvelope == Envelope::TableRow) {
+    LineEnvelope = Envelope::NestedLine;
+    NewLine(*this);
+    LineEnvelope = Envelope::Plain;
+  }
+  const int occurrence = kind >= 12 ? 4 : kind >= 8 ? 2 : 1;
+  HeaderFooter(*this, kind & 3, occurrence);
+  NestingMode = Nesting::Text;
+  LineState = LineStatus::AfterNested;
+  formatDirty = true;
+  BeginDestination(RtfDestination::HeaderText);
+}
+
+void RtfReader::RtfFootnote() {
+  if (!InText() || state.destination == RtfDestination::IndexEntry || groups.empty() || !NestingAllowed(*this)) {
+    state.destination = RtfDestination::Skip;
+    return;
+  }
+  // "\ftnalt" right after the word makes the note an endnote.
+  const u64 after = Input.Position();
+  const RtfToken next = ReadRtfToken(Input);
+  const bool endnote = next.kind == RtfTokenKind::Word && std::strcmp(next.keyword, "ftnalt") == 0;
+  if (!endnote) Input.Seek(after);
+  EnsureTableRow();
+  groups.back().note = std::make_unique<Note>(*this, endnote ? NoteKind::Endnote : NoteKind::Footnote);
+  formatDirty = true;
+  BeginDestination(RtfDestination::NoteText);
+}
+
+void RtfReader::RtfIndexEntry() {
+  if (!InText() || state.destination == RtfDestination::IndexEntry || groups.empty() || !NestingAllowed(*this)) {
+    state.destination = RtfDestination::Skip;
+    return;
+  }
+  EnsureTableRow();
+  groups.back().text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes);
+  NestingMode = Nesting::Text;
+  BeginIndexEntry(*this);
+  BeginDestination(RtfDestination::IndexEntry);
+}
+
+void RtfReader::RtfBookmark() {
+  if (InText() && state.destination != RtfDestination::IndexEntry) BeginDestination(RtfDestination::Bookmark);
+  else state.destination = RtfDestination::Skip;
+}
+
+void RtfReader::RtfFieldInstruction() {
+  if (InText() && state.destination != RtfDestination::IndexEntry) BeginDestination(RtfDestination::FieldInstruction);
+  else state.destination = RtfDestination::Skip;
+}
+
+void RtfReader::EndField(RtfGroup& group) {
+  const std::vector<std::string> words = InstructionWords(group.data);
+  if (words.size() < 2) return;
+  bool converted = false;
+  if (SameWord(words[0], "SYMBOL")) {
+    const long number = std::strtol(words[1].c_str(), nullptr, 0);
+    CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
+    for (std::size_t i = 2; i + 1 < words.size(); ++i) {
+      if (words[i] != "\\f") continue;
+      std::string name;
+      for (char c : words[i + 1]) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      CharsetConverter* font = GetCharsetConverter((name + "TOinternal").c_str());
+      if (font->CodeCount() != 0) converter = font;
+    }
+    if (number > 0 && number <= 0xFFFF) {
+      EnsureTableRow();
+      FormatText();
+      CharacterStr(*this, CharToLatex(static_cast<u16>(number), this, converter));
+      converted = true;
+    }
+  } else if (SameWord(words[0], "PAGEREF") || SameWord(words[0], "REF")) {
+    EnsureTableRow();
+    FormatText();
+    BeginReference(*this, SameWord(words[0], "REF") ? ReferenceKind::Number : ReferenceKind::Page);
+    EscapeLabel(words[1].c_str(), TextStream);
+    EndReference(*this);
+    converted = true;
+  }
+  if (converted && state.field >= 0 && static_cast<std::size_t>(state.field) < groups.size())
+    groups[static_cast<std::size_t>(state.field)].converted = true;
+}
+
+void RtfReader::RtfParagraph() {
+  if (InMainText()) {
+    if (LineState != LineStatus::Empty) EndParagraph(*this, 'h');
+    EndParagraph(*this, 'h');
+  } else if (InText()) {
+    // Inside a note, a header, an index entry or a table cell a paragraph is a blank.
+    if (table && state.destination == RtfDestination::Text && rowEnded && !state.inTableParagraph) {
+      CloseTable();
+      return RtfParagraph();
+    }
+    FormatText();
+    CharacterStr(*this, " ");
+  }
+}
+
+void RtfReader::RtfParagraphDefault() {
+  state.inTableParagraph = false;
+  if (!InMainText()) return;
+  if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
+  LineEnvelope = Envelope::Plain;
+}
+
+// Tables: a row definition (\trowd ... \cellx) comes before the cells of its row or among them, each
+// cell ends with \cell and the row with \row. The table is open from its first row until text that
+// stands outside a table paragraph; each row's definition may give it another number of columns,
+// which starts a new table.
+namespace {
+
+// The columns a row definition gives: its \cellx words up to the first word that is not part of
+// the definition. The look ahead stops at a bounded distance, so that a definition that never ends
+// is not read again and again.
+struct RowDefinition {
+  int columns = 0;
+  TablePlacement placement = TablePlacement::Left;
+  std::vector<i32> edges;
+};
+
+constexpr u64 MaxRowLookAhead = 1 << 16;
+
+RowDefinition ReadRowDefinition(ByteView input) {
+  RowDefinition row;
+  const u64 end = input.Position() + MaxRowLookAhead;
+  while (!input.AtEnd() && input.Position() < end) {
+    const RtfToken t = ReadRtfToken(input);
+    if (t.kind == RtfTokenKind::Char || t.kind == RtfTokenKind::Hex || t.kind == RtfTokenKind::GroupClose) break;
+    if (t.kind != RtfTokenKind::Word) continue;
+    const std::string_view w = t.keyword;
+    if (w == "row" || w == "par" || w == "pard" || w == "intbl" || w == "cell" || w == "trowd") break;
+    if (w == "cellx" && row.columns < 64) {
+      ++row.columns;
+      row.edges.push_back(t.param);
+    }
+    if (w == "trqc") row.placement = TablePlacement::Centred;
+    if (w == "trqr") row.placement = TablePlacement::FlushRight;
+  }
+  return row;
+}
+
+}  // namespace
+
+void RtfReader::RtfTableRowDefinition() {
+  if (state.destination != RtfDestination::Text || NestingDepth > mainDepth + (table ? 1 : 0)) return;
+  if (table && !rowEnded) return;  // a row's definition repeated among its cells
+  const RowDefinition row = ReadRowDefinition(Input);
+  if (row.columns == 0) return;
+  if (table && row.columns != tableColumns) CloseTable();
+  if (table) {
+    rowEnded = false;
+    TableRow(*this, RuleSingle);
+    cellIndex = 0;
+    return;
+  }
+  if (!NestingAllowed(*this)) return;
+  TableFormat format;
+  format.placement = row.placement;
+  format.columns.resize(static_cast<std::size_t>(row.columns));
+  table = std::make_unique<Table>(*this, std::move(format));
+  tableColumns = row.columns;
+  cellIndex = 0;
+  rowEnded = false;
+  TableRow(*this, RuleSingle);
+  formatDirty = true;
+  Describe("trowd");
+}
+
+void RtfReader::EnsureTableRow() {
+  if (!table || state.destination != RtfDestination::Text || !rowEnded) return;
+  if (!state.inTableParagraph) {
+    CloseTable();
+    return;
+  }
+  rowEnded = false;
+  TableRow(*this, RuleSingle);
+  cellIndex = 0;
+}
+
+void RtfReader::RtfCell() {
+  if (!InText()) return;
+  if (!table || state.destination != RtfDestination::Text) {
+    FormatText();
+    CharacterStr(*this, " ");
+    return;
+  }
+  EnsureTableRow();
+  if (!table) return;
+  // A row with more cells than its definition has columns keeps the rest in its last cell.
+  if (cellIndex + 1 < tableColumns) {
+    if (LineState != LineStatus::HasText) LineState = LineStatus::InTableRow;
+    TableCell(*this);
+    ++cellIndex;
+  } else {
+    CharacterStr(*this, " ");
+  }
+  formatDirty = true;
+}
+
+void RtfReader::RtfRow() {
+  if (!table || state.destination != RtfDestination::Text) {
+    if (InText()) {
+      FormatText();
+      CharacterStr(*this, " ");
+    }
+    return;
+  }
+  EnsureTableRow();
+  rowEnded = true;
+}
+
+void RtfReader::CloseTable() {
+  if (!table) return;
+  EndTable(*this);
+  table->Close();
+  table.reset();
+  rowEnded = false;
+  tableColumns = 0;
+  formatDirty = true;
+}

@@ -1,0 +1,144 @@
+// Pictures (\pict) and embedded objects (\objdata) of RTF documents. A picture's data, hex digits
+// or \bin bytes, is gathered up to the group's closing brace and then becomes a file named by its
+// kind, which the picture inclusion loads; an object's data is an OLE1 object whose native data is
+// converted by a nested reader.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/FileUtils.h"
+#include "core/Floats.h"
+#include "core/NestedConversion.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/Pictures.h"
+#include "readers/markup/RtfReader.h"
+
+namespace {
+
+// The extension of a picture kind, without its dot; null for kinds no loader reads.
+const char* Extension(RtfPictureKind kind) {
+  switch (kind) {
+    case RtfPictureKind::Png: return "png";
+    case RtfPictureKind::Jpeg: return "jpg";
+    case RtfPictureKind::Wmf: return "wmf";
+    case RtfPictureKind::Emf: return "emf";
+    case RtfPictureKind::Unknown: break;
+  }
+  return nullptr;
+}
+
+// The picture inclusion looks for a relative name along the image search path, which need not
+// hold the figure directory: the file just written is named by its whole path.
+std::string WholePath(const char* name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error);
+  return error ? std::string(name) : path.lexically_normal().string();
+}
+
+// Tries a few generated names: a file of someone else may stand under one.
+constexpr int NameAttempts = 8;
+
+}  // namespace
+
+bool ReadOle1Header(ByteView bytes, Ole1Header& object) {
+  const u32 version = bytes.LE32();
+  const u32 format = bytes.LE32();
+  (void)version;
+  // Format 2 is an embedded object; 1, a link, has no data of its own.
+  if (bytes.Failed() || format != 2) return false;
+  const u32 classLength = bytes.LE32();
+  const ByteView className = bytes.Sub(bytes.Position(), classLength);
+  if (className.Failed() || !bytes.Skip(classLength)) return false;
+  object.className.assign(reinterpret_cast<const char*>(className.Bytes().data()), className.Size());
+  while (!object.className.empty() && object.className.back() == '\0') object.className.pop_back();
+  for (int name = 0; name < 2; ++name) {  // topic and item
+    const u32 length = bytes.LE32();
+    if (!bytes.Skip(length)) return false;
+  }
+  const u32 size = bytes.LE32();
+  object.data = bytes.Sub(bytes.Position(), size);
+  return !bytes.Failed() && !object.data.Failed();
+}
+
+void RtfReader::RtfPicture() {
+  if ((InText() && state.destination != RtfDestination::IndexEntry) || state.destination == RtfDestination::ShapeText)
+    BeginDestination(RtfDestination::Picture);
+  else
+    state.destination = RtfDestination::Skip;
+}
+
+void RtfReader::WritePicture(RtfGroup& group) {
+  const char* extension = Extension(group.pictureKind);
+  if (group.data.empty() || extension == nullptr) {
+    ++ThisRun().IgnoredObjectCount;
+    Describe("!Picture");
+    return;
+  }
+  EnsureTableRow();
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.SizeMode = BoxTextWidth;
+  box.Placement = BoxInline;
+  const u8* bytes = reinterpret_cast<const u8*>(group.data.data());
+  if (Setting().ExtractImages > 0) {
+    // The picture's data stays as a file of its own beside its figure.
+    BlockCopy copy;
+    if (copy.Write(bytes, group.data.size())) {
+      const DynString kept = copy.Keep(extension);
+      if (!kept.IsEmpty()) {
+        IncludeImage(*this, WholePath(kept.Text()).c_str(), box);
+        Describe("Picture");
+        return;
+      }
+    }
+  }
+  NestedCopy copy;
+  FILE* file = nullptr;
+  for (int attempt = 0; attempt < NameAttempts && file == nullptr; ++attempt)
+    file = copy.Create(FigureDirectory() + NextEmbeddedImageName((DynString(".") + extension).Text()));
+  if (file == nullptr) {
+    ++ThisRun().IgnoredObjectCount;
+    Describe("!Picture");
+    return;
+  }
+  const bool written = std::fwrite(bytes, 1, group.data.size(), file) == group.data.size();
+  if (std::fclose(file) != 0 || !written) {
+    ++ThisRun().IgnoredObjectCount;
+    Describe("!Picture");
+    return;
+  }
+  IncludeImage(*this, WholePath(copy.Name()).c_str(), box);
+  formatDirty = true;
+  Describe("Picture");
+}
+
+void RtfReader::RtfEmbeddedObject() {
+  if (InText() && state.destination != RtfDestination::IndexEntry) BeginDestination(RtfDestination::ObjectData);
+  else state.destination = RtfDestination::Skip;
+}
+
+void RtfReader::ConvertObject(RtfGroup& group) {
+  Ole1Header object;
+  const ByteView bytes(reinterpret_cast<const u8*>(group.data.data()), group.data.size());
+  if (!ReadOle1Header(bytes, object)) {
+    ++ThisRun().IgnoredObjectCount;
+    Describe("!Object");
+    return;
+  }
+  EnsureTableRow();
+  FormatText();
+  const NestedResult result = ConvertNested(*this, object.data, {.shownName = object.className.c_str()});
+  formatDirty = true;
+  if (result.outcome == NestedOutcome::Converted) {
+    if (state.object >= 0 && static_cast<std::size_t>(state.object) < groups.size())
+      groups[static_cast<std::size_t>(state.object)].converted = true;
+    Describe("Object %.40s", object.className.c_str());
+    return;
+  }
+  // The object's result, a picture of it, then shows it.
+  ++ThisRun().IgnoredObjectCount;
+  Describe("!Object %.40s", object.className.c_str());
+}

@@ -1,0 +1,285 @@
+// The walk over an RTF document: tokens, the state of the brace groups, text in the document's
+// code page, and the keyword table for the control words the reader does not handle itself.
+#include "readers/markup/RtfReader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/FeatureHandlers.h"
+#include "core/FormatDetection.h"
+#include "core/Messages.h"
+#include "core/NestedText.h"
+#include "core/Notes.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "readers/markup/RtfKeywords.h"
+
+RtfGroup::RtfGroup() = default;
+RtfGroup::~RtfGroup() = default;
+RtfGroup::RtfGroup(RtfGroup&&) noexcept = default;
+RtfGroup& RtfGroup::operator=(RtfGroup&&) noexcept = default;
+
+RtfReader::RtfReader() = default;
+RtfReader::~RtfReader() = default;
+
+namespace {
+
+void Warn(RtfReader& r, const char* message) {
+  if (r.MessageOut == nullptr) return;
+  r.progress.ProgressEnd();
+  std::fputs(message, r.MessageOut);
+}
+
+// Lead bytes of the double-byte character sets: Shift-JIS (128) and the others (Korean 129, GB2312
+// 134, Big5 136).
+bool IsLeadByte(u8 set, u8 c) {
+  if (set == 128) return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  return c >= 0x81 && c <= 0xFE;
+}
+
+// How often the percentage is brought up to date: a call per token would cost more than the token.
+constexpr u64 ProgressStep = 4096;
+
+}  // namespace
+
+const RtfKeywordRow* FindRtfKeyword(const char* keyword) {
+  for (const RtfKeywordRow& row : RtfKeywordTable)
+    if (std::strcmp(row.keyword, keyword) == 0) return &row;
+  return nullptr;
+}
+
+int RtfReader::FirstPassRtf() {
+  unicodeCharset = GetCharsetConverter("unicodeTOinternal");
+  // RTF's default is the ANSI code page: a document that names none is read in it.
+  state.codePage = GetCharsetConverter("cp1252TOinternal");
+  InputCharset = state.codePage;
+  DocumentStart = static_cast<u32>(Input.Position());
+  mainDepth = NestingDepth;
+  LineEnvelope = Envelope::Plain;
+  progress.ProgressStart(static_cast<int>(Input.Position()), static_cast<int>(Input.Size()), _("First pass RTF:"));
+  u64 nextProgress = 0;
+  while (!Input.AtEnd()) {
+    if (Input.Position() >= nextProgress) {
+      if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(Input.Position()));
+      nextProgress = Input.Position() + ProgressStep;
+    }
+    ObjectPosition = static_cast<u32>(Input.Position());
+    const RtfToken token = ReadRtfToken(Input);
+    if (token.kind == RtfTokenKind::End) break;
+    if (!ProcessRtfToken(token)) break;
+  }
+  if (!groups.empty() || uncountedDepth > 0) {
+    Warn(*this, _("\nError: Unmatched brace while parsing rtf.\n"));
+  }
+  // What the unclosed groups began ends with the document: notes and headers close their braces.
+  uncountedDepth = 0;
+  while (!groups.empty()) PopRtfState();
+  CloseTable();
+  FinishFirstPass();
+  return 1;
+}
+
+bool RtfReader::ProcessRtfToken(const RtfToken& token) {
+  // The substitutes of a \u: characters, escapes and control symbols, up to the group's count.
+  if (substitutesLeft > 0) {
+    if (token.kind == RtfTokenKind::Char || token.kind == RtfTokenKind::Hex || token.kind == RtfTokenKind::Symbol ||
+        token.kind == RtfTokenKind::BadHex) {
+      --substitutesLeft;
+      return true;
+    }
+    if (token.kind != RtfTokenKind::LineEnd) substitutesLeft = 0;
+  }
+  switch (token.kind) {
+    case RtfTokenKind::End:
+    case RtfTokenKind::LineEnd: break;
+    case RtfTokenKind::BadHex:
+      if (state.destination == RtfDestination::Text || state.destination == RtfDestination::NoteText ||
+          state.destination == RtfDestination::HeaderText || state.destination == RtfDestination::IndexEntry)
+        ++ThisRun().UnconvertedCharCount;
+      Describe("!\\'");
+      break;
+    case RtfTokenKind::GroupOpen: PushRtfState(); break;
+    case RtfTokenKind::GroupClose:
+      if (!PopRtfState()) return false;
+      break;
+    case RtfTokenKind::Char: ParseRtfChar(token.byte, false); return true;
+    case RtfTokenKind::Hex: ParseRtfChar(token.byte, true); return true;
+    case RtfTokenKind::Symbol:
+    case RtfTokenKind::Word:
+      Describe("\\%s", token.keyword);
+      if (!HandleControlWord(token)) {
+        ObjectDescription[0] = '!';
+        TranslateRtfKeyword(token);
+      }
+      if (LogStream != nullptr) {
+        std::fprintf(LogStream, "\n%*s[%s%s", static_cast<int>(groups.size() + 2u * NestingDepth), "",
+                     ObjectDescription[0] == '!' ? "!" : "", token.keyword);
+        if (token.hasParam) std::fprintf(LogStream, "%ld", static_cast<long>(token.param));
+        std::fputs("] ", LogStream);
+      }
+      state.skipIfUnknown = state.skipIfUnknown && token.keyword[0] == '*';
+      break;
+  }
+  // Control words and groups may change the attributes the output has open.
+  formatDirty = true;
+  return true;
+}
+
+void RtfReader::TranslateRtfKeyword(const RtfToken& token) {
+  const RtfKeywordRow* row = FindRtfKeyword(token.keyword);
+  if (row == nullptr) {
+    ++ThisRun().IgnoredObjectCount;
+    if (state.skipIfUnknown) state.destination = RtfDestination::Skip;
+    return;
+  }
+  switch (row->kind) {
+    case RtfKeywordKind::Destination:
+      state.destination = RtfDestination::Skip;
+      return;
+    case RtfKeywordKind::Special:
+      if (row->target == RtfTarget::Binary) RtfBinary(token.hasParam ? token.param : 0);
+      if (row->target == RtfTarget::SkipDestination) state.skipIfUnknown = true;
+      return;
+    case RtfKeywordKind::Property: break;
+  }
+  if (state.destination == RtfDestination::Skip) return;
+  const i32 value = row->useParam && token.hasParam ? token.param : row->value;
+  RtfProperties& p = state.properties;
+  switch (row->target) {
+    case RtfTarget::Li: p.li = value; break;
+    case RtfTarget::Ri: p.ri = value; break;
+    case RtfTarget::Fi: p.fi = value; break;
+    case RtfTarget::Cols: p.cols = value; break;
+    case RtfTarget::Sbk: p.sbk = static_cast<u8>(value); break;
+    case RtfTarget::Pgnx: p.pgnx = value; break;
+    case RtfTarget::Pgny: p.pgny = value; break;
+    case RtfTarget::PgnFormat: p.pgnfmt = static_cast<u8>(value); break;
+    case RtfTarget::PaperWidth: p.paperw = value; break;
+    case RtfTarget::PaperHeight: p.paperh = value; break;
+    case RtfTarget::MarginLeft: p.margl = value; break;
+    case RtfTarget::MarginRight: p.margr = value; break;
+    case RtfTarget::MarginTop: p.margt = value; break;
+    case RtfTarget::MarginBottom: p.margb = value; break;
+    case RtfTarget::PageStart: p.pgnstart = value; break;
+    case RtfTarget::FacingPages: p.facingp = static_cast<u8>(value); break;
+    case RtfTarget::Landscape: p.landscape = static_cast<u8>(value); break;
+    case RtfTarget::Binary:
+    case RtfTarget::SkipDestination:
+    case RtfTarget::HexState: break;
+  }
+}
+
+void RtfReader::PushRtfState() {
+  if (groups.size() >= MaxRtfGroupDepth) {
+    ++uncountedDepth;
+    return;
+  }
+  RtfGroup group;
+  group.saved = state;
+  groups.push_back(std::move(group));
+  state.skipIfUnknown = false;
+  // What is nested deeper than the reader keeps states for is left out: a destination begun there
+  // would have no brace of its own to end it.
+  if (groups.size() == MaxRtfGroupDepth) state.destination = RtfDestination::Skip;
+}
+
+bool RtfReader::PopRtfState() {
+  substitutesLeft = 0;
+  if (uncountedDepth > 0) {
+    --uncountedDepth;
+    return true;
+  }
+  if (groups.empty()) {
+    // What follows the document's last brace is not part of it.
+    Warn(*this, _("\nError: Curly brace stack '}' underflow!"));
+    return false;
+  }
+  RtfGroup& group = groups.back();
+  const i32 index = static_cast<i32>(groups.size()) - 1;
+  if (state.owner == index) EndDestination(group);
+  else if (state.destination == RtfDestination::FontTable && Owner() != nullptr) EndFontEntry(*Owner());
+  const bool keepSkip = group.saved.skipIfUnknown && (state.skipIfUnknown || state.destination == RtfDestination::Skip);
+  const bool fontTableEnds = group.ends == RtfDestination::FontTable && state.owner == index;
+  state = group.saved;
+  state.skipIfUnknown = keepSkip;
+  groups.pop_back();
+  // The document's default font is in force from its font table on.
+  if (fontTableEnds && defaultFont >= 0) RtfSelectFont(defaultFont);
+  leadByte = -1;
+  return true;
+}
+
+void RtfReader::RtfCodePage(std::string_view number) {
+  DynString name("cp");
+  for (char c : number) name += c;
+  name += "TOinternal";
+  CharsetConverter* converter = GetCharsetConverter(name.Text());
+  if (converter->CodeCount() != 0) {
+    state.codePage = converter;
+    codePageChosen = true;
+    return;
+  }
+  // An unknown code page leaves the one in force: its letters below 0x80 are the same.
+  const std::string digits(number);
+  if (MessageOut != nullptr) {
+    progress.ProgressEnd();
+    std::fprintf(MessageOut, _("\nWarning: Cannot initialize codepage converter for codepage %s!"), digits.c_str());
+  }
+  progress.ProgressShow();
+}
+
+void RtfReader::FormatText() {
+  // An index entry's key is its characters only.
+  if (state.destination == RtfDestination::IndexEntry) return;
+  if (!formatDirty && state.format == appliedFormat) return;
+  ApplyCharFormat(*this, state.format);
+  appliedFormat = state.format;
+  formatDirty = false;
+}
+
+bool RtfReader::InText() const {
+  switch (state.destination) {
+    case RtfDestination::Text:
+    case RtfDestination::NoteText:
+    case RtfDestination::HeaderText:
+    case RtfDestination::IndexEntry: return true;
+    default: return false;
+  }
+}
+
+void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
+  if (!InText()) {
+    GatherChar(c, hexEscaped);
+    return;
+  }
+  if (!hexEscaped && c < 0x20) {
+    if (c != '\t') return;
+    c = ' ';
+  }
+  EnsureTableRow();
+  if (state.doubleByteFont != 0 && (leadByte >= 0 || IsLeadByte(state.doubleByteFont, c))) {
+    // A character of a double-byte set has no internal code: lead and trail byte are one character
+    // not converted.
+    if (leadByte < 0) {
+      leadByte = c;
+      return;
+    }
+    leadByte = -1;
+    ++ThisRun().UnconvertedCharCount;
+    FormatText();
+    CharacterStr(*this, " -?- ");
+    return;
+  }
+  FormatText();
+  CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
+  CharacterStr(*this, CharToLatex(c, this, converter));
+}
+
+std::unique_ptr<DocumentReader> CreateRtfReader() { return std::make_unique<RtfReader>(); }
+
+void RegisterRtfReader() { static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader}); }

@@ -1,0 +1,229 @@
+#pragma once
+// The reader of RTF documents ("RTF"). A document is a stream of tokens: braces that open and close
+// groups, control words with an optional numeric parameter, control symbols, hex-escaped bytes and
+// plain characters. Each group starts with the state of the group around it and gets it back at its
+// closing brace; a group whose first control word names a destination (a font table, a footnote, a
+// picture ...) belongs to that destination up to its closing brace, where the destination ends.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CharFormat.h"
+#include "core/DocumentReader.h"
+#include "utils/ByteView.h"
+#include "utils/typedfs.h"
+
+class NestedText;
+class Note;
+class Table;
+class CharsetConverter;
+
+enum class RtfTokenKind : u8 {
+  End,         // the end of the input
+  BadHex,      // "\'" not followed by two hex digits
+  LineEnd,     // CR or LF, which RTF ignores
+  GroupOpen,   // '{'
+  GroupClose,  // '}'
+  Symbol,      // '\' and a character that is not a letter
+  Word,        // '\' and letters, an optional parameter
+  Char,        // any other byte
+  Hex,         // "\'hh"
+};
+
+// Control words longer than this are cut: no RTF word comes near it.
+constexpr int RtfKeywordCapacity = 32;
+
+struct RtfToken {
+  RtfTokenKind kind = RtfTokenKind::End;
+  u8 byte = 0;  // Char and Hex: the byte; Symbol: the character
+  char keyword[RtfKeywordCapacity + 1] = {};
+  i32 param = 0;  // saturates at the bounds of 32 bits
+  bool hasParam = false;
+};
+
+// Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
+// A malformed "\'" takes at most two bytes with it, never a brace or a backslash.
+RtfToken ReadRtfToken(ByteView& input);
+
+// What the text of a group is.
+enum class RtfDestination : u8 {
+  Text,         // converted
+  Skip,         // left out, nested groups with it
+  ShapeText,    // a shape's instructions: text left out, pictures and text boxes in them converted
+  FontTable,    // font numbers, code pages and names
+  ColourTable,  // the colours, one a ';'
+  Picture,      // picture data, hex or binary
+  ObjectData,   // an embedded object, hex or binary
+  FieldInstruction,
+  Bookmark,
+  IndexEntry,  // text that goes into an \index key
+  NoteText,    // text of a footnote or endnote
+  HeaderText,  // text of a header or footer
+};
+
+// The properties the keyword table stores, kept with each group. The conversion reads none of them;
+// they are the document's layout as it stands at a point.
+struct RtfProperties {
+  i32 li = 0, ri = 0, fi = 0;
+  i32 cols = 1;
+  u8 sbk = 0;
+  i32 pgnx = 0, pgny = 0;
+  u8 pgnfmt = 0;
+  i32 paperw = 12240, paperh = 15840, margl = 1800, margt = 1440, margr = 1800, margb = 1440, pgnstart = 1;
+  u8 facingp = 0, landscape = 0;
+};
+
+// A font of the font table: its name and its character set (-1: none declared).
+struct RtfFont {
+  std::string name;
+  i32 charset = -1;
+};
+
+// The picture kinds of \pict, by the extension their file gets.
+enum class RtfPictureKind : u8 { Unknown, Png, Jpeg, Wmf, Emf };
+
+// The state that a group starts with and that its closing brace puts back.
+struct RtfState {
+  CharFormat format;
+  RtfDestination destination = RtfDestination::Text;
+  CharsetConverter* codePage = nullptr;  // the document's code page in this group
+  RtfProperties properties;
+  u8 unicodeSkip = 1;      // \ucN: the substitutes after each \uN
+  u8 doubleByteFont = 0;   // the font's character set: 0 single bytes, else its double-byte set
+  bool skipIfUnknown = false;  // "\*" came: an unknown control word starts a skipped group
+  bool inTableParagraph = false;  // \intbl
+  // The group, at or below this one, that collects what its destination gathers (-1: none), and
+  // the \field and \object groups the text stands in.
+  i32 owner = -1;
+  i32 field = -1;
+  i32 object = -1;
+};
+
+// One open group: its state and what its destination holds until the closing brace ends it.
+struct RtfGroup {
+  RtfGroup();
+  ~RtfGroup();
+  RtfGroup(RtfGroup&&) noexcept;
+  RtfGroup& operator=(RtfGroup&&) noexcept;
+
+  RtfState saved;   // what the closing brace puts back
+  RtfDestination ends = RtfDestination::Text;  // the destination this group began, ended at its brace
+  std::string data;  // gathered bytes: a name, an instruction, picture or object data
+  i32 pendingDigit = -1;  // a hex digit waiting for its pair
+  i32 fontNumber = -1;   // in a font table: the font being defined
+  i32 fontCharset = -1;
+  RtfPictureKind pictureKind = RtfPictureKind::Unknown;
+  bool converted = false;  // a \field or \object whose content was converted: its result is left out
+  u32 red = 0, green = 0, blue = 0;
+  bool colourSeen = false;
+  std::unique_ptr<Note> note;
+  std::unique_ptr<NestedText> text;
+  bool headerOpen = false;
+  Envelope headerEnvelope = Envelope::Plain;
+};
+
+class RtfReader : public DocumentReader {
+ public:
+  RtfReader();
+  ~RtfReader() override;
+
+  int ConvertFirstPass() override { return FirstPassRtf(); }
+  int FirstPassRtf();
+
+  // Acts on one token; false when the pass must stop (a closing brace without a group).
+  bool ProcessRtfToken(const RtfToken& token);
+
+  // The keyword engine for the control words that the reader does not handle itself.
+  void TranslateRtfKeyword(const RtfToken& token);
+  // A control word of the reader's own table; false when the table has none of that name.
+  bool HandleControlWord(const RtfToken& token);
+
+  void PushRtfState();
+  bool PopRtfState();
+  // Converts one byte of text in the group's font or code page, or gathers it for the destination.
+  void ParseRtfChar(u8 c, bool hexEscaped);
+  bool InText() const;
+  // The document's own text, outside tables: where paragraphs, pages and layout are converted.
+  bool InMainText() const;
+  // Selects the document's code page from its number ("1250", "437"); an unknown one is warned
+  // about and leaves the code page as it was.
+  void RtfCodePage(std::string_view number);
+  void RtfUnicodeChar(i32 value);
+  void RtfLanguage(i32 value);
+
+  // The group handlers; each acts on the group that the control word opens.
+  void RtfColourTable();
+  void RtfFontTable();
+  void RtfSelectFont(i32 number);
+  void RtfHeaderFooter(int kind);
+  void RtfFootnote();
+  void RtfIndexEntry();
+  void RtfBookmark();
+  void RtfFieldInstruction();
+  void RtfPicture();
+  void RtfEmbeddedObject();
+  void RtfTableRowDefinition();
+  void RtfCell();
+  void RtfRow();
+  void RtfParagraphDefault();
+  // Binary data of \binN: the picture's or object's bytes, skipped elsewhere.
+  void RtfBinary(i32 count);
+  // Starts a group of the destination, gathering from here to its closing brace.
+  void BeginDestination(RtfDestination destination);
+  // What a group's closing brace ends.
+  void EndDestination(RtfGroup& group);
+  // A character gathered by the destination (font names, field instructions, bookmarks, hex data).
+  void GatherChar(u8 c, bool hexEscaped);
+  // The group that gathers for the current destination, or null.
+  RtfGroup* Owner();
+  // A row of a table before text: the table opens, or the next row begins.
+  void EnsureTableRow();
+  void CloseTable();
+  // A paragraph ends: \par.
+  void RtfParagraph();
+  // Puts the character format in force before text.
+  void FormatText();
+
+  void WritePicture(RtfGroup& group);
+  void ConvertObject(RtfGroup& group);
+  void EndField(RtfGroup& group);
+  void EndFontEntry(RtfGroup& group);
+
+  RtfState state;
+  std::vector<RtfGroup> groups;
+  // Groups beyond the depth that the reader keeps states for: counted, so their braces still pair.
+  i32 uncountedDepth = 0;
+  std::vector<u32> colours;
+  std::unordered_map<i32, RtfFont> fonts;
+  CharsetConverter* unicodeCharset = nullptr;
+  bool codePageChosen = false;
+  i32 defaultFont = -1;  // \deff
+  u8 mainDepth = 0;      // the nesting depth of the document's own text
+  i32 substitutesLeft = 0;  // substitutes of the last \u still to skip
+  i32 leadByte = -1;        // the lead byte of a double-byte character
+  // The character format last made the output's, and whether the output may have changed since.
+  CharFormat appliedFormat;
+  bool formatDirty = true;
+  // The open table and its row.
+  std::unique_ptr<Table> table;
+  int tableColumns = 0;
+  int cellIndex = 0;
+  bool rowEnded = false;
+};
+
+// Groups nest this deep at most with a state of their own; the text of the deepest and of those
+// inside it is left out.
+constexpr int MaxRtfGroupDepth = 2048;
+
+std::unique_ptr<DocumentReader> CreateRtfReader();
+void RegisterRtfReader();
+
+// The OLE1 header of an embedded object's data (version, format, class name, topic, item, data
+// size), and the data it introduces; false when the header does not fit in the bytes.
+struct Ole1Header {
+  std::string className;
+  ByteView data;
+};
+bool ReadOle1Header(ByteView bytes, Ole1Header& object);

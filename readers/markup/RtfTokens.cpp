@@ -1,0 +1,98 @@
+// The tokens of RTF. The reader reads them one at a time; binary data after \bin is read by the
+// reader itself, as bytes.
+#include <cstring>
+#include <limits>
+
+#include "readers/markup/RtfReader.h"
+
+namespace {
+
+bool IsLetter(u8 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(u8 c) { return c >= '0' && c <= '9'; }
+
+int HexValue(u8 c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes that give a document its structure: a malformed escape never swallows them.
+bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
+
+void ReadHexEscape(ByteView& input, RtfToken& token) {
+  int value = 0;
+  for (int i = 0; i < 2; ++i) {
+    const int digit = input.Has(1) ? HexValue(input.Peek()) : -1;
+    if (digit < 0) {
+      token.kind = RtfTokenKind::BadHex;
+      // The rest of the escape is dropped with it, up to its length.
+      for (; i < 2 && input.Has(1) && !IsStructural(input.Peek()); ++i) input.U8();
+      return;
+    }
+    input.U8();
+    value = value * 16 + digit;
+  }
+  token.kind = RtfTokenKind::Hex;
+  token.byte = static_cast<u8>(value);
+}
+
+void ReadControlWord(ByteView& input, RtfToken& token) {
+  int length = 0;
+  while (input.Has(1) && IsLetter(input.Peek())) {
+    const u8 c = input.U8();
+    if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(c);
+  }
+  token.keyword[length] = '\0';
+  token.kind = RtfTokenKind::Word;
+  bool negative = false;
+  if (input.Has(2) && input.Peek() == '-' && IsDigit(input.Rest().Bytes()[1])) {
+    negative = true;
+    input.U8();
+  }
+  i64 value = 0;
+  constexpr i64 Limit = std::numeric_limits<i32>::max();
+  while (input.Has(1) && IsDigit(input.Peek())) {
+    value = value * 10 + (input.U8() - '0');
+    if (value > Limit) value = Limit;  // saturates: \f2000000000000 is one number too
+    token.hasParam = true;
+  }
+  token.param = static_cast<i32>(negative ? -value : value);
+  if (input.Has(1) && input.Peek() == ' ') input.U8();
+}
+
+}  // namespace
+
+RtfToken ReadRtfToken(ByteView& input) {
+  RtfToken token;
+  if (!input.Has(1)) return token;
+  const u8 c = input.U8();
+  token.byte = c;
+  switch (c) {
+    case '{': token.kind = RtfTokenKind::GroupOpen; return token;
+    case '}': token.kind = RtfTokenKind::GroupClose; return token;
+    case '\r':
+    case '\n': token.kind = RtfTokenKind::LineEnd; return token;
+    case '\\': break;
+    default: token.kind = RtfTokenKind::Char; return token;
+  }
+  if (!input.Has(1)) {
+    // A lone backslash at the end: nothing to act on.
+    token.kind = RtfTokenKind::End;
+    return token;
+  }
+  const u8 next = input.Peek();
+  if (next == '\'') {
+    input.U8();
+    ReadHexEscape(input, token);
+  } else if (IsLetter(next)) {
+    ReadControlWord(input, token);
+  } else {
+    input.U8();
+    token.kind = RtfTokenKind::Symbol;
+    token.byte = next;
+    token.keyword[0] = static_cast<char>(next);
+    token.keyword[1] = '\0';
+  }
+  return token;
+}

@@ -1,0 +1,181 @@
+// The real program on the RTF documents of the corpus: each converts with status 0, compiles and
+// keeps the words that unrtf finds in it (its texts are committed beside this test); pictures are
+// written once each, as the bytes the document holds, and render; an embedded equation object and
+// damaged copies end by themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/CorpusWords.h"
+#include "tests/support/DamageSweep.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Latex.h"
+#include "tests/support/Ole1Object.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+const std::string Folder = std::string(VARNELLE_CORPUS) + "/rtf";
+const std::string Oracles = VARNELLE_RTF_ORACLES;
+
+// Documents of which the output keeps less than 98% of unrtf's words, each with the share it keeps
+// and why: html2text glues words whose formatting changes between them ("someboldtext" for
+// "some {\\b bold} text", "Normalsupersub"), unrtf prints the instructions of fields (HYPERLINK
+// "http://...") and a thin space as "&thinsp;".
+struct LowCoverage {
+  const char* name;
+  double floor;
+};
+constexpr LowCoverage LowCoverages[] = {
+    {"poi-message.rtf", 90.0},          {"rtfjs-sample.rtf", 96.0},
+    {"rtfjs-simplepict.rtf", 97.5},     {"rtfjs-superscript-subscript.rtf", 80.0},
+    {"tika-testRTFHyperlink.rtf", 92.0}, {"tika-testRTFVarious.rtf", 91.0},
+    {"tika-testRTFWord2010CzechCharacters.rtf", 97.0}, {"tika-testRTFWordPadCzechCharacters.rtf", 97.0},
+};
+
+double CoverageFloor(const std::string& name) {
+  for (const LowCoverage& low : LowCoverages)
+    if (name == low.name) return low.floor;
+  return 98.0;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// The document's hex digits and letters, lower case, without the line breaks between them.
+std::string Squeezed(const std::string& document) {
+  std::string squeezed;
+  for (unsigned char c : document)
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') squeezed += static_cast<char>(std::tolower(c));
+  return squeezed;
+}
+
+bool IsPictureFile(const std::string& name) {
+  for (const char* extension : {".png", ".jpg", ".wmf", ".emf"})
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, extension) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(RtfCorpusTest, ConvertsCompilesAndKeepsTheWords) {
+  const std::vector<std::string> files = FolderDocuments(Folder);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const bool latex = HaveLatex();
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
+    const ProgramResult run =
+        RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
+    const double coverage = WordCoverage(oracle, tex);
+    std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
+    EXPECT_GE(coverage, CoverageFloor(name));
+    if (latex) {
+      EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    }
+  }
+}
+
+TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
+  const std::vector<std::string> files = FolderDocuments(Folder);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const bool gs = std::system("gs -v >/dev/null 2>&1") == 0;
+  for (const char* name : {"rtfjs-simplepng.rtf", "rtfjs-simplepict.rtf", "tika-testRTFRegularImages.rtf",
+                                  "tika-testRTFEmbeddedLink.rtf"}) {
+    SCOPED_TRACE(name);
+    const std::string document = ReadWholeFile(Folder + "/" + name);
+    ScratchDir dir;
+    dir.Write("doc.rtf", document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-extract-images"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("placeholder"), std::string::npos) << run.err;
+    const std::string squeezed = Squeezed(document);
+    int pictures = 0;
+    for (const std::string& file : dir.Names()) {
+      if (!IsPictureFile(file)) continue;
+      ++pictures;
+      EXPECT_NE(squeezed.find(Hex(dir.Read(file))), std::string::npos) << file << " is not the bytes of a picture";
+    }
+    const std::string tex = dir.Read("doc.tex");
+    int figures = 0;
+    for (std::size_t at = tex.find("\\includegraphics"); at != std::string::npos; at = tex.find("\\includegraphics", at + 1))
+      ++figures;
+    EXPECT_EQ(figures, pictures);
+    if (!gs) continue;
+    for (const std::string& file : dir.Names()) {
+      if (file.size() < 4 || file.compare(file.size() - 4, 4, ".eps") != 0) continue;
+      const ProgramResult render = RunProgram(
+          "gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r72", "-sOutputFile=got.png", file},
+          dir.Path());
+      EXPECT_EQ(render.status, 0) << file << render.err;
+    }
+  }
+  // The same picture in hex and after \bin gives the same file.
+  std::string written[2];
+  int i = 0;
+  for (const char* name : {"rtfjs-simplepng.rtf", "rtfjs-simplepngbin.rtf"}) {
+    ScratchDir dir;
+    dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
+    ASSERT_EQ(RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-extract-images"}, dir.Path()).status, 0);
+    for (const std::string& file : dir.Names())
+      if (IsPictureFile(file)) written[i] = dir.Read(file);
+    ++i;
+  }
+  EXPECT_FALSE(written[0].empty());
+  EXPECT_EQ(written[0], written[1]);
+}
+
+// An equation object: an OLE1 header and a compound file that holds the MathType data. It converts
+// once a reader of compound files is there; until then it is counted as not converted, and the
+// object's result stands for it.
+TEST(RtfCorpusTest, AnEquationObjectEndsByItself) {
+  const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  if (equation.empty()) GTEST_SKIP() << "no corpus";
+  std::string hex = Hex(Ole1Object("Equation.3", equation));
+  // Writers break the hex into lines, a pair split by a line break included.
+  for (std::size_t at = 71; at < hex.size(); at += 129) hex.insert(at, "\r\n");
+  const std::string document = "{\\rtf1\\ansi before {\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata " + hex +
+                               "}{\\result shown}} after\\par}";
+  ScratchDir dir;
+  dir.Write("doc.rtf", document);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  const std::string log = dir.Read("doc.log");
+  const bool converted = log.find("[!objdata") == std::string::npos && tex.find("shown") == std::string::npos;
+  if (!converted) {
+    EXPECT_NE(tex.find("shown"), std::string::npos);
+  }
+  EXPECT_NE(tex.find("after"), std::string::npos);
+}
+
+// One test a document, so that the cuts of the corpus run side by side.
+class RtfCutTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RtfCutTest, EveryCutSurvives) {
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Folder + "/" + GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)),
+                         [](const ::testing::TestParamInfo<std::string>& document) {
+                           std::string name;
+                           for (char c : document.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfCutTest);

@@ -1,0 +1,148 @@
+// The RTF reader on tiny documents: tokens, then control words down to the LaTeX of pass 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/RunState.h"
+#include "readers/ReaderList.h"
+#include "readers/markup/RtfReader.h"
+#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Ole1Object.h"
+
+namespace {
+
+struct TokenCase {
+  const char* bytes;
+  RtfTokenKind kind;
+  const char* keyword;
+  i32 param;
+  bool hasParam;
+  std::size_t consumed;
+};
+
+TEST(RtfTokenTest, BytesGiveTheirToken) {
+  const TokenCase cases[] = {
+      {"{", RtfTokenKind::GroupOpen, "", 0, false, 1},
+      {"}", RtfTokenKind::GroupClose, "", 0, false, 1},
+      {"\n", RtfTokenKind::LineEnd, "", 0, false, 1},
+      {"a", RtfTokenKind::Char, "", 0, false, 1},
+      {"\\b0 x", RtfTokenKind::Word, "b", 0, true, 4},
+      {"\\li-360x", RtfTokenKind::Word, "li", -360, true, 7},
+      {"\\par\\b", RtfTokenKind::Word, "par", 0, false, 4},
+      {"\\f2000000000000 ", RtfTokenKind::Word, "f", 2147483647, true, 16},
+      {"\\bin3 abc", RtfTokenKind::Word, "bin", 3, true, 6},
+      {"\\{", RtfTokenKind::Symbol, "{", 0, false, 2},
+      {"\\*\\x", RtfTokenKind::Symbol, "*", 0, false, 2},
+      {"\\'e9", RtfTokenKind::Hex, "", 0, false, 4},
+      {"\\'zz", RtfTokenKind::BadHex, "", 0, false, 4},
+      // A malformed escape never takes a brace with it.
+      {"\\'4}", RtfTokenKind::BadHex, "", 0, false, 3},
+      {"\\x-", RtfTokenKind::Word, "x", 0, false, 2},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ByteView input{std::string_view(c.bytes)};
+    const RtfToken token = ReadRtfToken(input);
+    EXPECT_EQ(token.kind, c.kind);
+    EXPECT_STREQ(token.keyword, c.keyword);
+    EXPECT_EQ(token.param, c.param);
+    EXPECT_EQ(token.hasParam, c.hasParam);
+    EXPECT_EQ(input.Position(), c.consumed);
+  }
+  ByteView hex{std::string_view("\\'E9")};
+  EXPECT_EQ(ReadRtfToken(hex).byte, 0xE9);
+}
+
+WpConverted ConvertRtf(const std::string& body) {
+  static const bool registered = (InitCharsetTables(), RegisterCodePageTables(), RegisterAllReaders(), true);
+  (void)registered;
+  RtfReader reader;
+  return ConvertWithReader(reader, "{\\rtf1\\ansi " + body + "}");
+}
+
+struct RtfCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> fragments;  // in pass 1's text, in order
+};
+
+TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
+  const RtfCase cases[] = {
+      {"bold group closes", "{\\b bold} plain", {"{\\bfseries bold}", " plain"}},
+      {"b0 ends bold", "\\b x\\b0 y", {"{\\bfseries x}", "y"}},
+      {"underline brings ulem", "{\\ul u}", {"\\uline{u}"}},
+      {"strike", "{\\strike s}", {"\\sout{s}"}},
+      {"escaped braces", "\\{\\}\\\\", {"\\{", "\\}", "backslash"}},
+      {"ansi is cp1252", "\\'e9\\'80", {"\\'{e}", "\\texteuro"}},
+      {"ansicpg1250", "\\ansicpg1250 \\'e8", {"\\v{c}"}},
+      {"pc is cp437", "\\pc \\'82", {"\\'{e}"}},
+      {"mac", "\\mac \\'8e", {"\\'{e}"}},
+      {"font charset 238 over cp1252", "{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 \\'c8l\\'e1nek", {"\\v{C}l\\'{a}nek"}},
+      {"default font", "\\deff0{\\fonttbl{\\f0\\fcharset238 Arial;}}\\'c8", {"\\v{C}"}},
+      {"font named CE", "{\\fonttbl{\\f1\\fnil Times New Roman CE;}}\\f1 \\'8a", {"\\v{S}"}},
+      {"u with its substitute", "\\u8364\\'80 x", {"\\texteuro} x"}},
+      {"u with a plain substitute", "\\u233?x", {"\\'{e}x"}},
+      {"uc2 takes two substitutes", "{\\uc2\\u12478\\'83\\'5dx}", {" -?- x"}},
+      {"a character beyond 16 bits", "\\u-10187?\\u-8983?x", {" -?- x"}},
+      {"colour table", "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 red", {"red"}},
+      {"footnote", "a{\\footnote text}", {"a\\footnote{text}"}},
+      {"endnote", "a{\\footnote\\ftnalt text}", {"\\endnote{text}"}},
+      {"bookmark", "x{\\*\\bkmkstart sec1}", {"\\label{sec1}"}},
+      {"pageref", "{\\field{\\*\\fldinst PAGEREF sec1}{\\fldrslt 3}}", {" \\pageref{sec1}"}},
+      {"symbol field", "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt x}}", {"$\\bullet$"}},
+      {"index entry", "a{\\i{\\xe {\\b entry}}}", {"\\index{entry}"}},
+      {"unknown starred group", "{\\*\\unknownword gone}kept", {"kept"}},
+      {"unknown plain group", "{\\unknownword text}", {"text"}},
+      {"bin is never text", "a\\bin4 XYZW b", {"a", "b"}},
+      {"bad escape", "a\\'zzb", {"a", "b"}},
+      {"table row", "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\\pard after",
+       {"\\hline", "a & b", "\\\\ \\hline", "after"}},
+      {"header", "{\\header head}body", {"head}", "body"}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WpConverted converted = ConvertRtf(c.body);
+    EXPECT_TRUE(ContainsInOrder(converted.text, c.fragments));
+    EXPECT_EQ(converted.text.find("XYZW"), std::string::npos);
+    EXPECT_EQ(converted.text.find("gone"), std::string::npos);
+  }
+}
+
+TEST(RtfControlWordTest, PackagesAndCounts) {
+  EXPECT_NE(ConvertRtf("{\\ul u}").latex.find("ulem"), std::string::npos);
+  EXPECT_NE(ConvertRtf("a{\\footnote\\ftnalt text}").latex.find("endnotes"), std::string::npos);
+  ConvertRtf("\\u-10187?\\u-8983?");
+  EXPECT_EQ(ThisRun().UnconvertedCharCount, 1);
+  ConvertRtf("a\\'zzb");
+  EXPECT_EQ(ThisRun().UnconvertedCharCount, 1);
+  // Lead and trail byte of a double-byte set are one character.
+  ConvertRtf("{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0");
+  EXPECT_EQ(ThisRun().UnconvertedCharCount, 1);
+}
+
+TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
+  WpConverted open = ConvertRtf("{\\b kept");
+  EXPECT_NE(open.messages.find("Unmatched brace while parsing rtf."), std::string::npos);
+  EXPECT_NE(open.text.find("kept"), std::string::npos);
+  static const bool registered = (RegisterAllReaders(), true);
+  (void)registered;
+  RtfReader reader;
+  WpConverted extra = ConvertWithReader(reader, "{\\rtf1 kept}}more");
+  EXPECT_NE(extra.messages.find("underflow"), std::string::npos);
+  EXPECT_NE(extra.text.find("kept"), std::string::npos);
+}
+
+TEST(RtfObjectTest, Ole1HeaderIsReadByItsFields) {
+  std::string bytes = Ole1Object("Equation.3", "DATA");
+  Ole1Header object;
+  ASSERT_TRUE(ReadOle1Header(ByteView(std::string_view(bytes)), object));
+  EXPECT_EQ(object.className, "Equation.3");
+  EXPECT_EQ(object.data.Size(), 4u);
+  // A data size past the end is refused.
+  bytes[bytes.size() - 8] = 9;
+  EXPECT_FALSE(ReadOle1Header(ByteView(std::string_view(bytes)), object));
+}
+
+}  // namespace

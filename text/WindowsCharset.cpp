@@ -1,0 +1,17 @@
+#include "text/WindowsCharset.h"
+
+#include "charsets/CharsetConverter.h"
+
+CharsetConverter* WindowsCharsetConverter(int charset) {
+  switch (charset) {
+    case 2: return GetCharsetConverter("symbolTOinternal");
+    case 77: return GetCharsetConverter("MacRomanTOinternal");
+    case 161: return GetCharsetConverter("cp1253TOinternal");
+    case 162: return GetCharsetConverter("cp1254TOinternal");
+    case 177: return GetCharsetConverter("cp1255TOinternal");
+    case 178: return GetCharsetConverter("cp1256TOinternal");
+    case 204: return GetCharsetConverter("cp1251TOinternal");
+    case 238: return GetCharsetConverter("cp1250TOinternal");
+    default: return nullptr;
+  }
+}
