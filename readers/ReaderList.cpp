@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/office/OleStreamReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 
@@ -12,4 +13,5 @@ void RegisterAllReaders() {
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
+  RegisterOleStreamReader();
 }
