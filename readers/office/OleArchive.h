@@ -16,12 +16,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/RunFiles.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
 #include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
-class NestedCopy;
 
 // What OleOpenArchive gives.
 enum OleOpenError : int {

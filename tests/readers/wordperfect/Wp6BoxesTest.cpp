@@ -15,6 +15,7 @@
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6Conversion.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -254,6 +255,21 @@ TEST(Wp6BoxesTest, NestedDocumentConvertsAndTheRunsRecordComesBack) {
   const OleRun run = ConvertOle(Zeros(103) + nested.Bytes(), false);
   EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "nested text", "done"})) << run.out.latex;
   EXPECT_TRUE(ContainsInOrder(run.out.messages, {"Incorrect guess of OLE offset"}));
+  EXPECT_EQ(run.readerAfter, "WP6.x");
+  EXPECT_TRUE(run.files.empty());
+}
+
+// An equation object, as MathType writes it: the compound file's "Equation Native" stream gives the
+// box its formula through the readers "OLE Stream" and "MTEF".
+TEST(Wp6BoxesTest, EquationObjectGivesItsFormula) {
+  const std::string object = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  if (object.empty()) GTEST_SKIP() << "no corpus";
+  const OleRun run = ConvertOle(Zeros(103) + object, false);
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "\\begin{displaymath}", "\\frac{\\displaystyle 2",
+                                              "d}{\\displaystyle 204", "\\end{displaymath}", "done"}))
+      << run.out.latex;
+  EXPECT_EQ(run.out.latex.find("not converted"), std::string::npos);
+  EXPECT_EQ(run.out.messages, "");
   EXPECT_EQ(run.readerAfter, "WP6.x");
   EXPECT_TRUE(run.files.empty());
 }
