@@ -274,6 +274,16 @@ TEST(Wp6BoxesTest, EquationObjectGivesItsFormula) {
   EXPECT_TRUE(run.files.empty());
 }
 
+// A compound file that does not open converts nothing: the object stays named as not converted.
+TEST(Wp6BoxesTest, BrokenEquationObjectIsNamedAsNotConverted) {
+  const std::string broken = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + Zeros(600);
+  const OleRun run = ConvertOle(Zeros(103) + broken, false);
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "% OLE object", ".OLE not converted", "done"}))
+      << run.out.latex;
+  EXPECT_TRUE(ContainsInOrder(run.out.messages, {"Problem No:9 during OLE archive open"})) << run.out.messages;
+  EXPECT_TRUE(run.files.empty());
+}
+
 // Each document's OLE box holds the one before: conversions inside conversions stop at the limit,
 // once, where the object is then named as not converted.
 TEST(Wp6BoxesTest, OleObjectsInsideEachOtherStopAtTheNestingLimit) {
