@@ -79,7 +79,8 @@ int OleStreamReader::FirstPassOleStream() {
                             return true;
                           }};
     NestedResult nested = ConvertNested(*this, *stream->copy, request);
-    if (nested.outcome == NestedOutcome::NothingDetected && std::strcmp(entry.name, "WordDocument") == 0) {
+    const bool noReader = nested.outcome == NestedOutcome::NothingDetected || nested.outcome == NestedOutcome::NoReader;
+    if (noReader && std::strcmp(entry.name, "WordDocument") == 0) {
       const FormatInfo word{.longName = "Microsoft Word", .readerName = "WORD", .extension = "DOC", .version = 0x0800};
       request.record = &word;
       nested = ConvertNested(*this, *stream->copy, request);

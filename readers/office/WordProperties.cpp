@@ -226,17 +226,7 @@ void ReadAnlv(ANLV& anlv, ByteView& source) {
 void InitAnld(ANLD& anld) { anld = ANLD(); }
 
 void ReadAnld(int version, ANLD& anld, ByteView& source) {
-  anld.nfc = ReadU8(source);
-  anld.cxchTextBefore = ReadU8(source);
-  anld.cxchTextAfter = ReadU8(source);
-  anld.flags1 = ReadU8(source);
-  anld.flags2 = ReadU8(source);
-  anld.kulIco = ReadU8(source) & ~0x08;
-  anld.ftc = ReadU16(source);
-  anld.hps = ReadU16(source);
-  anld.iStartAt = ReadU16(source);
-  anld.dxaIndent = ReadU16(source);
-  anld.dxaSpace = ReadU16(source);
+  ReadAnlv(anld.anlv, source);
   anld.fNumber1 = ReadU8(source);
   anld.fNumberAcross = ReadU8(source);
   anld.fRestartHdn = ReadU8(source);

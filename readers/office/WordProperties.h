@@ -137,9 +137,9 @@ struct ANLV {
 void InitAnlv(ANLV& anlv);
 void ReadAnlv(ANLV& anlv, ByteView& source);
 
+// Its first 16 bytes are laid out as an ANLV.
 struct ANLD {
-  u8 nfc = 0, cxchTextBefore = 0, cxchTextAfter = 0, flags1 = 0, flags2 = 0, kulIco = 0;
-  u16 ftc = 0, hps = 0, iStartAt = 0, dxaIndent = 0, dxaSpace = 0;
+  ANLV anlv;
   u8 fNumber1 = 0, fNumberAcross = 0, fRestartHdn = 0, fSpareX = 0;
   std::array<u16, 32> rgxch{};
 };
