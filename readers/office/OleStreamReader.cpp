@@ -87,6 +87,9 @@ int OleStreamReader::FirstPassOleStream() {
     }
     if (nested.outcome == NestedOutcome::Converted && nested.pass > 0) result = 1;
     OleCloseStream(stream, nullptr);
+    // The archive's blocks are read where they lie: what a walk through many streams keeps in memory
+    // is its depots and directory, not the pages of the streams already done.
+    InputBytes.ForgetAll();
   }
   return result;
 }
