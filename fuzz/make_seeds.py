@@ -33,6 +33,11 @@ them): the two pictures of the corpus document fc-TOPOPREC.WPD cut out at their 
 level 2 with groups, curves and WordPerfect 6 text), a level-1 picture with a record of every kind,
 and level-2 Object Images nested inside each other.
 
+ole-*.ole: OLE2 compound files: streams of every kind the OLE stream reader meets (an equation, a
+5.x document over 4096 bytes, an empty stream, the container's own, "WordDocument") in 512- and
+4096-byte blocks, and the same archive with a big-block chain that loops, a directory that links
+back to an entry, and small streams without a small-block depot.
+
 mtef-*.mtf: MathType equations as "Equation Native" streams: the sixteen of the corpus (copied from
 tests/e2e/mtef), and built ones that reach what they lack: MTEF 2 characters, every record of MTEF 3
 and 5 (matrices with partition lines, piles in slots, embellishments, colours, records with a
@@ -661,6 +666,97 @@ def rtf_seeds():
     return seeds
 
 
+def compound_file(streams, shift=9, damage=None):
+    """An OLE2 compound file: the streams (name, bytes) under the root, chained through their right
+    links; small streams in the small-block stream. damage(file, layout) may break it afterwards."""
+    size = 1 << shift
+    end, free = 0xFFFFFFFE, 0xFFFFFFFF
+    mini, mini_fat, big = b"", [], []
+    starts = {}
+    for index, (name, data) in enumerate(streams, 1):
+        if 0 < len(data) < 4096:
+            starts[index] = len(mini) // 64
+            count = (len(data) + 63) // 64
+            mini_fat += [starts[index] + k + 1 if k + 1 < count else end for k in range(count)]
+            mini += data.ljust(count * 64, b"\0")
+        elif len(data) >= 4096:
+            big.append(index)
+    sectors = []  # (purpose, data) in file order; sector 0 is the depot
+    fat = [0xFFFFFFFD]
+
+    def chain(data):
+        count = (len(data) + size - 1) // size
+        first = len(fat)
+        for k in range(count):
+            fat.append(first + k + 1 if k + 1 < count else end)
+            sectors.append(data[k * size:(k + 1) * size].ljust(size, b"\0"))
+        return first if count else end
+
+    entries = [("Root Entry", 5, 0)] + [(name, 2, len(data)) for name, data in streams]
+    directory = b""
+    for index, (name, kind, length) in enumerate(entries):
+        encoded = name.encode("latin-1").decode("latin-1").encode("utf-16-le") + b"\0\0"
+        right = index + 1 if 0 < index < len(entries) - 1 else free
+        child = 1 if index == 0 and len(entries) > 1 else free
+        directory += struct.pack("<64sHBB3I16s4x16sII4x", encoded, len(encoded), kind, 1, free, right, child,
+                                 b"", b"", 0, length)
+    layout = {"directory": chain(directory)}
+    layout["mini_fat"] = chain(b"".join(struct.pack("<I", n) for n in mini_fat)) if mini_fat else end
+    root_start = chain(mini)
+    for index in big:
+        starts[index] = chain(streams[index - 1][1])
+    assert len(fat) <= size // 4
+    starts[0] = root_start
+    directory = bytearray(directory)
+    for index, start in starts.items():
+        struct.pack_into("<II", directory, index * 128 + 116, start, len(mini) if index == 0 else len(streams[index - 1][1]))
+    sectors[layout["directory"] - 1] = bytes(directory[:size]).ljust(size, b"\0")
+    for k in range(1, (len(directory) + size - 1) // size):
+        sectors[layout["directory"] - 1 + k] = bytes(directory[k * size:(k + 1) * size]).ljust(size, b"\0")
+    header = struct.pack("<8s16sHHHHH6x9I", b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", b"", 0x3E,
+                         4 if shift == 12 else 3, 0xFFFE, shift, 6, 0, 1, layout["directory"], 0, 4096,
+                         layout["mini_fat"], 1 if mini_fat else 0, end, 0)
+    header += struct.pack("<I", 0) + struct.pack("<108I", *([free] * 108))  # the depot is block 0
+    fat_sector = b"".join(struct.pack("<I", n) for n in fat).ljust(size, b"\xff")
+    layout["starts"] = starts
+    file = bytearray(header.ljust(size, b"\0") + fat_sector + b"".join(sectors))
+    if damage:
+        damage(file, layout, size)
+    return bytes(file)
+
+
+def ole_seeds():
+    """Compound files: streams of every kind the reader meets, and the damage the archive refuses."""
+    with open(os.path.join(HERE, "..", "tests", "e2e", "mtef", "jure-mathtype-mt5-matrix.mtf"), "rb") as f:
+        equation = f.read()
+    wp5 = b"\xffWPC\x10\0\0\0\x01\x0a\0\x01\0\0\0\0" + b"A stream of text.\n" * 300
+    streams = [("\x01CompObj", b"\x01\0\xfe\xff" + b"\0" * 60), ("Equation Native", equation),
+               ("Document", wp5), ("empty", b""), ("\x05SummaryInformation", b"\xfe\xff" + b"\0" * 46),
+               ("WordDocument", b"\xec\xa5" + b"\0" * 600)]
+
+    def fat_offset(size, block):
+        return size + 4 * block
+
+    def loop_big(file, layout, size):
+        start = layout["starts"][3]
+        struct.pack_into("<I", file, fat_offset(size, start + 1), start)
+
+    def loop_directory(file, layout, size):
+        # Entry 1's right-hand link names entry 1 itself.
+        struct.pack_into("<I", file, (layout["directory"] + 1) * size + 128 + 72, 1)
+
+    def no_small_depot(file, layout, size):
+        struct.pack_into("<I", file, 60, 0xFFFFFFFE)
+
+    return {
+        "ole-streams.ole": compound_file(streams),
+        "ole-4096.ole": compound_file(streams, shift=12),
+        "ole-big-chain-loops.ole": compound_file(streams, damage=loop_big),
+        "ole-directory-loops.ole": compound_file(streams, damage=loop_directory),
+        "ole-no-small-depot.ole": compound_file(streams, damage=no_small_depot),
+    }
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -690,7 +786,7 @@ def main():
             data = wp_protect.protect(kind, plain.read(), "abc")
         with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
-    for name, data in {**mtef_seeds(), **markup_seeds(), **rtf_seeds()}.items():
+    for name, data in {**ole_seeds(), **mtef_seeds(), **markup_seeds(), **rtf_seeds()}.items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
     streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")

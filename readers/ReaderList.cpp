@@ -7,6 +7,7 @@
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/markup/RtfReader.h"
+#include "readers/office/OleStreamReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 
@@ -21,4 +22,5 @@ void RegisterAllReaders() {
   RegisterWpgReaders();
   RegisterMetafileReaders();
   RegisterRtfReader();
+  RegisterOleStreamReader();
 }

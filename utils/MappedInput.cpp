@@ -157,3 +157,8 @@ void MappedInput::Forget(u64 offset) {
   madvise(const_cast<u8*>(data_) + forgotten_, static_cast<std::size_t>(end - forgotten_), MADV_DONTNEED);
   forgotten_ = end;
 }
+
+void MappedInput::ForgetAll() {
+  if (!mapped_ || size_ == 0) return;
+  madvise(const_cast<u8*>(data_), static_cast<std::size_t>(size_), MADV_DONTNEED);
+}

@@ -44,6 +44,9 @@ class MappedInput {
   // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
   // an input that was read into memory.
   void Forget(u64 offset);
+  // A reader that jumps about the input (the blocks of a compound file) has done with what it read
+  // so far: the memory of every page may be given back.
+  void ForgetAll();
 
  private:
   // Maps a regular file or reads any other descriptor whole.

@@ -330,8 +330,8 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
 }
 
 // The OLE object of an equation box: copied to a file of its own and converted by the reader that
-// detection finds for it; without one a comment line names the copy, and the object counts as not
-// converted.
+// detection finds for it (a compound file: "OLE Stream", and its equation stream "MTEF"); when none
+// converts it a comment line names the copy, and the object counts as not converted.
 void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   if (ole.size <= OleDataSkip) {
     ReportCorruptedWp6Group(r, r.ObjectPosition);
@@ -354,8 +354,12 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   }
   const bool written = std::fwrite(data.Bytes().data(), 1, data.Size(), copy) == data.Size();
   const bool closed = std::fclose(copy) == 0;
-  if (written && closed && ConvertNested(r, name, {.shownName = name.Name()}).outcome == NestedOutcome::Converted)
-    return;
+  if (written && closed) {
+    // A reader that found nothing to convert in it (a compound file that does not open) leaves the
+    // object as not converted.
+    const NestedResult nested = ConvertNested(r, name, {.shownName = name.Name()});
+    if (nested.outcome == NestedOutcome::Converted && nested.pass > 0) return;
+  }
   StartOwnLines(r);
   std::fprintf(r.TextStream, "%% OLE object %s not converted", name.Name());
   NewLine(r);

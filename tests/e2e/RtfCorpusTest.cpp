@@ -13,6 +13,7 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
 #include "tests/support/RunProgram.h"
@@ -141,10 +142,9 @@ TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
   EXPECT_EQ(written[0], written[1]);
 }
 
-// An equation object: an OLE1 header and a compound file that holds the MathType data. It converts
-// once a reader of compound files is there; until then it is counted as not converted, and the
-// object's result stands for it.
-TEST(RtfCorpusTest, AnEquationObjectEndsByItself) {
+// An equation object: an OLE1 header and a compound file that holds the MathType data. The formula
+// stands in the text, and the object's result does not.
+TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
   const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
   if (equation.empty()) GTEST_SKIP() << "no corpus";
   std::string hex = Hex(Ole1Object("Equation.3", equation));
@@ -157,12 +157,8 @@ TEST(RtfCorpusTest, AnEquationObjectEndsByItself) {
   const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::string tex = dir.Read("doc.tex");
-  const std::string log = dir.Read("doc.log");
-  const bool converted = log.find("[!objdata") == std::string::npos && tex.find("shown") == std::string::npos;
-  if (!converted) {
-    EXPECT_NE(tex.find("shown"), std::string::npos);
-  }
-  EXPECT_NE(tex.find("after"), std::string::npos);
+  EXPECT_TRUE(ContainsInOrder(tex, {"before", "\\frac{\\displaystyle 2\\;  d}{\\displaystyle 204\\;  d}", "after"})) << tex;
+  EXPECT_EQ(tex.find("shown"), std::string::npos) << tex;
 }
 
 // One test a document, so that the cuts of the corpus run side by side.

@@ -74,6 +74,8 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
     // Pages given back are read again from the file.
     input.Forget((1 << 20) + 3 * 4096 + 5);
     EXPECT_EQ(Contents(input.View()), c.view);
+    input.ForgetAll();
+    EXPECT_EQ(Contents(input.View()), c.view);
     input.Release();
     EXPECT_EQ(input.View().Size(), 0u);
     std::fclose(c.stream);

@@ -15,6 +15,7 @@
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6Conversion.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -255,6 +256,31 @@ TEST(Wp6BoxesTest, NestedDocumentConvertsAndTheRunsRecordComesBack) {
   EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "nested text", "done"})) << run.out.latex;
   EXPECT_TRUE(ContainsInOrder(run.out.messages, {"Incorrect guess of OLE offset"}));
   EXPECT_EQ(run.readerAfter, "WP6.x");
+  EXPECT_TRUE(run.files.empty());
+}
+
+// An equation object, as MathType writes it: the compound file's "Equation Native" stream gives the
+// box its formula through the readers "OLE Stream" and "MTEF".
+TEST(Wp6BoxesTest, EquationObjectGivesItsFormula) {
+  const std::string object = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  if (object.empty()) GTEST_SKIP() << "no corpus";
+  const OleRun run = ConvertOle(Zeros(103) + object, false);
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "\\begin{displaymath}", "\\frac{\\displaystyle 2",
+                                              "d}{\\displaystyle 204", "\\end{displaymath}", "done"}))
+      << run.out.latex;
+  EXPECT_EQ(run.out.latex.find("not converted"), std::string::npos);
+  EXPECT_EQ(run.out.messages, "");
+  EXPECT_EQ(run.readerAfter, "WP6.x");
+  EXPECT_TRUE(run.files.empty());
+}
+
+// A compound file that does not open converts nothing: the object stays named as not converted.
+TEST(Wp6BoxesTest, BrokenEquationObjectIsNamedAsNotConverted) {
+  const std::string broken = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + Zeros(600);
+  const OleRun run = ConvertOle(Zeros(103) + broken, false);
+  EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "% OLE object", ".OLE not converted", "done"}))
+      << run.out.latex;
+  EXPECT_TRUE(ContainsInOrder(run.out.messages, {"Problem No:9 during OLE archive open"})) << run.out.messages;
   EXPECT_TRUE(run.files.empty());
 }
 

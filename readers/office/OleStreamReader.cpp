@@ -1,0 +1,99 @@
+#include "readers/office/OleStreamReader.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/ExitProgram.h"
+#include "core/FileUtils.h"
+#include "core/Messages.h"
+#include "core/NestedConversion.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "readers/office/OleArchive.h"
+
+namespace {
+
+// Streams that hold no document of their own: the Word document's table and data streams, which
+// the Word reader reads through the archive, and the property sets and other streams of the
+// container's own (their names start with a byte from 1 to 5).
+bool HoldsNoDocument(const char* name) {
+  const u8 first = static_cast<u8>(name[0]);
+  if (first >= 1 && first <= 5) return true;
+  for (const char* table : {"0Table", "1Table", "Data"})
+    if (std::strcmp(name, table) == 0) return true;
+  return false;
+}
+
+// The copies go where the run's intermediate files go, named after the input.
+DynString CopyPrefix() {
+  const char* intermediate = ThisRun().StrName.Text();
+  DynString prefix = ThisRun().StrName.IsEmpty()
+                         ? TemporaryDirectory()
+                         : DynString(intermediate, static_cast<std::size_t>(FileNamePart(intermediate) - intermediate));
+  return prefix + BaseNameOf(Setting().InputName.Text()) + "-";
+}
+
+}  // namespace
+
+int OleStreamReader::ConvertFirstPass() { return FirstPassOleStream(); }
+
+int OleStreamReader::FirstPassOleStream() {
+  if (Setting().Verbosity > 0) std::fputs(_("Opening OLE archive:\n"), ThisRun().ConsoleStream);
+  std::unique_ptr<OleArchive> archive(new (std::nothrow) OleArchive);
+  if (archive == nullptr) ExitProgram(ExitMemoryExhausted);
+  // The archive reads the bytes this reader was given; they stay this reader's.
+  archive->file.Borrow(InputBytes.View());
+  if (const int error = OleOpenArchive(nullptr, *archive)) {
+    // Whatever the verbosity: the user must learn why nothing was converted.
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
+    }
+    return 0;
+  }
+
+  const DynString prefix = CopyPrefix();
+  int result = 0;
+  OleDirectory root = OleOpenRootDir(*archive, nullptr);
+  for (OleDirCursor* cursor = OleFirstEntry(&root); cursor != nullptr; cursor = OleNextEntry(&root)) {
+    OleDumpEntry(cursor, LogStream);
+    const OleDirEntry& entry = OleEntryRecord(*cursor);
+    if (!OleIsStream(cursor) || HoldsNoDocument(entry.name)) continue;
+    int error = 0;
+    std::unique_ptr<OleStreamHandle> stream = OleOpenStream(*cursor, &error, prefix, ".$$$");
+    if (error == OleErrorCreate) ExitProgram(ExitTemporaryFile, (prefix + "XXXXXX.$$$").Text(), nullptr, errno);
+    if (stream == nullptr) {
+      ++ThisRun().CorruptedObjectCount;
+      if (MessageOut != nullptr) {
+        progress.ProgressEnd();
+        std::fprintf(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
+                     entry.name, error);
+      }
+      continue;
+    }
+    // Every reader may take the archive; one that does not convert the stream all the same.
+    NestedRequest request{.shownName = entry.name, .prepare = [&](DocumentReader& nested) {
+                            nested.TakeOleArchive(*archive);
+                            return true;
+                          }};
+    NestedResult nested = ConvertNested(*this, *stream->copy, request);
+    const bool noReader = nested.outcome == NestedOutcome::NothingDetected || nested.outcome == NestedOutcome::NoReader;
+    if (noReader && std::strcmp(entry.name, "WordDocument") == 0) {
+      const FormatInfo word{.longName = "Microsoft Word", .readerName = "WORD", .extension = "DOC", .version = 0x0800};
+      request.record = &word;
+      nested = ConvertNested(*this, *stream->copy, request);
+    }
+    if (nested.outcome == NestedOutcome::Converted && nested.pass > 0) result = 1;
+    OleCloseStream(stream, nullptr);
+    // The archive's blocks are read where they lie: what a walk through many streams keeps in memory
+    // is its depots and directory, not the pages of the streams already done.
+    InputBytes.ForgetAll();
+  }
+  return result;
+}
+
+std::unique_ptr<DocumentReader> CreateOleStreamReader() { return std::make_unique<OleStreamReader>(); }
+
+void RegisterOleStreamReader() { static ReaderRegistration ole({"OLE Stream", CheckOle, CreateOleStreamReader}); }

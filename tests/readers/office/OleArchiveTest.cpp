@@ -1,0 +1,273 @@
+// Compound files built by the tests' writer, whole and damaged: what the archive lists, what each
+// stream copies out as, and the number a damaged file is refused with.
+#include "readers/office/OleArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/CompoundFileWriter.h"
+#include "tests/support/TempFile.h"
+
+namespace {
+
+using Put = CompoundFileWriter;
+
+std::string Pattern(std::size_t size, char seed) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + i * 7 + (i >> 9));
+  return s;
+}
+
+struct Opened {
+  int error = -1;
+  std::string listing;  // the names in walking order, storages' entries after them, one a line
+  std::vector<int> copyErrors;
+  std::vector<std::string> copies;
+};
+
+Opened Open(const std::string& bytes) {
+  Opened result;
+  OleArchive archive;
+  archive.file.Borrow(ByteView(bytes));
+  result.error = OleOpenArchive(nullptr, archive);
+  if (result.error != OleOpened) return result;
+  std::function<void(OleDirectory&)> walk = [&](OleDirectory& directory) {
+    for (OleDirCursor* c = OleFirstEntry(&directory); c != nullptr; c = OleNextEntry(&directory)) {
+      const OleDirEntry& entry = OleEntryRecord(*c);
+      result.listing += std::string(entry.level, ' ') + entry.name + "\n";
+      if (OleIsStream(c)) {
+        TempFile copy;
+        result.copyErrors.push_back(OleCopyStream(archive, entry, copy.get()));
+        result.copies.push_back(copy.Contents());
+      }
+      if (std::optional<OleDirectory> sub = OleIsDirectory(c) ? OleOpenSubDir(*c, nullptr) : std::nullopt) walk(*sub);
+    }
+  };
+  OleDirectory root = OleOpenRootDir(archive, nullptr);
+  walk(root);
+  return result;
+}
+
+TEST(OleArchiveTest, StreamsCopyOutWhateverTheirSizeAndBlockSize) {
+  for (int shift : {9, 12}) {
+    SCOPED_TRACE(shift);
+    CompoundFileWriter file(shift);
+    const std::vector<std::string> streams = {Pattern(4095, 'a'), Pattern(4096, 'b'), "", Pattern(64, 'c'),
+                                              Pattern(70000, 'd'), Pattern(1, 'e')};
+    for (std::size_t i = 0; i < streams.size(); ++i) file.Stream("s" + std::to_string(i), streams[i]);
+    const Opened opened = Open(file.Bytes());
+    ASSERT_EQ(opened.error, OleOpened);
+    EXPECT_EQ(opened.listing, " s0\n s1\n s2\n s3\n s4\n s5\n");
+    EXPECT_EQ(opened.copies, streams);
+    EXPECT_EQ(opened.copyErrors, std::vector<int>(streams.size(), 0));
+  }
+}
+
+// Over 109 depot blocks the depot continues in extension blocks.
+TEST(OleArchiveTest, DepotContinuesInExtensionBlocks) {
+  CompoundFileWriter file;
+  const std::string big = Pattern(115 * 128 * 512, 'x');
+  file.Stream("big", big);
+  file.Stream("small", "tiny");
+  const std::string bytes = file.Bytes();
+  ASSERT_GT(file.DepotBlockCount(), 109u);
+  const Opened opened = Open(bytes);
+  ASSERT_EQ(opened.error, OleOpened);
+  ASSERT_EQ(opened.copies.size(), 2u);
+  EXPECT_TRUE(opened.copies[0] == big);
+  EXPECT_EQ(opened.copies[1], "tiny");
+}
+
+// Each storage's entries come out as the entry, its right-hand list, then its left-hand list.
+TEST(OleArchiveTest, EntriesComeOutInTreeOrder) {
+  CompoundFileWriter file;
+  const int a = file.Stream("a", "1");
+  const int b = file.Stream("b", "2");
+  const int c = file.Stream("c", "3");
+  const int d = file.Stream("d", "4");
+  const int box = file.Storage("box");
+  const int inner = file.Stream("inner", "5", box);
+  file.Links(0, -1, -1, c).Links(c, b, d, -1).Links(b, a, -1, -1).Links(d, -1, box, -1).Links(a, -1, -1, -1);
+  file.Links(box, -1, -1, inner);
+  const Opened opened = Open(file.Bytes());
+  ASSERT_EQ(opened.error, OleOpened);
+  EXPECT_EQ(opened.listing, " c\n d\n box\n  inner\n b\n a\n");
+}
+
+struct Damage {
+  const char* what;
+  std::function<std::string(CompoundFileWriter&)> build;
+  int openError;
+  int copyError;  // of the first stream, when the file opens
+};
+
+// Streams: "small" of 100 bytes (small blocks 0, 1), "big" of 5000 bytes (big blocks).
+CompoundFileWriter TwoStreams() {
+  CompoundFileWriter file;
+  file.Stream("small", Pattern(100, 's'));
+  file.Stream("big", Pattern(5000, 'b'));
+  return file;
+}
+
+std::string Patched(CompoundFileWriter& file, const std::function<void(std::string&)>& patch) {
+  std::string bytes = file.Bytes();
+  patch(bytes);
+  return bytes;
+}
+
+TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
+  const std::vector<Damage> cases = {
+      {"bad signature",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { s[7] = 0; }); }, OleNotCompound, 0},
+      {"only the first signature byte", [](CompoundFileWriter&) { return std::string("\xD0garbage-garbage"); },
+       OleNotCompound, 0},
+      {"cut inside the header", [](CompoundFileWriter& f) { return f.Bytes().substr(0, 300); }, OleBadChain, 0},
+      {"block size 1024",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put16(s, 30, 10); }); },
+       OleNotCompound, 0},
+      {"depot count beyond the file",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put32(s, 44, 0x40000000); }); },
+       OleBadChain, 0},
+      {"directory chain loops on itself",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), f.DirectoryStart()); });
+       },
+       OleBadChain, 0},
+      {"directory chain with a free mark",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), OleFreeBlock); });
+       },
+       OleBadChain, 0},
+      {"directory chain outside the depot",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), 5000); });
+       },
+       OleBadChain, 0},
+      {"directory links to an empty entry",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 3); });
+       },
+       OleNotCompound, 0},
+      {"directory links back to an entry reached before",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(2) + 72, 1); });
+       },
+       OleNotCompound, 0},
+      {"an entry is its own child",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 76, 1); });
+       },
+       OleNotCompound, 0},
+      {"small stream without a small-block depot",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put32(s, 60, OleEndOfChain); }); },
+       OleOpened, OleBadChain},
+      {"small-block link outside the small depot",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.SmallDepotOffset(0), 100000); });
+       },
+       OleOpened, OleBadChain},
+      {"small-block chain loops on itself",
+       [](CompoundFileWriter& f) { return Patched(f, [&](std::string& s) { Put::Put32(s, f.SmallDepotOffset(0), 0); }); },
+       OleOpened, OleBadChain},
+      {"small stream starts past the small-block stream",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) {
+           Put::Put32(s, f.EntryOffset(1) + 116, 100);
+           Put::Put32(s, f.SmallDepotOffset(100), OleEndOfChain);
+         });
+       },
+       OleOpened, OleErrorRead},
+  };
+  for (const Damage& damage : cases) {
+    SCOPED_TRACE(damage.what);
+    CompoundFileWriter file = TwoStreams();
+    const Opened opened = Open(damage.build(file));
+    EXPECT_EQ(opened.error, damage.openError);
+    if (opened.error == OleOpened) {
+      ASSERT_FALSE(opened.copyErrors.empty());
+      EXPECT_EQ(opened.copyErrors[0], damage.copyError);
+    }
+  }
+}
+
+TEST(OleArchiveTest, BigStreamChainThatLoopsIsABadChain) {
+  CompoundFileWriter file = TwoStreams();
+  std::string bytes = file.Bytes();
+  const u32 start = file.StartBlock(2);
+  Put::Put32(bytes, file.DepotOffset(start + 1), start);  // the second block leads back to the first
+  const Opened opened = Open(bytes);
+  ASSERT_EQ(opened.error, OleOpened);
+  EXPECT_EQ(opened.copyErrors, (std::vector<int>{0, OleBadChain}));
+}
+
+// A chain that ends before the size is used up gives what it holds.
+TEST(OleArchiveTest, ChainEndingEarlyGivesWhatItHolds) {
+  CompoundFileWriter file = TwoStreams();
+  std::string bytes = file.Bytes();
+  Put::Put32(bytes, file.DepotOffset(file.StartBlock(2) + 3), OleEndOfChain);
+  const Opened opened = Open(bytes);
+  ASSERT_EQ(opened.error, OleOpened);
+  EXPECT_EQ(opened.copies[1], Pattern(5000, 'b').substr(0, 4 * 512));
+}
+
+// A depot list shorter than the header's count leaves the rest of the depot free.
+TEST(OleArchiveTest, ShortExtensionChainLeavesTheRestFree) {
+  CompoundFileWriter file;
+  file.Stream("big", Pattern(115 * 128 * 512, 'x'));
+  std::string bytes = file.Bytes();
+  Put::Put32(bytes, 68, OleEndOfChain);  // no extension block after all
+  const Opened opened = Open(bytes);
+  ASSERT_EQ(opened.error, OleOpened);
+  // The stream's chain runs into the free part of the depot.
+  EXPECT_EQ(opened.copyErrors, std::vector<int>{OleBadChain});
+}
+
+TEST(OleArchiveTest, EntryNamesAsListed) {
+  CompoundFileWriter file;
+  file.Stream("\x05SummaryInformation", "x");
+  file.Stream("WordDocument", Pattern(4096, 'w'));
+  const int unnamed = file.Storage("");
+  file.At(unnamed).nameLength = 2;  // the terminator alone is still a name
+  std::string bytes = file.Bytes();
+  OleArchive archive;
+  archive.file.Borrow(ByteView(bytes));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  OleDirectory root = OleOpenRootDir(archive, nullptr);
+  TempFile listing;
+  OleDumpTree(&root, listing.get());
+  EXPECT_EQ(listing.Contents(),
+            "FILE       1 00000000-00000000 00000000-00000000 '\\x05SummaryInformation'\n"
+            "FILE    4096 00000000-00000000 00000000-00000000 'WordDocument'\n"
+            "DIR        0 00000000-00000000 00000000-00000000 '\\x00'\n");
+  // The walk does not rewind.
+  EXPECT_EQ(OleFirstEntry(&root), nullptr);
+  EXPECT_EQ(OleNextEntry(&root), nullptr);
+}
+
+TEST(OleArchiveTest, StreamsAndStoragesByName) {
+  CompoundFileWriter file;
+  const int pool = file.Storage("ObjectPool");
+  file.Stream("inside", "deep", pool);
+  file.Stream("1Table", "table");
+  std::string bytes = file.Bytes();
+  OleArchive archive;
+  archive.file.Borrow(ByteView(bytes));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  int error = -1;
+  EXPECT_TRUE(OleOpenDirByName(archive, "ObjectPool", &error).has_value());
+  EXPECT_FALSE(OleOpenDirByName(archive, "1Table", &error).has_value());
+  EXPECT_EQ(error, OleErrorNoSuchEntry);
+  EXPECT_EQ(OleOpenRootStream(archive, "ObjectPool", &error, "/tmp/ole-test-", ".$$$"), nullptr);
+  EXPECT_EQ(error, OleErrorNoSuchEntry);
+  std::unique_ptr<OleStreamHandle> table = OleOpenRootStream(archive, "1Table", &error, "/tmp/ole-test-", ".$$$");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(table->size, 5u);
+  EXPECT_EQ(OleCloseStream(table, &error), 0);
+  EXPECT_EQ(OleCloseStream(table, &error), 2);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The reader "OLE Stream" on archives of the tests' writer: a "WordDocument" stream that detection
+// does not know goes to the reader "WORD" as a Word 97 document, and every nested reader is offered
+// the open archive. A reader of the test's own stands in for the Word reader.
+#include "readers/office/OleStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "readers/office/OleArchive.h"
+#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/CompoundFileWriter.h"
+
+namespace {
+
+class StandInWordReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override {
+    int error = 0;
+    // The archive gives the document's other streams.
+    const bool table = archive_ != nullptr && OleOpenDirByName(*archive_, "ObjectPool", &error).has_value();
+    std::fprintf(TextStream, "word version %x, %llu bytes, object pool %s", ThisRun().DetectedFormat.version,
+                 static_cast<unsigned long long>(Input.Size()), table ? "reached" : "missing");
+    FinishFirstPass();
+    return 1;
+  }
+  bool TakeOleArchive(OleArchive& archive) override {
+    archive_ = &archive;
+    return true;
+  }
+
+ private:
+  OleArchive* archive_ = nullptr;
+};
+
+std::unique_ptr<DocumentReader> CreateStandIn() { return std::make_unique<StandInWordReader>(); }
+
+TEST(OleStreamReaderTest, WordDocumentGoesToTheWordReaderWithTheArchive) {
+  static ReaderRegistration word({"WORD", nullptr, CreateStandIn});
+  CompoundFileWriter file;
+  file.Storage("ObjectPool");
+  file.Stream("WordDocument", std::string(600, 'w'));
+  file.Stream("Other", std::string(600, 'o'));
+  OleStreamReader reader;
+  const WpConverted out = ConvertWithReader(reader, file.Bytes());
+  EXPECT_NE(out.latex.find("word version 800, 600 bytes, object pool reached"), std::string::npos) << out.latex;
+  EXPECT_EQ(out.latex.find("word version", out.latex.find("word version") + 1), std::string::npos);
+  // The log lists the root's entries.
+  EXPECT_NE(out.log.find("DIR        0 00000000-00000000 00000000-00000000 'ObjectPool'"), std::string::npos);
+  EXPECT_NE(out.log.find("FILE     600 00000000-00000000 00000000-00000000 'Other'"), std::string::npos);
+}
+
+}  // namespace
