@@ -58,7 +58,6 @@ void HardReturnCode(Wp6Reader& r, WpObject&) { HardReturn(r); }
 void HardPageCode(Wp6Reader& r, WpObject&) { HardPage(r); }
 void CancelHyphenationCode(Wp6Reader& r, WpObject&) { CancelHyphenation(r); }
 void EndTableCode(Wp6Reader& r, WpObject&) { EndTable(r); }
-void TableRowCode(Wp6Reader& r, WpObject&) { TableRow(r, RuleSingle); }
 void CenterPageCode(Wp6Reader& r, WpObject&) { CenterPage(r); }
 void CenterLineCode(Wp6Reader& r, WpObject&) { CenterLine(r); }
 void FlushRightPlain(Wp6Reader& r, WpObject&) { FlushRight(r, 0); }
@@ -71,9 +70,41 @@ void TableHardReturn(Wp6Reader& r, WpObject&) {
   r.LineState = LineStatus::InTableRow;
 }
 
-void TableCellCode(Wp6Reader& r, WpObject&) {
+// The cell that a row or cell group (0xD0) begins. Behind its resource list the group's data holds
+// the size of its fixed part; that part begins with the size of a part the reader skips, then come
+// functions, each framed by its code at both ends: 0x85 holds the columns and the rows the cell
+// spans (read back by an independent reader on fc-TOPOPREC.WPD: a title row of 2 and of 6 columns).
+// The frame of any other function is stepped over to its closing code.
+CellSpan Wp6CellSpan(const Wp6Reader& r, const WpObject& object) {
+  ByteView fields = Wp6GroupData(r, object);
+  ReadWp6ResourceList(fields);
+  const u16 fixedSize = fields.LE16();
+  ByteView functions = fields.Sub(fields.Position(), fixedSize);
+  functions.Skip(functions.LE16());
+  CellSpan span;
+  while (!functions.Failed() && !functions.AtEnd()) {
+    const u8 code = functions.U8();
+    if (code == 0x85) {
+      const u8 columns = functions.U8() & 0x7F;
+      functions.U8();  // rows: one cell of the first row they span stands for them
+      if (!functions.Failed() && functions.U8() == code && columns > 1) span.columns = columns;
+      break;
+    }
+    while (!functions.AtEnd() && functions.U8() != code) {
+    }
+  }
+  return span;
+}
+
+// A row group begins the row's first cell as well.
+void TableRowCode(Wp6Reader& r, WpObject& object) {
+  TableRow(r, RuleSingle);
+  if (object.code == 0xD0 && r.LineEnvelope == Envelope::TableRow) TableCell(r, Wp6CellSpan(r, object));
+}
+
+void TableCellCode(Wp6Reader& r, WpObject& object) {
   if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
-  TableCell(r);
+  TableCell(r, object.code == 0xD0 ? Wp6CellSpan(r, object) : CellSpan{});
 }
 
 void ColumnBreak(Wp6Reader& r, WpObject&) {

@@ -399,7 +399,7 @@ std::string Repeat(const std::string& text, int n) {
 }
 
 const Case TableCases[] = {
-    {"TwoColumns", [] { return Table(2); }, {"\\begin{tabular}", "{|l|r|}", "one & two", "\\end{tabular}", "After"}},
+    {"TwoColumns", [] { return Table(2); }, {"\\begin{longtable}", "[l]{|l|r|}", "one & two", "\\end{longtable}", "After"}},
     {"EightyOneColumnGroupsKeepEighty",
      [] { return Table(81); },
      {"{|l|r|" + Repeat("l|", 78) + "}", "one & two"},
@@ -407,7 +407,7 @@ const Case TableCases[] = {
     {"DefinitionWithoutColumns",
      [] { return Doc().Text("a").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4)).Text("b"); },
      {"ab"},
-     {"tabular"},
+     {"longtable"},
      {},
      {"[!Table Start]"}},
 };
