@@ -52,12 +52,33 @@ void SoftHyphenCode(Wp6Reader& r, WpObject&) { SoftHyphen(r); }
 void HyphenCode(Wp6Reader& r, WpObject&) { HyphenChar(r); }
 void AutoHyphen(Wp6Reader& r, WpObject&) { PutText(r, "\\-"); }
 void InvisibleReturn(Wp6Reader& r, WpObject&) { InvisibleSoftReturn(r); }
-void HardEndOfLine(Wp6Reader& r, WpObject&) { EndParagraph(r, 'h'); }
-void SoftEndOfLine(Wp6Reader& r, WpObject&) { SoftReturn(r); }
-void HardReturnCode(Wp6Reader& r, WpObject&) { HardReturn(r); }
-void HardPageCode(Wp6Reader& r, WpObject&) { HardPage(r); }
+
+// In a note, a box, a caption or a header, outside a table of its own, the line ends and the codes
+// of a table would end the lines of the text around it: a line break or a blank stands in their
+// place. True when the code was written so.
+bool WrittenInNestedText(Wp6Reader& r, bool lineBreak) {
+  if (r.NestingMode != Nesting::Text || r.LineEnvelope == Envelope::TableRow) return false;
+  if (LineHoldsText(r)) PutText(r, lineBreak ? " \\newline " : " ");
+  r.Describe("!%s", lineBreak ? "HRt" : "SRt");
+  return true;
+}
+
+void HardEndOfLine(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) EndParagraph(r, 'h');
+}
+void SoftEndOfLine(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, false)) SoftReturn(r);
+}
+void HardReturnCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) HardReturn(r);
+}
+void HardPageCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) HardPage(r);
+}
 void CancelHyphenationCode(Wp6Reader& r, WpObject&) { CancelHyphenation(r); }
-void EndTableCode(Wp6Reader& r, WpObject&) { EndTable(r); }
+void EndTableCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) EndTable(r);
+}
 void CenterPageCode(Wp6Reader& r, WpObject&) { CenterPage(r); }
 void CenterLineCode(Wp6Reader& r, WpObject&) { CenterLine(r); }
 void FlushRightPlain(Wp6Reader& r, WpObject&) { FlushRight(r, 0); }
@@ -98,16 +119,19 @@ CellSpan Wp6CellSpan(const Wp6Reader& r, const WpObject& object) {
 
 // A row group begins the row's first cell as well.
 void TableRowCode(Wp6Reader& r, WpObject& object) {
+  if (WrittenInNestedText(r, true)) return;
   TableRow(r, RuleSingle);
   if (object.code == 0xD0 && r.LineEnvelope == Envelope::TableRow) TableCell(r, Wp6CellSpan(r, object));
 }
 
 void TableCellCode(Wp6Reader& r, WpObject& object) {
+  if (WrittenInNestedText(r, false)) return;
   if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
   TableCell(r, object.code == 0xD0 ? Wp6CellSpan(r, object) : CellSpan{});
 }
 
 void ColumnBreak(Wp6Reader& r, WpObject&) {
+  if (WrittenInNestedText(r, false)) return;
   if (r.LineState != LineStatus::Empty) EndParagraph(r, 's');
 }
 
