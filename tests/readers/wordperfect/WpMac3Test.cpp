@@ -52,10 +52,18 @@ std::string BoxData(int placement, int resource, const std::string& caption, con
 }
 
 // A table definition: row rule and borders (B1), inner lines (B2), the alignment byte and the columns.
-std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns) {
+// A table definition: 96 bytes, the column count the last of them, then 10 a column (two bytes, the
+// width in points as big-endian 16.16 fixed point, a u32), as an independent reader (wpd2raw) reads
+// them back from fixtures of 1, 2 and 5 columns. Widths of 0 unless given.
+std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns,
+                      const std::vector<int>& points = {}) {
   std::string data = Zeros(8) + Byte(rowRule) + Byte(left) + Byte(0) + Byte(right) + Zeros(24) + Zeros(3) +
                      Byte(inner) + Zeros(31) + Byte(alignment) + Zeros(23) + Byte(columns);
-  return data + Zeros(12 * std::max(columns, 0));
+  for (int i = 0; i < columns; ++i) {
+    const int width = static_cast<std::size_t>(i) < points.size() ? points[static_cast<std::size_t>(i)] : 0;
+    data += Zeros(2) + Be16(width) + Zeros(6);
+  }
+  return data;
 }
 
 WpMac3Fixture Table(WpMac3Fixture doc, const std::string& definition) {
@@ -186,6 +194,13 @@ std::vector<Case> Cases() {
            .Group(0xDC, 2, "")
            .Bytes(),
        {"{\\bfseries x", "a & b", "\\end{longtable}", "y}"}},
+      {"columns of their widths",
+       Table(Doc(), TableData(0, 1, 1, 1, 0, 2, {144, 72})).Text("after").Bytes(),
+       {"[l]{|p{\\TableColumn{0.6667}{7.62cm}{4\\tabcolsep+3\\arrayrulewidth}}|p{\\TableColumn{0.3333}{7.62cm}", "a & b",
+        "c & d", "\\end{longtable}", "after"}},
+      {"five columns",
+       Table(Doc(), TableData(0, 0, 0, 0, 0, 5, {72, 72, 72, 72, 72})).Text("after").Bytes(),
+       {"[l]{p{\\TableColumn{0.2000}{12.70cm}{10\\tabcolsep+0\\arrayrulewidth}}p{", "a & b", "c & d"}},
       {"table centred",
        Table(Doc(), TableData(0, 0, 0, 0, 1, 2)).Text("after").Bytes(),
        {"\\begin{longtable}", "[c]{cc}", "\\end{longtable}", "after"}},
