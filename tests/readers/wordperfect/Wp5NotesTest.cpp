@@ -219,6 +219,22 @@ std::vector<Case> Cases() {
         "A & \\CellFlushRight B \\\\ \\hline", "C & \\CellFlushRight D \\\\ \\hline", "\\end{longtable}", "After"},
        {},
        {"Start Table", "[Table Start]", "[Row]", "[Cell]", "[End Table]"}},
+      {"a cell joined over two columns",
+       Doc()
+           .Group(0xD2, 0x0B, TableDef{.alignments = {0, 0}}.Bytes())
+           .Group(0xDC, 1, RowData())
+           .Group(0xDC, 0, std::string{0, 0, 2, 1} + Zeros(8))
+           .Text("Title")
+           .Group(0xDC, 1, RowData())
+           .Group(0xDC, 0, CellData(0))
+           .Text("A")
+           .Group(0xDC, 0, CellData(1))
+           .Text("B")
+           .Group(0xDC, 2, RowData())
+           .Bytes(),
+       {"\\multicolumn{2}{|p{\\TableColumn{1.0000}", "}|}{Title} \\\\ \\hline", "A & B \\\\ \\hline"},
+       {},
+       {"[Cell]"}},
       {"centred table",
        Table(Doc(), {.alignments = {2}, .placement = 2}, {{"A"}}).Text("After").Code(0x0A).Bytes(),
        {"\\begin{longtable}", "[c]{|p{", "\\CellCentred A", "\\end{longtable}", "After"},
