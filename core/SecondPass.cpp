@@ -167,9 +167,10 @@ bool BeginEnvironment(SecondPassState& state) {
       WriteTabbingStops(state);
       break;
     case 'B':
-      // A table is a paragraph of its own, not the end of the paragraph before it (a longtable
-      // sees to that itself).
-      WriteOutput(state, "\n\\begin{tabular}\n");
+      // A table is a paragraph of its own, not the end of the paragraph before it, and one without
+      // an indent, which would push a table as wide as the line past the margin (a longtable sees
+      // to both itself).
+      WriteOutput(state, "\n\\noindent\\begin{tabular}\n");
       break;
     default:
       if (const char* name = EnvironmentName(cur.Envelope)) WriteFormatted(state, "\\begin{%s}\n", name);

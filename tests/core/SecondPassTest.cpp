@@ -140,7 +140,7 @@ D
       {"flush right", {{"A", "R"}}, "\\begin{flushright}\nA\n\\end{flushright}\n"},
       {"display math", {{"x", "Q"}}, "\\begin{displaymath}\nx\n\\end{displaymath}\n"},
       {"equation array", {{"x", "q"}}, "\\begin{eqnarray}\nx\n\\end{eqnarray}\n"},
-      {"a table is a paragraph of its own", {{"A"}, {"a & b", "B"}}, "A\n\n\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"a table is a paragraph of its own", {{"A"}, {"a & b", "B"}}, "A\n\n\\noindent\\begin{tabular}\na & b\n\\end{tabular}\n"},
       {"a table that breaks over pages places itself", {{"A"}, {"[l]{ll}", "b"}, {"a & b", "b"}},
        "A\n\\begin{longtable}\n[l]{ll}\na & b\n\\end{longtable}\n"},
       {"a nested note inside centred text resumes it without a new begin",
@@ -314,15 +314,15 @@ TEST_F(SecondPassTest, TabWarningGoesToTheMessages) {
 
 TEST_F(SecondPassTest, TableRows) {
   Check({
-      {"a break inside a cell stays", {{"a & b \\newline c", "B"}}, "\n\\begin{tabular}\na & b \\newline c\n\\end{tabular}\n"},
+      {"a break inside a cell stays", {{"a & b \\newline c", "B"}}, "\n\\noindent\\begin{tabular}\na & b \\newline c\n\\end{tabular}\n"},
       {"a break at the end of a cell is dropped", {{"a \\newline & b", "B"}},
-       "\n\\begin{tabular}\na  & b\n\\end{tabular}\n"},
+       "\n\\noindent\\begin{tabular}\na  & b\n\\end{tabular}\n"},
       {"... and at the end of a row, closing braces after it", {{"{\\bf a \\newline } \\\\ \\hline", "b"}},
        "\\begin{longtable}\n{\\bf a  } \\\\ \\hline\n\\end{longtable}\n"},
-      {"... and of the last cell", {{"a & b\\newline", "B"}}, "\n\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"... and of the last cell", {{"a & b\\newline", "B"}}, "\n\\noindent\\begin{tabular}\na & b\n\\end{tabular}\n"},
       {"a break before a bracket keeps it", {{"a\\newline[x] & b", "B"}},
-       "\n\\begin{tabular}\na\\newline[x] & b\n\\end{tabular}\n"},
-      {"math is copied as it stands", {{"$a\\newline&b$", "B"}}, "\n\\begin{tabular}\n$a\\newline&b$\n\\end{tabular}\n"},
+       "\n\\noindent\\begin{tabular}\na\\newline[x] & b\n\\end{tabular}\n"},
+      {"math is copied as it stands", {{"$a\\newline&b$", "B"}}, "\n\\noindent\\begin{tabular}\n$a\\newline&b$\n\\end{tabular}\n"},
   });
 }
 

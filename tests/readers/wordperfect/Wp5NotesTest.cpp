@@ -435,4 +435,26 @@ TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
   }
 }
 
+// A table wider than the line and longer than a page, a line break in a cell: on the page every
+// row's words and the line after the break, nothing past the margin.
+TEST(Wp5NotesCompile, AWideLongTableFitsThePage) {
+  SKIP_WITHOUT_LATEX();
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 7; ++c) row.push_back("r" + std::to_string(i) + "c" + std::to_string(c) + " words that wrap");
+    rows.push_back(row);
+  }
+  rows[0][0] = "first\x0Asecond";
+  const std::string document =
+      Table(Doc().Text("Before").Code(0x0A), {.alignments = std::vector<int>(7, 0)}, rows).Text("After").Code(0x0A).Bytes();
+  Converted out = Convert(document, true, nullptr);
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* word : {"Before", "first", "second", "r0c6", "r59c0", "r59c6", "After"})
+    EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
+}
+
 }  // namespace

@@ -437,4 +437,28 @@ const Case TableCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Tables, Wp6DocumentTest, ::testing::ValuesIn(TableCases), CaseName());
 
+// Where a table stays a tabular (here: longtable refused), a footnote in its cell keeps its text on
+// the page; a row joined over both columns fits the line.
+TEST(Wp6PageTest, AFootnoteInATabularCellReachesThePage) {
+  SKIP_WITHOUT_LATEX();
+  Doc doc;
+  const int note = doc.TextResource(Doc().Words("the note text").Body());
+  doc.Text("Before").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4));
+  for (int width : {4800, 4800}) doc.Group(0xD4, 0x2C, Zeros(4) + Le16(width) + Zeros(4) + Doc::Le32(0) + Zeros(1));
+  const std::string span = std::string(1, '\0') + Le16(6) + Le16(0) + "\x85\x02\x01\x85";
+  doc.Group(0xD0, 0x0B, span).Words("a title over both columns of the table, longer than one of them alone");
+  doc.Group(0xD0, 0x0B, Filler).Text("cell").Group(0xD7, 0, Doc::NoteData(note)).Text("1");
+  NoteEnd(doc).Group(0xD0, 0x0A, Filler).Text("other");
+  doc.Group(0xD0, 0x11, Filler).Text("After");
+  const WpConverted out =
+      ConvertWp6(doc.Bytes(), {.setup = [] { ThisRun().PackageFlags[PackageLongtable] = PackageState::Refused; }});
+  ASSERT_NE(out.latex.find("\\begin{tabular}"), std::string::npos) << out.latex;
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* words : {"Before", "a title", "cell", "other", "After", "the note text"})
+    EXPECT_NE(page.text.find(words), std::string::npos) << words << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
+}
+
 }  // namespace

@@ -317,4 +317,19 @@ TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
   EXPECT_TRUE(ContainsInOrder(out.latex, {"ab"}));
 }
 
+// Five columns of 150 points, a table wider than the line: on the page the cells' words, nothing
+// past the margin.
+TEST(WpMac3PageTest, AWideTableFitsTheLine) {
+  SKIP_WITHOUT_LATEX();
+  const std::string document =
+      Table(Doc(), TableData(0, 1, 1, 1, 0, 5, {150, 150, 150, 150, 150})).Text("after").Bytes();
+  const WpConverted out = Convert(document, nullptr);
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* word : {"a", "b", "c", "d", "after"})
+    EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
+}
+
 }  // namespace
