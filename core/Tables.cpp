@@ -72,6 +72,13 @@ bool MayBreakOverPages(const DocumentReader& reader) {
          reader.OpenTable == nullptr && reader.LineEnvelope != Envelope::TableRow && reader.Columns <= 1;
 }
 
+// Whether the row holds a cell already: text, a mark of what separates cells, or a nested text (a
+// table in the cell) that ended in it.
+bool RowHoldsCell(const DocumentReader& reader) {
+  return reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow ||
+         reader.LineState == LineStatus::AfterNested;
+}
+
 bool AllWidthsKnown(const TableFormat& format) {
   return !format.columns.empty() &&
          std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
@@ -105,6 +112,14 @@ Table::Table(DocumentReader& reader, TableFormat format)
   NewLine(r);
   r.OpenTable = this;
   r.LineEnvelope = Envelope::TableRow;
+  // The table's width and its rules, which every paragraph column's width takes into account.
+  ruleLines_ = RuleLines(format_.ruleBefore);
+  doubleRules_ = ruleLines_ / 2;
+  for (const TableColumn& column : format_.columns) {
+    width_ += column.width;
+    ruleLines_ += RuleLines(column.ruleAfter);
+    doubleRules_ += RuleLines(column.ruleAfter) / 2;
+  }
   if (breaksOverPages_) PutText(r, LongTablePlacement(format_.placement));
   PutText(r, "{");
   for (std::size_t i = 0; i < format_.columns.size(); ++i) WriteColumn(i, 1, i == 0);
@@ -122,17 +137,11 @@ void Table::WriteColumn(std::size_t first, std::size_t count, bool withRuleBefor
   const DynString font = FontFlagsToLatex(columns[first].fontFlags);
   if (!font.IsEmpty()) std::fprintf(r.TextStream, "@{%s}", font.Text());
   if (hasWidths_) {
-    float total = 0, share = 0;
-    int rules = RuleLines(format_.ruleBefore), doubles = RuleLines(format_.ruleBefore) / 2;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      total += columns[i].width;
-      if (i >= first && i < first + count) share += columns[i].width;
-      rules += RuleLines(columns[i].ruleAfter);
-      doubles += RuleLines(columns[i].ruleAfter) / 2;
-    }
-    std::fprintf(r.TextStream, "p{\\TableColumn{%.4f}{%.2fcm}{%zu\\tabcolsep+%d\\arrayrulewidth", share / total,
-                 total / 10, 2 * columns.size(), rules);
-    if (doubles > 0) std::fprintf(r.TextStream, "+%d\\doublerulesep", doubles);
+    float share = 0;
+    for (std::size_t i = first; i < first + count; ++i) share += columns[i].width;
+    std::fprintf(r.TextStream, "p{\\TableColumn{%.4f}{%.2fcm}{%zu\\tabcolsep+%d\\arrayrulewidth", share / width_,
+                 width_ / 10, 2 * columns.size(), ruleLines_);
+    if (doubleRules_ > 0) std::fprintf(r.TextStream, "+%d\\doublerulesep", doubleRules_);
     PutText(r, "}}");
   } else {
     PutText(r, AlignLetter(columns[first].align));
@@ -200,7 +209,7 @@ void TableCell(DocumentReader& reader, const CellSpan& span) {
     return;
   }
   Table* table = reader.OpenTable;
-  if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
+  if (RowHoldsCell(reader)) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     if (table != nullptr) table->EndCell();
     // A cell beyond the last column would stop LaTeX: it joins the one before, a blank between.
@@ -213,7 +222,7 @@ void TableCell(DocumentReader& reader, const CellSpan& span) {
 
 void TableRow(DocumentReader& reader, int ruleKind) {
   if (reader.LineEnvelope == Envelope::TableRow) {
-    if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
+    if (RowHoldsCell(reader)) {
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       if (reader.OpenTable != nullptr) reader.OpenTable->EndCell();
       PutText(reader, " \\\\");

@@ -88,6 +88,9 @@ class Table {
   NestedText scope_;
   Table* outer_;
   const char* environment_ = nullptr;
+  float width_ = 0;       // millimetres, all columns
+  int ruleLines_ = 0;     // the vertical lines of its rules
+  int doubleRules_ = 0;   // the double rules among them
   std::size_t column_ = 0;  // the first column of the cell in work
   std::size_t span_ = 1;    // the columns it covers
   bool cellBraceOpen_ = false;

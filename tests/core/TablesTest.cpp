@@ -228,6 +228,25 @@ TEST_F(TableTest, ATableInATableCellStaysABlock) {
   EXPECT_EQ(r.OpenTable, nullptr);
 }
 
+// The cell after a table in a cell, and the row's end after it, are still separated.
+TEST_F(TableTest, TheCellAfterATableInACellIsSeparated) {
+  BoundReader b;
+  DocumentReader& r = b.reader;
+  Table outer(r, Format({Left, Left}));
+  TableRow(r, RuleNone);
+  CharacterStr(r, "a");
+  {
+    Table inner(r, Format({Left}));
+    TableRow(r, RuleNone);
+    CharacterStr(r, "x");
+    EndTable(r);
+  }
+  TableCell(r);
+  CharacterStr(r, "b");
+  TableRow(r, RuleNone);
+  EXPECT_EQ(b.Text().substr(b.Text().size() - std::string_view(" & b \\\\ \n").size()), " & b \\\\ \n") << b.Text();
+}
+
 TableColumn Wide(float millimetres, ColumnAlign align = ColumnAlign::Left, int ruleAfter = RuleSingle) {
   TableColumn column = Column(align, ruleAfter);
   column.width = millimetres;
