@@ -121,7 +121,10 @@ CellSpan Wp6CellSpan(const Wp6Reader& r, const WpObject& object) {
 void TableRowCode(Wp6Reader& r, WpObject& object) {
   if (WrittenInNestedText(r, true)) return;
   TableRow(r, RuleSingle);
-  if (object.code == 0xD0 && r.LineEnvelope == Envelope::TableRow) TableCell(r, Wp6CellSpan(r, object));
+  if (object.code == 0xD0 && r.LineEnvelope == Envelope::TableRow) {
+    TableCell(r, Wp6CellSpan(r, object));
+    r.Describe("Row");
+  }
 }
 
 void TableCellCode(Wp6Reader& r, WpObject& object) {
