@@ -57,6 +57,7 @@ void DocumentReader::ResetReaderState() {
   TocLevelOffset = 120;
   NestingDepth = 0;
   NestingMode = Nesting::Main;
+  OpenTable = nullptr;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
   LineState = LineStatus::Empty;

@@ -17,6 +17,7 @@ class CharsetConverter;
 class ImageObj;
 class OleArchive;
 struct BoxDescriptor;
+class Table;
 
 // The state of the current output line (LineState). The marks are below Empty, so that only HasText
 // compares above it.
@@ -125,6 +126,8 @@ class DocumentReader {
   Nesting NestingMode = Nesting::Main;
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;
+  // The innermost table open in the text (Tables.h), whose rows and cells the table handlers write.
+  Table* OpenTable = nullptr;
   char ObjectDescription[ObjectDescriptionSize] = {};
   // The bound input in memory, and the cursor that the reader and the handlers read it with: where
   // the cursor stands is the input position.

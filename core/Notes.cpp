@@ -3,6 +3,7 @@
 #include "core/AttributeStack.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 
 namespace {
@@ -11,15 +12,30 @@ DocumentReader& CloseAttributesAround(DocumentReader& reader) {
   AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   return reader;
 }
+
+// TeX loses a footnote set inside a tabular or a tabbing line: its text waits for their end. A
+// longtable sets its footnotes itself.
+bool FootnoteWaits(const DocumentReader& reader) {
+  if (reader.LineEnvelope == Envelope::TabLine) return true;
+  return reader.LineEnvelope == Envelope::TableRow &&
+         (reader.OpenTable == nullptr || !reader.OpenTable->BreaksOverPages());
+}
+
+const char* NoteOpening(DocumentReader& reader, NoteKind kind) {
+  // Refused, the endnotes package is still needed: the preamble makes the endnotes footnotes.
+  if (kind == NoteKind::Endnote) {
+    if (UseEndnoteCounter()) return "\\endnote{";
+    ThisRun().PackageFlags[PackageEndnotes] = PackageState::RefusedButNeeded;
+  }
+  return FootnoteWaits(reader) ? "\\footnotemark\\FootnoteAfter{" : kind == NoteKind::Endnote ? "\\endnote{" : "\\footnote{";
+}
 }  // namespace
 
 Note::Note(DocumentReader& reader, NoteKind kind)
     : reader_(CloseAttributesAround(reader)), text_(reader, NestedText::EmptyAttributes) {
+  const char* opening = NoteOpening(reader, kind);
   reader.NestingMode = Nesting::Text;
-  // Refused, the package is still needed: the preamble makes the endnotes footnotes.
-  if (kind == NoteKind::Endnote && !UseEndnoteCounter())
-    ThisRun().PackageFlags[PackageEndnotes] = PackageState::RefusedButNeeded;
-  PutText(reader, kind == NoteKind::Endnote ? "\\endnote{" : "\\footnote{");
+  PutText(reader, opening);
   reader.LineState = LineStatus::HasText;
 }
 

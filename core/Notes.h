@@ -5,6 +5,10 @@
 // before the closing brace. The note stays on the line it stands in, whatever envelope that line
 // has: a line end inside it would let pass 2 close the line's environment inside the note.
 //
+// TeX loses a footnote inside a tabular or a tabbing line. There the note is a "\footnotemark", its
+// text "\FootnoteAfter{...}": the style package keeps it and sets it as "\footnotetext" once the
+// outermost tabular or tabbing has ended. A longtable sets its footnotes itself.
+//
 // Endnotes need their package. One the user refused still converts: the package's state becomes
 // "refused but needed", and the preamble then makes every \endnote a \footnote.
 #include "core/DocumentReader.h"
@@ -18,7 +22,7 @@ enum class NoteKind : u8 { Footnote, Endnote };
 // with that group (std::optional<Note>) and ends it there. Callers check NestingAllowed first.
 class Note {
  public:
-  // Writes "\footnote{" or "\endnote{" and enters the note's text: an empty attribute stack, nesting
+  // Writes "\footnote{", "\endnote{" or "\footnotemark\FootnoteAfter{" and enters the note's text: an empty attribute stack, nesting
   // mode Text, one level deeper. The line holds text from here on.
   Note(DocumentReader& reader, NoteKind kind);
   ~Note() { End(); }

@@ -33,12 +33,15 @@ void WriteFormatted(SecondPassState& state, const char* format, ...) {
 namespace {
 
 // Envelopes that wrap their lines in a LaTeX environment.
-bool IsEnvironmentEnvelope(char envelope) { return envelope != '\0' && std::strchr("BCIiLQRTq", envelope) != nullptr; }
+bool IsEnvironmentEnvelope(char envelope) { return envelope != '\0' && std::strchr("BbCIiLQRTq", envelope) != nullptr; }
 bool IsIndentEnvelope(char envelope) { return envelope == 'I' || envelope == 'i'; }
+// A row of a table: 'B' one that stays a block, 'b' one that breaks over pages.
+bool IsTableEnvelope(char envelope) { return envelope == 'B' || envelope == 'b'; }
 
 const char* EnvironmentName(char envelope) {
   switch (envelope) {
-    case 'B': return PackageInUse(PackageLongtable) ? "longtable" : "tabular";
+    case 'B': return "tabular";
+    case 'b': return "longtable";
     case 'C': return "center";
     case 'I':
     case 'i': return "indenting";
@@ -162,6 +165,12 @@ bool BeginEnvironment(SecondPassState& state) {
     case 'T':
       WriteOutput(state, "\\begin{tabbing}\n");
       WriteTabbingStops(state);
+      break;
+    case 'B':
+      // A table is a paragraph of its own, not the end of the paragraph before it, and one without
+      // an indent, which would push a table as wide as the line past the margin (a longtable sees
+      // to both itself).
+      WriteOutput(state, "\n\\noindent\\begin{tabular}\n");
       break;
     default:
       if (const char* name = EnvironmentName(cur.Envelope)) WriteFormatted(state, "\\begin{%s}\n", name);
@@ -449,7 +458,7 @@ void RewriteLine(SecondPassState& state) {
   if (state.LanguageCount <= 1) CutSelectLanguages(cur.Text);
   if (next.LineEnd == 'p' || next.LineEnd == 'h') TrimLineEnd(next.Text);
   // An empty centred or flush-left line after plain text would open an environment for nothing.
-  if ((cur.Envelope == ' ' || cur.Envelope == 'Q' || cur.Envelope == 'B') && next.NoText > 0 &&
+  if ((cur.Envelope == ' ' || cur.Envelope == 'Q' || IsTableEnvelope(cur.Envelope)) && next.NoText > 0 &&
       next2.Envelope != '!' && (next.Envelope == 'C' || next.Envelope == 'L'))
     next.Envelope = ' ';
   // So would a line that holds nothing but a title.
@@ -460,7 +469,8 @@ void RewriteLine(SecondPassState& state) {
   if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
   if (cur.Envelope != 'Q' && cur.Envelope != 'q') AllowAddressBreaks(cur.Text);
-  ProtectBracket(cur.Text);
+  // A longtable's placement is the optional argument that the protection would hide.
+  if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) ProtectBracket(cur.Text);
   if (Setting().OptimizeSections) CleanHeadings(state);
   // A raised box at the start of a paragraph needs a line to stand on.
   if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise"))
@@ -478,7 +488,6 @@ void RewriteLine(SecondPassState& state) {
 // Writes CUR's text; false when the line is a structural placeholder that is not written at all.
 bool WriteLineText(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
-  PassTwoLine& next = state.Next();
   if (cur.CommentEnd && (cur.Text.IsEmpty() || SafeStrCmp(cur.Text.Text(), "%") == 0)) {
     if (EnvironmentEnds(state)) {
       // As at every boundary, no group may stay open across the end of the environment.
@@ -498,9 +507,7 @@ bool WriteLineText(SecondPassState& state) {
     changed = MergeSelectLanguage(cur.Text);
     changed = RemoveEmptyLineNumbers(cur.Text) || changed;
   }
-  if (cur.Envelope == 'B' && FindCommand(cur.Text, "\\penalty-10001") >= 0 && ShortStackCells(cur.Text) != 0 &&
-      next.Envelope == '!' && SafeStrCmp(next.Text.Text(), "%") == 0)
-    cur.Text += "\\\\";
+  if (IsTableEnvelope(cur.Envelope) && FindCommand(cur.Text, "\\newline") >= 0) DropCellEndBreaks(cur.Text);
   if (!cur.Text.IsEmpty()) {
     WriteOutput(state, cur.Text.Text());
     state.TextWritten = true;

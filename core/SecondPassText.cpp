@@ -19,7 +19,7 @@ constexpr std::size_t None = std::string_view::npos;
 constexpr std::string_view SelectLanguage = "\\selectlanguage{";
 constexpr std::string_view BeginLineNumbers = "\\begin{linenumbers}";
 constexpr std::string_view EndLineNumbers = "\\end{linenumbers}";
-constexpr std::string_view CellBreak = "\\penalty-10001";
+constexpr std::string_view CellBreak = "\\newline";
 constexpr std::string_view TabMacro = "\\TAB";
 
 // Rewrites read the line through a view and build the new text in a std::string, which grows
@@ -168,35 +168,6 @@ bool CutEmptyGroup(std::string& out) {
   }
   return false;
 }
-
-// A table row as ShortStackCells rebuilds it: the finished cells and the cell in work.
-struct CellBuilder {
-  std::string out;
-  std::string cell;
-  bool stacked = false;    // the cell became a shortstack
-  bool emptyTail = false;  // nothing but blanks followed the last break of the cell
-  int lastMark = 0;
-
-  void EndCell() {
-    if (stacked) {
-      out += "\\shortstack{";
-      out += cell;
-      // An empty last part would collapse: the strut keeps its line.
-      if (emptyTail) out += "\\strut";
-      out += '}';
-      lastMark = emptyTail ? 3 : 1;
-    } else {
-      out += cell;
-      lastMark = 0;
-    }
-    cell.clear();
-    stacked = emptyTail = false;
-  }
-  void Put(std::string_view text) {
-    cell.append(text);
-    if (text.find_first_not_of(' ') != None) emptyTail = false;
-  }
-};
 
 // Index after the group whose "{" stands just before k: after its matching "}", or the end.
 std::size_t SkipGroup(std::string_view s, std::size_t k) {
@@ -519,49 +490,33 @@ bool RemoveEmptyLineNumbers(DynString& text) {
   return changed;
 }
 
-int ShortStackCells(DynString& text) {
+void DropCellEndBreaks(DynString& text) {
   std::string_view s = View(text);
-  CellBuilder row;
-  row.out.reserve(s.size() + 32);
+  std::string out;
+  out.reserve(s.size());
+  bool changed = false;
   for (std::size_t i = 0; i < s.size();) {
-    char c = s[i];
-    if (c == '$') {
-      // Math is copied as it stands; its "&" and "\\" belong to it.
+    if (s[i] == '$') {
+      // Math is copied as it stands.
       std::size_t close = s.find('$', i + 1);
       std::size_t end = close == None ? s.size() : close + 1;
-      row.Put(s.substr(i, end - i));
+      out.append(s.substr(i, end - i));
       i = end;
-    } else if (c == '&') {
-      row.EndCell();
-      row.out += '&';
-      ++i;
-    } else if (At(s, i, "\\\\")) {
-      row.EndCell();
-      row.out += "\\\\";
-      i += 2;
     } else if (IsCommandAt(s, i, CellBreak)) {
-      std::size_t after = i + CellBreak.size();
-      std::size_t k = after;
-      while (k < s.size() && s[k] == ' ') ++k;
-      // The cell separator " & " brings a blank of its own.
-      bool last = k > after && (k == s.size() || s[k] == '&' || At(s, k, "\\\\"));
-      // A break just before the end of a cell would only add an empty line.
-      if (!last) {
-        row.stacked = true;
-        row.cell += "\\\\";
-        if (after < s.size() && s[after] == '[') row.cell += "{}";
-        else if (after == s.size() || s[after] != ' ') row.cell += ' ';
-        row.emptyTail = true;
+      std::size_t k = i + CellBreak.size();
+      // The braces of the cell's groups may close between the break and the cell's end.
+      while (k < s.size() && (s[k] == ' ' || s[k] == '}')) ++k;
+      if (k == s.size() || s[k] == '&' || At(s, k, "\\\\")) {
+        changed = true;
+      } else {
+        out.append(CellBreak);
       }
-      i = after;
+      i += CellBreak.size();
     } else {
-      row.Put(s.substr(i, Step(s, i)));
-      i += Step(s, i);
+      CopyStep(s, i, out);
     }
   }
-  row.EndCell();
-  Store(text, row.out);
-  return row.lastMark;
+  if (changed) Store(text, out);
 }
 
 bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16* stops, int stopCount) {

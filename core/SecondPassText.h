@@ -44,10 +44,9 @@ bool MergeSelectLanguage(DynString& text);
 // An empty "\begin{linenumbers}...\end{linenumbers}" pair is cut out; the blanks between stay.
 // True when something was cut.
 bool RemoveEmptyLineNumbers(DynString& text);
-// Turns the cells of a table row that hold "\penalty-10001" line breaks into "\shortstack{...}"
-// cells. Gives the mark of the last cell: 0 plain, 1 a shortstack, 3 a shortstack whose last part
-// is empty.
-int ShortStackCells(DynString& text);
+// A line break at the end of a table cell ("\newline" followed only by blanks and closing braces
+// up to "&", "\\" or the row's end) would add an empty line to the cell: it is cut out.
+void DropCellEndBreaks(DynString& text);
 
 // Replaces every run of "\TAB" macros (each followed by a blank or the end). In a tabbing line each
 // becomes "\>"; elsewhere a run of j becomes a horizontal space to tab stop j, the last stop

@@ -62,7 +62,7 @@ inline constexpr PackageStates StartPackageStates = [] {
                        // fancyhdr pifont makeidx wasy latexsym bbm tipa fontenc-T1 rsfs ulem
                        R, N, N, R, N, R, R, R, R, N,
                        // longtable rotate scalerel mxedruli newunicodechar lineno
-                       R, N, N, N, N, N};
+                       N, N, N, N, N, N};
 }();
 
 // The option names that switch packages, with the help text of the package list (null: not listed).

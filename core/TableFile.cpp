@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Tables.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;
@@ -28,9 +29,13 @@ void WriteLineRecord(DocumentReader& reader) {
   FILE* table = reader.TableStream;
   switch (reader.LineEnvelope) {
     case Envelope::TableRow:
-      std::fputc('B', table);
-      if (ThisRun().PackageFlags[PackageLongtable] == PackageState::WhenNeeded)
-        ThisRun().PackageFlags[PackageLongtable] = PackageState::Used;
+      // The rows of a table that breaks over pages are 'b', those of one that stays a block 'B'.
+      if (reader.OpenTable != nullptr && reader.OpenTable->BreaksOverPages()) {
+        std::fputc('b', table);
+        UsePackage(PackageLongtable);
+      } else {
+        std::fputc('B', table);
+      }
       break;
     case Envelope::Centred:
     case Envelope::CentredLine: std::fputc('C', table); break;
@@ -135,6 +140,7 @@ void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
         break;
       case '!':
       case 'B':
+      case 'b':
       case 'C':
       case 'L':
       case 'Q':

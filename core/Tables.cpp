@@ -1,11 +1,13 @@
 #include "core/Tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
+#include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "utils/DynString.h"
@@ -35,6 +37,17 @@ const char* AlignLetter(ColumnAlign align) {
   return "l";
 }
 
+// The lines of a paragraph cell that is not aligned left are aligned by a command at its start
+// (the style package's, which leaves the row's end as it is).
+const char* CellAlignment(ColumnAlign align) {
+  switch (align) {
+    case ColumnAlign::Centre: return "\\CellCentred ";
+    case ColumnAlign::Right: return "\\CellFlushRight ";
+    case ColumnAlign::Left: break;
+  }
+  return "";
+}
+
 // The environment a placement opens, unless the lines around the table already stand in it.
 const char* PlacementEnvironment(TablePlacement placement, Envelope around) {
   if (placement == TablePlacement::FlushRight && around != Envelope::FlushRight) return "flushright";
@@ -42,16 +55,33 @@ const char* PlacementEnvironment(TablePlacement placement, Envelope around) {
   return nullptr;
 }
 
-void WriteColumnFormat(DocumentReader& reader, const TableFormat& format) {
-  PutText(reader, "{");
-  PutText(reader, RuleText(format.ruleBefore));
-  for (const TableColumn& column : format.columns) {
-    const DynString font = FontFlagsToLatex(column.fontFlags);
-    if (!font.IsEmpty()) std::fprintf(reader.TextStream, "@{%s}", font.Text());
-    PutText(reader, AlignLetter(column.align));
-    PutText(reader, RuleText(column.ruleAfter));
+// A longtable places itself by its optional argument; without one it would be centred.
+const char* LongTablePlacement(TablePlacement placement) {
+  switch (placement) {
+    case TablePlacement::Centred: return "[c]";
+    case TablePlacement::FlushRight: return "[r]";
+    case TablePlacement::Left: break;
   }
-  PutText(reader, "}");
+  return "[l]";
+}
+
+// A longtable stops LaTeX inside a box, a note, a header, another table and a text of two columns:
+// there the table stays one block.
+bool MayBreakOverPages(const DocumentReader& reader) {
+  return !PackageRefused(PackageLongtable) && reader.NestingMode == Nesting::Main && reader.NestingDepth == 0 &&
+         reader.OpenTable == nullptr && reader.LineEnvelope != Envelope::TableRow && reader.Columns <= 1;
+}
+
+// Whether the row holds a cell already: text, a mark of what separates cells, or a nested text (a
+// table in the cell) that ended in it.
+bool RowHoldsCell(const DocumentReader& reader) {
+  return reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow ||
+         reader.LineState == LineStatus::AfterNested;
+}
+
+bool AllWidthsKnown(const TableFormat& format) {
+  return !format.columns.empty() &&
+         std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
 }
 
 }  // namespace
@@ -59,7 +89,10 @@ void WriteColumnFormat(DocumentReader& reader, const TableFormat& format) {
 Table::Table(DocumentReader& reader, TableFormat format)
     : reader_(reader),
       format_(std::move(format)),
-      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope) {
+      breaksOverPages_(MayBreakOverPages(reader)),
+      hasWidths_(AllWidthsKnown(format_)),
+      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope),
+      outer_(reader.OpenTable) {
   DocumentReader& r = reader_;
   r.LineEndCode = 's';
   if (r.LineState == LineStatus::AfterCentring) {
@@ -68,7 +101,7 @@ Table::Table(DocumentReader& reader, TableFormat format)
   } else if (r.LineState > LineStatus::Empty) {
     NewLine(r);
   }
-  environment_ = PlacementEnvironment(format_.placement, r.LineEnvelope);
+  if (!breaksOverPages_) environment_ = PlacementEnvironment(format_.placement, r.LineEnvelope);
   if (environment_ != nullptr) {
     std::fprintf(r.TextStream, "\\begin{%s}", environment_);
     NewLine(r);
@@ -77,9 +110,43 @@ Table::Table(DocumentReader& reader, TableFormat format)
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   NewLine(r);
+  r.OpenTable = this;
   r.LineEnvelope = Envelope::TableRow;
-  WriteColumnFormat(r, format_);
+  // The table's width and its rules, which every paragraph column's width takes into account.
+  ruleLines_ = RuleLines(format_.ruleBefore);
+  doubleRules_ = ruleLines_ / 2;
+  for (const TableColumn& column : format_.columns) {
+    width_ += column.width;
+    ruleLines_ += RuleLines(column.ruleAfter);
+    doubleRules_ += RuleLines(column.ruleAfter) / 2;
+  }
+  if (breaksOverPages_) PutText(r, LongTablePlacement(format_.placement));
+  PutText(r, "{");
+  for (std::size_t i = 0; i < format_.columns.size(); ++i) WriteColumn(i, 1, i == 0);
+  PutText(r, "}");
   NewLine(r);
+}
+
+// A column of known width is a paragraph column: its share of the table, the table as wide as the
+// document makes it or as the line, whichever is less, less what the rules and the space around
+// the cells take. \TableColumn (the style package's) does the sum where the line's width is known.
+void Table::WriteColumn(std::size_t first, std::size_t count, bool withRuleBefore) {
+  DocumentReader& r = reader_;
+  const std::vector<TableColumn>& columns = format_.columns;
+  if (withRuleBefore) PutText(r, RuleText(format_.ruleBefore));
+  const DynString font = FontFlagsToLatex(columns[first].fontFlags);
+  if (!font.IsEmpty()) std::fprintf(r.TextStream, "@{%s}", font.Text());
+  if (hasWidths_) {
+    float share = 0;
+    for (std::size_t i = first; i < first + count; ++i) share += columns[i].width;
+    std::fprintf(r.TextStream, "p{\\TableColumn{%.4f}{%.2fcm}{%zu\\tabcolsep+%d\\arrayrulewidth", share / width_,
+                 width_ / 10, 2 * columns.size(), ruleLines_);
+    if (doubleRules_ > 0) std::fprintf(r.TextStream, "+%d\\doublerulesep", doubleRules_);
+    PutText(r, "}}");
+  } else {
+    PutText(r, AlignLetter(columns[first].align));
+  }
+  PutText(r, RuleText(columns[first + count - 1].ruleAfter));
 }
 
 void Table::Close() {
@@ -87,6 +154,7 @@ void Table::Close() {
   closed_ = true;
   DocumentReader& r = reader_;
   AttrCloseTo(r.Attributes, r.TextStream, 0);
+  EndCell();
   if (r.LineState <= LineStatus::AfterNested) {
     PutCommentMark(r);
     NewLine(r);
@@ -95,6 +163,7 @@ void Table::Close() {
     std::fprintf(r.TextStream, "\\end{%s}", environment_);
     NewLine(r);
   }
+  r.OpenTable = outer_;
   r.LineEnvelope = Envelope::NestedEnd;
   std::fputc('%', r.TableStream);
   NewLine(r);
@@ -103,26 +172,62 @@ void Table::Close() {
   r.Describe("Table Start");
 }
 
-void TableCell(DocumentReader& reader, const CellSpan&) {
+void Table::EndCell() {
+  if (cellBraceOpen_) PutText(reader_, "}");
+  cellBraceOpen_ = false;
+}
+
+bool Table::NextColumn() {
+  if (column_ + span_ >= format_.columns.size()) return false;
+  column_ += span_;
+  span_ = 1;
+  return true;
+}
+
+void Table::BeginCell(const CellSpan& span) {
+  const std::size_t left = format_.columns.size() - column_;
+  span_ = std::clamp<std::size_t>(span.columns, 1, left);
+  if (span_ > 1) {
+    std::fprintf(reader_.TextStream, "\\multicolumn{%zu}{", span_);
+    WriteColumn(column_, span_, column_ == 0);
+    PutText(reader_, "}{");
+    cellBraceOpen_ = true;
+  }
+  if (hasWidths_) PutText(reader_, CellAlignment(format_.columns[column_].align));
+}
+
+void Table::BeginRow() {
+  EndCell();
+  column_ = 0;
+  span_ = 1;
+}
+
+void TableCell(DocumentReader& reader, const CellSpan& span) {
   if (reader.LineEnvelope != Envelope::TableRow) {
     if (LineHoldsText(reader)) PutText(reader, " ");
     reader.Describe("!Cell");
     return;
   }
-  if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
+  Table* table = reader.OpenTable;
+  if (RowHoldsCell(reader)) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    PutText(reader, " & ");
+    if (table != nullptr) table->EndCell();
+    // A cell beyond the last column would stop LaTeX: it joins the one before, a blank between.
+    PutText(reader, table == nullptr || table->NextColumn() ? " & " : " ");
   }
+  if (table != nullptr) table->BeginCell(span);
   reader.LineState = LineStatus::HasText;
   reader.Describe("Cell");
 }
 
 void TableRow(DocumentReader& reader, int ruleKind) {
   if (reader.LineEnvelope == Envelope::TableRow) {
-    if (reader.LineState == LineStatus::HasText || reader.LineState == LineStatus::InTableRow) {
+    if (RowHoldsCell(reader)) {
       AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+      if (reader.OpenTable != nullptr) reader.OpenTable->EndCell();
       PutText(reader, " \\\\");
     }
+    if (reader.OpenTable != nullptr) reader.OpenTable->BeginRow();
     static const char* const rules[] = {" \n", " \\hline\n", " \\hline\\hline\n"};
     // A rule of an unknown kind is left out; the line still ends, one text line per record.
     PutText(reader, RuleLines(ruleKind) == 0 && ruleKind != RuleNone ? "\n" : rules[RuleLines(ruleKind)]);
@@ -140,6 +245,7 @@ void EndTable(DocumentReader& reader) {
   bool inTable = reader.LineEnvelope == Envelope::TableRow;
   if (inTable) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+    if (reader.OpenTable != nullptr) reader.OpenTable->EndCell();
     PutText(reader, " \\\\ \\hline\n");
   } else {
     PutText(reader, " \n");

@@ -5,8 +5,13 @@
 // the whole table in advance: a reader that learns a row's cells only as it goes (a row definition
 // before the text, or cell tags one by one) calls the same actions.
 //
-// Pass 2 sets the lines of a table in a tabular environment: the begin writes the column format
-// as the first such line, each row ends one.
+// Pass 2 sets the lines of a table in a tabular or a longtable environment: the begin writes the
+// column format as the first such line, each row ends one. A table of the main text breaks over
+// pages (longtable); one that stands where a longtable cannot (inside a note, a box, a header,
+// another table or a text of two columns) is one block (tabular). When the document gives every
+// column's width, the columns are paragraph columns of those widths, scaled down together where
+// the table would be wider than the line; a line break in a cell is then a line break on the page.
+#include <cstddef>
 #include <vector>
 
 #include "core/NestedText.h"
@@ -37,12 +42,19 @@ struct TableFormat {
   std::vector<TableColumn> columns;
 };
 
+// How a cell lies in its row.
+struct CellSpan {
+  u16 columns = 1;      // the columns the cell covers
+  bool joined = false;  // part of a cell that began before it or above it: no text of its own
+};
+
 // An open table, from its begin to its close. The begin ends the line before the table, opens the
-// placement's environment and writes the column format; the rows start with an empty attribute
-// stack. Closing ends the last line, closes the environment and puts back the attributes and the
-// envelope that stood before the table. The table is one nested text deeper: callers check
-// NestingAllowed first. The format, the columns' widths with it, stays with the table until it
-// closes.
+// placement's environment (a longtable places itself) and writes the column format; the rows start
+// with an empty attribute stack. Closing ends the last line, closes the environment and puts back
+// the attributes and the envelope that stood before the table. The table is one nested text
+// deeper: callers check NestingAllowed first. The format, the columns' widths with it, stays with
+// the table until it closes; while it is open it is the reader's OpenTable, which the row and cell
+// actions below write through.
 class Table {
  public:
   Table(DocumentReader& reader, TableFormat format);
@@ -53,22 +65,41 @@ class Table {
   // Later calls do nothing.
   void Close();
 
+  // A longtable rather than a tabular.
+  bool BreaksOverPages() const { return breaksOverPages_; }
+  // Paragraph columns of the document's widths rather than columns as wide as their text.
+  bool HasWidths() const { return hasWidths_; }
+
+  // What the row and cell actions write for this table: the end of the cell in work (the brace of
+  // a joined cell), the start of a cell of the span, and the start of a row.
+  void EndCell();
+  void BeginCell(const CellSpan& span);
+  void BeginRow();
+  // Moves past the cell in work to the next column; false when the row has none left.
+  bool NextColumn();
+
  private:
+  void WriteColumn(std::size_t first, std::size_t count, bool withRuleBefore);
+
   DocumentReader& reader_;
   TableFormat format_;
+  bool breaksOverPages_;
+  bool hasWidths_;
   NestedText scope_;
+  Table* outer_;
   const char* environment_ = nullptr;
+  float width_ = 0;       // millimetres, all columns
+  int ruleLines_ = 0;     // the vertical lines of its rules
+  int doubleRules_ = 0;   // the double rules among them
+  std::size_t column_ = 0;  // the first column of the cell in work
+  std::size_t span_ = 1;    // the columns it covers
+  bool cellBraceOpen_ = false;
   bool closed_ = false;
 };
 
-// How a cell lies in its row.
-struct CellSpan {
-  u16 columns = 1;      // the columns the cell covers
-  bool joined = false;  // part of a cell that began before it or above it: no text of its own
-};
-
 // A cell begins: inside a table row the cell before it ends (" & "); outside one, a blank keeps the
-// words apart. The output does not join cells yet: every cell is one column.
+// words apart. A cell that covers several columns joins them (\multicolumn); a cell beyond the
+// last column is kept apart from the one before by a blank, so that no text is lost.
 void TableCell(DocumentReader& reader, const CellSpan& span = {});
 // A row begins: inside a table row the row before it ends (" \\\\"); the rule of the kind goes
 // between them. Outside a table row the line just ends.

@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 
 namespace {
@@ -167,9 +168,11 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
 
 void HardReturn(DocumentReader& reader) {
   if (reader.LineEnvelope == Envelope::TableRow) {
-    // A line break inside a table cell; pass 2 stacks the cell's lines.
+    // A line break inside a table cell: a paragraph column breaks its line there; a column as wide
+    // as its text cannot, and a blank keeps the words apart.
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    PutText(reader, " \\penalty-10001 ");
+    const bool breaks = reader.OpenTable != nullptr && reader.OpenTable->HasWidths();
+    PutText(reader, breaks ? " \\newline " : " ");
     reader.Describe("!HRt");
     return;
   }
@@ -178,12 +181,9 @@ void HardReturn(DocumentReader& reader) {
 }
 
 void SoftReturn(DocumentReader& reader) {
-  if (reader.LineEnvelope == Envelope::TableRow) {
-    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    PutText(reader, " \\penalty-10001 ");
-  } else {
-    EndParagraph(reader, 's');
-  }
+  // In a table cell the word processor's own wrap: LaTeX wraps the cell anew.
+  if (reader.LineEnvelope == Envelope::TableRow) PutText(reader, " ");
+  else EndParagraph(reader, 's');
   reader.Describe("SRt");
 }
 

@@ -125,7 +125,16 @@ void IndentCode(Wp5Reader& r, WpObject& object) { StartIndent(r, GroupData(r, ob
 void AttributeOnCode(Wp5Reader& r, WpObject& object) { AttributeOn(r, GroupData(r, object), 0xFF); }
 void AttributeOffCode(Wp5Reader& r, WpObject& object) { AttributeOff(r, GroupData(r, object), 0xFF); }
 void EndIndentCode(Wp5Reader& r, WpObject&) { EndIndent(r); }
-void TableCellCode(Wp5Reader& r, WpObject&) { TableCell(r); }
+// A cell group (0xDC/0) holds a flag byte, the cell's column, the columns it spans and the rows
+// (read back so by an independent reader, wpd2raw).
+void TableCellCode(Wp5Reader& r, WpObject& object) {
+  ByteView fields = GroupData(r, object);
+  fields.Skip(2);
+  const u8 columns = fields.U8();
+  CellSpan span;
+  if (!fields.Failed() && columns > 1) span.columns = columns;
+  TableCell(r, span);
+}
 void TableRowCode(Wp5Reader& r, WpObject&) { TableRow(r, RuleSingle); }
 void EndTableCode(Wp5Reader& r, WpObject&) { EndTable(r); }
 

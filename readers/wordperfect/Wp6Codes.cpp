@@ -52,13 +52,33 @@ void SoftHyphenCode(Wp6Reader& r, WpObject&) { SoftHyphen(r); }
 void HyphenCode(Wp6Reader& r, WpObject&) { HyphenChar(r); }
 void AutoHyphen(Wp6Reader& r, WpObject&) { PutText(r, "\\-"); }
 void InvisibleReturn(Wp6Reader& r, WpObject&) { InvisibleSoftReturn(r); }
-void HardEndOfLine(Wp6Reader& r, WpObject&) { EndParagraph(r, 'h'); }
-void SoftEndOfLine(Wp6Reader& r, WpObject&) { SoftReturn(r); }
-void HardReturnCode(Wp6Reader& r, WpObject&) { HardReturn(r); }
-void HardPageCode(Wp6Reader& r, WpObject&) { HardPage(r); }
+
+// In a note, a box, a caption or a header, outside a table of its own, the line ends and the codes
+// of a table would end the lines of the text around it: a line break or a blank stands in their
+// place. True when the code was written so.
+bool WrittenInNestedText(Wp6Reader& r, bool lineBreak) {
+  if (r.NestingMode != Nesting::Text || r.LineEnvelope == Envelope::TableRow) return false;
+  if (LineHoldsText(r)) PutText(r, lineBreak ? " \\newline " : " ");
+  r.Describe("!%s", lineBreak ? "HRt" : "SRt");
+  return true;
+}
+
+void HardEndOfLine(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) EndParagraph(r, 'h');
+}
+void SoftEndOfLine(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, false)) SoftReturn(r);
+}
+void HardReturnCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) HardReturn(r);
+}
+void HardPageCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) HardPage(r);
+}
 void CancelHyphenationCode(Wp6Reader& r, WpObject&) { CancelHyphenation(r); }
-void EndTableCode(Wp6Reader& r, WpObject&) { EndTable(r); }
-void TableRowCode(Wp6Reader& r, WpObject&) { TableRow(r, RuleSingle); }
+void EndTableCode(Wp6Reader& r, WpObject&) {
+  if (!WrittenInNestedText(r, true)) EndTable(r);
+}
 void CenterPageCode(Wp6Reader& r, WpObject&) { CenterPage(r); }
 void CenterLineCode(Wp6Reader& r, WpObject&) { CenterLine(r); }
 void FlushRightPlain(Wp6Reader& r, WpObject&) { FlushRight(r, 0); }
@@ -71,12 +91,50 @@ void TableHardReturn(Wp6Reader& r, WpObject&) {
   r.LineState = LineStatus::InTableRow;
 }
 
-void TableCellCode(Wp6Reader& r, WpObject&) {
+// The cell that a row or cell group (0xD0) begins. Behind its resource list the group's data holds
+// the size of its fixed part; that part begins with the size of a part the reader skips, then come
+// functions, each framed by its code at both ends: 0x85 holds the columns and the rows the cell
+// spans (read back by an independent reader on fc-TOPOPREC.WPD: a title row of 2 and of 6 columns).
+// The frame of any other function is stepped over to its closing code.
+CellSpan Wp6CellSpan(const Wp6Reader& r, const WpObject& object) {
+  ByteView fields = Wp6GroupData(r, object);
+  ReadWp6ResourceList(fields);
+  const u16 fixedSize = fields.LE16();
+  ByteView functions = fields.Sub(fields.Position(), fixedSize);
+  functions.Skip(functions.LE16());
+  CellSpan span;
+  while (!functions.Failed() && !functions.AtEnd()) {
+    const u8 code = functions.U8();
+    if (code == 0x85) {
+      const u8 columns = functions.U8() & 0x7F;
+      functions.U8();  // rows: one cell of the first row they span stands for them
+      if (!functions.Failed() && functions.U8() == code && columns > 1) span.columns = columns;
+      break;
+    }
+    while (!functions.AtEnd() && functions.U8() != code) {
+    }
+  }
+  return span;
+}
+
+// A row group begins the row's first cell as well.
+void TableRowCode(Wp6Reader& r, WpObject& object) {
+  if (WrittenInNestedText(r, true)) return;
+  TableRow(r, RuleSingle);
+  if (object.code == 0xD0 && r.LineEnvelope == Envelope::TableRow) {
+    TableCell(r, Wp6CellSpan(r, object));
+    r.Describe("Row");
+  }
+}
+
+void TableCellCode(Wp6Reader& r, WpObject& object) {
+  if (WrittenInNestedText(r, false)) return;
   if (r.LineState == LineStatus::Empty) r.LineState = LineStatus::InTableRow;
-  TableCell(r);
+  TableCell(r, object.code == 0xD0 ? Wp6CellSpan(r, object) : CellSpan{});
 }
 
 void ColumnBreak(Wp6Reader& r, WpObject&) {
+  if (WrittenInNestedText(r, false)) return;
   if (r.LineState != LineStatus::Empty) EndParagraph(r, 's');
 }
 

@@ -114,8 +114,8 @@ bool ConvertComment(Wp6Reader& r, u16 n, int level, i64 position) {
   return true;
 }
 
-// The text of a note: hard returns and hard pages break the line inside the note, soft ones become
-// blanks; text between "Global on" and "Global off" (the note's number as the word processor shows
+// The text of a note: hard returns, hard pages and table rows break the line inside the note, soft
+// returns and table cells become blanks; text between "Global on" and "Global off" (the note's number as the word processor shows
 // it) is skipped. In an endnote the first tab ends the line.
 void ConvertNoteText(Wp6Reader& r, const Wp6Text& text, bool endnote) {
   bool tabSeen = false;
@@ -130,8 +130,10 @@ void ConvertNoteText(Wp6Reader& r, const Wp6Text& text, bool endnote) {
       r.NestingMode = Nesting::Keys;
       r.HandleWp6Object();
       r.NestingMode = mode;
-      if (!skipping && (subcode == 4 || subcode == 6 || subcode == 9)) PutText(r, " \\\\ ");
-      if (!skipping && (subcode == 1 || subcode == 3)) PutText(r, " ");
+      // A table's rows break the note's line like hard returns, its cells are blanks.
+      if (!skipping && (subcode == 4 || subcode == 6 || subcode == 9 || subcode == 0x0B || subcode == 0x0D))
+        PutText(r, " \\\\ ");
+      if (!skipping && (subcode == 1 || subcode == 3 || subcode == 0x0A)) PutText(r, " ");
     } else if (code == 0xDD) {
       r.HandleWp6Object();
       if (subcode == 0x0A) r.NestingMode = Nesting::Scan;

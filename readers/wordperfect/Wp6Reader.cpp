@@ -25,9 +25,9 @@ constexpr i64 PrefixStart = WpFileHeaderSize;
 constexpr u32 KeptBehindWalk = 256 * 1024;
 
 const int MainTextCodes[] = {0x00, INT_MIN, 0xFF};
-// Notes, boxes, captions and headers keep no line and page breaks of the page (0xC1-0xCF, 0xD0),
-// page settings (0xD1) or paragraph settings (0xD3).
-const int NestedTextCodes[] = {0x00, INT_MIN, 0xBF, 0xC0, 0xD2, 0xD4, INT_MIN, 0xFF};
+// Notes, boxes, captions and headers keep no page settings (0xD1) or paragraph settings (0xD3). Their
+// line ends and table codes (0xC0-0xD0) become blanks and line breaks of their own text.
+const int NestedTextCodes[] = {0x00, INT_MIN, 0xD0, 0xD2, 0xD4, INT_MIN, 0xFF};
 // Keys and labels: characters, the hard space, the hard hyphen, extended characters and undo groups.
 const int KeyTextCodes[] = {0x01, INT_MIN, 0x81, 0xA9, 0xC0, 0xF0, 0xF1};
 // Skipped text still follows the undo groups, which may end the skipping.

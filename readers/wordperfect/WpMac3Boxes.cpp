@@ -165,7 +165,9 @@ void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, 
 }
 
 constexpr int MaxTableColumns = 100;
-constexpr u64 TableColumnSize = 12;
+// A column entry: two bytes, the width in points (big-endian, 16.16 fixed point), a u32.
+constexpr u64 TableColumnSize = 10;
+constexpr double MillimetresPerFixedPoint = 25.4 / 72 / 65536;
 
 }  // namespace
 
@@ -238,8 +240,7 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
     r.Describe("!Table Start");
     return;
   }
-  // The column entries (two bytes, two u32) say nothing the conversion uses, but they must be there.
-  if (!fields.Skip(TableColumnSize * columns)) {
+  if (!fields.Has(TableColumnSize * columns)) {
     ReportCorruptedWpMac3Group(r, position);
     return;
   }
@@ -260,6 +261,11 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
   column.ruleAfter = inner[3];
   format.columns.assign(columns, column);
   format.columns.back().ruleAfter = outer[3];
+  for (TableColumn& each : format.columns) {
+    fields.Skip(2);
+    each.width = static_cast<float>(fields.BE32() * MillimetresPerFixedPoint);
+    fields.Skip(4);
+  }
   Table table(r, std::move(format));
 
   // The rows and cells follow the definition, up to the end of the table or of the file.

@@ -9,6 +9,7 @@
 #include "core/DocumentReader.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "tests/support/BoundReader.h"
 #include "tests/support/FreshRun.h"
@@ -59,11 +60,48 @@ TEST_F(NotesTest, KindAndPackageStateGiveTheCommandAndTheStateAfter) {
   }
 }
 
+// A footnote inside a tabular or a tabbing line is lost on the page: there its mark stands in the
+// line and its text waits for the end of the construct. A longtable sets footnotes itself, and an
+// endnote is written out whatever surrounds it, unless the package is refused.
+TEST_F(NotesTest, InsideATabularOrATabbingLineTheTextWaits) {
+  struct Case {
+    const char* name;
+    Envelope envelope;
+    bool longTable;
+    NoteKind kind;
+    PackageState endnotes;
+    const char* written;
+  } cases[] = {
+      {"tabular", Envelope::TableRow, false, NoteKind::Footnote, WhenNeeded, "\\footnotemark\\FootnoteAfter{n}"},
+      {"tabbing", Envelope::TabLine, false, NoteKind::Footnote, WhenNeeded, "\\footnotemark\\FootnoteAfter{n}"},
+      {"longtable", Envelope::TableRow, true, NoteKind::Footnote, WhenNeeded, "\\footnote{n}"},
+      {"endnote", Envelope::TableRow, false, NoteKind::Endnote, WhenNeeded, "\\endnote{n}"},
+      {"endnote refused", Envelope::TableRow, false, NoteKind::Endnote, Refused, "\\footnotemark\\FootnoteAfter{n}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRunTest::SetUp();
+    ThisRun().PackageFlags[PackageEndnotes] = c.endnotes;
+    if (!c.longTable) ThisRun().PackageFlags[PackageLongtable] = Refused;
+    BoundReader bound;
+    DocumentReader& r = bound.reader;
+    std::optional<Table> table;
+    if (c.envelope == Envelope::TableRow) table.emplace(r, TableFormat{.columns = {TableColumn{}}});
+    r.LineEnvelope = c.envelope;
+    const std::size_t start = bound.Text().size();
+    {
+      Note note(r, c.kind);
+      CharacterStr(r, "n");
+    }
+    EXPECT_EQ(bound.Text().substr(start), c.written);
+  }
+}
+
 // A line end inside the note would let pass 2 close the line's environment inside the note's
 // argument: the note stays on its line, whatever envelope the line has.
 TEST_F(NotesTest, StaysOnItsLineInEveryEnvelope) {
   for (Envelope envelope : {Envelope::Plain, Envelope::Centred, Envelope::FlushLeft, Envelope::FlushRight,
-                            Envelope::Indented, Envelope::TableRow}) {
+                            Envelope::Indented, Envelope::TableRow, Envelope::TabLine}) {
     SCOPED_TRACE(static_cast<char>(envelope));
     BoundReader bound;
     DocumentReader& r = bound.reader;
@@ -71,7 +109,7 @@ TEST_F(NotesTest, StaysOnItsLineInEveryEnvelope) {
     Note note(r, NoteKind::Footnote);
     CharacterStr(r, "n");
     note.End();
-    EXPECT_EQ(bound.Text(), "\\footnote{n}");
+    EXPECT_NE(bound.Text().find("{n}"), std::string::npos) << bound.Text();
     EXPECT_EQ(bound.Records(), "") << "no line ended";
     EXPECT_EQ(r.LineEnvelope, envelope);
     EXPECT_EQ(r.LineState, LineStatus::HasText);

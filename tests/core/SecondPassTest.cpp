@@ -140,11 +140,9 @@ D
       {"flush right", {{"A", "R"}}, "\\begin{flushright}\nA\n\\end{flushright}\n"},
       {"display math", {{"x", "Q"}}, "\\begin{displaymath}\nx\n\\end{displaymath}\n"},
       {"equation array", {{"x", "q"}}, "\\begin{eqnarray}\nx\n\\end{eqnarray}\n"},
-      {"table row", {{"a & b", "B"}}, "\\begin{tabular}\na & b\n\\end{tabular}\n"},
-      {"table row with longtable",
-       {{"a & b", "B"}},
-       "\\begin{longtable}\na & b\n\\end{longtable}\n",
-       [] { ThisRun().PackageFlags[PackageLongtable] = Used; }},
+      {"a table is a paragraph of its own", {{"A"}, {"a & b", "B"}}, "A\n\n\\noindent\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"a table that breaks over pages places itself", {{"A"}, {"[l]{ll}", "b"}, {"a & b", "b"}},
+       "A\n\\begin{longtable}\n[l]{ll}\na & b\n\\end{longtable}\n"},
       {"a nested note inside centred text resumes it without a new begin",
        {{"A", "C"}, {"\\footnote{%", "!"}, {"note"}, {"}", "^"}, {"B", "C"}},
        R"(\begin{center}
@@ -316,26 +314,15 @@ TEST_F(SecondPassTest, TabWarningGoesToTheMessages) {
 
 TEST_F(SecondPassTest, TableRows) {
   Check({
-      {"a break inside a cell makes a shortstack", {{"a & b\\penalty-10001 c", "B"}},
-       "\\begin{tabular}\na &\\shortstack{ b\\\\ c}\n\\end{tabular}\n"},
-      {"a break at the end of a cell is dropped", {{"a\\penalty-10001 & b", "B"}},
-       "\\begin{tabular}\na & b\n\\end{tabular}\n"},
-      {"a break before the blank of the cell separator is dropped", {{"x \\penalty-10001  & y", "B"}},
-       "\\begin{tabular}\nx   & y\n\\end{tabular}\n"},
-      {"an empty last part gets a strut", {{"a & b\\penalty-10001", "B"}},
-       "\\begin{tabular}\na &\\shortstack{ b\\\\ \\strut}\n\\end{tabular}\n"},
-      {"a bracket after the break", {{"a\\penalty-10001[x]", "B"}},
-       "\\begin{tabular}\n\\shortstack{a\\\\{}[x]}\n\\end{tabular}\n"},
-      {"math is copied as it stands", {{"$a&b$\\penalty-10001 c \\\\ d", "B"}},
-       "\\begin{tabular}\n\\shortstack{$a&b$\\\\ c }\\\\ d\n\\end{tabular}\n"},
-      {"a stacked row before a nested text ends the row",
-       {{"a\\penalty-10001 b", "B"}, {"%", "%!"}, {"note"}, {"}", "^"}, {"c", "B"}}, R"(\begin{tabular}
-\shortstack{a\\ b}\\
-note
-}
-c
-\end{tabular}
-)"},
+      {"a break inside a cell stays", {{"a & b \\newline c", "B"}}, "\n\\noindent\\begin{tabular}\na & b \\newline c\n\\end{tabular}\n"},
+      {"a break at the end of a cell is dropped", {{"a \\newline & b", "B"}},
+       "\n\\noindent\\begin{tabular}\na  & b\n\\end{tabular}\n"},
+      {"... and at the end of a row, closing braces after it", {{"{\\bf a \\newline } \\\\ \\hline", "b"}},
+       "\\begin{longtable}\n{\\bf a  } \\\\ \\hline\n\\end{longtable}\n"},
+      {"... and of the last cell", {{"a & b\\newline", "B"}}, "\n\\noindent\\begin{tabular}\na & b\n\\end{tabular}\n"},
+      {"a break before a bracket keeps it", {{"a\\newline[x] & b", "B"}},
+       "\n\\noindent\\begin{tabular}\na\\newline[x] & b\n\\end{tabular}\n"},
+      {"math is copied as it stands", {{"$a\\newline&b$", "B"}}, "\n\\noindent\\begin{tabular}\n$a\\newline&b$\n\\end{tabular}\n"},
   });
 }
 

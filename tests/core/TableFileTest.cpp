@@ -93,7 +93,7 @@ TEST(TableFileTest, RecordsRoundTrip) {
   reader.IndentNesting = 2;
   reader.LineEndCode = 'P';
   WriteLineRecord(reader);
-  EXPECT_EQ(ThisRun().PackageFlags[PackageLongtable], Refused) << "a refused longtable stays refused";
+  EXPECT_EQ(ThisRun().PackageFlags[PackageLongtable], WhenNeeded) << "the rows of a table outside any needs no longtable";
 
   TempFile output;
   TableReadState state{bound.table.get(), output.get(), bound.messages.get()};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
 #include "core/NestedText.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "tests/support/BoundReader.h"
 #include "tests/support/FreshRun.h"
@@ -51,7 +54,11 @@ std::string MarkedLine(std::string_view envelopeAndEnd) { return "%" + Line(enve
 
 const TableColumn Left = Column(ColumnAlign::Left);
 
+// The tables of these tests stay one block (tabular), as they do where the user refuses longtable.
+void RefuseLongtable() { ThisRun().PackageFlags[PackageLongtable] = PackageState::Refused; }
+
 TEST_F(TableTest, BeginWritesTheColumnFormatOnALineOfItsOwn) {
+  RefuseLongtable();
   struct Case {
     const char* name;
     TableFormat format;
@@ -105,6 +112,7 @@ TEST_F(TableTest, BeginWritesTheColumnFormatOnALineOfItsOwn) {
 // A whole table: the attributes open before it stay out of its rows and come back after it, and
 // the lines after it are in the envelope of the lines before.
 TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
+  RefuseLongtable();
   struct Case {
     const char* name;
     TablePlacement placement;
@@ -168,6 +176,165 @@ TEST_F(TableTest, InsideNestedTextTheNestedTextGoesOn) {
   EXPECT_EQ(r.NestingMode, Nesting::Text);
   EXPECT_EQ(r.LineEnvelope, Envelope::NestedLine);
   EXPECT_EQ(r.LineState, LineStatus::AfterNested);
+}
+
+// A table of the main text breaks over pages and places itself; where a longtable would stop LaTeX
+// (inside a note, another table, two columns) or the user refused it, the table stays one block.
+TEST_F(TableTest, AMainTextTableBreaksOverPages) {
+  struct Case {
+    const char* name;
+    std::function<void(DocumentReader&)> setup;
+    TablePlacement placement;
+    const char* written;
+    char rowEnvelope;
+    PackageState longtable;
+  } cases[] = {
+      {"main text", [](DocumentReader&) {}, TablePlacement::Left, "%\n[l]{|l|}\n", 'b', PackageState::Used},
+      {"centred", [](DocumentReader&) {}, TablePlacement::Centred, "%\n[c]{|l|}\n", 'b', PackageState::Used},
+      {"flush right", [](DocumentReader&) {}, TablePlacement::FlushRight, "%\n[r]{|l|}\n", 'b', PackageState::Used},
+      {"refused", [](DocumentReader&) { RefuseLongtable(); }, TablePlacement::Left, "%\n{|l|}\n", 'B',
+       PackageState::Refused},
+      {"in a note", [](DocumentReader& r) { r.NestingMode = Nesting::Text; }, TablePlacement::Left, "%\n{|l|}\n",
+       'B', PackageState::WhenNeeded},
+      {"in two columns", [](DocumentReader& r) { r.Columns = 2; }, TablePlacement::Centred,
+       "\\begin{center}\n%\n{|l|}\n", 'B', PackageState::WhenNeeded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRunTest::SetUp();
+    BoundReader b;
+    DocumentReader& r = b.reader;
+    c.setup(r);
+    Table table(r, Format({Left}, c.placement));
+    EXPECT_EQ(b.Text(), c.written);
+    EXPECT_EQ(table.BreaksOverPages(), c.rowEnvelope == 'b');
+    EXPECT_EQ(b.Records().substr(b.Records().size() - Line("Bs").size()), Line(std::string(1, c.rowEnvelope) + "s"));
+    EXPECT_EQ(ThisRun().PackageFlags[PackageLongtable], c.longtable);
+  }
+}
+
+TEST_F(TableTest, ATableInATableCellStaysABlock) {
+  BoundReader b;
+  DocumentReader& r = b.reader;
+  Table outer(r, Format({Left}));
+  TableRow(r, RuleSingle);
+  Table inner(r, Format({Left}));
+  EXPECT_TRUE(outer.BreaksOverPages());
+  EXPECT_FALSE(inner.BreaksOverPages());
+  EXPECT_EQ(r.OpenTable, &inner);
+  inner.Close();
+  EXPECT_EQ(r.OpenTable, &outer);
+  outer.Close();
+  EXPECT_EQ(r.OpenTable, nullptr);
+}
+
+// The cell after a table in a cell, and the row's end after it, are still separated.
+TEST_F(TableTest, TheCellAfterATableInACellIsSeparated) {
+  BoundReader b;
+  DocumentReader& r = b.reader;
+  Table outer(r, Format({Left, Left}));
+  TableRow(r, RuleNone);
+  CharacterStr(r, "a");
+  {
+    Table inner(r, Format({Left}));
+    TableRow(r, RuleNone);
+    CharacterStr(r, "x");
+    EndTable(r);
+  }
+  TableCell(r);
+  CharacterStr(r, "b");
+  TableRow(r, RuleNone);
+  EXPECT_EQ(b.Text().substr(b.Text().size() - std::string_view(" & b \\\\ \n").size()), " & b \\\\ \n") << b.Text();
+}
+
+TableColumn Wide(float millimetres, ColumnAlign align = ColumnAlign::Left, int ruleAfter = RuleSingle) {
+  TableColumn column = Column(align, ruleAfter);
+  column.width = millimetres;
+  return column;
+}
+
+// Columns whose widths the document gives are paragraph columns sharing the table's width (at most
+// the line's), less the space around the cells and the rules; a hard return in their cells breaks
+// the line, a soft one is the word processor's own wrap.
+TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
+  struct Case {
+    const char* name;
+    TableFormat format;
+    const char* columns;
+    const char* row;
+  } cases[] = {
+      {"two columns",
+       Format({Wide(80), Wide(40)}),
+       "[l]{|p{\\TableColumn{0.6667}{12.00cm}{4\\tabcolsep+3\\arrayrulewidth}}|"
+       "p{\\TableColumn{0.3333}{12.00cm}{4\\tabcolsep+3\\arrayrulewidth}}|}",
+       "a \\newline b c & d \\\\ \\hline\n"},
+      {"aligned, a double rule",
+       Format({Wide(50, ColumnAlign::Centre, RuleDouble), Wide(50, ColumnAlign::Right)}),
+       "[l]{|p{\\TableColumn{0.5000}{10.00cm}{4\\tabcolsep+4\\arrayrulewidth+1\\doublerulesep}}||"
+       "p{\\TableColumn{0.5000}{10.00cm}{4\\tabcolsep+4\\arrayrulewidth+1\\doublerulesep}}|}",
+       "\\CellCentred a \\newline b c & \\CellFlushRight d \\\\ \\hline\n"},
+      {"a width unknown: columns as wide as their text", Format({Wide(80), Left}), "[l]{|l|l|}",
+       "a b c & d \\\\ \\hline\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundReader b;
+    DocumentReader& r = b.reader;
+    Table table(r, c.format);
+    const std::size_t rowsStart = b.Text().size();
+    TableRow(r, RuleNone);
+    TableCell(r);
+    CharacterStr(r, "a");
+    HardReturn(r);
+    CharacterStr(r, "b");
+    SoftReturn(r);
+    CharacterStr(r, "c");
+    TableCell(r);
+    CharacterStr(r, "d");
+    EndTable(r);
+    EXPECT_EQ(b.Text().substr(0, rowsStart), "%\n"s + c.columns + "\n");
+    EXPECT_EQ(b.Text().substr(rowsStart), " \n"s + c.row);
+  }
+}
+
+// A cell that covers columns joins them, its rules those of its first and last column; the brace
+// closes at the next cell, the row's end, the table's end, or the table's close when it is cut
+// short. A cell beyond the last column would stop LaTeX: it joins the one before.
+TEST_F(TableRowsAndCellsTest, CellsSpanTheirColumns) {
+  auto threeColumns = [] { return Format({Left, Column(ColumnAlign::Centre, RuleDouble), Column(ColumnAlign::Right)}); };
+  struct Case {
+    const char* name;
+    std::vector<u16> spans;  // one cell each, holding a letter from "a"
+    bool endTable;
+    const char* row;
+  } cases[] = {
+      {"the first two", {2, 1}, true, "\\multicolumn{2}{|l||}{a} & b \\\\ \\hline\n"},
+      {"the last two", {1, 2}, true, "a & \\multicolumn{2}{c|}{b} \\\\ \\hline\n"},
+      {"a span beyond the row is cut to it", {1, 5}, true, "a & \\multicolumn{2}{c|}{b} \\\\ \\hline\n"},
+      {"a span of none is one column", {0, 1, 1}, true, "a & b & c \\\\ \\hline\n"},
+      {"a fourth cell joins the third", {1, 1, 1, 1}, true, "a & b & c d \\\\ \\hline\n"},
+      {"cut short in a joined cell", {3}, false, "\\multicolumn{3}{|l|}{a}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundReader b;
+    DocumentReader& r = b.reader;
+    RefuseLongtable();
+    Table table(r, threeColumns());
+    TableRow(r, RuleNone);
+    const std::size_t rowStart = b.Text().size();
+    char letter[] = "a";
+    for (u16 columns : c.spans) {
+      CellSpan span;
+      span.columns = columns;
+      TableCell(r, span);
+      CharacterStr(r, letter);
+      ++letter[0];
+    }
+    if (c.endTable) EndTable(r);
+    table.Close();
+    EXPECT_EQ(b.Text().substr(rowStart, std::string_view(c.row).size()), c.row);
+  }
 }
 
 TEST_F(TableRowsAndCellsTest, CellsAreSeparated) {

@@ -343,9 +343,9 @@ TEST(LineEndHandlersTest, ReturnsAndPageBreaks) {
     const char* description;
   } cases[] = {
       {"hard return", HardReturn, ' ', 0, "\n", "h\xFF\xF0\x01\x0C"s, "HRt"},
-      {"hard return in a cell", HardReturn, 'B', 0, "} \\penalty-10001 ", "", "!HRt"},
+      {"hard return in a cell of letter columns", HardReturn, 'B', 0, "} ", "", "!HRt"},
       {"soft return", SoftReturn, ' ', 0, "\n", "s\xFF\xF0\x01\x0C"s, "SRt"},
-      {"soft return in a cell", SoftReturn, 'B', 0, "} \\penalty-10001 ", "", "SRt"},
+      {"soft return in a cell: the word processor's own wrap", SoftReturn, 'B', 0, " ", "", "SRt"},
       {"hard page", HardPage, ' ', 0, "\n", "P\xFF\xF0\x01\x0C"s, "HPg"},
       {"hard page in a note", HardPage, ' ', 1, "\n", "h\xFF\xF0\x01\x0C"s, "!HPg"},
       {"hard page in an index entry", HardPage, ' ', 2, " ", "", "!HPg"},

@@ -215,27 +215,44 @@ std::vector<Case> Cases() {
            .Text("After")
            .Code(0x0A)
            .Bytes(),
-       {"Before", "{|l|r|}", "\\hline", "A & B \\\\ \\hline", "C & D \\\\ \\hline", "After"},
+       {"Before", "\\begin{longtable}", "[l]{|p{\\TableColumn{0.5000}", "|}\n \\hline",
+        "A & \\CellFlushRight B \\\\ \\hline", "C & \\CellFlushRight D \\\\ \\hline", "\\end{longtable}", "After"},
        {},
        {"Start Table", "[Table Start]", "[Row]", "[Cell]", "[End Table]"}},
+      {"a cell joined over two columns",
+       Doc()
+           .Group(0xD2, 0x0B, TableDef{.alignments = {0, 0}}.Bytes())
+           .Group(0xDC, 1, RowData())
+           .Group(0xDC, 0, std::string{0, 0, 2, 1} + Zeros(8))
+           .Text("Title")
+           .Group(0xDC, 1, RowData())
+           .Group(0xDC, 0, CellData(0))
+           .Text("A")
+           .Group(0xDC, 0, CellData(1))
+           .Text("B")
+           .Group(0xDC, 2, RowData())
+           .Bytes(),
+       {"\\multicolumn{2}{|p{\\TableColumn{1.0000}", "}|}{Title} \\\\ \\hline", "A & B \\\\ \\hline"},
+       {},
+       {"[Cell]"}},
       {"centred table",
        Table(Doc(), {.alignments = {2}, .placement = 2}, {{"A"}}).Text("After").Code(0x0A).Bytes(),
-       {"\\begin{center}", "{|c|}", "A", "\\end{center}", "After"},
+       {"\\begin{longtable}", "[c]{|p{", "\\CellCentred A", "\\end{longtable}", "After"},
        {},
        {"[Table Start]"}},
       {"table flushed right after a replaced definition of two columns",
        Table(Doc(), {.alignments = {0, 0, 0}, .placement = 1, .oldColumns = 2}, {{"A", "B", "C"}}).Bytes(),
-       {"\\begin{flushright}", "{|l|l|l|}", "A & B & C", "\\end{flushright}"},
+       {"\\begin{longtable}", "[r]{|p{", "A & B & C", "\\end{longtable}"},
        {},
        {"[Table Start]"}},
       {"column attributes come from the definition in force",
        Table(Doc(), {.alignments = {0, 3}, .oldColumns = 3, .attributes = {0x1000, 0x0100}}, {{"A", "B"}}).Bytes(),
-       {"{|@{\\bf}l|@{\\it}r|}"},
+       {"{|@{\\bf}p{\\TableColumn{", "|@{\\it}p{\\TableColumn{"},
        {},
        {"[Table Start]"}},
       {"table of 100 columns is accepted",
        Table(Doc(), {.alignments = std::vector<int>(100, 0)}, {}).Code(0x0A).Bytes(),
-       {"{|l|l|"},
+       {"[l]{|p{\\TableColumn{0.0100}"},
        {},
        {"[Table Start]"}},
       {"table of 101 columns is rejected",
@@ -263,7 +280,7 @@ std::vector<Case> Cases() {
        true},
       {"table without its end stops at the end of the file",
        Table(Doc(), {.alignments = {0}}, {{"A"}}, false).Bytes(),
-       {"{|l|}", "A"},
+       {"[l]{|p{", "A"},
        {},
        {"[Table Start]"}},
       {"footnote in a table cell",
@@ -389,21 +406,23 @@ TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {
 }
 
 // Tables of several widths, each after a replaced definition of another width, as editing leaves
-// them: every column of the definition in force is set, and every table compiles.
+// them: every column of the definition in force is set, as a paragraph column of its stored width
+// aligned as the definition says, and every table compiles.
 TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
   SKIP_WITHOUT_LATEX();
   for (int columns : {1, 2, 3, 7}) {
     SCOPED_TRACE(columns);
     std::vector<int> alignments;
-    std::string format = "{|";
     std::vector<std::string> row;
+    std::string cells;
     for (int i = 0; i < columns; ++i) {
       const int alignment = std::vector<int>{0, 3, 2}[i % 3];
       alignments.push_back(alignment);
-      format += alignment == 0 ? "l|" : alignment == 3 ? "r|" : "c|";
       row.push_back(std::string(1, static_cast<char>('a' + i)));
+      if (i > 0) cells += " & ";
+      cells += alignment == 0 ? "" : alignment == 3 ? "\\CellFlushRight " : "\\CellCentred ";
+      cells += row.back();
     }
-    format += "}";
     std::string document = Table(Doc().Text("Before").Code(0x0A),
                                  {.alignments = alignments, .oldColumns = columns % 2 == 0 ? columns + 1 : columns - 1},
                                  {row, row})
@@ -411,11 +430,31 @@ TEST(Wp5NotesCompile, TablesOfSeveralColumnCounts) {
                                .Code(0x0A)
                                .Bytes();
     Converted out = Convert(document, true, nullptr);
-    std::string cells = row[0];
-    for (int i = 1; i < columns; ++i) cells += " & " + row[static_cast<std::size_t>(i)];
-    EXPECT_TRUE(ContainsInOrder(out.latex, {"\\begin{tabular}", format, cells, cells, "\\end{tabular}", "After"}));
+    EXPECT_TRUE(ContainsInOrder(out.latex, {"\\begin{longtable}", "[l]{|p{\\TableColumn{", cells, cells, "\\end{longtable}", "After"}));
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
   }
+}
+
+// A table wider than the line and longer than a page, a line break in a cell: on the page every
+// row's words and the line after the break, nothing past the margin.
+TEST(Wp5NotesCompile, AWideLongTableFitsThePage) {
+  SKIP_WITHOUT_LATEX();
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 7; ++c) row.push_back("r" + std::to_string(i) + "c" + std::to_string(c) + " words that wrap");
+    rows.push_back(row);
+  }
+  rows[0][0] = "first\x0Asecond";
+  const std::string document =
+      Table(Doc().Text("Before").Code(0x0A), {.alignments = std::vector<int>(7, 0)}, rows).Text("After").Code(0x0A).Bytes();
+  Converted out = Convert(document, true, nullptr);
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* word : {"Before", "first", "second", "r0c6", "r59c0", "r59c6", "After"})
+    EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
 }
 
 }  // namespace

@@ -426,18 +426,66 @@ std::string Repeat(const std::string& text, int n) {
 }
 
 const Case TableCases[] = {
-    {"TwoColumns", [] { return Table(2); }, {"\\begin{tabular}", "{|l|r|}", "one & two", "\\end{tabular}", "After"}},
+    {"TwoColumns", [] { return Table(2); }, {"\\begin{longtable}", "[l]{|l|r|}", "one & two", "\\end{longtable}", "After"}},
     {"EightyOneColumnGroupsKeepEighty",
      [] { return Table(81); },
      {"{|l|r|" + Repeat("l|", 78) + "}", "one & two"},
      {"{|l|r|" + Repeat("l|", 79)}},
+    // Column groups of 2 and 1 inches; the row group spans its first cell over both, the cell group
+    // behind a skipped part of 2 bytes and another function.
+    {"WidthsAndAJoinedCell",
+     [] {
+       Doc doc;
+       doc.Text("Before").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4));
+       for (int width : {2400, 1200}) doc.Group(0xD4, 0x2C, Zeros(4) + Le16(width) + Zeros(4) + Doc::Le32(0) + Zeros(1));
+       const std::string span = std::string(1, '\0') + Le16(6) + Le16(0) + "\x85\x02\x01\x85";
+       const std::string cell = std::string(1, '\0') + Le16(9) + Le16(2) + Zeros(2) + "\x8B\x01\x8B";
+       doc.Group(0xD0, 0x0B, span).Text("title").Group(0xD0, 0x0B, cell).Text("a").Group(0xD0, 0x0A, cell).Text("b");
+       return doc.Group(0xD0, 0x11, Filler).Text("After");
+     },
+     {"[l]{|p{\\TableColumn{0.6667}{7.66cm}{4\\tabcolsep+3\\arrayrulewidth}}|", "\\multicolumn{2}{|p{\\TableColumn{1.0000}",
+      "}|}{title} \\\\ \\hline", "a & b \\\\ \\hline"}},
+    {"ATableInAHeaderKeepsItsWordsApart",
+     [] {
+       Doc doc;
+       Doc text;
+       text.Words("A").Group(0xD0, 0x0A, Filler).Words("B").Group(0xD0, 0x0B, Filler).Words("C");
+       text.Group(0xD0, 0x04, Filler).Words("D").Code(0xCC).Words("E");
+       const int n = doc.TextResource(text.Body());
+       return doc.Group(0xD6, 0, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"A B \\newline C \\newline D \\newline E", "Body"}},
     {"DefinitionWithoutColumns",
      [] { return Doc().Text("a").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4)).Text("b"); },
      {"ab"},
-     {"tabular"},
+     {"longtable"},
      {},
      {"[!Table Start]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, Wp6DocumentTest, ::testing::ValuesIn(TableCases), CaseName());
+
+// Where a table stays a tabular (here: longtable refused), a footnote in its cell keeps its text on
+// the page; a row joined over both columns fits the line.
+TEST(Wp6PageTest, AFootnoteInATabularCellReachesThePage) {
+  SKIP_WITHOUT_LATEX();
+  Doc doc;
+  const int note = doc.TextResource(Doc().Words("the note text").Body());
+  doc.Text("Before").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4));
+  for (int width : {4800, 4800}) doc.Group(0xD4, 0x2C, Zeros(4) + Le16(width) + Zeros(4) + Doc::Le32(0) + Zeros(1));
+  const std::string span = std::string(1, '\0') + Le16(6) + Le16(0) + "\x85\x02\x01\x85";
+  doc.Group(0xD0, 0x0B, span).Words("a title over both columns of the table, longer than one of them alone");
+  doc.Group(0xD0, 0x0B, Filler).Text("cell").Group(0xD7, 0, Doc::NoteData(note)).Text("1");
+  NoteEnd(doc).Group(0xD0, 0x0A, Filler).Text("other");
+  doc.Group(0xD0, 0x11, Filler).Text("After");
+  const WpConverted out =
+      ConvertWp6(doc.Bytes(), {.setup = [] { ThisRun().PackageFlags[PackageLongtable] = PackageState::Refused; }});
+  ASSERT_NE(out.latex.find("\\begin{tabular}"), std::string::npos) << out.latex;
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* words : {"Before", "a title", "cell", "other", "After", "the note text"})
+    EXPECT_NE(page.text.find(words), std::string::npos) << words << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
+}
 
 }  // namespace

@@ -44,6 +44,13 @@ inline const ScratchDir& WpFigureDir() {
   return figures;
 }
 
+// The converted document as its reader meets it: typeset and read back from the page.
+inline TypesetPage TypesetConverted(const std::string& latex) {
+  ScratchDir dir;
+  dir.Write("doc.tex", latex);
+  return Typeset(dir.Path(), "doc.tex");
+}
+
 // afterFirstPass runs between the passes, while the reader still holds what pass 1 left.
 inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const WpRunOptions& options = {},
                                      const std::function<void()>& afterFirstPass = nullptr) {

@@ -52,10 +52,18 @@ std::string BoxData(int placement, int resource, const std::string& caption, con
 }
 
 // A table definition: row rule and borders (B1), inner lines (B2), the alignment byte and the columns.
-std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns) {
+// A table definition: 96 bytes, the column count the last of them, then 10 a column (two bytes, the
+// width in points as big-endian 16.16 fixed point, a u32), as an independent reader (wpd2raw) reads
+// them back from fixtures of 1, 2 and 5 columns. Widths of 0 unless given.
+std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns,
+                      const std::vector<int>& points = {}) {
   std::string data = Zeros(8) + Byte(rowRule) + Byte(left) + Byte(0) + Byte(right) + Zeros(24) + Zeros(3) +
                      Byte(inner) + Zeros(31) + Byte(alignment) + Zeros(23) + Byte(columns);
-  return data + Zeros(12 * std::max(columns, 0));
+  for (int i = 0; i < columns; ++i) {
+    const int width = static_cast<std::size_t>(i) < points.size() ? points[static_cast<std::size_t>(i)] : 0;
+    data += Zeros(2) + Be16(width) + Zeros(6);
+  }
+  return data;
 }
 
 WpMac3Fixture Table(WpMac3Fixture doc, const std::string& definition) {
@@ -178,26 +186,33 @@ std::vector<Case> Cases() {
        true},
       {"table with single and double borders",
        Table(Doc().Text("x").Group(0xDC, 2, ""), TableData(0, 1, 7, 1, 0, 2)).Text("after").Bytes(),
-       {"\\begin{tabular}", "{|l|l||}", "a & b", "c & d", "\\end{tabular}", "after"}},
+       {"\\begin{longtable}", "[l]{|l|l||}", "a & b", "c & d", "\\end{longtable}", "after"}},
       {"bold around a table",
        Table(Doc().Fixed(0xC3, {0, 1}).Text("x").Group(0xDC, 2, ""), TableData(0, 1, 1, 1, 0, 2))
            .Text("y")
            .Fixed(0xC3, {0, 0x80})
            .Group(0xDC, 2, "")
            .Bytes(),
-       {"{\\bfseries x", "a & b", "\\end{tabular}", "y}"}},
+       {"{\\bfseries x", "a & b", "\\end{longtable}", "y}"}},
+      {"columns of their widths",
+       Table(Doc(), TableData(0, 1, 1, 1, 0, 2, {144, 72})).Text("after").Bytes(),
+       {"[l]{|p{\\TableColumn{0.6667}{7.62cm}{4\\tabcolsep+3\\arrayrulewidth}}|p{\\TableColumn{0.3333}{7.62cm}", "a & b",
+        "c & d", "\\end{longtable}", "after"}},
+      {"five columns",
+       Table(Doc(), TableData(0, 0, 0, 0, 0, 5, {72, 72, 72, 72, 72})).Text("after").Bytes(),
+       {"[l]{p{\\TableColumn{0.2000}{12.70cm}{10\\tabcolsep+0\\arrayrulewidth}}p{", "a & b", "c & d"}},
       {"table centred",
        Table(Doc(), TableData(0, 0, 0, 0, 1, 2)).Text("after").Bytes(),
-       {"\\begin{center}", "{cc}", "\\end{center}", "after"}},
+       {"\\begin{longtable}", "[c]{cc}", "\\end{longtable}", "after"}},
       {"table of 0 columns is not converted",
        Table(Doc(), TableData(0, 0, 0, 0, 0, 0)).Bytes(),
        {"a"},
-       {"tabular"},
+       {"longtable"},
        {"[!Table Start]"}},
       {"table of 101 columns is not converted",
        Table(Doc(), TableData(0, 0, 0, 0, 0, 101)).Bytes(),
        {"a"},
-       {"tabular"},
+       {"longtable"},
        {"[!Table Start]"},
        false,
        nullptr,
@@ -206,7 +221,7 @@ std::vector<Case> Cases() {
       {"table whose columns run past its end is corrupted",
        Table(Doc(), TableData(0, 0, 0, 0, 0, 3).substr(0, 100)).Bytes(),
        {"a"},
-       {"tabular"},
+       {"longtable"},
        {"[Corrupted!!]"},
        true},
       {"undone text is left out",
@@ -300,6 +315,21 @@ TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
   WpConverted out = Convert(Doc().Text("a").Group(0xDA, 4, BoxData(2, 0, "", "")).Text("b").Bytes(), nullptr);
   EXPECT_EQ(ThisRun().FormulaNumber, 1);
   EXPECT_TRUE(ContainsInOrder(out.latex, {"ab"}));
+}
+
+// Five columns of 150 points, a table wider than the line: on the page the cells' words, nothing
+// past the margin.
+TEST(WpMac3PageTest, AWideTableFitsTheLine) {
+  SKIP_WITHOUT_LATEX();
+  const std::string document =
+      Table(Doc(), TableData(0, 1, 1, 1, 0, 5, {150, 150, 150, 150, 150})).Text("after").Bytes();
+  const WpConverted out = Convert(document, nullptr);
+  TypesetPage page = TypesetConverted(out.latex);
+  ASSERT_EQ(page.error, "");
+  // The page is read column by column: each word counts, not the order.
+  for (const char* word : {"a", "b", "c", "d", "after"})
+    EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << page.text;
+  EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
 }
 
 }  // namespace
