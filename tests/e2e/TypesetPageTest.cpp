@@ -200,7 +200,7 @@ TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
 }
 
 // The corpus's 6.x report numbers its figures and equations itself ("Figuur 7.1", "(7.1)"): each
-// number stands once on the page.
+// number stands once on the page. Its place names keep their accents as the document has them.
 TEST(TypesetPageTest, TheReportsOwnNumbersStandOnce) {
   const std::string path = std::string(VARNELLE_CORPUS) + "/wp6/fc-TOPOPREC.WPD";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
@@ -217,6 +217,8 @@ TEST(TypesetPageTest, TheReportsOwnNumbersStandOnce) {
   EXPECT_EQ(Count(page.text, "(7.1)"), 1) << page.text;
   EXPECT_EQ(Count(page.text, "Figuur 1"), 0) << page.text;
   EXPECT_EQ(Count(page.text, "(1)"), 0) << page.text;
+  EXPECT_NE(Count(page.text, "P\xC3\xA9zenas"), 0) << page.text;
+  EXPECT_EQ(Count(page.text, "P\xC3\x89zenas"), 0) << page.text;
 }
 
 }  // namespace

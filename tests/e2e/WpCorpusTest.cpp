@@ -56,6 +56,7 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     std::printf("%s: %.1f%% of the reference's words on the page, widest overfull line %.1fpt\n", name.c_str(), onPage,
                 page.widestOverfull);
     EXPECT_GE(onPage, 98.0);
+    EXPECT_LE(page.widestOverfull, 10.0) << "a line past the margin";
   }
 }
 
