@@ -66,10 +66,11 @@ const char* LongTablePlacement(TablePlacement placement) {
 }
 
 // A longtable stops LaTeX inside a box, a note, a header, another table and a text of two columns:
-// there the table stays one block.
-bool MayBreakOverPages(const DocumentReader& reader) {
-  return !PackageRefused(PackageLongtable) && reader.NestingMode == Nesting::Main && reader.NestingDepth == 0 &&
-         reader.OpenTable == nullptr && reader.LineEnvelope != Envelope::TableRow && reader.Columns <= 1;
+// there the table stays one block, as it does where its reader says so.
+bool MayBreakOverPages(const DocumentReader& reader, const TableFormat& format) {
+  return format.mayBreakOverPages && !PackageRefused(PackageLongtable) && reader.NestingMode == Nesting::Main &&
+         reader.NestingDepth == 0 && reader.OpenTable == nullptr && reader.LineEnvelope != Envelope::TableRow &&
+         reader.Columns <= 1;
 }
 
 // Whether the row holds a cell already: text, a mark of what separates cells, or a nested text (a
@@ -89,7 +90,7 @@ bool AllWidthsKnown(const TableFormat& format) {
 Table::Table(DocumentReader& reader, TableFormat format)
     : reader_(reader),
       format_(std::move(format)),
-      breaksOverPages_(MayBreakOverPages(reader)),
+      breaksOverPages_(MayBreakOverPages(reader, format_)),
       hasWidths_(AllWidthsKnown(format_)),
       scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope),
       outer_(reader.OpenTable) {

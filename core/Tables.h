@@ -40,6 +40,9 @@ struct TableFormat {
   TablePlacement placement = TablePlacement::Left;
   int ruleBefore = RuleSingle;  // the rule on the left of the first column
   std::vector<TableColumn> columns;
+  // False for a reader whose columns grow with their text (HTML, RTF): a longtable stops LaTeX on a
+  // row wider than TeX can measure (an HTML form's list of every country in one cell).
+  bool mayBreakOverPages = true;
 };
 
 // How a cell lies in its row.

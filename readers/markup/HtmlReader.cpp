@@ -173,6 +173,7 @@ void HtmlReader::HtmlTable() {
   if (!NestingAllowed(*this)) return;  // deeper tables read as text
   const u64 start = MarkupPosition();
   TableFormat format;
+  format.mayBreakOverPages = false;  // the columns are as wide as their text
   if (tableLevel_ == 0) {
     // The columns come from the first row: its cells and their alignment.
     const Nesting mode = NestingMode;

@@ -447,6 +447,7 @@ void RtfReader::RtfTableRowDefinition() {
   }
   if (!NestingAllowed(*this)) return;
   TableFormat format;
+  format.mayBreakOverPages = false;  // the columns are as wide as their text
   format.placement = row.placement;
   format.columns.resize(static_cast<std::size_t>(row.columns));
   table = std::make_unique<Table>(*this, std::move(format));

@@ -178,6 +178,15 @@ TEST_F(TableTest, InsideNestedTextTheNestedTextGoesOn) {
   EXPECT_EQ(r.LineState, LineStatus::AfterNested);
 }
 
+TEST_F(TableTest, ATableWhoseColumnsGrowWithTheirTextStaysABlock) {
+  BoundReader b;
+  TableFormat format = Format({Left});
+  format.mayBreakOverPages = false;
+  Table table(b.reader, format);
+  EXPECT_FALSE(table.BreaksOverPages());
+  EXPECT_EQ(b.Text(), "%\n{|l|}\n");
+}
+
 // A table of the main text breaks over pages and places itself; where a longtable would stop LaTeX
 // (inside a note, another table, two columns) or the user refused it, the table stays one block.
 TEST_F(TableTest, AMainTextTableBreaksOverPages) {
