@@ -7,16 +7,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(5 10 20 40)
-
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target varnelle >/dev/null)
-program="$root/build/release/varnelle"
-
-work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/measure.sh
+. "$here/measure.sh"
+bench_start "$@"
 
 printf '%8s %12s %10s %10s %14s %8s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "status"
 for mb in "${sizes[@]}"; do

@@ -1,4 +1,19 @@
 # Sourced by the benchmark scripts; needs GNU time (/usr/bin/time) and $work, their scratch directory.
+
+# bench_start [SIZE_MB ...]: the start of a benchmark by document size, for a script that has set
+# $here to its folder: the release program built ($program), the sizes (default 5 10 20 40) in
+# $sizes, and a scratch directory $work removed on exit. Sets $root, the source tree.
+bench_start() {
+  root="$(dirname "$here")"
+  sizes=("$@")
+  [ ${#sizes[@]} -gt 0 ] || sizes=(5 10 20 40)
+  [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target varnelle >/dev/null)
+  program="$root/build/release/varnelle"
+  work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
+  trap 'rm -rf "$work"' EXIT
+}
+
 # measure COMMAND ...: prints "seconds MB", the best wall time of three runs (milliseconds) and the
 # largest peak resident memory of them.
 measure() {

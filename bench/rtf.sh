@@ -9,18 +9,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(5 10 20 40)
-
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target varnelle >/dev/null)
-program="$root/build/release/varnelle"
-
-work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/measure.sh
 . "$here/measure.sh"
+bench_start "$@"
 
 peer="$(command -v unrtf || true)"
 printf '%8s %12s %10s %10s %14s %10s %12s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "unrtf s" "unrtf MB"

@@ -20,16 +20,9 @@ while [ $# -gt 0 ]; do
 done
 
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(5 10 20 40)
-
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target varnelle >/dev/null)
-program="$root/build/release/varnelle"
-
-work="$(mktemp -d /tmp/varnelle-bench-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/measure.sh
+. "$here/measure.sh"
+bench_start "$@"
 
 # wpd2text (libwpd-tools) reads the same files; when it is installed its time and memory on the same
 # document stand beside ours.
