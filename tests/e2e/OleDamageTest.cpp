@@ -1,9 +1,12 @@
 // Every compound file of the corpus cut at 64 lengths: each run ends by itself, with one of the
-// program's statuses and without a sanitizer report.
+// program's statuses and without a sanitizer report. One test a document, so that the runs spread
+// over the test processes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
@@ -12,12 +15,29 @@ namespace {
 
 const std::string Corpus = VARNELLE_CORPUS;
 
-TEST(OleDamageTest, EveryCompoundFileCutShortEndsByItself) {
-  for (const char* folder : {"ole2", "mtef", "doc-word6-95", "doc-word97-2003"}) {
-    if (!std::filesystem::exists(Corpus + "/" + folder)) GTEST_SKIP() << "no corpus";
-    for (const std::string& name : FolderDocuments(Corpus + "/" + folder))
-      ExpectEveryCutSurvives(VARNELLE_BINARY, name, ReadWholeFile(Corpus + "/" + folder + "/" + name));
-  }
+// The compound files of the corpus, as paths below it.
+std::vector<std::string> CompoundFiles() {
+  std::vector<std::string> paths;
+  for (const char* folder : {"ole2", "mtef", "doc-word6-95", "doc-word97-2003"})
+    if (std::filesystem::exists(Corpus + "/" + folder))
+      for (const std::string& name : FolderDocuments(Corpus + "/" + folder))
+        paths.push_back(std::string(folder) + "/" + name);
+  return paths;
 }
+
+class OleDamageTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OleDamageTest, EveryCutEndsByItself) {
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Corpus + "/" + GetParam()));
+}
+
+std::string PathTestName(const ::testing::TestParamInfo<std::string>& param) {
+  std::string name = param.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OleDamageTest, ::testing::ValuesIn(CompoundFiles()), PathTestName);
 
 }  // namespace
