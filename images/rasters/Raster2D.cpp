@@ -1,7 +1,9 @@
 #include "images/rasters/Raster2D.h"
 
-#include "utils/Alloc.h"
+#include <optional>
+
 #include "images/rasters/RasterSize.h"
+#include "utils/Alloc.h"
 
 Raster2DBase::~Raster2DBase() { Raster2DBase::FreeRows(); }
 
@@ -11,19 +13,23 @@ void Raster2DBase::Allocate2D(u32 width, u32 height) {
     Cleanup();
   }
   if (width == 0 || height == 0) return;
-  if (!RasterByteCount(width, height, GetPlanes())) return;
-  rowTable_ = static_cast<u8**>(AllocClearedBytes(sizeof(u8*) * std::size_t{height}));
-  if (rowTable_ == nullptr) return;
-  rowCount_ = height;
-  for (u32 y = 0; y < height; ++y) {
-    Data = nullptr;
-    Allocate(width);
-    rowTable_[y] = Data;
-    if (Data == nullptr) {
-      Cleanup();
-      return;
-    }
+  const std::optional<u64> rowBytes = RowByteCount(width, GetPlanes());
+  if (!rowBytes || *rowBytes == 0 || !RasterByteCount(width, height, GetPlanes())) return;
+  // One block for all rows: a picture of millions of one-pixel rows (a tall one, or a wide one
+  // turned upright) would otherwise cost an allocation a row.
+  u8* block = static_cast<u8*>(AllocClearedBytes(static_cast<std::size_t>(*rowBytes * height)));
+  u8** table = static_cast<u8**>(AllocClearedBytes(sizeof(u8*) * std::size_t{height}));
+  if (block == nullptr || table == nullptr) {
+    FreeBytes(block);
+    FreeBytes(table);
+    return;
   }
+  rowBlock_ = block;
+  rowTable_ = table;
+  rowCount_ = height;
+  for (u32 y = 0; y < height; ++y) rowTable_[y] = rowBlock_ + static_cast<std::size_t>(*rowBytes) * y;
+  Data = rowTable_[height - 1];
+  Size = width;
 }
 
 void Raster2DBase::FreeRows() {
@@ -31,11 +37,9 @@ void Raster2DBase::FreeRows() {
     rowTable_ = nullptr;
     ReleaseData();
   } else if (rowTable_ != nullptr) {
-    for (u32 y = 0; y < rowCount_; ++y) {
-      Data = rowTable_[y];
-      ReleaseData();
-    }
+    FreeBytes(rowBlock_);
     FreeBytes(rowTable_);
+    rowBlock_ = nullptr;
     rowTable_ = nullptr;
   } else {
     ReleaseData();

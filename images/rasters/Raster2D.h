@@ -1,5 +1,5 @@
 #pragma once
-// Two-dimensional rasters: a table of rows, each of (width * |planes| + 7) / 8 bytes. A raster is
+// Two-dimensional rasters: a table of rows, each of (width * |planes| + 7) / 8 bytes, all in one block. A raster is
 // itself a row object (the cursor row): to work on line y it points its Data at row y and applies
 // the row operations of its depth class, so no sample code is written twice. The cursor moves with
 // every access; code that needs two lines at once uses a second raster or row.
@@ -45,6 +45,7 @@ class Raster2DBase : public virtual Raster1DAbstract {
  private:
   u32 rowCount_ = 0;
   u8** rowTable_ = nullptr;
+  u8* rowBlock_ = nullptr;  // the storage of every row; rowTable_ points into it
 };
 
 class RgbRaster2DBase : public virtual Raster2DBase, public virtual RgbRaster1DBase {

@@ -5,7 +5,6 @@
 // sanitizer report.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -109,14 +108,6 @@ TEST_P(MarkupTruncationTest, EveryCutSurvives) {
   ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(GetParam()));
 }
 
-// The document's file name, as a test name can hold it.
-std::string FileTestName(const ::testing::TestParamInfo<std::string>& param) {
-  std::string name = std::filesystem::path(param.param).filename().string();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Documents, MarkupTruncationTest, ::testing::ValuesIn(SweptDocuments()), FileTestName);
+INSTANTIATE_TEST_SUITE_P(Documents, MarkupTruncationTest, ::testing::ValuesIn(SweptDocuments()), DocumentTestName);
 
 }  // namespace

@@ -78,11 +78,17 @@ TEST(MtefStreamsTest, EveryStreamConvertsToItsFormulaAndCompiles) {
 
 // Streams that hold every kind of record between them: empty slots, embellishments, piles, nudges,
 // fonts, matrices, colours and records with a length.
-TEST(MtefStreamsTest, EveryCutOfTheStreamsEndsCleanly) {
-  for (const char* name : {"jure-mathtype-mt3-ceil.mtf", "jure-mathtype-mt3-lim_embell.mtf",
-                           "jure-mathtype-mt3-pile.mtf", "jure-mathtype-mt3-sqrt.mtf", "jure-mathtype-mt5-arrows.mtf",
-                           "jure-mathtype-mt5-equation3.mtf", "jure-mt2mml-424.mtf", "jure-mt2mml-boxes.mtf"})
-    ExpectEveryCutSurvives(VARNELLE_BINARY, name, ReadStream(name), {"-FORCE-MTEF"});
+class MtefCutTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MtefCutTest, EveryCutEndsCleanly) {
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadStream(GetParam()), {"-FORCE-MTEF"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, MtefCutTest,
+                         ::testing::Values("jure-mathtype-mt3-ceil.mtf", "jure-mathtype-mt3-lim_embell.mtf",
+                                           "jure-mathtype-mt3-pile.mtf", "jure-mathtype-mt3-sqrt.mtf",
+                                           "jure-mathtype-mt5-arrows.mtf", "jure-mathtype-mt5-equation3.mtf",
+                                           "jure-mt2mml-424.mtf", "jure-mt2mml-boxes.mtf"),
+                         DocumentTestName);
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Every compound file of the corpus cut at 64 lengths: each run ends by itself, with one of the
-// program's statuses and without a sanitizer report. One test a document, so that the runs spread
-// over the test processes.
+// program's statuses and without a sanitizer report.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,13 +29,6 @@ TEST_P(OleDamageTest, EveryCutEndsByItself) {
   ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Corpus + "/" + GetParam()));
 }
 
-std::string PathTestName(const ::testing::TestParamInfo<std::string>& param) {
-  std::string name = param.param;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, OleDamageTest, ::testing::ValuesIn(CompoundFiles()), PathTestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, OleDamageTest, ::testing::ValuesIn(CompoundFiles()), DocumentTestName);
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -168,10 +167,5 @@ TEST_P(RtfCutTest, EveryCutSurvives) {
   ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Folder + "/" + GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)),
-                         [](const ::testing::TestParamInfo<std::string>& document) {
-                           std::string name;
-                           for (char c : document.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)), DocumentTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfCutTest);

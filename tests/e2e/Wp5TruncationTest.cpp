@@ -75,10 +75,11 @@ TEST(Wp5TruncationTest, DocumentWithBoxesSurvivesEveryCut) {
   Sweep("document with boxes", ReadWholeFile(VARNELLE_SEEDS "/wp5-boxes.wp"));
 }
 
-TEST(Wp5TruncationTest, CorpusDocumentsSurviveEveryCut) {
-  std::vector<std::string> files = FolderDocuments(CorpusDir);
-  if (files.empty()) GTEST_SKIP() << "no 5.x corpus at " << CorpusDir;
-  for (const std::string& name : files) Sweep(name, ReadWholeFile(CorpusDir + "/" + name));
-}
+class Wp5CorpusCutTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Wp5CorpusCutTest, SurvivesEveryCut) { Sweep(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Wp5CorpusCutTest, ::testing::ValuesIn(FolderDocuments(CorpusDir)), DocumentTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Wp5CorpusCutTest);
 
 }  // namespace

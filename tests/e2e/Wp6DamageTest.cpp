@@ -70,24 +70,24 @@ void SweepIndex(const std::string& name, const std::string& bytes) {
   }
 }
 
-TEST(Wp6DamageTest, SeedSurvivesEveryCutAndIndexDamage) {
+TEST(Wp6DamageTest, SeedSurvivesEveryCut) {
   const std::string seed = ReadWholeFile(Seed);
   ASSERT_GT(seed.size(), 400u);
   ExpectEveryCutSurvives(VARNELLE_BINARY, "wp6-nested.wp", seed);
-  SweepIndex("wp6-nested.wp", seed);
 }
 
-TEST(Wp6DamageTest, CorpusDocumentsSurviveEveryCut) {
-  std::vector<std::string> files = FolderDocuments(CorpusDir);
-  if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
-  for (const std::string& name : files)
-    ExpectEveryCutSurvives(VARNELLE_BINARY, name, ReadWholeFile(CorpusDir + "/" + name));
+TEST(Wp6DamageTest, SeedSurvivesIndexDamage) { SweepIndex("wp6-nested.wp", ReadWholeFile(Seed)); }
+
+// One test a document, so that the runs spread over the test processes.
+class Wp6CorpusDamageTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Wp6CorpusDamageTest, SurvivesEveryCut) {
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam()));
 }
 
-TEST(Wp6DamageTest, CorpusDocumentsSurviveIndexDamage) {
-  std::vector<std::string> files = FolderDocuments(CorpusDir);
-  if (files.empty()) GTEST_SKIP() << "no 6.x corpus at " << CorpusDir;
-  for (const std::string& name : files) SweepIndex(name, ReadWholeFile(CorpusDir + "/" + name));
-}
+TEST_P(Wp6CorpusDamageTest, SurvivesIndexDamage) { SweepIndex(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Wp6CorpusDamageTest, ::testing::ValuesIn(FolderDocuments(CorpusDir)), DocumentTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Wp6CorpusDamageTest);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "utils/typedfs.h"
 
@@ -39,12 +40,22 @@ TEST(WpOldDamageTest, SeedsAreDetectedAsTheirFormats) {
   }
 }
 
-TEST(WpOldDamageTest, EveryCutSurvives) {
-  const std::string document = ReadWholeFile(Corpus42);
-  if (!document.empty()) ExpectEveryCutSurvives(VARNELLE_BINARY, "4.2 document", document);
-  for (const Seed& seed : Seeds)
-    ExpectEveryCutSurvives(VARNELLE_BINARY, seed.file, ReadWholeFile(SeedDir + "/" + seed.file));
+// The documents to cut: the 4.2 document of the corpus and the seeds, one test each.
+std::vector<std::string> CutDocuments() {
+  std::vector<std::string> paths = {Corpus42};
+  for (const Seed& seed : Seeds) paths.push_back(SeedDir + "/" + seed.file);
+  return paths;
 }
+
+class WpOldCutTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WpOldCutTest, EveryCutSurvives) {
+  const std::string document = ReadWholeFile(GetParam());
+  if (document.empty()) GTEST_SKIP() << "no document at " << GetParam();
+  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), document);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, WpOldCutTest, ::testing::ValuesIn(CutDocuments()), DocumentTestName);
 
 // Notes that close before any numbering part: no note may look beyond its own end for one, or a
 // document of many takes time in the square of its length.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -246,12 +247,15 @@ TEST(WpPasswordRunTest, IndependentReaderAgrees) {
 }
 
 // Cut protected documents, converted with the right password in batch: the run ends by itself with
-// one of the program's statuses.
-TEST(WpPasswordRunTest, EveryCutSurvives) {
-  for (const FrontEnd& frontEnd : FrontEnds()) {
-    ExpectEveryCutSurvives(VARNELLE_BINARY, std::string("protected ") + frontEnd.name,
-                           frontEnd.protect(ReadWholeFile(frontEnd.plainPath), "abc"), {"-SS", "-s", "abc"});
-  }
+// one of the program's statuses. One test a front end, so that the runs spread over the test processes.
+class WpPasswordCutTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(WpPasswordCutTest, EveryCutSurvives) {
+  const FrontEnd& frontEnd = FrontEnds()[GetParam()];
+  ExpectEveryCutSurvives(VARNELLE_BINARY, std::string("protected ") + frontEnd.name,
+                         frontEnd.protect(ReadWholeFile(frontEnd.plainPath), "abc"), {"-SS", "-s", "abc"});
 }
+
+INSTANTIATE_TEST_SUITE_P(FrontEnds, WpPasswordCutTest, ::testing::Range<std::size_t>(0, FrontEnds().size()));
 
 }  // namespace

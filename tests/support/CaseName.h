@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+inline std::string TestNameOf(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    name += plain ? c : '_';
+  }
+  return name;
+}
 
 struct CaseName {
   template <typename Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p) {
-      char c = *p;
-      bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-      name += plain ? c : '_';
-    }
-    return name;
+    return TestNameOf(info.param.name);
   }
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -41,6 +42,13 @@ std::vector<std::string> FolderDocuments(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string DocumentTestName(const ::testing::TestParamInfo<std::string>& param) {
+  const std::filesystem::path path(param.param);
+  std::string name = path.parent_path().filename().string();
+  if (!name.empty()) name += '_';
+  return TestNameOf(name + path.filename().string());
 }
 
 std::vector<std::size_t> CutLengths(std::size_t size) {
