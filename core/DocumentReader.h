@@ -15,7 +15,7 @@
 
 class CharsetConverter;
 class ImageObj;
-class OleArchive;
+struct OleArchive;
 struct BoxDescriptor;
 class Table;
 

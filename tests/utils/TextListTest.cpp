@@ -444,7 +444,7 @@ TEST(TextListTest, QuickSortSorts) {
   std::vector<std::string> ascending, descending, equal, fewValues, shuffled;
   std::mt19937 random(12345);
   for (int i = 0; i < 300; ++i) {
-    char text[8];
+    char text[12];
     std::snprintf(text, sizeof text, "%04d", i);
     ascending.emplace_back(text);
     descending.insert(descending.begin(), text);
