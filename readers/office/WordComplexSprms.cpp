@@ -91,7 +91,7 @@ void PermuteStyle(const SprmCall& call, u16& istd) {
   if (bytes.Failed() || count < 7) return;
   const u32 values = (count - 6U) / 2;
   if (first < istd && istd <= last && static_cast<u32>(istd - first) < values) {
-    ByteView value = bytes.Sub(2ULL * (istd - first), 2);
+    ByteView value = bytes.Rest().Sub(2ULL * (istd - first), 2);
     if (!value.Failed()) istd = value.LE16();
   }
 }
