@@ -127,6 +127,15 @@ TEST(WordSprmsTest, CharacterSprms) {
   }
 }
 
+TEST(WordSprmsTest, HpsIncIsNotAppliedButNoticed) {
+  CHP chp;
+  testing::internal::CaptureStderr();
+  ApplyChpx(chp, Chpx(Cat({Sprm(0x2A44, {2}), Sprm(0x0835, {1})})), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("This document has an unsupported sprm (sprmCHpsInc), please mail", 0), 0u);
+  EXPECT_EQ(chp.hps, 20);
+  EXPECT_TRUE(chp.fBold);
+}
+
 struct PapCase {
   const char* name;
   int version;
