@@ -51,10 +51,8 @@ bool PageCovers(const FKP& fkp, u32 fc, const BinTable& bins) {
 
 // The page of fc's entry and the pages after it, until one covers fc: at most as many pages as the
 // table names, so that a table whose pages cover nothing ends.
-const FKP* FindPage(int version, bool paragraphs, FkpCache& cache, u32 fc, const BinTable& bins,
+const FKP* FindPage(int version, bool paragraphs, FkpCache& cache, u32 fc, const BTE& bte, const BinTable& bins,
                     const ByteView& main, const char* alert) {
-  BTE bte;
-  if (BteOfFc(bte, fc, bins) != 0) return nullptr;
   u32 page = bte.pn;
   for (u32 tried = 0; tried < bins.Count(); ++tried, ++page) {
     const FKP& fkp = paragraphs ? ReadPapxFkp(version, cache, page, main) : ReadChpxFkp(cache, page, main);
@@ -77,7 +75,7 @@ int WordParaBounds(int version, FkpCache& cache, u32& begin, u32& end, u32 fc, c
     std::fputs(_("BTE not found!\n"), stderr);
     return 1;
   }
-  const FKP* fkp = FindPage(version, true, cache, fc, bins, main,
+  const FKP* fkp = FindPage(version, true, cache, fc, bte, bins, main,
                             _("\nAlert, insane repeat \"insane\" paragraph structure,making wild stab in the dark to "
                               "attempt to continue."));
   if (fkp == nullptr) {
@@ -99,7 +97,7 @@ int WordCharBounds(FkpCache& cache, u32& begin, u32& end, u32 cp, const CLX& clx
     std::fputs(_("\nBTE not found!"), stderr);
     return 1;
   }
-  const FKP* fkp = FindPage(Word97, false, cache, static_cast<u32>(fc), bins, main,
+  const FKP* fkp = FindPage(Word97, false, cache, static_cast<u32>(fc), bte, bins, main,
                             _("Alert, insane repeat \"insane\" character run structure,making wild stab in the dark "
                               "to attempt to continue\n"));
   if (fkp == nullptr) {
