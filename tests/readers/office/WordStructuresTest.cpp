@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/office/OleArchive.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFile.h"
+#include "tests/support/WordFile.h"
 
 namespace {
 
@@ -25,37 +23,6 @@ const std::string Corpus = VARNELLE_CORPUS;
 std::string Le16(u32 v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string Le32(u32 v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 ByteView View(const std::string& bytes) { return ByteView(bytes); }
-
-// The streams of a corpus document: the main stream and the table streams by their number.
-struct WordFile {
-  std::string main;
-  std::map<int, std::string> tables;
-};
-
-WordFile LoadWordFile(const std::string& path) {
-  WordFile file;
-  const std::string bytes = ReadWholeFile(path);
-  if (bytes.compare(0, 4, "\xD0\xCF\x11\xE0") != 0) {
-    file.main = bytes;
-    return file;
-  }
-  OleArchive archive;
-  archive.file.Borrow(ByteView(bytes));
-  EXPECT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
-  OleDirectory root = OleOpenRootDir(archive, nullptr);
-  for (OleDirCursor* c = OleFirstEntry(&root); c != nullptr; c = OleNextEntry(&root)) {
-    const std::string name = OleEntryRecord(*c).name;
-    if (!OleIsStream(c) || (name != "WordDocument" && name != "0Table" && name != "1Table")) continue;
-    TempFile copy;
-    EXPECT_EQ(OleCopyStream(archive, OleEntryRecord(*c), copy.get()), 0);
-    if (name == "WordDocument") {
-      file.main = copy.Contents();
-    } else {
-      file.tables[name[0] - '0'] = copy.Contents();
-    }
-  }
-  return file;
-}
 
 // What the Word reader's structures make of a document, in the table's own words.
 std::map<std::string, std::string> Describe(const WordFile& file, int version) {
