@@ -1,5 +1,7 @@
 // The real program on the RTF documents of the corpus: each converts with status 0, compiles and
-// keeps the words that unrtf finds in it (its texts are committed beside this test); pictures are
+// keeps 98% of the words that unrtf finds in it (its texts, written by tools/make_rtf_oracles.py, are
+// committed beside this test; tika-testRTFHyperlink.rtf loses to unrtf each link's text, which
+// unrtf writes as "hyperlink", and tika-testRTFVarious.rtf a stray letter of unrtf's); pictures are
 // written once each, as the bytes the document holds, and render; an embedded equation object and
 // damaged copies end by themselves.
 #include <gtest/gtest.h>
@@ -22,27 +24,6 @@ namespace {
 
 const std::string Folder = std::string(VARNELLE_CORPUS) + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
-
-// Documents of which the output keeps less than 98% of unrtf's words, each with the share it keeps
-// and why: html2text glues words whose formatting changes between them ("someboldtext" for
-// "some {\\b bold} text", "Normalsupersub"), unrtf prints the instructions of fields (HYPERLINK
-// "http://...") and a thin space as "&thinsp;".
-struct LowCoverage {
-  const char* name;
-  double floor;
-};
-constexpr LowCoverage LowCoverages[] = {
-    {"poi-message.rtf", 90.0},          {"rtfjs-sample.rtf", 96.0},
-    {"rtfjs-simplepict.rtf", 97.5},     {"rtfjs-superscript-subscript.rtf", 80.0},
-    {"tika-testRTFHyperlink.rtf", 92.0}, {"tika-testRTFVarious.rtf", 91.0},
-    {"tika-testRTFWord2010CzechCharacters.rtf", 97.0}, {"tika-testRTFWordPadCzechCharacters.rtf", 97.0},
-};
-
-double CoverageFloor(const std::string& name) {
-  for (const LowCoverage& low : LowCoverages)
-    if (name == low.name) return low.floor;
-  return 98.0;
-}
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -86,7 +67,7 @@ TEST(RtfCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
     const double coverage = WordCoverage(oracle, tex);
     std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
-    EXPECT_GE(coverage, CoverageFloor(name));
+    EXPECT_GE(coverage, 98.0);
     if (latex) {
       EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
     }
