@@ -14,6 +14,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 bench_start "$@"
 
 peer="$(command -v unrtf || true)"
+# Each run starts without the pictures of the one before (unrtf writes its own, pict*, here too).
+measure_before='rm -f "$work"/*.tex "$work"/*.eps "$work"/pict*'
 printf '%8s %12s %10s %10s %14s %10s %12s\n' "size MB" "input bytes" "seconds" "MB/s" "peak RSS MB" "unrtf s" "unrtf MB"
 for mb in "${sizes[@]}"; do
   doc="$work/doc$mb.rtf"
@@ -25,8 +27,9 @@ for mb in "${sizes[@]}"; do
   awk -v mb="$mb" -v b="$bytes" -v t="$ours" -v r="$ours_mb" -v ps="$peer_s" -v pr="$peer_mb" \
     'BEGIN { printf "%8s %12d %10.2f %10.2f %14.1f %10s %12s\n", mb, b, t, b / 1048576 / t, r, ps, pr }'
   if [ "$mb" = 20 ] && [ -n "$peer" ] && command -v hyperfine >/dev/null; then
-    (cd "$work" && hyperfine --runs 2 "'$program' doc20.rtf doc20.tex -S" "'$peer' --latex doc20.rtf > u.tex")
+    (cd "$work" && hyperfine --runs 2 --prepare "rm -f '$work'/*.tex '$work'/*.eps '$work'/pict*" \
+      "'$program' doc20.rtf doc20.tex -S" "'$peer' --latex doc20.rtf > u.tex")
   fi
-  # unrtf writes the pictures it meets into the directory it runs in: the scratch directory.
-  rm -f "$doc" "$work"/*.tex "$work"/*.eps "$work"/pict*
+  rm -f "$doc"
+  eval "$measure_before"
 done

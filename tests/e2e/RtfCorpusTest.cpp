@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,3 +157,29 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments
                            return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfCutTest);
+
+// A long document takes no more memory than a short one: the input behind the walk goes back to the
+// system (the mapped file's pages would otherwise stay, 32 MB of them here). The sanitizers keep
+// memory of their own, so the figure means something only without them.
+TEST(RtfLongDocumentTest, MemoryStaysFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' memory hides the input's";
+#else
+  const std::string paragraph = "\\pard Words of a long document, {\\b some bold} and {\\i some italic} text.\\par\n";
+  std::string block;
+  while (block.size() < (64u << 10)) block += paragraph;
+  ScratchDir dir;
+  {
+    std::ofstream file(dir / "doc.rtf", std::ios::binary);
+    file << "{\\rtf1\\ansi ";
+    for (int i = 0; i < 512; ++i) file << block;
+    file << "}";
+  }
+  // The program starts as a copy of this process and counts its peak too: this process's peak
+  // goes back to what it holds now.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_LT(run.peakKilobytes, 16 * 1024) << "peak resident memory for a 32 MB document";
+#endif
+}
