@@ -295,6 +295,7 @@ constexpr ControlWord ControlWords[] = {
     {"jpegblip", PictureKind<RtfPictureKind::Jpeg>},
     {"wmetafile", PictureKind<RtfPictureKind::Wmf>},
     {"emfblip", PictureKind<RtfPictureKind::Emf>},
+    {"dibitmap", PictureKind<RtfPictureKind::Bmp>},
     {"shppict", ShapePicture},
     {"nonshppict", SkipGroup},
     {"shpinst", ShapeInstruction},
@@ -328,7 +329,8 @@ bool ActsOutsideText(Handler handler) {
          handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == Mac ||
          handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
          handler == PictureKind<RtfPictureKind::Png> || handler == PictureKind<RtfPictureKind::Jpeg> ||
-         handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> || handler == Picture || handler == ShapePicture ||
+         handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> ||
+         handler == PictureKind<RtfPictureKind::Bmp> || handler == Picture || handler == ShapePicture ||
          handler == Bookmark || handler == FieldInstruction || handler == ObjectData || handler == Tab;
 }
 

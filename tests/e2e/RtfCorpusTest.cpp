@@ -3,7 +3,8 @@
 // committed beside this test; tika-testRTFHyperlink.rtf loses to unrtf each link's text, which
 // unrtf writes as "hyperlink", and tika-testRTFVarious.rtf a stray letter of unrtf's); pictures are
 // written once each, as the bytes the document holds, and render; an embedded equation object and
-// damaged copies end by themselves.
+// damaged copies end by themselves; built documents show the bitmaps without file header and that
+// a long document takes no more memory than a short one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,4 +183,70 @@ TEST(RtfLongDocumentTest, MemoryStaysFlat) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_LT(run.peakKilobytes, 16 * 1024) << "peak resident memory for a 32 MB document";
 #endif
+}
+
+namespace {
+
+std::string LittleEndian(unsigned value, int bytes) {
+  std::string le;
+  for (int i = 0; i < bytes; ++i) le += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return le;
+}
+
+// A bitmap of 2x2 pixels without file header: an information header (40 bytes, or the 12 of the
+// core header), a palette of `colours` entries and the rows, each padded to four bytes.
+std::string Dib(int headerSize, int bits, int colours, int coloursUsed) {
+  std::string dib;
+  if (headerSize == 12) {
+    dib = LittleEndian(12, 4) + LittleEndian(2, 2) + LittleEndian(2, 2) + LittleEndian(1, 2) + LittleEndian(bits, 2);
+  } else {
+    dib = LittleEndian(40, 4) + LittleEndian(2, 4) + LittleEndian(2, 4) + LittleEndian(1, 2) + LittleEndian(bits, 2) +
+          LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(2835, 4) + LittleEndian(2835, 4) +
+          LittleEndian(coloursUsed, 4) + LittleEndian(0, 4);
+  }
+  for (int i = 0; i < colours; ++i) dib += std::string(headerSize == 12 ? 3 : 4, static_cast<char>(i == 0 ? 0 : 0xFF));
+  const int rowBytes = (2 * bits + 31) / 32 * 4;
+  for (int row = 0; row < 2; ++row) dib += std::string(static_cast<std::size_t>(rowBytes), static_cast<char>(row == 0 ? 0x40 : 0xC0));
+  return dib;
+}
+
+}  // namespace
+
+// A \dibitmap picture is a bitmap without the file header of a BMP file: its file gets one, which
+// says where the rows begin behind the palette, and the picture becomes a figure. A \macpict,
+// which no loader reads, is left out.
+TEST(RtfPictureTest, DibitmapGetsAFileHeaderMacpictIsLeftOut) {
+  struct Case {
+    const char* what;
+    std::string dib;
+    unsigned rows;  // where the rows begin in the file
+  };
+  const Case cases[] = {
+      {"24 bits, no palette", Dib(40, 24, 0, 0), 54},
+      {"8 bits, two colours used", Dib(40, 8, 2, 2), 62},
+      {"core header, 1 bit", Dib(12, 1, 2, 0), 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\dibitmap0\\picw2\\pich2\n" + Hex(c.dib) + "} after\\par}");
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-extract-images"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("placeholder"), std::string::npos) << run.err;
+    std::string bmp;
+    for (const std::string& file : dir.Names())
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0) bmp = dir.Read(file);
+    EXPECT_EQ(bmp, "BM" + LittleEndian(static_cast<unsigned>(14 + c.dib.size()), 4) + LittleEndian(0, 4) +
+                       LittleEndian(c.rows, 4) + c.dib);
+    const std::string tex = dir.Read("doc.tex");
+    EXPECT_TRUE(ContainsInOrder(tex, {"before", "\\includegraphics", "after"})) << tex;
+  }
+  // No loader reads a Macintosh PICT: the picture is left out, its data never becomes text.
+  ScratchDir dir;
+  dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\macpict\\picw2\\pich2\n0a1b2c3d4e5f} after\\par}");
+  ASSERT_EQ(RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S"}, dir.Path()).status, 0);
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(tex, {"before", "after"})) << tex;
+  EXPECT_EQ(tex.find("0a1b"), std::string::npos) << tex;
+  EXPECT_EQ(tex.find("\\includegraphics"), std::string::npos) << tex;
 }
