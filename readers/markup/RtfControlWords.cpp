@@ -304,7 +304,11 @@ constexpr ControlWord ControlWords[] = {
     {"intbl", InTable},
     {"nestcell", Tab},
     {"nestrow", Tab},
+    // A table in a cell has its cells read as text, a blank between them; its row definitions are
+    // not the outer table's, and what a writer puts for readers without nested tables
+    // (\nonesttables) would repeat it.
     {"nesttableprops", SkipGroup},
+    {"nonesttables", SkipGroup},
     {"chftn", Ignore},
     {"ftnalt", Ignore},
     {"uld", UnderlineWord},
