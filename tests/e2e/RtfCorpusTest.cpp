@@ -52,27 +52,32 @@ bool IsPictureFile(const std::string& name) {
   return false;
 }
 
+// A document's name as a test's: letters and digits, '_' for the rest.
+std::string TestName(const ::testing::TestParamInfo<std::string>& document) {
+  std::string name;
+  for (char c : document.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  return name;
+}
+
 }  // namespace
 
-TEST(RtfCorpusTest, ConvertsCompilesAndKeepsTheWords) {
-  const std::vector<std::string> files = FolderDocuments(Folder);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  const bool latex = HaveLatex();
-  for (const std::string& name : files) {
-    SCOPED_TRACE(name);
-    ScratchDir dir;
-    dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
-    const ProgramResult run =
-        RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::string tex = dir.Read("doc.tex");
-    const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
-    const double coverage = WordCoverage(oracle, tex);
-    std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
-    EXPECT_GE(coverage, 98.0);
-    if (latex) {
-      EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
-    }
+// One test a document, so that the documents convert and compile side by side.
+class RtfWordsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RtfWordsTest, ConvertsCompilesAndKeepsTheWords) {
+  const std::string& name = GetParam();
+  ScratchDir dir;
+  dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
+  const ProgramResult run =
+      RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
+  const double coverage = WordCoverage(oracle, tex);
+  std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
+  EXPECT_GE(coverage, 98.0);
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }
 }
 
@@ -151,12 +156,9 @@ TEST_P(RtfCutTest, EveryCutSurvives) {
   ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Folder + "/" + GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)),
-                         [](const ::testing::TestParamInfo<std::string>& document) {
-                           std::string name;
-                           for (char c : document.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, RtfWordsTest, ::testing::ValuesIn(FolderDocuments(Folder)), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfWordsTest);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfCutTest);
 
 // A long document takes no more memory than a short one: the input behind the walk goes back to the
