@@ -140,6 +140,31 @@ TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
   EXPECT_NE(extra.text.find("kept"), std::string::npos);
 }
 
+// The paragraph indents are properties of the group: a closing brace puts back the ones before it.
+// The conversion reads none of them (the layout of a paragraph stays LaTeX's).
+TEST(RtfControlWordTest, IndentsAreKeptWithTheirGroup) {
+  struct Case {
+    const char* tokens;
+    i32 li, ri, fi;
+  };
+  const Case cases[] = {
+      {"\\li720\\ri360\\fi-180", 720, 360, -180},
+      {"\\li720{\\li100\\fi-200}", 720, 0, 0},
+      {"\\li720\\li", 0, 0, 0},
+      {"{\\li720}\\fi300", 0, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    RtfReader reader;
+    ByteView input{std::string_view(c.tokens)};
+    for (RtfToken token = ReadRtfToken(input); token.kind != RtfTokenKind::End; token = ReadRtfToken(input))
+      ASSERT_TRUE(reader.ProcessRtfToken(token));
+    EXPECT_EQ(reader.state.properties.li, c.li);
+    EXPECT_EQ(reader.state.properties.ri, c.ri);
+    EXPECT_EQ(reader.state.properties.fi, c.fi);
+  }
+}
+
 TEST(RtfObjectTest, Ole1HeaderIsReadByItsFields) {
   std::string bytes = Ole1Object("Equation.3", "DATA");
   Ole1Header object;
