@@ -50,7 +50,7 @@ std::string BmpFileHeader(std::string_view bitmap) {
   if (size == 12) {  // the core header: palette entries of three bytes
     info.Seek(10);
     const u16 bits = info.LE16();
-    rows = 14 + u64{size} + (bits <= 8 ? u64{3} << bits : 0);
+    rows = 14 + u64{size} + (bits != 0 && bits <= 8 ? u64{3} << bits : 0);
   } else {
     info.Seek(14);
     const u16 bits = info.LE16();
@@ -58,7 +58,8 @@ std::string BmpFileHeader(std::string_view bitmap) {
     info.Seek(32);
     const u32 used = info.LE32();
     const u64 masks = size != 40 ? 0 : compression == 3 ? 12 : compression == 6 ? 16 : 0;
-    const u64 entries = used != 0 ? used : bits <= 8 ? u64{1} << bits : 0;
+    // A bitmap of no bits a pixel holds a JPEG or PNG picture, and no palette.
+    const u64 entries = used != 0 ? used : bits != 0 && bits <= 8 ? u64{1} << bits : 0;
     rows = 14 + u64{size} + masks + 4 * entries;
   }
   if (info.Failed() || rows > 14 + bitmap.size()) rows = 0;

@@ -46,8 +46,8 @@ bool IsLeadByte(u8 set, u8 c) {
 // call per token would cost more than the token.
 constexpr u64 ProgressStep = 4096;
 
-// How much of the input behind the walk stays in memory. The walk never goes back (a picture's or
-// object's data is gathered as it goes), so this is only what the system reads ahead of it.
+// How much of the input behind the walk stays in memory: a margin, since the walk goes back at most
+// one token (a footnote looks at the word after it) and gathers a picture's data as it goes.
 constexpr u64 KeptBehindWalk = 256 * 1024;
 
 }  // namespace
