@@ -15,10 +15,12 @@ bench_start() {
 }
 
 # measure COMMAND ...: prints "seconds MB", the best wall time of three runs (milliseconds) and the
-# largest peak resident memory of them.
+# largest peak resident memory of them. $measure_before, when set, runs before each run, untimed: a
+# run that meets the files of the one before does other work (a picture finds its name taken).
 measure() {
   local best=999999 peak=0 start end t kb
   for _ in 1 2 3; do
+    if [ -n "${measure_before:-}" ]; then eval "$measure_before"; fi
     start=$(date +%s.%N)
     /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>&1 || true
     end=$(date +%s.%N)

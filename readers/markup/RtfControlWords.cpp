@@ -295,6 +295,7 @@ constexpr ControlWord ControlWords[] = {
     {"jpegblip", PictureKind<RtfPictureKind::Jpeg>},
     {"wmetafile", PictureKind<RtfPictureKind::Wmf>},
     {"emfblip", PictureKind<RtfPictureKind::Emf>},
+    {"dibitmap", PictureKind<RtfPictureKind::Bmp>},
     {"shppict", ShapePicture},
     {"nonshppict", SkipGroup},
     {"shpinst", ShapeInstruction},
@@ -303,7 +304,11 @@ constexpr ControlWord ControlWords[] = {
     {"intbl", InTable},
     {"nestcell", Tab},
     {"nestrow", Tab},
+    // A table in a cell has its cells read as text, a blank between them; its row definitions are
+    // not the outer table's, and what a writer puts for readers without nested tables
+    // (\nonesttables) would repeat it.
     {"nesttableprops", SkipGroup},
+    {"nonesttables", SkipGroup},
     {"chftn", Ignore},
     {"ftnalt", Ignore},
     {"uld", UnderlineWord},
@@ -328,7 +333,8 @@ bool ActsOutsideText(Handler handler) {
          handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == Mac ||
          handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
          handler == PictureKind<RtfPictureKind::Png> || handler == PictureKind<RtfPictureKind::Jpeg> ||
-         handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> || handler == Picture || handler == ShapePicture ||
+         handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> ||
+         handler == PictureKind<RtfPictureKind::Bmp> || handler == Picture || handler == ShapePicture ||
          handler == Bookmark || handler == FieldInstruction || handler == ObjectData || handler == Tab;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/FileUtils.h"
 #include "core/Floats.h"
@@ -25,6 +26,7 @@ const char* Extension(RtfPictureKind kind) {
     case RtfPictureKind::Jpeg: return "jpg";
     case RtfPictureKind::Wmf: return "wmf";
     case RtfPictureKind::Emf: return "emf";
+    case RtfPictureKind::Bmp: return "bmp";
     case RtfPictureKind::Unknown: break;
   }
   return nullptr;
@@ -36,6 +38,36 @@ std::string WholePath(const char* name) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(name, error);
   return error ? std::string(name) : path.lexically_normal().string();
+}
+
+// The file header of a BMP file for a bitmap without one: "BM", the file's size and where its rows
+// begin, behind the information header, the colour masks and the palette. A header too short to
+// say where leaves the position 0, which BMP readers take as right behind the palette.
+std::string BmpFileHeader(std::string_view bitmap) {
+  ByteView info(bitmap);
+  const u32 size = info.LE32();
+  u64 rows = 0;
+  if (size == 12) {  // the core header: palette entries of three bytes
+    info.Seek(10);
+    const u16 bits = info.LE16();
+    rows = 14 + u64{size} + (bits != 0 && bits <= 8 ? u64{3} << bits : 0);
+  } else {
+    info.Seek(14);
+    const u16 bits = info.LE16();
+    const u32 compression = info.LE32();
+    info.Seek(32);
+    const u32 used = info.LE32();
+    const u64 masks = size != 40 ? 0 : compression == 3 ? 12 : compression == 6 ? 16 : 0;
+    // A bitmap of no bits a pixel holds a JPEG or PNG picture, and no palette.
+    const u64 entries = used != 0 ? used : bits != 0 && bits <= 8 ? u64{1} << bits : 0;
+    rows = 14 + u64{size} + masks + 4 * entries;
+  }
+  if (info.Failed() || rows > 14 + bitmap.size()) rows = 0;
+  const u64 total = 14 + bitmap.size();
+  std::string header = "BM";
+  for (const u64 value : {total > 0xFFFFFFFFu ? u64{0} : total, u64{0}, rows})
+    for (int byte = 0; byte < 4; ++byte) header += static_cast<char>((value >> (8 * byte)) & 0xFF);
+  return header;
 }
 
 // Tries a few generated names: a file of someone else may stand under one.
@@ -77,6 +109,7 @@ void RtfReader::WritePicture(RtfGroup& group) {
     Describe("!Picture");
     return;
   }
+  if (group.pictureKind == RtfPictureKind::Bmp) group.data.insert(0, BmpFileHeader(group.data));
   EnsureTableRow();
   BoxDescriptor box;
   InitBoxDescriptor(box);

@@ -42,8 +42,13 @@ bool IsLeadByte(u8 set, u8 c) {
   return c >= 0x81 && c <= 0xFE;
 }
 
-// How often the percentage is brought up to date: a call per token would cost more than the token.
+// How often the percentage is brought up to date and the pages behind the walk are given back: a
+// call per token would cost more than the token.
 constexpr u64 ProgressStep = 4096;
+
+// How much of the input behind the walk stays in memory: a margin, since the walk goes back at most
+// one token (a footnote looks at the word after it) and gathers a picture's data as it goes.
+constexpr u64 KeptBehindWalk = 256 * 1024;
 
 }  // namespace
 
@@ -67,6 +72,10 @@ int RtfReader::FirstPassRtf() {
     if (Input.Position() >= nextProgress) {
       if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(Input.Position()));
       nextProgress = Input.Position() + ProgressStep;
+      // The memory of the input far behind the walk goes back to the system, so that a long document
+      // takes no more than a short one.
+      const u64 at = Input.Origin() + Input.Position();
+      if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
     }
     ObjectPosition = static_cast<u32>(Input.Position());
     const RtfToken token = ReadRtfToken(Input);

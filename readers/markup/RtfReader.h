@@ -81,8 +81,9 @@ struct RtfFont {
   i32 charset = -1;
 };
 
-// The picture kinds of \pict, by the extension their file gets.
-enum class RtfPictureKind : u8 { Unknown, Png, Jpeg, Wmf, Emf };
+// The picture kinds of \pict, by the extension their file gets. A \dibitmap is a bitmap without
+// the file header of a BMP file, which its file gets in front.
+enum class RtfPictureKind : u8 { Unknown, Png, Jpeg, Wmf, Emf, Bmp };
 
 // The state that a group starts with and that its closing brace puts back.
 struct RtfState {

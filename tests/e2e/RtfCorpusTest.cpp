@@ -1,11 +1,16 @@
 // The real program on the RTF documents of the corpus: each converts with status 0, compiles and
-// keeps the words that unrtf finds in it (its texts are committed beside this test); pictures are
+// keeps 98% of the words that unrtf finds in it (its texts, written by tools/make_rtf_oracles.py, are
+// committed beside this test; tika-testRTFHyperlink.rtf loses to unrtf each link's text, which
+// unrtf writes as "hyperlink", and tika-testRTFVarious.rtf a stray letter of unrtf's); pictures are
 // written once each, as the bytes the document holds, and render; an embedded equation object and
-// damaged copies end by themselves.
+// damaged copies end by themselves; built documents show the bitmaps without file header and that
+// a long document takes no more memory than a short one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,27 +26,6 @@ namespace {
 
 const std::string Folder = std::string(VARNELLE_CORPUS) + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
-
-// Documents of which the output keeps less than 98% of unrtf's words, each with the share it keeps
-// and why: html2text glues words whose formatting changes between them ("someboldtext" for
-// "some {\\b bold} text", "Normalsupersub"), unrtf prints the instructions of fields (HYPERLINK
-// "http://...") and a thin space as "&thinsp;".
-struct LowCoverage {
-  const char* name;
-  double floor;
-};
-constexpr LowCoverage LowCoverages[] = {
-    {"poi-message.rtf", 90.0},          {"rtfjs-sample.rtf", 96.0},
-    {"rtfjs-simplepict.rtf", 97.5},     {"rtfjs-superscript-subscript.rtf", 80.0},
-    {"tika-testRTFHyperlink.rtf", 92.0}, {"tika-testRTFVarious.rtf", 91.0},
-    {"tika-testRTFWord2010CzechCharacters.rtf", 97.0}, {"tika-testRTFWordPadCzechCharacters.rtf", 97.0},
-};
-
-double CoverageFloor(const std::string& name) {
-  for (const LowCoverage& low : LowCoverages)
-    if (name == low.name) return low.floor;
-  return 98.0;
-}
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -70,25 +54,23 @@ bool IsPictureFile(const std::string& name) {
 
 }  // namespace
 
-TEST(RtfCorpusTest, ConvertsCompilesAndKeepsTheWords) {
-  const std::vector<std::string> files = FolderDocuments(Folder);
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  const bool latex = HaveLatex();
-  for (const std::string& name : files) {
-    SCOPED_TRACE(name);
-    ScratchDir dir;
-    dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
-    const ProgramResult run =
-        RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::string tex = dir.Read("doc.tex");
-    const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
-    const double coverage = WordCoverage(oracle, tex);
-    std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
-    EXPECT_GE(coverage, CoverageFloor(name));
-    if (latex) {
-      EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
-    }
+// One test a document, so that the documents convert and compile side by side.
+class RtfWordsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RtfWordsTest, ConvertsCompilesAndKeepsTheWords) {
+  const std::string& name = GetParam();
+  ScratchDir dir;
+  dir.Write("doc.rtf", ReadWholeFile(Folder + "/" + name));
+  const ProgramResult run =
+      RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.rtf", "doc.tex", "-S", "-cp-UTF8"}), dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  const std::string oracle = ReadWholeFile(Oracles + "/" + name.substr(0, name.size() - 4) + ".unrtf.txt");
+  const double coverage = WordCoverage(oracle, tex);
+  std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
+  EXPECT_GE(coverage, 98.0);
+  if (HaveLatex()) {
+    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
   }
 }
 
@@ -168,4 +150,98 @@ TEST_P(RtfCutTest, EveryCutSurvives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)), DocumentTestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, RtfWordsTest, ::testing::ValuesIn(FolderDocuments(Folder)), DocumentTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfWordsTest);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RtfCutTest);
+
+// A long document takes no more memory than a short one: the input behind the walk goes back to the
+// system (the mapped file's pages would otherwise stay, 32 MB of them here). The sanitizers keep
+// memory of their own, so the figure means something only without them.
+TEST(RtfLongDocumentTest, MemoryStaysFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' memory hides the input's";
+#else
+  const std::string paragraph = "\\pard Words of a long document, {\\b some bold} and {\\i some italic} text.\\par\n";
+  std::string block;
+  while (block.size() < (64u << 10)) block += paragraph;
+  ScratchDir dir;
+  {
+    std::ofstream file(dir / "doc.rtf", std::ios::binary);
+    file << "{\\rtf1\\ansi ";
+    for (int i = 0; i < 512; ++i) file << block;
+    file << "}";
+  }
+  // The program starts as a copy of this process and counts its peak too: this process's peak
+  // goes back to what it holds now.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_LT(run.peakKilobytes, 16 * 1024) << "peak resident memory for a 32 MB document";
+#endif
+}
+
+namespace {
+
+std::string LittleEndian(unsigned value, int bytes) {
+  std::string le;
+  for (int i = 0; i < bytes; ++i) le += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return le;
+}
+
+// A bitmap of 2x2 pixels without file header: an information header (40 bytes, or the 12 of the
+// core header), a palette of `colours` entries and the rows, each padded to four bytes.
+std::string Dib(int headerSize, int bits, int colours, int coloursUsed) {
+  std::string dib;
+  if (headerSize == 12) {
+    dib = LittleEndian(12, 4) + LittleEndian(2, 2) + LittleEndian(2, 2) + LittleEndian(1, 2) + LittleEndian(bits, 2);
+  } else {
+    dib = LittleEndian(40, 4) + LittleEndian(2, 4) + LittleEndian(2, 4) + LittleEndian(1, 2) + LittleEndian(bits, 2) +
+          LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(2835, 4) + LittleEndian(2835, 4) +
+          LittleEndian(coloursUsed, 4) + LittleEndian(0, 4);
+  }
+  for (int i = 0; i < colours; ++i) dib += std::string(headerSize == 12 ? 3 : 4, static_cast<char>(i == 0 ? 0 : 0xFF));
+  const int rowBytes = (2 * bits + 31) / 32 * 4;
+  for (int row = 0; row < 2; ++row) dib += std::string(static_cast<std::size_t>(rowBytes), static_cast<char>(row == 0 ? 0x40 : 0xC0));
+  return dib;
+}
+
+}  // namespace
+
+// A \dibitmap picture is a bitmap without the file header of a BMP file: its file gets one, which
+// says where the rows begin behind the palette, and the picture becomes a figure. A \macpict,
+// which no loader reads, is left out.
+TEST(RtfPictureTest, DibitmapGetsAFileHeaderMacpictIsLeftOut) {
+  struct Case {
+    const char* what;
+    std::string dib;
+    unsigned rows;  // where the rows begin in the file
+  };
+  const Case cases[] = {
+      {"24 bits, no palette", Dib(40, 24, 0, 0), 54},
+      {"8 bits, two colours used", Dib(40, 8, 2, 2), 62},
+      {"core header, 1 bit", Dib(12, 1, 2, 0), 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\dibitmap0\\picw2\\pich2\n" + Hex(c.dib) + "} after\\par}");
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-extract-images"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("placeholder"), std::string::npos) << run.err;
+    std::string bmp;
+    for (const std::string& file : dir.Names())
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0) bmp = dir.Read(file);
+    EXPECT_EQ(bmp, "BM" + LittleEndian(static_cast<unsigned>(14 + c.dib.size()), 4) + LittleEndian(0, 4) +
+                       LittleEndian(c.rows, 4) + c.dib);
+    const std::string tex = dir.Read("doc.tex");
+    EXPECT_TRUE(ContainsInOrder(tex, {"before", "\\includegraphics", "after"})) << tex;
+  }
+  // No loader reads a Macintosh PICT: the picture is left out, its data never becomes text.
+  ScratchDir dir;
+  dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\macpict\\picw2\\pich2\n0a1b2c3d4e5f} after\\par}");
+  ASSERT_EQ(RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S"}, dir.Path()).status, 0);
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(tex, {"before", "after"})) << tex;
+  EXPECT_EQ(tex.find("0a1b"), std::string::npos) << tex;
+  EXPECT_EQ(tex.find("\\includegraphics"), std::string::npos) << tex;
+}

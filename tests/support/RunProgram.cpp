@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,13 +131,15 @@ ProgramResult RunningProgram::Wait() {
   waited_ = true;
   if (pid_ > 0) {
     int wstatus = 0;
+    struct rusage usage = {};
     // A terminal echoes what was typed; reading it back keeps the echo from filling up.
-    while (waitpid(pid_, &wstatus, terminal_ >= 0 ? WNOHANG : 0) == 0) {
+    while (wait4(pid_, &wstatus, terminal_ >= 0 ? WNOHANG : 0, &usage) == 0) {
       char echo[256];
       struct pollfd ready = {terminal_, POLLIN, 0};
       if (poll(&ready, 1, 10) > 0 && read(terminal_, echo, sizeof echo) <= 0) usleep(1000);
     }
     result_.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result_.peakKilobytes = usage.ru_maxrss;
   }
   result_.out = io_.Read("stdout");
   result_.err = io_.Read("stderr");

@@ -10,6 +10,7 @@ struct ProgramResult {
   int status = -1;  // exit status; 128 + signal when it was killed
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the most resident memory it took
 };
 
 // A fresh temporary directory, removed with everything in it when the object goes.

@@ -100,6 +100,12 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"table row", "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\\pard after",
        {"\\hline", "a & b", "\\\\ \\hline", "after"}},
       {"header", "{\\header head}body", {"head}", "body"}},
+      {"a table in a cell is its text",
+       "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\itap1 Outer\\cell\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables gone\\par}"
+       "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+       "{\\nonesttables gone\\par}\\pard\\intbl\\itap1\\cell\\trowd\\cellx4000\\cellx8000\\row\\pard after",
+       {"{|l|l|}", "Outer & in1 in2", "in3 in4", "\\\\ \\hline", "after"}},
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +138,31 @@ TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
   WpConverted extra = ConvertWithReader(reader, "{\\rtf1 kept}}more");
   EXPECT_NE(extra.messages.find("underflow"), std::string::npos);
   EXPECT_NE(extra.text.find("kept"), std::string::npos);
+}
+
+// The paragraph indents are properties of the group: a closing brace puts back the ones before it.
+// The conversion reads none of them (the layout of a paragraph stays LaTeX's).
+TEST(RtfControlWordTest, IndentsAreKeptWithTheirGroup) {
+  struct Case {
+    const char* tokens;
+    i32 li, ri, fi;
+  };
+  const Case cases[] = {
+      {"\\li720\\ri360\\fi-180", 720, 360, -180},
+      {"\\li720{\\li100\\fi-200}", 720, 0, 0},
+      {"\\li720\\li", 0, 0, 0},
+      {"{\\li720}\\fi300", 0, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    RtfReader reader;
+    ByteView input{std::string_view(c.tokens)};
+    for (RtfToken token = ReadRtfToken(input); token.kind != RtfTokenKind::End; token = ReadRtfToken(input))
+      ASSERT_TRUE(reader.ProcessRtfToken(token));
+    EXPECT_EQ(reader.state.properties.li, c.li);
+    EXPECT_EQ(reader.state.properties.ri, c.ri);
+    EXPECT_EQ(reader.state.properties.fi, c.fi);
+  }
 }
 
 TEST(RtfObjectTest, Ole1HeaderIsReadByItsFields) {
