@@ -7,6 +7,7 @@
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/markup/RtfReader.h"
+#include "readers/markup/T602Reader.h"
 #include "readers/office/OleStreamReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
@@ -21,6 +22,7 @@ void RegisterAllReaders() {
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
-  RegisterRtfReader();
+  RegisterRtfAndTextReaders();
+  RegisterT602Reader();
   RegisterOleStreamReader();
 }

@@ -26,10 +26,6 @@ const std::set<std::string> NotConverted = {
     // Not yet: the office and markup readers.
     "WORD",
     "abiword",
-    "T602",
-    "UNICODE",
-    "HIENDUNICODE",
-    "UTF8",
     "SVG",
 };
 
