@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/markup/AbiWordReader.h"
 #include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
@@ -19,6 +20,7 @@ void RegisterAllReaders() {
   RegisterHtmlReader();
   RegisterDocBookReader();
   RegisterAccentReader();
+  RegisterAbiWordReader();
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();

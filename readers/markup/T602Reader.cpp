@@ -16,13 +16,12 @@
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
 #include "core/FormatDetection.h"
+#include "core/HeaderFooterText.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
 #include "core/Settings.h"
-#include "core/TableFile.h"
-#include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "pictures/Pictures.h"
 
@@ -221,25 +220,7 @@ void T602Reader::T602HeaderFooter(int kind) {
     Describe("!%s", kind == 1 ? "Header" : "Footer");
     return;
   }
-  LineEndCode = 's';
-  if (LineState == LineStatus::AfterCentring) {
-    PutText(*this, "%");
-    NewLine(*this);
-  } else if (LineState == LineStatus::HasText) {
-    NewLine(*this);
-  }
-  AttrCloseTo(Attributes, TextStream, 0);
-  NestedText header(*this, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  DynString closing;
-  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(Attributes, code, closing);
-  PutText(*this, closing.Text());
-  HeaderFooter(*this, kind, 1);
-  LineEnvelope = Envelope::NestedLine;
-  NewLine(*this);
-  AttrStackInit(Attributes);
-  NestingMode = Nesting::Text;
-  LineEnvelope = Envelope::Plain;
-  LineState = LineStatus::AfterNested;
+  HeaderFooterText header(*this, kind, 1);
   // The header's text has flags of its own; the document's go on after it.
   const bool newLine = newLine_, anchor = anchor_, softReturn = softReturn_;
   const int blanks = leadingBlanks_;
@@ -256,17 +237,7 @@ void T602Reader::T602HeaderFooter(int kind) {
   anchor_ = anchor;
   softReturn_ = softReturn;
   leadingBlanks_ = blanks;
-  AttrCloseTo(Attributes, TextStream, 0);
-  if (LineState == LineStatus::HasText) {
-    LineEndCode = 's';
-    NewLine(*this);
-  }
-  PutText(*this, "}");
-  LineEndCode = 's';
-  LineEnvelope = Envelope::NestedEnd;
-  NewLine(*this);
-  header.Leave();
-  LineState = LineStatus::AfterNested;
+  header.Close();
   Describe("%s", kind == 1 ? "Header" : "Footer");
 }
 
