@@ -64,6 +64,8 @@ int UnicodeTextReader::ConvertFirstPass() {
       if (!lineFeedOfPair) EndParagraph(*this, 'h');
     } else if (c == '\t' || c == ' ') {
       CharacterStr(*this, " ");
+    } else if (c == 0xFEFF) {
+      // Inside the text the mark is a zero-width no-break space: nothing on the page.
     } else if (c > 0xFFFF) {
       // No internal code stands for a character beyond 16 bits.
       ++ThisRun().UnconvertedCharCount;

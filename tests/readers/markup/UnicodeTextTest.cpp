@@ -37,6 +37,7 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       {"LF alone ends a line, CR alone too", CreateUtf8Reader, "A\nB\rC", "\nA\\\\\nB\\\\\nC\n", 0},
       {"an empty line ends the paragraph", CreateUtf8Reader, "A\r\n\r\nB", "\nA\n\nB\n", 0},
       {"tabs are blanks, control bytes nothing", CreateUtf8Reader, "a\tb\x01" "c", "\na bc\n", 0},
+      {"a mark inside the text is nothing", CreateUtf8Reader, "a\xEF\xBB\xBF" "b", "\nab\n", 0},
       {"letters through their LaTeX form", CreateUtf8Reader, "\xEF\xBB\xBF" "caf\xC3\xA9 \xCE\xB1", "\ncaf\\'{e} $\\alpha$\n", 0},
       // A character beyond 16 bits has no internal code: one character not converted, not its low bits.
       {"U+1F600 in UTF-8", CreateUtf8Reader, "a\xF0\x9F\x98\x80" "b", "\nab\n", 1},
