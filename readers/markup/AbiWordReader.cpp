@@ -148,8 +148,8 @@ class AbiWordReader : public MarkupDocument {
   void AbiWordTable();
   void AbiWordCell(u8 subcode);
   void AbiWordSkipText();
-  // An image (dataid) or a frame (strux-image-dataid) with its width.
-  void AbiWordImage(const std::string* name, std::string_view width);
+  // An image (dataid) or a frame (strux-image-dataid) with its width in millimetres (negative: none).
+  void AbiWordImage(const std::string& name, float width);
   // The picture's data decoded into a file of the figure directory named after it; empty when the
   // document holds no such data or the file cannot be made.
   DynString AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept);
@@ -219,11 +219,15 @@ void AbiWordReader::Perform(u8 action, u8 subcode) {
     case ActSpanStart: AbiWordSpan(); return;
     case ActSpanEnd: AbiWordSpanEnd(); return;
     case ActField: AbiWordField(); return;
-    case ActImage: AbiWordImage(Attribute("dataid"), Prop(PropsOf(*this), "width")); return;
+    case ActImage: {
+      const std::string* name = Attribute("dataid");
+      AbiWordImage(name != nullptr ? *name : "", Millimetres(Prop(PropsOf(*this), "width")));
+      return;
+    }
     case ActFrame:
       // A frame without a picture holds text, which follows as text.
       if (const std::string* name = Attribute("strux-image-dataid"))
-        AbiWordImage(name, Prop(PropsOf(*this), "frame-width"));
+        AbiWordImage(*name, Millimetres(Prop(PropsOf(*this), "frame-width")));
       return;
     case ActSection:
       if (subcode == 0) AbiWordSection();
@@ -231,14 +235,14 @@ void AbiWordReader::Perform(u8 action, u8 subcode) {
     case ActPageBreak: HardPage(*this); return;
     case ActData:
       // The data is read where a picture names it; here it is stepped over.
-      if (subcode == 0) {
+      if (subcode == 0 && TokenKind == MarkupTokenKind::StartTag) {
         SkipRawTextTo("d");
         SkipTo(ActData, 1);
         Describe("Data");
       }
       return;
     case ActSkipText:
-      if (subcode == 0) AbiWordSkipText();
+      if (subcode == 0 && TokenKind == MarkupTokenKind::StartTag) AbiWordSkipText();
       return;
     case ActTable:
       if (subcode == TableStart) AbiWordTable();
@@ -331,6 +335,7 @@ void AbiWordReader::AbiWordSection() {
   const bool header = type != nullptr && type->starts_with("header");
   if (header || (type != nullptr && type->starts_with("footer"))) {
     // Placed before the text, where the first section began.
+    if (TokenKind != MarkupTokenKind::StartTag) return;
     if (headersPlaced_ || NestingMode != Nesting::Main) SkipTo(ActSection, 1);
     else AbiWordHeaderFooter(header, type->ends_with("-even"));
     return;
@@ -387,7 +392,8 @@ void AbiWordReader::AbiWordSkipText() {
 }
 
 void AbiWordReader::AbiWordTable() {
-  if (!NestingAllowed(*this)) return;  // deeper tables read as text
+  // Deeper tables read as text; an empty one has nothing.
+  if (!NestingAllowed(*this) || TokenKind != MarkupTokenKind::StartTag) return;
   const u64 start = MarkupPosition();
   TableFormat format;
   format.mayBreakOverPages = false;  // the columns are as wide as their text
@@ -566,13 +572,13 @@ DynString AbiWordReader::AbiWordData(const std::string& name, std::optional<Nest
   return DynString();
 }
 
-void AbiWordReader::AbiWordImage(const std::string* name, std::string_view width) {
+void AbiWordReader::AbiWordImage(const std::string& name, float width) {
   BoxDescriptor box;
   InitBoxDescriptor(box);
   box.Placement = BoxInline;
   box.SizeMode = 0;
-  box.Width = Millimetres(width);
-  const std::string dataName = name != nullptr && !name->empty() ? *name : "dummy";
+  box.Width = width;
+  const std::string dataName = !name.empty() ? name : "dummy";
   std::optional<NestedCopy> temporary;
   BlockCopy kept;
   const DynString file = AbiWordData(dataName, temporary, kept);

@@ -43,7 +43,8 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
       {"a page break", "<p>a</p><p><pbr/>b</p>", {"a", "\\newpage", "b"}},
       {"a line break", "<p>a<br/>b</p>", {"a\\\\\nb"}},
       {"two columns", "<section props=\"columns:2\"><p>text</p></section>", {"\\begin{multicols}{2}", "text"}},
-      {"metadata is no text", "<metadata><m key=\"dc.title\">Secret</m></metadata><p>shown</p>", {"shown"}},
+      // Elements that hold text or data only between their tags: written empty, they hold nothing.
+      {"empty elements", "<m/><table/><d name=\"x\"/><section type=\"header\"/><p>kept</p>", {"kept"}},
       {"a table of three columns",
        "<table><cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>a</p></cell>"
        "<cell props=\"left-attach:1; right-attach:2; top-attach:0; bot-attach:1\"><p>b</p></cell>"
@@ -61,6 +62,15 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(ContainsInOrder(Body(AbiWord(c.body).latex), c.fragments));
   }
+}
+
+TEST(AbiWordTest, MetadataAndIgnoredWordsAreNoText) {
+  const std::string body = Body(
+      AbiWord("<metadata><m key=\"dc.title\">Secret</m></metadata><ignoredwords><iw>Hidden</iw></ignoredwords>"
+              "<p>shown</p><data><d name=\"x\" base64=\"yes\">Q29kZWQ=</d></data>")
+          .latex);
+  EXPECT_TRUE(ContainsInOrder(body, {"shown"}));
+  for (const char* word : {"Secret", "Hidden", "Q29"}) EXPECT_EQ(body.find(word), std::string::npos) << word;
 }
 
 TEST(AbiWordTest, TheHeaderCommentsAreDroppedOnlyAtTheTop) {
