@@ -34,6 +34,7 @@ constexpr std::size_t MaxCommandLine = 1024;
 // More leading blanks than this centre a line.
 constexpr int CentringBlanks = 10;
 constexpr u8 SoftReturnByte = 141;
+constexpr u64 KeptBehindWalk = 256 * 1024;
 
 // The byte that toggles each attribute.
 struct AttributeByte {
@@ -88,6 +89,8 @@ int T602Reader::ConvertFirstPass() {
   InputCharset = GetCharsetConverter("kamTOinternal");
   while (!Input.AtEnd()) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
+    // The memory of the input far behind the walk goes back to the system.
+    if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
     ObjectDescription[0] = '\0';
     const u8 code = Input.U8();
     T602Char(code, Input, true);

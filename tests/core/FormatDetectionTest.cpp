@@ -232,6 +232,8 @@ const Case Detected[] = {
     // Only when nothing else hits, below every check's score.
     {"UTF-8 text without its mark", "Ko\xC5\xA1\xC3\xADk \xF0\x9F\x98\x80\n", "Unicode UTF8 Text", "UTF8", "TXT", 0,
      0.5F, 0},
+    {"UTF-8 whose first MiB is right", "\xC3\xA9" + std::string(1 << 20, 'a') + "\xFF", "Unicode UTF8 Text", "UTF8",
+     "TXT", 0, 0.5F, 0},
     {"UTF-8 in RTF is RTF", "{\\rtf1 \xC3\xA9}", "RTF", "RTF", "RTF", 0, 1, 0},
 };
 
