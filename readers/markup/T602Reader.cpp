@@ -90,7 +90,8 @@ int T602Reader::ConvertFirstPass() {
   while (!Input.AtEnd()) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
     // The memory of the input far behind the walk goes back to the system.
-    if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
+    if (Input.Position() > KeptBehindWalk && Input.Position() % 4096 == 0)
+      InputBytes.Forget(Input.Position() - KeptBehindWalk);
     ObjectDescription[0] = '\0';
     const u8 code = Input.U8();
     T602Char(code, Input, true);
@@ -105,10 +106,12 @@ void T602Reader::Toggle(AttributeCode code) {
 }
 
 void T602Reader::T602Char(u8 code, ByteView& source, bool commands) {
-  for (const AttributeByte& row : AttributeBytes) {
-    if (row.byte == code) {
-      Toggle(row.code);
-      return;
+  if (code < ' ') {
+    for (const AttributeByte& row : AttributeBytes) {
+      if (row.byte == code) {
+        Toggle(row.code);
+        return;
+      }
     }
   }
   const bool lineStart = LineState <= LineStatus::Empty && leadingBlanks_ == 0;

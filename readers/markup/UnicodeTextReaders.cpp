@@ -56,7 +56,7 @@ int UnicodeTextReader::ConvertFirstPass() {
   for (i32 c = text.Next(); c >= 0; c = text.Next()) {
     const u64 at = DocumentStart + text.Position();
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
-    if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
+    if (at > KeptBehindWalk && at % 4096 < 4) InputBytes.Forget(at - KeptBehindWalk);
     // CR LF is one line end, and so are CR and LF alone.
     const bool lineFeedOfPair = c == '\n' && afterCarriageReturn;
     afterCarriageReturn = c == '\r';
