@@ -163,11 +163,6 @@ class AbiWordReader : public MarkupDocument {
   std::vector<PictureData> data_;
   bool dataIndexed_ = false;
   bool headersPlaced_ = false;
-  // The tables open: only the outermost makes rows and cells; a table inside a cell has its cells
-  // read as text.
-  int tableLevel_ = 0;
-  bool tableOpen_ = false;
-  std::size_t tableColumns_ = 0;
 };
 
 AbiWordProps PropsOf(const MarkupReaderBase& tag) {
@@ -417,23 +412,7 @@ void AbiWordReader::AbiWordTable() {
     NestingMode = mode;
     SeekMarkup(start);
   }
-  const u8 flags = TableFlags;
-  const bool open = tableOpen_;
-  const std::size_t columns = tableColumns_;
-  ++tableLevel_;
-  TableFlags = 1;
-  {
-    std::optional<Table> table;
-    tableOpen_ = !format.columns.empty();
-    tableColumns_ = format.columns.size();
-    if (tableOpen_) table.emplace(*this, std::move(format));
-    RunTo(ActTable, TableEnd);
-    if (table) EndTable(*this);
-  }
-  --tableLevel_;
-  TableFlags = flags;
-  tableOpen_ = open;
-  tableColumns_ = columns;
+  RunTable(std::move(format));
   Describe("Table Start");
 }
 
