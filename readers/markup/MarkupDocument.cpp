@@ -168,6 +168,9 @@ void MarkupDocument::TableAction(u8 subcode) {
 }
 
 void MarkupDocument::RunTable(TableFormat format) {
+  // Only the outermost table is a nested text; the count of those inside it bounds the recursion
+  // too, deeper ones read as text.
+  if (tableLevel_ >= MaxNestedDepth) return;
   const u8 flags = TableFlags;
   const bool open = tableOpen_;
   const std::size_t columns = tableColumns_;

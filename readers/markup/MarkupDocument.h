@@ -98,6 +98,7 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   void TableAction(u8 subcode);
   // A table up to its end tag (ActTable with TableEnd): a Table of the format when it has columns,
   // whose rows and cells the reader's tags make; the state of a table around it comes back after it.
+  // Tables inside it deeper than MaxNestedDepth read as text.
   void RunTable(TableFormat format);
   // The row of the tag just read in the start or the end table.
   void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
