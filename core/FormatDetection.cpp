@@ -5,6 +5,7 @@
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "utils/CharReader.h"
 
 namespace {
 
@@ -62,7 +63,14 @@ DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record) {
       record->score = static_cast<float>(score);
     }
   }
-  if (best <= 0) return DetectionResult::NotDetected;
+  // Text in UTF-8 without a byte-order mark, the usual form, is taken when nothing else is.
+  if (best <= 0) {
+    candidate.documentStart = 0;
+    candidate.version = 0;
+    if (CheckUtf8Text(input, &candidate) <= 0) return DetectionResult::NotDetected;
+    *record = candidate;
+    record->score = 0.5F;
+  }
   input.Seek(record->documentStart);
   return DetectionResult::Detected;
 }
@@ -115,6 +123,22 @@ int CheckUnicodeText(ByteView& input, FormatInfo* record) {
   } else {
     return 0;
   }
+  record->extension = "TXT";
+  return 1;
+}
+
+int CheckUtf8Text(ByteView& input, FormatInfo* record) {
+  // The first MiB tells: reading a long file whole would bring all of it into memory at once.
+  constexpr u64 Utf8ScanLimit = 1u << 20;
+  CharReader text(input.Rest(), TextEncoding::Utf8);
+  bool beyondAscii = false;
+  for (i32 c = text.Next(); c >= 0 && text.Position() <= Utf8ScanLimit; c = text.Next()) {
+    if (c == 0 || text.MalformedCount() != 0) return 0;
+    beyondAscii = beyondAscii || c >= 0x80;
+  }
+  if (!beyondAscii || text.MalformedCount() != 0) return 0;
+  record->longName = "Unicode UTF8 Text";
+  record->readerName = "UTF8";
   record->extension = "TXT";
   return 1;
 }

@@ -56,6 +56,10 @@ int CheckMetafile(ByteView& input, FormatInfo* record);
 int CheckWp4(ByteView& input, FormatInfo* record);
 int CheckWp1(ByteView& input, FormatInfo* record);
 int CheckT602(ByteView& input, FormatInfo* record);
+// Not in the table: run only when no check of the table hits, with a score below theirs. Text whose
+// first MiB is valid UTF-8 without a NUL byte, with at least one character beyond ASCII (plain
+// ASCII stays unknown: it is any format's text).
+int CheckUtf8Text(ByteView& input, FormatInfo* record);
 
 // The total length in bytes (code, data and the closing copy of the code) of the fixed-length group
 // that each code 0xC0-0xFF opens in WordPerfect 4.x and 1.x documents, indexed by code - 0xC0; 0

@@ -59,6 +59,14 @@ rtf-*.rtf: RTF documents beside the corpus's: an equation object (an OLE1 header
 file of the corpus's MathType equation, in hex broken into lines inside a pair), groups nested far
 beyond the reader's depth limit with notes, fields and pictures at the bottom, and malformed hex
 escapes, \\bin counts beyond the end and parameters beyond 32 bits.
+
+abiword-*.abw, t602-*.602, text-*.utf8: the fixtures of tests/e2e/abiword and tests/e2e/t602 with
+everything they hold, an AbiWord document of edges (spans and tables nested far beyond the limits,
+an end without its start, a picture whose data comes first, another whose data holds invalid base64
+and one without data, data that is no base64, unknown entities), a T602 document of edges (command
+lines longer than kept, a header of every control byte, anchors left open, 141 at the end, code
+table 5), and UTF-8 text without a mark holding a character beyond 16 bits, a control byte and a
+byte-order mark inside.
 """
 import os
 import shutil
@@ -666,6 +674,34 @@ def rtf_seeds():
     return seeds
 
 
+def text_seeds():
+    """AbiWord, T602 and Unicode text documents."""
+    seeds = {}
+    for folder, extension, prefix in (("abiword", ".abw", "abiword-"), ("t602", ".602", "t602-")):
+        fixtures = os.path.join(HERE, "..", "tests", "e2e", folder)
+        for name in ("features" + extension,) if folder == "abiword" else sorted(os.listdir(fixtures)):
+            if name.endswith(extension):
+                with open(os.path.join(fixtures, name), "rb") as source:
+                    seeds[prefix + name] = source.read()
+    pixel = b"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"
+    seeds["abiword-edges.abw"] = (
+        b"<?xml version=\"1.0\"?>\n<!DOCTYPE abiword>\n<abiword>\n<data><d name=\"first\" mime-type=\"image/png\" "
+        b"base64=\"yes\">" + pixel + b"</d></data>\n<section props=\"columns:3\"><p>a</c></c> &unknown; &#99999999;"
+        + b"<c props=\"font-weight:bold\">" * 100 + b"deep" + b"</c>" * 99 + b"</p>"
+        + b"<table><cell props=\"left-attach:0; right-attach:9; top-attach:0\">" * 40 + b"<p>cell</p>"
+        + b"</cell></table>" * 30 + b"<p><image dataid=\"first\"/><image dataid=\"bad\" props=\"width:1in\"/>"
+        b"<image dataid=\"none\"/><image dataid=\"raw\"/><frame strux-image-dataid=\"../x\"/></p></section>"
+        b"<section type=\"footer\"><p>f <field type=\"page_number\"/></p>\n<data><d name=\"bad\" "
+        b"mime-type=\"image/gif\" base64=\"yes\">R0l!GOD\x01lh==AQ</d><d name=\"raw\" mime-type=\"image/svg+xml\">"
+        b"<svg/></d><d name=\"open\" base64=\"yes\">QUJD")
+    seeds["t602-edges.602"] = (
+        b"@CT 0\r\n@LM 1\r\n@RM 78\r\n@HE " + b"x" * 3000 + b" #\r\n@FO \x02\x04\x0f\x10\x13\x14\x16\x1d{#a{!b\x8d#\r\n"
+        + b"." + b"Q" * 40 + b" " + b"y" * 2000 + b"\r\n.PI ,,,,\r\n.PI p.bmp,1,2,3,99999999999,5\r\n{#open "
+        b"\x02bold\r\n@CT 5\r\n\x87\x8d")
+    seeds["text-edges.utf8"] = b"caf\xc3\xa9 \xf0\x9f\x98\x80\r\nctrl \x01 \xef\xbb\xbf mark\n\tend\r"
+    return seeds
+
+
 def compound_file(streams, shift=9, damage=None):
     """An OLE2 compound file: the streams (name, bytes) under the root, chained through their right
     links; small streams in the small-block stream. damage(file, layout) may break it afterwards."""
@@ -786,7 +822,7 @@ def main():
             data = wp_protect.protect(kind, plain.read(), "abc")
         with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
-    for name, data in {**ole_seeds(), **mtef_seeds(), **markup_seeds(), **rtf_seeds()}.items():
+    for name, data in {**ole_seeds(), **mtef_seeds(), **markup_seeds(), **rtf_seeds(), **text_seeds()}.items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
     streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")

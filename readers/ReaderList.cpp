@@ -3,10 +3,12 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "readers/markup/AbiWordReader.h"
 #include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/markup/RtfReader.h"
+#include "readers/markup/T602Reader.h"
 #include "readers/office/OleStreamReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
@@ -18,9 +20,11 @@ void RegisterAllReaders() {
   RegisterHtmlReader();
   RegisterDocBookReader();
   RegisterAccentReader();
+  RegisterAbiWordReader();
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
-  RegisterRtfReader();
+  RegisterRtfAndTextReaders();
+  RegisterT602Reader();
   RegisterOleStreamReader();
 }

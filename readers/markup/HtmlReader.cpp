@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -62,11 +61,7 @@ class HtmlReader : public MarkupDocument {
   void ReportEntity(std::string_view name);
 
   std::set<std::string, std::less<>> reportedEntities_;
-  // The table whose rows and cells the tags make: only the outermost one; a table inside a cell
-  // has its cells read as text.
-  int tableLevel_ = 0;
-  bool tableOpen_ = false;
-  std::size_t tableColumns_ = 0;
+  // The cells of the outermost table's row so far.
   std::size_t cellsInRow_ = 0;
   bool inTitle_ = false;
 };
@@ -198,25 +193,9 @@ void HtmlReader::HtmlTable() {
     NestingMode = mode;
     SeekMarkup(start);
   }
-  const u8 flags = TableFlags;
-  const bool open = tableOpen_;
-  const std::size_t columns = tableColumns_;
   const std::size_t cells = cellsInRow_;
-  ++tableLevel_;
-  TableFlags = 1;
-  {
-    std::optional<Table> table;
-    tableOpen_ = !format.columns.empty();
-    tableColumns_ = format.columns.size();
-    cellsInRow_ = 0;
-    if (tableOpen_) table.emplace(*this, std::move(format));
-    RunTo(ActTable, TableEnd);
-    if (table) EndTable(*this);
-  }
-  --tableLevel_;
-  TableFlags = flags;
-  tableOpen_ = open;
-  tableColumns_ = columns;
+  cellsInRow_ = 0;
+  RunTable(std::move(format));
   cellsInRow_ = cells;
   Describe("Table Start");
 }

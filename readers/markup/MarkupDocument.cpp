@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -164,6 +165,29 @@ void MarkupDocument::TableAction(u8 subcode) {
     case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
     default: return;
   }
+}
+
+void MarkupDocument::RunTable(TableFormat format) {
+  // Only the outermost table is a nested text; the count of those inside it bounds the recursion
+  // too, deeper ones read as text.
+  if (tableLevel_ >= MaxNestedDepth) return;
+  const u8 flags = TableFlags;
+  const bool open = tableOpen_;
+  const std::size_t columns = tableColumns_;
+  ++tableLevel_;
+  TableFlags = 1;
+  {
+    std::optional<Table> table;
+    tableOpen_ = !format.columns.empty();
+    tableColumns_ = format.columns.size();
+    if (tableOpen_) table.emplace(*this, std::move(format));
+    RunTo(ActTable, TableEnd);
+    if (table) EndTable(*this);
+  }
+  --tableLevel_;
+  TableFlags = flags;
+  tableOpen_ = open;
+  tableColumns_ = columns;
 }
 
 void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,

@@ -9,6 +9,7 @@
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
 #include "core/MarkupBlocks.h"
+#include "core/Tables.h"
 #include "text/MarkupReaderBase.h"
 
 // The actions that the readers' tag tables give, by the codes the readers' logs show.
@@ -95,6 +96,10 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   bool PerformCommon(u8 action, u8 subcode);
   // The table actions by sub-code: rows and cells as the core's actions, TableFlags kept in step.
   void TableAction(u8 subcode);
+  // A table up to its end tag (ActTable with TableEnd): a Table of the format when it has columns,
+  // whose rows and cells the reader's tags make; the state of a table around it comes back after it.
+  // Tables inside it deeper than MaxNestedDepth read as text.
+  void RunTable(TableFormat format);
   // The row of the tag just read in the start or the end table.
   void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
 
@@ -127,6 +132,11 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
 
   // The list whose items the item tags mark, if any.
   MarkupList* list_ = nullptr;
+  // The tables open: only the outermost makes rows and cells (tableOpen_ when it has columns); a
+  // table inside a cell has its cells read as text.
+  int tableLevel_ = 0;
+  bool tableOpen_ = false;
+  std::size_t tableColumns_ = 0;
 
   // The open count of each character attribute, and the format they make.
   struct Counts {

@@ -18,6 +18,7 @@
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/RtfKeywords.h"
+#include "readers/markup/UnicodeTextReaders.h"
 
 RtfGroup::RtfGroup() = default;
 RtfGroup::~RtfGroup() = default;
@@ -291,4 +292,9 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
 
 std::unique_ptr<DocumentReader> CreateRtfReader() { return std::make_unique<RtfReader>(); }
 
-void RegisterRtfReader() { static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader}); }
+void RegisterRtfAndTextReaders() {
+  static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader});
+  static ReaderRegistration utf16le({"UNICODE", CheckUnicodeText, CreateUtf16LeReader});
+  static ReaderRegistration utf16be({"HIENDUNICODE", CheckUnicodeText, CreateUtf16BeReader});
+  static ReaderRegistration utf8({"UTF8", CheckUnicodeText, CreateUtf8Reader});
+}

@@ -219,7 +219,8 @@ class RtfReader : public DocumentReader {
 constexpr int MaxRtfGroupDepth = 2048;
 
 std::unique_ptr<DocumentReader> CreateRtfReader();
-void RegisterRtfReader();
+// The RTF reader and the plain Unicode text readers (UnicodeTextReaders.h).
+void RegisterRtfAndTextReaders();
 
 // The OLE1 header of an embedded object's data (version, format, class name, topic, item, data
 // size), and the data it introduces; false when the header does not fit in the bytes.

@@ -229,6 +229,12 @@ const Case Detected[] = {
     {"T602 with CR LF and a last line without end", "@CT 0\r\n@LM 1\r\n@RM 80\r\nText", "Text 602", "T602", "T602", 0,
      1, 0},
     {"T602 commands without values", "@CT\n@LM\n@RM\n@P 2\n\n", "Text 602", "T602", "T602", 0, 1, 0},
+    // Only when nothing else hits, below every check's score.
+    {"UTF-8 text without its mark", "Ko\xC5\xA1\xC3\xADk \xF0\x9F\x98\x80\n", "Unicode UTF8 Text", "UTF8", "TXT", 0,
+     0.5F, 0},
+    {"UTF-8 whose first MiB is right", "\xC3\xA9" + std::string(1 << 20, 'a') + "\xFF", "Unicode UTF8 Text", "UTF8",
+     "TXT", 0, 0.5F, 0},
+    {"UTF-8 in RTF is RTF", "{\\rtf1 \xC3\xA9}", "RTF", "RTF", "RTF", 0, 1, 0},
 };
 
 // Files that no check takes, though each looks like some format at first sight.
@@ -251,6 +257,10 @@ const struct {
     {"Macintosh document area past the end", WpHeader(1, 44, 3, 0, 0, 1000) + Zeros(32)},
     {"Far East document area past the end", WpHeader(1, 58, 0, 2, 0, 17)},
     {"plain text", "plain text that no reader takes"},
+    {"UTF-8 text with a NUL byte", std::string("caf\xC3\xA9\0", 6)},
+    {"UTF-8 text with a malformed sequence", "caf\xC3\xA9 \xC3"},
+    {"UTF-8 text with an overlong form", "caf\xC0\xA9"},
+    {"Latin-1 text", "caf\xE9"},
     {"UTF-16 big-endian mark before two NULs", std::string("\xFE\xFF\0\0", 4) + "abc"},
     {"HTML element not first", "<head><html>"},
     {"HTML name cut short", "<htm>"},

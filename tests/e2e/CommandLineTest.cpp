@@ -59,8 +59,8 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(OLE Stream,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,Accent,docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x "
-      "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
+      "  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+      "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
       ".TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
@@ -82,8 +82,8 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(OLE Stream,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,Accent,docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x "
-      "encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
+     {"  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+      "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},
      {},

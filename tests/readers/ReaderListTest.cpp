@@ -25,11 +25,6 @@ const std::set<std::string> NotConverted = {
     "WP6.x encrypted",
     // Not yet: the office and markup readers.
     "WORD",
-    "abiword",
-    "T602",
-    "UNICODE",
-    "HIENDUNICODE",
-    "UTF8",
     "SVG",
 };
 

@@ -109,6 +109,10 @@ TEST(HtmlTest, DeepNestingReadsAsText) {
   html += "deep";
   const WpConverted run = Html(html);
   EXPECT_NE(run.latex.find("deep"), std::string::npos);
+  // Tables inside cells alone: only the outermost is a nested text, the rest still nest no deeper.
+  std::string tables;
+  for (int i = 0; i < 10000; ++i) tables += "<table><tr><td>";
+  EXPECT_NE(Html(tables + "deep").latex.find("deep"), std::string::npos);
 }
 
 TEST(HtmlTest, EveryTagCompiles) {

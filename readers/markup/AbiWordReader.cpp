@@ -1,0 +1,594 @@
+// AbiWord documents: XML whose elements are paragraphs (<p>), spans (<c>), fields, images and
+// frames, sections, page breaks, tables and cells, and the pictures' data (<d>, base64 at the end of
+// the document). Formatting comes from each element's "props" attribute.
+#include "readers/markup/AbiWordReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/FeatureHandlers.h"
+#include "core/Floats.h"
+#include "core/FormatDetection.h"
+#include "core/HeaderFooterText.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/NestedText.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "pictures/EpsFiles.h"
+#include "pictures/Pictures.h"
+#include "readers/markup/MarkupDocument.h"
+
+namespace {
+
+// The address that ends the third of the comments AbiWord writes at the top of every document.
+constexpr std::string_view AbiWordWebAddress = "http://www.abisource.com/";
+// Those comments are dropped while fewer lines than this have been written.
+constexpr int HeaderCommentLines = 10;
+
+// The actions of the AbiWord elements beyond the shared ones.
+enum : u8 {
+  ActSpanStart = 160,
+  ActSpanEnd = 161,
+  ActField = 162,
+  ActFrame = 163,
+  ActSection = 164,
+  ActPageBreak = 165,
+  ActData = 166,
+  ActSkipText = 167,  // an element whose text is no text of the document: metadata, ignored words
+  ActApostrophe = 168,
+};
+
+// Names upper-cased.
+constexpr MarkupTagRow StartRows[] = {
+    {"BR", ActLineBreak, 0},         {"C", ActSpanStart, 0},      {"CELL", ActTable, CellStart},
+    {"D", ActData, 0},               {"FIELD", ActField, 0},      {"FRAME", ActFrame, 0},
+    {"IGNOREDWORDS", ActSkipText, 0}, {"IMAGE", ActImage, 0},     {"M", ActSkipText, 0},
+    {"P", ActParagraphStart, 0},     {"PBR", ActPageBreak, 0},    {"SECTION", ActSection, 0},
+    {"TABLE", ActTable, TableStart},
+};
+
+constexpr MarkupTagRow EndRows[] = {
+    {"C", ActSpanEnd, 0},         {"CELL", ActTable, CellEnd},       {"D", ActData, 1},
+    {"IGNOREDWORDS", ActSkipText, 1}, {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
+    {"SECTION", ActSection, 1},    {"TABLE", ActTable, TableEnd},
+};
+
+// Spans nest this deep with a format of their own; deeper ones keep the format they are in.
+constexpr std::size_t MaxSpanDepth = 64;
+// A table keeps at most this many columns; cells beyond them join the last one.
+constexpr std::size_t MaxTableColumns = 100;
+// A picture named by its data keeps this many characters of the name.
+constexpr std::size_t MaxPictureName = 64;
+// Tries a few names: a file of someone else may stand under one.
+constexpr int NameAttempts = 8;
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view Prop(const AbiWordProps& props, std::string_view key) {
+  for (const auto& [k, v] : props)
+    if (k == key) return v;
+  return {};
+}
+
+// A length of the props ("2in", "5.1cm", "40mm") in millimetres; negative when there is none.
+float Millimetres(std::string_view value) {
+  const std::string text(value);
+  char* end = nullptr;
+  const float number = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || !(number > 0)) return -1.0f;
+  const std::string_view unit = Trimmed(std::string_view(end));
+  if (unit == "mm") return number;
+  if (unit == "cm") return number * 10.0f;
+  if (unit == "in") return number * 25.4f;
+  if (unit == "pt") return number * 25.4f / 72.0f;
+  return -1.0f;
+}
+
+// The extension of a picture's file by the mime type of its data.
+const char* PictureExtension(std::string_view mime) {
+  if (mime == "image/jpeg" || mime == "image/jpg") return ".jpg";
+  if (mime == "image/gif") return ".gif";
+  if (mime == "image/svg+xml") return ".svg";
+  if (mime == "image/bmp") return ".bmp";
+  if (mime == "image/tiff") return ".tif";
+  return ".png";
+}
+
+// A name of the document that becomes a file name: letters, digits, '-' and '_' only, so that no
+// name reaches outside the figure directory.
+std::string FileNameOf(std::string_view name) {
+  std::string file;
+  for (const char c : name.substr(0, MaxPictureName)) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    file += plain ? c : '_';
+  }
+  return file;
+}
+
+// Where a picture's data lies in the input.
+struct PictureData {
+  std::string name;
+  u64 start = 0;  // the first byte after the <d> tag
+  std::string mime;
+  bool base64 = false;
+};
+
+class AbiWordReader : public MarkupDocument {
+ public:
+  AbiWordReader() : MarkupDocument(_("First pass Abiword:"), true) {}
+
+ private:
+  void StartDocument() override;
+  void Classify(u8& action, u8& subcode) override;
+  void Perform(u8 action, u8 subcode) override;
+
+  bool HeaderComment() const;
+  void AbiWordParagraph();
+  void AbiWordParagraphEnd();
+  void AbiWordSpan();
+  void AbiWordSpanEnd();
+  void AbiWordField();
+  void AbiWordSection();
+  void AbiWordHeaderFooter(bool header, bool even);
+  void PlaceHeadersAndFooters();
+  void AbiWordTable();
+  void AbiWordCell(u8 subcode);
+  void AbiWordSkipText();
+  // An image (dataid) or a frame (strux-image-dataid) with its width in millimetres (negative: none).
+  void AbiWordImage(const std::string& name, float width);
+  // The picture's data decoded into a file of the figure directory named after it; empty when the
+  // document holds no such data or the file cannot be made.
+  DynString AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept);
+  // The <d> elements of the document, found once when the first picture asks for one.
+  const PictureData* FindData(const std::string& name);
+  std::string DecodeData(const PictureData& data);
+
+  // The formats of the open spans, the outermost first, and the spans opened beyond MaxSpanDepth.
+  std::vector<CharFormat> spans_;
+  std::size_t deeperSpans_ = 0;
+  std::vector<PictureData> data_;
+  bool dataIndexed_ = false;
+  bool headersPlaced_ = false;
+};
+
+AbiWordProps PropsOf(const MarkupReaderBase& tag) {
+  const std::string* props = tag.Attribute("props");
+  return props != nullptr ? ParseAbiWordProps(*props) : AbiWordProps();
+}
+
+void AbiWordReader::StartDocument() {
+  // XML is UTF-8 unless it says otherwise; AbiWord writes nothing else.
+  if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("utf-8");
+}
+
+void AbiWordReader::Classify(u8& action, u8& subcode) {
+  if (TextAction(tableLevel_ > 0, action)) return;
+  if (TokenKind == MarkupTokenKind::Entity) {
+    // XML's entities and numeric ones; other names are declared by the document, and left out.
+    const std::string_view name = EntityName();
+    if (name == "apos") action = ActApostrophe;
+    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    return;
+  }
+  TagAction(StartRows, EndRows, action, subcode);
+}
+
+bool AbiWordReader::HeaderComment() const {
+  if (LineCount >= HeaderCommentLines) return false;
+  const std::string_view body = Trimmed(CommentBody());
+  // The frame of '=' around the four lines.
+  if (!body.empty() && body.find_first_not_of('=') == std::string_view::npos) return true;
+  for (const std::string_view text : {"This file is an AbiWord document.", "AbiWord is a free, Open Source word processor.",
+                                      "You should not edit this file by hand."})
+    if (body.find(text) != std::string_view::npos) return true;
+  const std::string_view more = "More information about AbiWord is available at ";
+  const std::size_t at = body.find(more);
+  return at != std::string_view::npos && body.substr(at + more.size()).starts_with(AbiWordWebAddress);
+}
+
+void AbiWordReader::Perform(u8 action, u8 subcode) {
+  switch (action) {
+    case ActComment:
+      if (HeaderComment()) return;
+      break;
+    case ActApostrophe:
+      entityText_ = "'";
+      CharacterStr(*this, entityText_);
+      return;
+    case ActParagraphStart: AbiWordParagraph(); return;
+    case ActParagraphEnd: AbiWordParagraphEnd(); return;
+    case ActSpanStart: AbiWordSpan(); return;
+    case ActSpanEnd: AbiWordSpanEnd(); return;
+    case ActField: AbiWordField(); return;
+    case ActImage: {
+      const std::string* name = Attribute("dataid");
+      AbiWordImage(name != nullptr ? *name : "", Millimetres(Prop(PropsOf(*this), "width")));
+      return;
+    }
+    case ActFrame:
+      // A frame without a picture holds text, which follows as text.
+      if (const std::string* name = Attribute("strux-image-dataid"))
+        AbiWordImage(*name, Millimetres(Prop(PropsOf(*this), "frame-width")));
+      return;
+    case ActSection:
+      if (subcode == 0) AbiWordSection();
+      return;
+    case ActPageBreak: HardPage(*this); return;
+    case ActData:
+      // The data is read where a picture names it; here it is stepped over.
+      if (subcode == 0 && TokenKind == MarkupTokenKind::StartTag) {
+        SkipRawTextTo("d");
+        SkipTo(ActData, 1);
+        Describe("Data");
+      }
+      return;
+    case ActSkipText:
+      if (subcode == 0 && TokenKind == MarkupTokenKind::StartTag) AbiWordSkipText();
+      return;
+    case ActTable:
+      if (subcode == TableStart) AbiWordTable();
+      else AbiWordCell(subcode);
+      return;
+    default: break;
+  }
+  PerformCommon(action, subcode);
+}
+
+void AbiWordReader::AbiWordParagraph() {
+  // Paragraphs in a cell keep their words apart; the cell is one line of its row.
+  if (LineEnvelope == Envelope::TableRow) {
+    PutBlank();
+    return;
+  }
+  // A header's lines have no environments of their own.
+  if (NestingMode != Nesting::Main) {
+    if (LineState == LineStatus::HasText) HardReturn(*this);
+    return;
+  }
+  const std::string_view align = Prop(PropsOf(*this), "text-align");
+  if (align == "center") Justify(*this, 2);
+  else if (align == "right") Justify(*this, 3);
+  else if (align == "left") Justify(*this, 0);
+  else Justify(*this, 1);  // "justify", and a paragraph that names none: the default
+  StartParagraph();
+}
+
+void AbiWordReader::AbiWordParagraphEnd() {
+  // A span left open ends with its paragraph.
+  if (!spans_.empty() || deeperSpans_ != 0) {
+    spans_.clear();
+    deeperSpans_ = 0;
+    ApplyCharFormat(*this, CharFormat());
+  }
+  if (LineEnvelope == Envelope::TableRow) PutBlank();
+  else EndParagraph();
+}
+
+void AbiWordReader::AbiWordSpan() {
+  if (spans_.size() >= MaxSpanDepth) {
+    ++deeperSpans_;
+    return;
+  }
+  // A span changes what its props name; the rest of the format is the one it stands in, and comes
+  // back at its end.
+  CharFormat format = spans_.empty() ? CharFormat() : spans_.back();
+  for (const auto& [key, value] : PropsOf(*this)) {
+    if (key == "font-weight") {
+      format.bold = value == "bold";
+    } else if (key == "font-style") {
+      format.italic = value == "italic";
+    } else if (key == "text-decoration") {
+      format.underline = value.find("underline") != std::string_view::npos ? Underline::Single : Underline::None;
+      format.strikeout = value.find("line-through") != std::string_view::npos;
+    } else if (key == "text-position") {
+      format.position = value == "superscript" ? ScriptPosition::Superscript
+                        : value == "subscript" ? ScriptPosition::Subscript
+                                               : ScriptPosition::Baseline;
+    }
+  }
+  spans_.push_back(format);
+  ApplyCharFormat(*this, format);
+  Describe("Span");
+}
+
+void AbiWordReader::AbiWordSpanEnd() {
+  if (deeperSpans_ != 0) {
+    --deeperSpans_;
+    return;
+  }
+  // An end without its start changes nothing.
+  if (spans_.empty()) return;
+  spans_.pop_back();
+  ApplyCharFormat(*this, spans_.empty() ? CharFormat() : spans_.back());
+}
+
+void AbiWordReader::AbiWordField() {
+  const std::string* type = Attribute("type");
+  if (type != nullptr && *type == "page_number") {
+    InsertPageNumber(*this);
+    return;
+  }
+  Describe("!Field %.32s", type != nullptr ? type->c_str() : "");
+}
+
+void AbiWordReader::AbiWordSection() {
+  const std::string* type = Attribute("type");
+  const bool header = type != nullptr && type->starts_with("header");
+  if (header || (type != nullptr && type->starts_with("footer"))) {
+    // Placed before the text, where the first section began.
+    if (TokenKind != MarkupTokenKind::StartTag) return;
+    if (headersPlaced_ || NestingMode != Nesting::Main) SkipTo(ActSection, 1);
+    else AbiWordHeaderFooter(header, type->ends_with("-even"));
+    return;
+  }
+  if (!headersPlaced_) PlaceHeadersAndFooters();
+  const std::string columns(Prop(PropsOf(*this), "columns"));
+  const long count = std::strtol(columns.c_str(), nullptr, 10);
+  SetColumns(*this, static_cast<i8>(count > 0 && count < 100 ? count : 1));
+  StartParagraph();
+  Describe("Section");
+}
+
+void AbiWordReader::AbiWordHeaderFooter(bool header, bool even) {
+  if (!NestingAllowed(*this)) {
+    SkipTo(ActSection, 1);
+    return;
+  }
+  {
+    HeaderFooterText text(*this, header ? 0 : 2, even ? 4 : 1);
+    RunTo(ActSection, 1);
+  }
+  Describe(header ? "Header" : "Footer");
+}
+
+void AbiWordReader::PlaceHeadersAndFooters() {
+  headersPlaced_ = true;
+  // AbiWord writes the sections of headers and footers after the text, but a page style holds from
+  // where it is set: they are converted before the first section of text.
+  const u64 back = MarkupPosition();
+  const std::string tokenText = TokenText;
+  const MarkupTokenKind kind = TokenKind;
+  const std::vector<MarkupAttribute> attributes = TagAttributes;
+  const std::span<const u8> bytes = CharReader.Bytes().Bytes();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (std::size_t from = back, at = 0; (at = text.find("<section", from)) != std::string_view::npos;) {
+    from = at + 8;
+    SeekMarkup(at);
+    if (ReadMarkupToken(true) != MarkupTokenKind::StartTag || TagName() != "SECTION") continue;
+    const std::string* type = Attribute("type");
+    const bool header = type != nullptr && type->starts_with("header");
+    if (!header && (type == nullptr || !type->starts_with("footer"))) continue;
+    AbiWordHeaderFooter(header, type->ends_with("-even"));
+    from = std::max<std::size_t>(from, MarkupPosition());
+  }
+  SeekMarkup(back);
+  TokenText = tokenText;
+  TokenKind = kind;
+  TagAttributes = attributes;
+}
+
+void AbiWordReader::AbiWordSkipText() {
+  const u8 action = ObjectCode;
+  SkipTo(action, 1);
+}
+
+void AbiWordReader::AbiWordTable() {
+  // Deeper tables read as text; an empty one has nothing.
+  if (!NestingAllowed(*this) || TokenKind != MarkupTokenKind::StartTag) return;
+  const u64 start = MarkupPosition();
+  TableFormat format;
+  format.mayBreakOverPages = false;  // the columns are as wide as their text
+  if (tableLevel_ == 0) {
+    // The columns come from the first row: the cells up to the one attached below the top.
+    const Nesting mode = NestingMode;
+    NestingMode = Nesting::Scan;
+    std::size_t columns = 0;
+    while (ProcessToken()) {
+      if (ObjectCode != ActTable) continue;
+      if (ObjectSubcode == TableStart || ObjectSubcode == TableEnd) break;
+      if (ObjectSubcode != CellStart) continue;
+      const AbiWordProps props = PropsOf(*this);
+      const std::string_view top = Prop(props, "top-attach");
+      if (!top.empty() && top != "0") break;
+      const long right = std::strtol(std::string(Prop(props, "right-attach")).c_str(), nullptr, 10);
+      columns = std::max(columns + 1, right > 0 ? static_cast<std::size_t>(right) : 0);
+      if (columns >= MaxTableColumns) break;
+    }
+    format.columns.resize(std::min(columns, MaxTableColumns));
+    NestingMode = mode;
+    SeekMarkup(start);
+  }
+  RunTable(std::move(format));
+  Describe("Table Start");
+}
+
+void AbiWordReader::AbiWordCell(u8 subcode) {
+  if (subcode == TableEnd) return;  // the table's end is AbiWordTable's
+  if (subcode == CellEnd) {
+    TableFlags &= static_cast<u8>(~4);
+    return;
+  }
+  // Cells of the outermost table only; those of a table inside a cell keep their words apart.
+  if (!tableOpen_ || tableLevel_ != 1) {
+    PutBlank();
+    return;
+  }
+  const AbiWordProps props = PropsOf(*this);
+  const long left = std::strtol(std::string(Prop(props, "left-attach")).c_str(), nullptr, 10);
+  const long right = std::strtol(std::string(Prop(props, "right-attach")).c_str(), nullptr, 10);
+  CellSpan span;
+  if (right > left + 1 && right - left <= static_cast<long>(tableColumns_)) span.columns = static_cast<u16>(right - left);
+  if (left == 0) {
+    TableRow(*this, 2);
+    TableFlags |= 2;
+  }
+  TableCell(*this, span);
+  TableFlags |= 4;
+}
+
+const PictureData* AbiWordReader::FindData(const std::string& name) {
+  if (!dataIndexed_) {
+    dataIndexed_ = true;
+    // XML text writes '<' as "&lt;": every "<d" that a blank or '>' follows begins a tag.
+    const std::span<const u8> bytes = CharReader.Bytes().Bytes();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const u64 back = MarkupPosition();
+    const std::string tokenText = TokenText;
+    const MarkupTokenKind kind = TokenKind;
+    const std::vector<MarkupAttribute> attributes = TagAttributes;
+    for (std::size_t at = text.find("<d"); at != std::string_view::npos; at = text.find("<d", at + 2)) {
+      if (at + 2 >= text.size() || (!IsWhite(text[at + 2]) && text[at + 2] != '>')) continue;
+      SeekMarkup(at);
+      if (ReadMarkupToken(true) != MarkupTokenKind::StartTag || TagName() != "D") continue;
+      PictureData data;
+      const std::string* dataName = Attribute("name");
+      const std::string* mime = Attribute("mime-type");
+      const std::string* base64 = Attribute("base64");
+      data.name = dataName != nullptr ? *dataName : "";
+      data.mime = mime != nullptr ? *mime : "";
+      data.base64 = base64 != nullptr && *base64 == "yes";
+      data.start = MarkupPosition();
+      data_.push_back(std::move(data));
+    }
+    SeekMarkup(back);
+    TokenText = tokenText;
+    TokenKind = kind;
+    TagAttributes = attributes;
+  }
+  for (const PictureData& data : data_)
+    if (data.name == name) return &data;
+  return nullptr;
+}
+
+std::string AbiWordReader::DecodeData(const PictureData& data) {
+  const std::span<const u8> bytes = CharReader.Bytes().Bytes();
+  const std::string_view text =
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).substr(data.start);
+  if (!data.base64) {
+    // Data that is no base64 stands as it is, up to the end tag.
+    return std::string(text.substr(0, text.find("</d>")));
+  }
+  std::string decoded;
+  decoded.reserve(std::min<std::size_t>(text.size(), 1u << 26) / 4 * 3);
+  u8 values[4] = {};
+  int count = 0;
+  for (const char c : text) {
+    if (c == '<') break;
+    if (c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ' ') continue;
+    const u8 value = Base64Value(c);
+    if (value == 255) {
+      if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
+        progress.ProgressEnd();
+        std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
+                     static_cast<unsigned char>(c));
+      }
+      continue;
+    }
+    values[count++] = value;
+    if (count == 4) {
+      decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
+      decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
+      decoded += static_cast<char>(values[2] << 6 | values[3]);
+      count = 0;
+    }
+  }
+  if (count >= 2) decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
+  if (count == 3) decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
+  return decoded;
+}
+
+DynString AbiWordReader::AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept) {
+  const PictureData* data = FindData(name);
+  if (data == nullptr) return DynString();
+  const std::string bytes = DecodeData(*data);
+  const char* extension = PictureExtension(data->mime);
+  const std::string base = FileNameOf(name);
+  // The file takes the picture's name, so that its figure does too; a name taken by a file of
+  // someone else moves on to the next.
+  auto candidate = [&](int attempt) {
+    DynString path = FigureDirectory() + DynString(base.c_str());
+    if (attempt > 0) path.AppendPrintf("_%d", attempt + 1);
+    return path + extension;
+  };
+  if (Setting().ExtractImages >= 0) {
+    if (!kept.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) return DynString();
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+      const DynString path = candidate(attempt);
+      if (kept.MoveTo(path.Text())) return path;
+    }
+    return kept.Keep(extension + 1);
+  }
+  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+    const DynString path = candidate(attempt);
+    temporary.emplace();
+    FILE* file = temporary->Create(path);
+    if (file == nullptr) {
+      temporary.reset();
+      continue;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) break;
+    return path;
+  }
+  if (MessageOut != nullptr) {
+    progress.ProgressEnd();
+    std::fprintf(MessageOut, _("\nError: Cannot save file: \"%s\"!"), candidate(0).Text());
+  }
+  return DynString();
+}
+
+void AbiWordReader::AbiWordImage(const std::string& name, float width) {
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.Placement = BoxInline;
+  box.SizeMode = 0;
+  box.Width = width;
+  const std::string dataName = !name.empty() ? name : "dummy";
+  std::optional<NestedCopy> temporary;
+  BlockCopy kept;
+  const DynString file = AbiWordData(dataName, temporary, kept);
+  if (file.IsEmpty()) {
+    IncludeImage(*this, dataName.c_str(), box);
+  } else {
+    // A relative name would be looked for along the image search path, not where it was made.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file.Text(), error);
+    IncludeImage(*this, error ? file.Text() : full.c_str(), box);
+  }
+  Describe("Image");
+}
+
+}  // namespace
+
+AbiWordProps ParseAbiWordProps(std::string_view text) {
+  AbiWordProps props;
+  while (!text.empty() && (IsWhite(text.front()) || text.front() == '"')) text.remove_prefix(1);
+  while (!text.empty() && props.size() < MaxAbiWordProps) {
+    const std::size_t end = std::min(text.find(';'), text.size());
+    const std::string_view pair = text.substr(0, end);
+    const std::size_t colon = pair.find(':');
+    props.emplace_back(Trimmed(pair.substr(0, colon)),
+                       colon == std::string_view::npos ? std::string_view() : Trimmed(pair.substr(colon + 1)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    while (!text.empty() && (IsWhite(text.front()) || text.front() == ';')) text.remove_prefix(1);
+  }
+  return props;
+}
+
+std::unique_ptr<DocumentReader> CreateAbiWordReader() { return std::make_unique<AbiWordReader>(); }
+
+void RegisterAbiWordReader() { static ReaderRegistration abiword({"abiword", CheckXml, CreateAbiWordReader}); }

@@ -1,0 +1,94 @@
+// Plain Unicode text: every character through "unicodeTOinternal", blanks and tabs as blanks, each
+// line end (CR, LF or CR LF) a hard return. The byte-order mark is stepped over when it is there; a
+// file forced onto a reader without one keeps its first characters.
+#include "readers/markup/UnicodeTextReaders.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/DocumentReader.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextHandlers.h"
+#include "utils/CharReader.h"
+
+namespace {
+
+// The memory of the input far behind the walk goes back to the system, so that a long text takes no
+// more than a short one.
+constexpr u64 KeptBehindWalk = 256 * 1024;
+
+class UnicodeTextReader : public DocumentReader {
+ public:
+  UnicodeTextReader(TextEncoding encoding, const char* caption) : encoding_(encoding), caption_(caption) {}
+
+  int ConvertFirstPass() override;
+
+ private:
+  // Steps over the byte-order mark of the encoding when the text begins with it.
+  void SkipByteOrderMark(CharReader& text);
+
+  TextEncoding encoding_;
+  const char* caption_;
+};
+
+void UnicodeTextReader::SkipByteOrderMark(CharReader& text) {
+  const u64 start = text.Position();
+  if (text.Next() != 0xFEFF) text.Bytes().Seek(start);
+}
+
+int UnicodeTextReader::ConvertFirstPass() {
+  DocumentStart = static_cast<u32>(Input.Position());
+  CharReader text(Input.Rest(), encoding_);
+  SkipByteOrderMark(text);
+  InputCharset = GetCharsetConverter("unicodeTOinternal");
+  const u64 size = Input.Size();
+  progress.ProgressStart(static_cast<int>(DocumentStart), static_cast<int>(std::min<u64>(size, 0x7FFFFFFF)),
+                         caption_);
+  if ((InputCharset == nullptr || InputCharset->CodeCount() == 0) && MessageOut != nullptr) {
+    progress.ProgressEnd();
+    std::fputs(_("\nError: Cannot initialize unicode charset converter!"), MessageOut);
+  }
+  bool afterCarriageReturn = false;
+  for (i32 c = text.Next(); c >= 0; c = text.Next()) {
+    const u64 at = DocumentStart + text.Position();
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
+    if (at > KeptBehindWalk && at % 4096 < 4) InputBytes.Forget(at - KeptBehindWalk);
+    // CR LF is one line end, and so are CR and LF alone.
+    const bool lineFeedOfPair = c == '\n' && afterCarriageReturn;
+    afterCarriageReturn = c == '\r';
+    if (c == '\r' || c == '\n') {
+      if (!lineFeedOfPair) EndParagraph(*this, 'h');
+    } else if (c == '\t' || c == ' ') {
+      CharacterStr(*this, " ");
+    } else if (c == 0xFEFF) {
+      // Inside the text the mark is a zero-width no-break space: nothing on the page.
+    } else if (c > 0xFFFF) {
+      // No internal code stands for a character beyond 16 bits.
+      ++ThisRun().UnconvertedCharCount;
+    } else if (c >= 0x20) {
+      CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset));
+    }
+  }
+  // Each malformed sequence was stepped over: one character not converted.
+  ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(text.MalformedCount(), 0x7FFFFFFF));
+  FinishFirstPass();
+  return 1;
+}
+
+}  // namespace
+
+std::unique_ptr<DocumentReader> CreateUtf16LeReader() {
+  return std::make_unique<UnicodeTextReader>(TextEncoding::Utf16LE, _("First pass unicode:"));
+}
+
+std::unique_ptr<DocumentReader> CreateUtf16BeReader() {
+  return std::make_unique<UnicodeTextReader>(TextEncoding::Utf16BE, _("First pass Big Endian unicode:"));
+}
+
+std::unique_ptr<DocumentReader> CreateUtf8Reader() {
+  return std::make_unique<UnicodeTextReader>(TextEncoding::Utf8, _("First pass UTF-8:"));
+}

@@ -1,0 +1,61 @@
+// The Unicode text readers: UTF-16 of either byte order and UTF-8, byte-order marks, line ends,
+// characters beyond 16 bits and malformed sequences, down to the LaTeX of the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/RunState.h"
+#include "readers/markup/UnicodeTextReaders.h"
+#include "tests/readers/markup/MarkupConversion.h"
+
+namespace {
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  return bytes;
+}
+
+std::string Utf16Be(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t c : text) bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  return bytes;
+}
+
+struct Case {
+  const char* name;
+  MarkupFactory reader;
+  std::string bytes;
+  std::string body;      // the LaTeX between \begin{document} and \end{document}
+  int unconverted;       // characters counted as not converted
+};
+
+TEST(UnicodeTextTest, TextBecomesLatex) {
+  const Case cases[] = {
+      {"UTF-16LE with its mark, CR LF", CreateUtf16LeReader, Utf16Le(u"\uFEFFA\r\nB"), "\nA\\\\\nB\n", 0},
+      {"UTF-16BE with its mark", CreateUtf16BeReader, Utf16Be(u"\uFEFFA\r\nB"), "\nA\\\\\nB\n", 0},
+      {"LF alone ends a line, CR alone too", CreateUtf8Reader, "A\nB\rC", "\nA\\\\\nB\\\\\nC\n", 0},
+      {"an empty line ends the paragraph", CreateUtf8Reader, "A\r\n\r\nB", "\nA\n\nB\n", 0},
+      {"tabs are blanks, control bytes nothing", CreateUtf8Reader, "a\tb\x01" "c", "\na bc\n", 0},
+      {"a mark inside the text is nothing", CreateUtf8Reader, "a\xEF\xBB\xBF" "b", "\nab\n", 0},
+      {"letters through their LaTeX form", CreateUtf8Reader, "\xEF\xBB\xBF" "caf\xC3\xA9 \xCE\xB1", "\ncaf\\'{e} $\\alpha$\n", 0},
+      // A character beyond 16 bits has no internal code: one character not converted, not its low bits.
+      {"U+1F600 in UTF-8", CreateUtf8Reader, "a\xF0\x9F\x98\x80" "b", "\nab\n", 1},
+      {"U+1F600 as a UTF-16 surrogate pair", CreateUtf16LeReader, Utf16Le(u"\uFEFFa\U0001F600b"), "\nab\n", 1},
+      // Forced onto a file without a mark, the text keeps its first characters.
+      {"UTF-8 without its mark", CreateUtf8Reader, "abc", "\nabc\n", 0},
+      {"UTF-16LE without its mark", CreateUtf16LeReader, Utf16Le(u"xy"), "\nxy\n", 0},
+      // A malformed byte is one character not converted, and the text goes on after it.
+      {"a bad byte mid-file", CreateUtf8Reader, "A \xC3 B\nC", "\nA  B\\\\\nC\n", 1},
+      {"a lone low surrogate", CreateUtf16BeReader, Utf16Be(u"\uFEFFa") + std::string("\xDC\x00", 2) + Utf16Be(u"b"), "\nab\n", 1},
+      {"a truncated last unit", CreateUtf16LeReader, Utf16Le(u"\uFEFFab") + "c", "\nab\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WpConverted result = ConvertMarkup(c.reader, c.bytes);
+    EXPECT_EQ(Body(result.latex), c.body);
+    EXPECT_EQ(ThisRun().UnconvertedCharCount, c.unconverted);
+  }
+}
+
+}  // namespace
