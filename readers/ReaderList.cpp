@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "pictures/svg/SvgReader.h"
 #include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
@@ -21,6 +22,7 @@ void RegisterAllReaders() {
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
+  RegisterSvgReader();
   RegisterRtfReader();
   RegisterOleStreamReader();
 }

@@ -30,7 +30,6 @@ const std::set<std::string> NotConverted = {
     "UNICODE",
     "HIENDUNICODE",
     "UTF8",
-    "SVG",
 };
 
 // The names the checks put into the detection record: every text assigned to readerName in the
