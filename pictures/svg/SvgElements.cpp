@@ -170,16 +170,17 @@ void SvgReader::PointShape(bool closed) {
     return;
   }
   const int n = static_cast<int>(points.size());
-  // A polyline is filled as SVG fills it: closed for the fill, open for the pen.
+  // A filled polyline is filled as SVG fills it, as if closed, and stroked open.
+  PsState paint = PaintState;
+  ApplySvgPaint(paint);
   VectorPolyLine* shape = nullptr;
-  if (closed || (PaintState.FillStyle != 0 && n > 2)) {
+  if (closed || (paint.FillStyle != 0 && n > 2)) {
     auto* polygon = new (std::nothrow) VectorPolygon(n);
     shape = polygon;
     if (polygon != nullptr && polygon->Points != nullptr) {
       std::copy(points.begin(), points.end(), polygon->Points);
       polygon->Closed = closed ? 1 : 0;
       FinishShape(polygon, &polygon->Line, &polygon->Fill);
-      if (!closed && polygon->Fill.FillStyle == 0) polygon->Closed = 0;
     }
   } else {
     shape = new (std::nothrow) VectorPolyLine(n);

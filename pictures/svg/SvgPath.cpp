@@ -291,7 +291,7 @@ bool PathBuilder::Read(std::string_view data) {
       data.remove_prefix(1);
       continue;
     }
-    if (!IsNumberStart(c)) {
+    if (!IsNumberStart(c) && !data.starts_with("nan")) {
       data.remove_prefix(1);
       command = c;
       if ((c | 0x20) == 'z') {

@@ -311,22 +311,26 @@ bool SvgReader::ReadChildrenUntil(std::string_view endTag) {
   }
 }
 
-void SvgReader::ReadSvgDrawing(bool document) {
+void SvgReader::ReadSvgDrawing() {
+  ReadSvgElements();
+  SvgImageExtent();
+}
+
+void SvgReader::ReadSvgElements() {
   BindMarkup(Input.Rest());
   EntityCharset = HtmlEntityCharset();
   // SVG is XML: UTF-8 unless its declaration names another encoding.
   SelectCharset("UTF-8");
   CurrentX = CurrentY = 0;
-  if (document) {
-    // The root's paint is the default of the whole drawing.
-    while (ReadMarkupToken(false) != MarkupTokenKind::End) {
-      if (TokenKind == MarkupTokenKind::StartTag && TagName() == "?xml")
-        if (const std::string* encoding = SvgAttribute("encoding")) SelectCharset(*encoding);
-      if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) &&
-          (TagName() == "svg" || TagName() == "SVG")) {
-        ApplySvgPaint(PaintState);
-        break;
-      }
+  // The drawing starts at the root element, whose paint is the default of the whole drawing, for a
+  // document and a picture that a document names alike.
+  while (ReadMarkupToken(false) != MarkupTokenKind::End) {
+    if (TokenKind == MarkupTokenKind::StartTag && TagName() == "?xml")
+      if (const std::string* encoding = SvgAttribute("encoding")) SelectCharset(*encoding);
+    if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) &&
+        (TagName() == "svg" || TagName() == "SVG")) {
+      ApplySvgPaint(PaintState);
+      break;
     }
   }
   while (!MarkupAtEnd()) {
@@ -335,7 +339,6 @@ void SvgReader::ReadSvgDrawing(bool document) {
     ProcessSvgElement();
   }
   ResolveSvgReferences();
-  SvgImageExtent();
 }
 
 void SvgReader::SvgImageExtent() {
@@ -351,7 +354,7 @@ int SvgReader::FirstPassSvg() {
     std::error_code error;
     BaseDirectory = std::filesystem::absolute(Setting().InputName.Text(), error).parent_path().string();
   }
-  ReadSvgDrawing(true);
+  ReadSvgDrawing();
   return WritePictureFigure();
 }
 
@@ -363,7 +366,7 @@ ImageObj LoadSvgImage(const char* fileName) {
   reader->Input = reader->InputBytes.View();
   std::error_code error;
   reader->BaseDirectory = std::filesystem::absolute(fileName, error).parent_path().string();
-  reader->ReadSvgDrawing(false);
+  reader->ReadSvgDrawing();
   result.InitCopy(reader->Picture, true);
   return result;
 }

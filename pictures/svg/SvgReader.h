@@ -80,9 +80,11 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
 
   int ConvertFirstPass() override { return FirstPassSvg(); }
   int FirstPassSvg();
-  // Reads the drawing from the bound markup and finishes the picture. The document reader applies
-  // the root element's paint; the loader reads the root as any element.
-  void ReadSvgDrawing(bool document);
+  // Reads the drawing from the bound markup and finishes the picture.
+  void ReadSvgDrawing();
+  // The first part of it: every element read into Drawing (on SVG's own axes, not yet placed) and
+  // the references resolved.
+  void ReadSvgElements();
 
   // Reads a token when the current one was consumed, and hands an element to its handler.
   void ProcessSvgElement();
