@@ -330,6 +330,7 @@ void SvgReader::ReadSvgElements() {
     if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) &&
         (TagName() == "svg" || TagName() == "SVG")) {
       ApplySvgPaint(PaintState);
+      RootFrame();
       break;
     }
   }
@@ -339,6 +340,35 @@ void SvgReader::ReadSvgElements() {
     ProcessSvgElement();
   }
   ResolveSvgReferences();
+}
+
+void SvgReader::RootFrame() {
+  // What the drawing shows is its view box, or the canvas of its width and height: ink beyond them
+  // is cut off, as every SVG viewer does.
+  float box[4] = {0, 0, 0, 0};
+  if (const std::string* view = SvgAttribute("viewBox")) {
+    std::string_view numbers = *view;
+    int read = 0;
+    while (read < 4 && ParseSvgNumber(numbers, box[read])) {
+      ++read;
+      if (!numbers.empty() && numbers.front() == ',') numbers.remove_prefix(1);
+    }
+    if (read < 4) box[2] = box[3] = 0;
+  } else {
+    const std::string* width = SvgAttribute("width");
+    const std::string* height = SvgAttribute("height");
+    // A size relative to the page frames nothing.
+    if (width != nullptr && height != nullptr && width->find('%') == std::string::npos &&
+        height->find('%') == std::string::npos) {
+      SvgFloatAttribute("width", box[2]);
+      SvgFloatAttribute("height", box[3]);
+    }
+  }
+  if (!(box[2] > 0 && box[3] > 0 && std::isfinite(box[0] + box[1] + box[2] + box[3]))) return;
+  Frame.MinX = box[0];
+  Frame.MaxX = double{box[0]} + box[2];
+  Frame.MinY = box[1];
+  Frame.MaxY = double{box[1]} + box[3];
 }
 
 void SvgReader::SvgImageExtent() {

@@ -160,6 +160,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   std::string BaseDirectory;
 
  private:
+  // The frame of the root element: its view box, or its width and height.
+  void RootFrame();
   // A container: paint and transform of the element, its children in a list of their own.
   void ReadContainer(std::string_view endTag, const char* description);
   // A shape's object with the paint of the state and the element, its transform applied; null
