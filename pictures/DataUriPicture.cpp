@@ -12,11 +12,14 @@
 
 bool DataUriPicture::Decode(DocumentReader& reader, const DataUriRow& row, std::string_view source) {
   const std::string_view data = source.substr(std::min(source.size(), std::strlen(row.prefix) + 1));
-  const std::string bytes = Base64Decode(data);
+  return Write(reader, Base64Decode(data), row.extension);
+}
+
+bool DataUriPicture::Write(DocumentReader& reader, std::string_view bytes, const char* extension) {
   if (Setting().ExtractImages >= 0) {
-    if (kept_.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) name_ = kept_.Keep(row.extension + 1);
+    if (kept_.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) name_ = kept_.Keep(extension + 1);
   } else {
-    const DynString name = FigureDirectory() + NextEmbeddedImageName(row.extension);
+    const DynString name = FigureDirectory() + NextEmbeddedImageName(extension);
     if (FILE* file = temporary_.Create(name)) {
       const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
       if (std::fclose(file) == 0 && written) name_ = name;

@@ -83,3 +83,30 @@ TEST(SvgDocumentTest, TextReachesTheFigureAndAnEmptyDrawingIsReported) {
     EXPECT_FALSE(dir.Exists("empty.eps"));
   }
 }
+
+// Drawings that other documents carry or name reach the figures of the document: an HTML page's
+// inline drawing and a drawing its img names.
+TEST(SvgDocumentTest, DrawingsInAndNamedByAPageBecomeFigures) {
+  ScratchDir dir;
+  dir.Write("named.svg", "<svg><rect width='40' height='20' fill='#00f'/></svg>");
+  dir.Write("page.html",
+            "<html><body><p>Before</p><svg width='100' height='50'><circle cx='25' cy='25' r='20' fill='red'/>"
+            "<text x='50' y='30'>inline</text></svg><p>Between <img src='named.svg'> after</p></body></html>");
+  ProgramResult run = RunProgram(VARNELLE_BINARY, {"page.html", "page.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string latex = dir.Read("page.tex");
+  const std::size_t inline_ = latex.find("_img.eps}");
+  const std::size_t named = latex.find("named.eps}");
+  ASSERT_NE(inline_, std::string::npos) << latex;
+  ASSERT_NE(named, std::string::npos) << latex;
+  EXPECT_LT(inline_, named);
+  EXPECT_TRUE(dir.Exists("named.eps"));
+  // The inline drawing's file went with the conversion; its figure stays.
+  std::string figure;
+  for (const std::string& name : dir.Names()) {
+    EXPECT_FALSE(name.ends_with("_img.svg")) << name;
+    if (name.ends_with("_img.eps")) figure = dir.Read(name);
+  }
+  EXPECT_NE(figure.find("(inline)"), std::string::npos);
+  EXPECT_NE(figure.find("1 0 0 setrgbcolor"), std::string::npos);
+}
