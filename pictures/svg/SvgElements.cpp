@@ -281,9 +281,14 @@ void SvgReader::ReadStyleSheet(std::string_view sheet) {
     const std::string_view body =
         Trim(sheet.substr(open + 1, (close == std::string_view::npos ? sheet.size() : close) - open - 1));
     sheet.remove_prefix(close == std::string_view::npos ? sheet.size() : close + 1);
-    if (selectors.size() > MaxStyleKey || body.size() > MaxStyleText) {
+    if (selectors.size() > MaxStyleKey) {
       if (ShowMessageOfKind(N_("SVG style key is too big")))
         ReportSvg(_("\nError: Style key is too big: \"%s\"."), std::string(Trim(selectors.substr(0, 40))).c_str());
+      continue;
+    }
+    if (body.size() > MaxStyleText) {
+      if (ShowMessageOfKind(N_("SVG style is too big")))
+        ReportSvg(_("\nError: Style contents is too big: \"%s\"."), std::string(body.substr(0, 40)).c_str());
       continue;
     }
     // ".a, .b {...}": each selector of the list that names a class by itself gets the rule.

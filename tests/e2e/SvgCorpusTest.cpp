@@ -110,3 +110,22 @@ TEST(SvgDocumentTest, DrawingsInAndNamedByAPageBecomeFigures) {
   EXPECT_NE(figure.find("(inline)"), std::string::npos);
   EXPECT_NE(figure.find("1 0 0 setrgbcolor"), std::string::npos);
 }
+
+// Numbers out of every range and transforms multiplied beyond them leave a figure that renders: what
+// no page can hold is dropped, the rest drawn.
+TEST(SvgDocumentTest, NumbersOutOfRangeLeaveAFigureThatRenders) {
+  ScratchDir dir;
+  dir.Write("numbers.svg", ReadWholeFile(std::string(VARNELLE_SOURCE) + "/fuzz/seeds/svg-numbers.svg") +
+                               "<svg><rect width='10' height='10'/><g transform='scale(1e30)'><g transform='scale(1e30)'>"
+                               "<rect width='1e30' height='1'/></g></g></svg>");
+  ProgramResult run = RunProgram(VARNELLE_BINARY, {"numbers.svg", "numbers.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string eps = dir.Read("numbers.eps");
+  EXPECT_EQ(eps.find("nan"), std::string::npos);
+  EXPECT_EQ(eps.find("inf"), std::string::npos);
+  if (std::system("gs -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gs";
+  ProgramResult ink =
+      RunProgram("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", "numbers.eps"}, dir.Path());
+  EXPECT_EQ(ink.status, 0);
+  EXPECT_EQ((ink.out + ink.err).find("Error"), std::string::npos) << ink.err;
+}
