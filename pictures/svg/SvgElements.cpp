@@ -197,16 +197,7 @@ void SvgReader::SvgAnchor() { ReadContainer("a", "A"); }
 void SvgReader::SvgGroup() { ReadContainer("g", "Group"); }
 
 void SvgReader::ReadContainer(std::string_view name, const char* description) {
-  if (TokenKind == MarkupTokenKind::EmptyElement) {
-    Describe("%s", description);
-    return;
-  }
-  if (Depth >= MaxSvgNesting) {
-    // Too deep to follow: the content is stepped over, its nesting counted without recursion.
-    SkipElementContent(name);
-    Describe("!%s", description);
-    return;
-  }
+  if (!HasContentToRead(name, description)) return;
   const PsState saved = PaintState;
   ApplySvgPaint(PaintState);
   SvgTransform transform;
@@ -214,13 +205,14 @@ void SvgReader::ReadContainer(std::string_view name, const char* description) {
   const FloatBBox savedBox = DrawingBox;
   InitBBox(DrawingBox);
   VectorList children;
-  Drawing.Swap(children);
+  VectorList* const outer = Target;
+  Target = &children;
   ++Depth;
   if (NestingDepth < 255) ++NestingDepth;
   ReadChildrenUntil(name);
   --Depth;
   if (NestingDepth > 0) --NestingDepth;
-  Drawing.Swap(children);
+  Target = outer;
   if (transformed) {
     children.Transform(transform);
     ScaleLineWidths(children, transform.LengthScale());
@@ -228,10 +220,22 @@ void SvgReader::ReadContainer(std::string_view name, const char* description) {
   const FloatBBox inner = DrawingBox;
   DrawingBox = savedBox;
   if (!inner.IsEmpty()) ExtendBoxByTransformedBox(DrawingBox, transformed ? &transform : nullptr, inner);
-  Drawing.AppendList(children);
+  Target->AppendList(children);
   PaintState = saved;
   ObjectCode = name == "a" ? SvgAnchorCode : SvgGroupCode;
   Describe("%s", description);
+}
+
+bool SvgReader::HasContentToRead(std::string_view name, const char* description) {
+  if (TokenKind == MarkupTokenKind::EmptyElement) {
+    Describe("%s", description);
+    return false;
+  }
+  if (Depth < MaxSvgNesting) return true;
+  // Too deep to follow: the content is stepped over, its nesting counted without recursion.
+  SkipElementContent(name);
+  Describe("!%s", description);
+  return false;
 }
 
 void SvgReader::SkipElementContent(std::string_view name) {
@@ -310,15 +314,7 @@ void SvgReader::ReadStyleSheet(std::string_view sheet) {
 }
 
 void SvgReader::SvgDefs() {
-  if (TokenKind == MarkupTokenKind::EmptyElement) {
-    Describe("Defs");
-    return;
-  }
-  if (Depth >= MaxSvgNesting) {
-    SkipElementContent("defs");
-    Describe("!Defs");
-    return;
-  }
+  if (!HasContentToRead("defs", "Defs")) return;
   const bool outer = InDefs;
   InDefs = true;
   ++Depth;
@@ -345,7 +341,8 @@ void SvgReader::DefinitionElement() {
       }
     }
     const FloatBBox savedBox = DrawingBox;
-    Drawing.Swap(group->GroupObjects);
+    VectorList* const outer = Target;
+    Target = &group->GroupObjects;
     InDefs = false;
     if (name == "clipPath" || name == "symbol") {
       if (TokenKind == MarkupTokenKind::StartTag && Depth < MaxSvgNesting) {
@@ -357,7 +354,7 @@ void SvgReader::DefinitionElement() {
       (this->*row->handler)();
     }
     InDefs = true;
-    Drawing.Swap(group->GroupObjects);
+    Target = outer;
     // Definitions do not count in the picture's extent: only their instances do.
     DrawingBox = savedBox;
   }
@@ -424,6 +421,6 @@ void SvgReader::SvgUse() {
   }
   // Defined later: the instance comes when the drawing is read, where the use stands.
   AddPendingReference(use);
-  Drawing.AddObject(use);
+  Target->AddObject(use);
   Describe("!Use");
 }

@@ -133,41 +133,37 @@ bool SvgReader::ElementTransform(SvgTransform& transform) {
   return read;
 }
 
-void SvgReader::ApplySvgPaint(PsState& state) {
+namespace {
+
+// A paint property into a colour and the style that switches it on or off; a reference takes the
+// colour of its definition when that is known already.
+void ApplyPaint(SvgReader& reader, std::string_view name, RgbColour& colour, u8& style) {
   std::string_view value;
-  RgbColour colour;
-  if (SvgProperty("fill", value)) {
-    switch (ParseSvgPaint(colour, value)) {
-      case SvgPaint::Colour:
-        state.FillForeground = colour;
-        state.FillStyle = 1;
-        break;
-      case SvgPaint::None: state.FillStyle = 0; break;
-      case SvgPaint::Reference:
-        if (SvgDefsGroup* group = FindSvgDefinition(SvgReferenceId(value)); group != nullptr && group->FillColourSet) {
-          state.FillForeground = group->FillColour;
-          state.FillStyle = 1;
-        }
-        break;
-      case SvgPaint::NotColour: break;
-    }
+  if (!reader.SvgProperty(name, value)) return;
+  RgbColour read;
+  switch (ParseSvgPaint(read, value)) {
+    case SvgPaint::Colour:
+      colour = read;
+      style = 1;
+      break;
+    case SvgPaint::None: style = 0; break;
+    case SvgPaint::Reference:
+      if (const SvgDefsGroup* group = reader.FindSvgDefinition(SvgReferenceId(value));
+          group != nullptr && group->FillColourSet) {
+        colour = group->FillColour;
+        style = 1;
+      }
+      break;
+    case SvgPaint::NotColour: break;
   }
-  if (SvgProperty("stroke", value)) {
-    switch (ParseSvgPaint(colour, value)) {
-      case SvgPaint::Colour:
-        state.PenColour = colour;
-        state.LineStyle = 1;
-        break;
-      case SvgPaint::None: state.LineStyle = 0; break;
-      case SvgPaint::Reference:
-        if (SvgDefsGroup* group = FindSvgDefinition(SvgReferenceId(value)); group != nullptr && group->FillColourSet) {
-          state.PenColour = group->FillColour;
-          state.LineStyle = 1;
-        }
-        break;
-      case SvgPaint::NotColour: break;
-    }
-  }
+}
+
+}  // namespace
+
+void SvgReader::ApplySvgPaint(PsState& state) {
+  ApplyPaint(*this, "fill", state.FillForeground, state.FillStyle);
+  ApplyPaint(*this, "stroke", state.PenColour, state.LineStyle);
+  std::string_view value;
   float width = 0;
   if (SvgLengthProperty("stroke-width", width) && width >= 0) state.LineWidth = width;
   if (SvgProperty("stroke-linecap", value) && SvgLineCap(value) >= 0) state.LineCap = static_cast<u8>(SvgLineCap(value));
@@ -175,7 +171,11 @@ void SvgReader::ApplySvgPaint(PsState& state) {
     state.LineJoin = static_cast<u8>(SvgLineJoin(value));
   float size = 0;
   if (SvgLengthProperty("font-size", size) && size > 0) state.FontSize = size / 2.66f;
-  if (SvgProperty("font-weight", value)) state.FontWeight = value == "bold" || value == "bolder" || value >= "600" ? 700 : 400;
+  if (SvgProperty("font-weight", value)) {
+    float weight = 400;
+    const bool bold = value == "bold" || value == "bolder" || (ParseSvgNumber(value, weight) && weight >= 600);
+    state.FontWeight = bold ? 700 : 400;
+  }
   if (SvgProperty("font-style", value)) state.Italic = value == "italic" || value == "oblique";
 }
 
@@ -249,7 +249,7 @@ void SvgReader::AddToDrawing(VectorObject* object) {
     ExtendBoxByPoint(DrawingBox, box.MinX, box.MinY);
     ExtendBoxByPoint(DrawingBox, box.MaxX, box.MaxY);
   }
-  Drawing.AddObject(object);
+  Target->AddObject(object);
 }
 
 void SvgReader::ReportSvg(const char* format, ...) {

@@ -124,7 +124,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Turns the drawing into the picture, its y axis upwards, placed in millimetres.
   void SvgImageExtent();
 
-  // Grows the picture's box by the object's extent and appends it to the drawing.
+  // Grows the picture's box by the object's extent and appends it to the target list.
   void AddToDrawing(VectorObject* object);
   // Reports a problem of the drawing on the message stream, when there is one.
   void ReportSvg(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -146,6 +146,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void SvgStyleElement();
 
   VectorList Drawing;
+  // Where the element handlers append: Drawing, or the list of the container or definition being
+  // read (lists are not swapped: that re-owns every object, and containers would cost the square of
+  // the drawing).
+  VectorList* Target = &Drawing;
   // Class name -> the declarations of its rules, in the order of the style sheets.
   std::unordered_map<std::string, std::string> ClassRules;
   // The pen, fill and font in force: what the containers around the element set.
@@ -172,6 +176,9 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ReadGradient(const std::string& name, SvgDefsGroup& group);
   void AddEllipse(float cx, float cy, float rx, float ry);
   void PointShape(bool closed);
+  // False when the element has no content, or lies too deep to read it (it is then stepped over);
+  // the description is set either way.
+  bool HasContentToRead(std::string_view name, const char* description);
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
   // Text: the run placed where the pen stands, which moves on by its width.

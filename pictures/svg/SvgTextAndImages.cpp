@@ -115,15 +115,7 @@ void SvgReader::SvgTextPaint() {
 }
 
 void SvgReader::SvgText() {
-  if (TokenKind == MarkupTokenKind::EmptyElement) {
-    Describe("Text");
-    return;
-  }
-  if (Depth >= MaxSvgNesting) {
-    SkipElementContent("text");
-    Describe("!Text");
-    return;
-  }
+  if (!HasContentToRead("text", "Text")) return;
   const PsState saved = PaintState;
   SvgTextState text;
   text.transformed = ElementTransform(text.transform);
