@@ -198,12 +198,13 @@ void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
 SvgDefsGroup* SvgReader::FindSvgDefinition(std::string_view id) {
   if (id.empty()) return nullptr;
   const auto found = definitions_.find(std::string(id));
-  return found == definitions_.end() ? nullptr : found->second.get();
+  return found == definitions_.end() ? nullptr : found->second;
 }
 
 void SvgReader::AddSvgDefinition(std::string_view id, std::unique_ptr<SvgDefsGroup> group) {
   if (id.empty() || group == nullptr) return;
-  definitions_.try_emplace(std::string(id), std::move(group));
+  definitions_.try_emplace(std::string(id), group.get());
+  groups_.push_back(std::move(group));
 }
 
 void SvgReader::AddPendingReference(std::string_view id, FillAttributes* target) {
@@ -237,6 +238,7 @@ void SvgReader::ResolveSvgReferences() {
 
 void SvgReader::FreeSvgLists() {
   definitions_.clear();
+  groups_.clear();
   pendingUses_.clear();
   pendingFills_.clear();
 }

@@ -114,7 +114,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
 
   // Definitions by id; the first definition of an id is kept, as SVG does.
   SvgDefsGroup* FindSvgDefinition(std::string_view id);
-  // Takes over the group under its id; a second one of an id already kept is dropped.
+  // Takes over the group under its id; a second one of an id already kept is not found by it.
   void AddSvgDefinition(std::string_view id, std::unique_ptr<SvgDefsGroup> group);
   void AddPendingReference(SvgUseReference* use) { pendingUses_.push_back(use); }
   void AddPendingReference(std::string_view id, FillAttributes* target);
@@ -200,7 +200,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
  private:
 
   bool consumed_ = true;
-  std::unordered_map<std::string, std::unique_ptr<SvgDefsGroup>> definitions_;
+  // Every group read, kept until the end: pending references may point into a second definition of
+  // an id too, which SVG ignores.
+  std::vector<std::unique_ptr<SvgDefsGroup>> groups_;
+  std::unordered_map<std::string, SvgDefsGroup*> definitions_;
   std::vector<SvgUseReference*> pendingUses_;  // owned by the drawing
   std::vector<SvgFillReference> pendingFills_;
 };

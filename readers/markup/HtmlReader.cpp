@@ -28,6 +28,8 @@
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupDocument.h"
 #include "text/HtmlEntities.h"
+#include "text/TextCharset.h"
+#include "text/TextReader.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ class HtmlReader : public MarkupDocument {
   void HtmlInlineSvg();
   // Includes a picture the page carries, written to the file of the name.
   void IncludeOwnPicture(const DynString& name, BoxDescriptor& box);
+  // The bytes of the page, in UTF-8 when the page is in UTF-16.
+  void AppendAsUtf8(std::string& text, std::span<const u8> bytes) const;
   void HtmlMeta();
   void HtmlLanguage(const std::string& value);
   void HtmlSkip(u8 action);
@@ -267,6 +271,18 @@ void HtmlReader::IncludeOwnPicture(const DynString& name, BoxDescriptor& box) {
   IncludeImage(*this, error ? name.Text() : full.c_str(), box);
 }
 
+void HtmlReader::AppendAsUtf8(std::string& text, std::span<const u8> bytes) const {
+  const TextEncoding encoding = CharReader.Encoding();
+  if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return;
+  }
+  // A page in UTF-16: the drawing's file is written in UTF-8, which is what an SVG file without a
+  // byte-order mark is read as.
+  TextReader reader(ByteView(bytes.data(), bytes.size()), UnicodeCharset(encoding));
+  for (i32 c = reader.Next(); c >= 0; c = reader.Next()) AppendUtf8(text, c);
+}
+
 void HtmlReader::HtmlInlineSvg() {
   // The drawing becomes an SVG file of its own, converted as the pictures a page names are: its start
   // tag as read, then its bytes up to and with its end tag.
@@ -287,7 +303,7 @@ void HtmlReader::HtmlInlineSvg() {
   SkipTo(ActSvg, 1);
   const std::span<const u8> bytes = CharReader.Bytes().Bytes();
   const u64 end = std::min<u64>(MarkupPosition(), bytes.size());
-  if (start < end) drawing.append(reinterpret_cast<const char*>(bytes.data() + start), end - start);
+  if (start < end) AppendAsUtf8(drawing, bytes.subspan(start, end - start));
   // A drawing the page leaves open ends with the page.
   if (TokenKind != MarkupTokenKind::EndTag) drawing += "</svg>";
   BoxDescriptor box;

@@ -109,6 +109,21 @@ TEST(SvgDocumentTest, DrawingsInAndNamedByAPageBecomeFigures) {
   }
   EXPECT_NE(figure.find("(inline)"), std::string::npos);
   EXPECT_NE(figure.find("1 0 0 setrgbcolor"), std::string::npos);
+  // A page in UTF-16 gives its drawing in UTF-8.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<html><body><svg><rect width='4' height='2' fill='#0f0'/></svg></body></html>")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  ScratchDir wide;
+  wide.Write("page.html", utf16);
+  ProgramResult wideRun = RunProgram(VARNELLE_BINARY, {"page.html", "page.tex", "-S"}, wide.Path());
+  ASSERT_EQ(wideRun.status, 0) << wideRun.err;
+  EXPECT_EQ(wideRun.err.find("placeholder"), std::string::npos) << wideRun.err;
+  std::string green;
+  for (const std::string& name : wide.Names())
+    if (name.ends_with("_img.eps")) green = wide.Read(name);
+  EXPECT_NE(green.find("0 1 0 setrgbcolor"), std::string::npos);
 }
 
 // Numbers out of every range and transforms multiplied beyond them leave a figure that renders: what

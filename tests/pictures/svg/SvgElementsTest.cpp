@@ -164,6 +164,11 @@ TEST_F(SvgElementsTest, DefinitionsAreDrawnOnlyWhereUsedBeforeOrAfter) {
       {"<symbol id='s'><rect width='3' height='3'/></symbol><use xlink:href='#s' y='1'/>", {{0, 1, 3, 4}}},
       // A stray end of defs changes nothing.
       {"</defs><rect width='1' height='1'/>", {{0, 0, 1, 1}}},
+      // The first definition of an id counts (its outline's box holds the parts' unit pens); the second,
+      // with its references still pending, is kept until the end all the same.
+      {"<defs><path id='a' d='M0 0 h2 v2z' fill='url(#g)'/><path id='a' d='M0 0 h9 v9z' fill='url(#g)'/></defs>"
+       "<use href='#a'/><defs><linearGradient id='g'><stop stop-color='red'/></linearGradient></defs>",
+       {{-0.5, -0.5, 2.5, 2.5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
