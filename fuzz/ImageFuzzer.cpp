@@ -9,9 +9,9 @@
 // Byte 0 = 0xFE selects the WordPerfect graphics decoder: the rest is a WPG file (with its
 // WordPerfect header, or bare level-1 records when it has none), read through a reader bound to the
 // bytes as a document's picture is.
-// Bytes 0xFC and 0xFD select the Windows metafile loaders (WMF, EMF) for the rest; they read through
-// the picture readers and stay out of the registry here, so that the bytes of saved inputs keep
-// naming the same extensions.
+// Bytes 0xFC and 0xFD select the Windows metafile loaders (WMF, EMF) for the rest, 0xFB the SVG
+// loader; they read through the picture readers and stay out of the registry here, so that the
+// bytes of saved inputs keep naming the same extensions.
 //
 // Byte 0 = 0xFF selects the second mode: the rest describes a vector drawing (object kinds,
 // points, attributes, texts, placed rasters; see BuildDrawing), which is exported, measured,
@@ -43,6 +43,7 @@
 #include "images/vector/VectorText.h"
 #include "pictures/metafile/EmfReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "pictures/svg/SvgReader.h"
 #include "pictures/wpg/WpgImage.h"
 #include "readers/ReaderList.h"
 #include "utils/ByteView.h"
@@ -388,6 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* picture = workspace.Write(data[0], data + 1, size - 1).c_str();
   ImageObj image = data[0] == 0xFC   ? LoadWmfImage(picture)
                    : data[0] == 0xFD ? LoadEmfImage(picture)
+                   : data[0] == 0xFB ? LoadSvgImage(picture)
                                      : LoadImage(picture);
   ApplyExifOrientation(image);
   // Writing the chain as EPS also takes time in proportion to its pixels.

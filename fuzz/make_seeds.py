@@ -55,6 +55,12 @@ know, with plausible parameters (pens, brushes, fonts, polygons, text of every k
 transforms, paths of lines and curves); a bitmap sent in bands of one row; and records whose sizes and
 counts claim far more than the file holds.
 
+svg-*.svg (seeds/ as documents, image-seeds/ for the SVG loader after 0xFB): SVG drawings with every
+element and path command, styles and class rules, definitions used before and after they come,
+gradients, text with tspans and entities, pictures as data URIs; groups nested far beyond the
+reader's depth limit; style sheets with keys and rules longer than their limits; and numbers out of
+every range ("1e39", "nan", "-0") in every attribute.
+
 rtf-*.rtf: RTF documents beside the corpus's: an equation object (an OLE1 header and the compound
 file of the corpus's MathType equation, in hex broken into lines inside a pair), groups nested far
 beyond the reader's depth limit with notes, fields and pictures at the bottom, and malformed hex
@@ -68,10 +74,12 @@ lines longer than kept, a header of every control byte, anchors left open, 141 a
 table 5), and UTF-8 text without a mark holding a character beyond 16 bits, a control byte and a
 byte-order mark inside.
 """
+import base64
 import os
 import shutil
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import wp_protect  # noqa: E402
@@ -793,6 +801,56 @@ def ole_seeds():
     }
 
 
+def svg_seeds():
+    """SVG drawings for the SVG reader (documents) and its loader (image seeds)."""
+    png = b"\x89PNG\r\n\x1a\n"
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 0, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(b"\x00\x00\xff\x00\xff\x00")) + chunk(b"IEND", b"")
+    uri = b"data:image/png;base64," + base64.b64encode(png)
+    inner = b"data:image/svg+xml;base64," + base64.b64encode(b"<svg><circle r='3' fill='red'/></svg>")
+    every = b"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 300 200" fill="none" stroke="black">
+<style>.a, .b { fill: red; stroke-width: 2px } .c{stroke:rgb(10%,20,300)} rect.d{fill:blue}</style>
+<style><![CDATA[.e{fill:#abc}]]></style>
+<use xlink:href="#later" x="5" y="5"/>
+<path d="M0 0 L 10 10" fill="url(#grad)"/>
+<defs><linearGradient id="grad"><stop offset="0" stop-color="#f00"/><stop style="stop-color:blue"/></linearGradient>
+<radialGradient id="rad" xlink:href="#grad"/><clipPath id="clip"><rect width="10" height="10"/></clipPath>
+<g id="later"><circle r="4" class="a"/><use xlink:href="#later"/></g><symbol id="sym"><rect width="3" height="3"/></symbol></defs>
+<rect x="1" y="2" width="30" height="20" rx="3" class="a e" style="stroke:green;fill:none"/>
+<rect width="5mm" height="1cm" transform="rotate(30) skewX(10) translate(5)"/>
+<circle cx="40" cy="40" r="10" class="b c" transform="scale(2,1)"/><ellipse cx="60" cy="40" rx="10" ry="4" transform="matrix(1 1 0 1 0 0)"/>
+<line x1="0" y1="0" x2="100" y2="100" stroke-linecap="round" stroke-linejoin="bevel"/><polyline points="0,0 10,5 20,0 30" fill="yellow"/>
+<polygon points="50,50 60,70 40,70" fill="#0f0" stroke="none" transform="translateX(3) translateY(4) scaleX(2) scaleY(1)"/>
+<g transform="translate(100 0)" fill="purple"><a xlink:href="x"><path d="M0 0 H 10 V 10 h -5 v -5 C 1 2 3 4 5 6 c 1 2 3 4 5 6 S 7 8 9 10 s 1 2 3 4 Q 1 2 3 4 q 1 2 3 4 T 5 6 t 7 8 A 5 5 30 1 0 20 20 a 5 3 0 0110 10 Z m 5 5 l 1 1 z"/></a></g>
+<path d="m 1 1 2 2 B 3 3 Z 4 4 L nan 5 E 1"/><use xlink:href="#sym" transform="scale(3)"/>
+<text x="10" y="150" font-size="12" text-anchor="middle">caf\xc3\xa9 &amp; &#x263A; &#38;<tspan fill="red" dy="5">span</tspan><tspan x="50" y="160">x<tspan>y</tspan></tspan>
+line
+two</text><text transform="rotate(-90)" style="font-size:20px;fill:navy;font-weight:bold">T</text>
+<image x="200" y="100" width="40" height="30" xlink:href='""" + uri + b"""'/>
+<image width="10" height="10" href='""" + inner + b"""'/><image xlink:href="missing.png"/><image src="data:image/png;base64,AAAA"/>
+</defs>
+</svg>
+"""
+    deep = b"<svg>" + b"<g transform='translate(1)'><a><text>" * 400 + b"<rect width='1' height='1'/>" + b"</text></a></g>" * 400
+    deep += b"<defs>" * 300 + b"<g id='x'><rect width='1' height='1'/></g>" + b"</defs>" * 300 + b"<use xlink:href='#x'/></svg>"
+    long_style = (b"<svg><style>." + b"k" * 3000 + b"{fill:red}.ok{" + b"fill:blue;" * 10000 + b"}.{}{.x}</style>"
+                  b"<rect class='ok' width='1' height='1'/><style>.unclosed{fill:red</style></svg>")
+    numbers = b"<svg viewBox='nan nan 1e39 -0'>"
+    for value in (b"1e39", b"nan", b"-0", b"-1e39", b"1e-45", b"99999999999999999999"):
+        numbers += (b"<rect x='%s' y='%s' width='%s' height='%s' rx='%s' stroke-width='%s' transform='scale(%s) rotate(%s)'/>"
+                    % ((value,) * 8))
+        numbers += b"<circle r='%s' cx='%s'/><path d='M%s %s A %s %s %s 1 1 %s %s'/>" % ((value,) * 9)
+        numbers += b"<text x='%s' font-size='%s'>n</text><use xlink:href='#u' x='%s'/>" % ((value,) * 3)
+    numbers += b"<defs><circle id='u' r='1'/></defs></svg>"
+    return {"svg-every-element.svg": every, "svg-deep.svg": deep, "svg-long-style.svg": long_style,
+            "svg-numbers.svg": numbers}
+
+
 def main():
     pictures = [b"\x10\x02\x01\x00" * 4, b"\x0f\x01\x00" * 5]
     graphics = struct.pack("<H", len(pictures)) + b"".join(struct.pack("<I", len(p)) for p in pictures)
@@ -822,7 +880,7 @@ def main():
             data = wp_protect.protect(kind, plain.read(), "abc")
         with open(os.path.join(HERE, "seeds", "protected-" + name), "wb") as out:
             out.write(data)
-    for name, data in {**ole_seeds(), **mtef_seeds(), **markup_seeds(), **rtf_seeds(), **text_seeds()}.items():
+    for name, data in {**ole_seeds(), **mtef_seeds(), **markup_seeds(), **rtf_seeds(), **text_seeds(), **svg_seeds()}.items():
         with open(os.path.join(HERE, "seeds", name), "wb") as out:
             out.write(data)
     streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")
@@ -830,7 +888,7 @@ def main():
         if name.endswith(".mtf"):
             shutil.copyfile(os.path.join(streams, name), os.path.join(HERE, "seeds", "mtef-" + name))
     os.makedirs(os.path.join(HERE, "image-seeds"), exist_ok=True)
-    for name, data in {**picture_seeds(), **wpg_seeds(), **metafile_seeds()}.items():
+    for name, data in {**picture_seeds(), **wpg_seeds(), **metafile_seeds(), **svg_seeds()}.items():
         with open(os.path.join(HERE, "image-seeds", name), "wb") as out:
             out.write(data)
     # The metafiles as documents too, for the conversion fuzzer.

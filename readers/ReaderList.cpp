@@ -3,6 +3,7 @@
 #include "equations/MtefReader.h"
 #include "pictures/WpgReader.h"
 #include "pictures/metafile/WmfReader.h"
+#include "pictures/svg/SvgReader.h"
 #include "readers/markup/AbiWordReader.h"
 #include "readers/markup/AccentReader.h"
 #include "readers/markup/DocBookReader.h"
@@ -24,6 +25,7 @@ void RegisterAllReaders() {
   RegisterMtefReader();
   RegisterWpgReaders();
   RegisterMetafileReaders();
+  RegisterSvgReader();
   RegisterRtfAndTextReaders();
   RegisterT602Reader();
   RegisterOleStreamReader();

@@ -23,6 +23,10 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
+
+}  // namespace
+
 void AppendUtf8(std::string& text, i32 c) {
   if (c < 0x80) {
     text += static_cast<char>(c);
@@ -40,10 +44,6 @@ void AppendUtf8(std::string& text, i32 c) {
     text += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
-
-}  // namespace
 
 void MarkupReaderBase::BindMarkup(ByteView input) {
   TextCharset charset{TextEncoding::SingleByte, IdentityConverter(), DynString()};

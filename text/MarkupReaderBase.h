@@ -122,6 +122,9 @@ class MarkupReaderBase {
   bool byteOrderMark_ = false;
 };
 
+// Appends the character in UTF-8.
+void AppendUtf8(std::string& text, i32 c);
+
 // The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
 // character 255.
 u8 Base64Value(char c);

@@ -1,10 +1,12 @@
 #include "readers/markup/HtmlReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 
 #include "core/FeatureHandlers.h"
@@ -19,11 +21,14 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
+#include "pictures/DataUriPicture.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupDocument.h"
 #include "text/HtmlEntities.h"
+#include "text/TextCharset.h"
+#include "text/TextReader.h"
 
 namespace {
 
@@ -54,6 +59,10 @@ class HtmlReader : public MarkupDocument {
   void TableTag(u8 subcode);
   void HtmlImage();
   void HtmlInlineSvg();
+  // Includes a picture the page carries, written to the file of the name.
+  void IncludeOwnPicture(const DynString& name, BoxDescriptor& box);
+  // The bytes of the page, in UTF-8 when the page is in UTF-16.
+  void AppendAsUtf8(std::string& text, std::span<const u8> bytes) const;
   void HtmlMeta();
   void HtmlLanguage(const std::string& value);
   void HtmlSkip(u8 action);
@@ -226,42 +235,64 @@ void HtmlReader::HtmlImage() {
     IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
     return;
   }
-  const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
-  const std::string bytes = Base64Decode(data);
-  DynString decoded;
-  // A picture kept for the user gets a name of its own; otherwise it is a file of the run, which
-  // no way out leaves behind.
-  BlockCopy kept;
-  NestedCopy temporary;
-  if (Setting().ExtractImages >= 0) {
-    if (kept.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) decoded = kept.Keep(row->extension + 1);
-  } else {
-    const DynString name = FigureDirectory() + NextEmbeddedImageName(row->extension);
-    if (FILE* file = temporary.Create(name)) {
-      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-      if (std::fclose(file) == 0 && written) decoded = name;
-    }
-  }
-  if (decoded.IsEmpty()) {
-    if (MessageOut != nullptr) {
-      progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: Cannot create image file: \"%s\"."),
-                   Setting().ExtractImages >= 0 ? kept.Name() : temporary.Name());
-    }
+  DataUriPicture decoded;
+  if (!decoded.Decode(*this, *row, *source)) {
     IncludeImage(*this, "dummy", box);
     return;
   }
+  IncludeOwnPicture(decoded.Name(), box);
+}
+
+void HtmlReader::IncludeOwnPicture(const DynString& name, BoxDescriptor& box) {
   // A relative name would be looked for along the image search path, not where it was made.
   std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(decoded.Text(), error);
-  IncludeImage(*this, error ? decoded.Text() : full.c_str(), box);
+  const std::filesystem::path full = std::filesystem::absolute(name.Text(), error);
+  IncludeImage(*this, error ? name.Text() : full.c_str(), box);
+}
+
+void HtmlReader::AppendAsUtf8(std::string& text, std::span<const u8> bytes) const {
+  const TextEncoding encoding = CharReader.Encoding();
+  if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return;
+  }
+  // A page in UTF-16: the drawing's file is written in UTF-8, which is what an SVG file without a
+  // byte-order mark is read as.
+  TextReader reader(ByteView(bytes.data(), bytes.size()), UnicodeCharset(encoding));
+  for (i32 c = reader.Next(); c >= 0; c = reader.Next()) AppendUtf8(text, c);
 }
 
 void HtmlReader::HtmlInlineSvg() {
-  // The picture's elements are read past; the picture is not converted here.
+  // The drawing becomes an SVG file of its own, converted as the pictures a page names are: its start
+  // tag as read, then its bytes up to and with its end tag.
+  std::string drawing = "<svg";
+  for (const MarkupAttribute& attribute : TagAttributes) {
+    drawing += ' ';
+    drawing += attribute.key;
+    drawing += "=\"";
+    for (char c : attribute.value) drawing += c == '"' ? "&quot;" : std::string(1, c);
+    drawing += '"';
+  }
+  drawing += '>';
+  if (TokenKind == MarkupTokenKind::EmptyElement) {
+    Describe("Inline SVG");
+    return;
+  }
+  const u64 start = MarkupPosition();
   SkipTo(ActSvg, 1);
-  ++ThisRun().IgnoredObjectCount;
-  Describe("!Inline SVG");
+  const std::span<const u8> bytes = CharReader.Bytes().Bytes();
+  const u64 end = std::min<u64>(MarkupPosition(), bytes.size());
+  if (start < end) AppendAsUtf8(drawing, bytes.subspan(start, end - start));
+  // A drawing the page leaves open ends with the page.
+  if (TokenKind != MarkupTokenKind::EndTag) drawing += "</svg>";
+  BoxDescriptor box;
+  InitBoxDescriptor(box);
+  box.Placement = 0;
+  box.SizeMode = 2;
+  box.Width = -1.0f;
+  DataUriPicture file;
+  if (file.Write(*this, drawing, ".svg")) IncludeOwnPicture(file.Name(), box);
+  Describe("Inline SVG");
 }
 
 void HtmlReader::HtmlMeta() {

@@ -59,9 +59,9 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+      "  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
       "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
-      "  Supported Image formats:.EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
+      "  Supported Image formats:.SVG[R]; .EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
       ".TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
       ".PDB[R]; .PBM[R]; .OKO[R]; .MAT[R]; .MAT[R]; .MAC[R]; .ICO[R]; .HRZ[R]; .GIF[R]; .FTS[R]; .FITS[R]; "
@@ -74,7 +74,7 @@ const Case Cases[] = {
      {},
      0,
      {">>>Varnelle<<< Conversion program"},
-     {"Supported image formats:\n.EMF R; \n.WMF R; \n.PNG R; +EXIF(duplicated)\n.WBMP R; \n",
+     {"Supported image formats:\n.SVG R; \n.EMF R; \n.WMF R; \n.PNG R; +EXIF(duplicated)\n.WBMP R; \n",
       "\n.MAT#r4 R; (duplicated)\n", ".AAI R; \n"},
      {"Parameters: VARNELLE"}},
     {"version by its long name",
@@ -82,7 +82,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+     {"  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
       "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},

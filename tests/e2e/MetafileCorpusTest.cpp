@@ -1,4 +1,4 @@
-// The Windows metafiles of the corpus as whole documents: each converts, its EPS figure renders in
+// The Windows metafiles and SVG drawings of the corpus as whole documents: each converts, its EPS figure renders in
 // Ghostscript with all its ink inside its bounding box, the text the drawings carry is there, and
 // damaged copies (cut short, or with impossible record sizes) end by themselves.
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_P(MetafileCorpusTest, EveryFileBecomesAFigureWhoseInkStaysInItsBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, MetafileCorpusTest, ::testing::Values("wmf", "emf"));
+INSTANTIATE_TEST_SUITE_P(Folders, MetafileCorpusTest, ::testing::Values("wmf", "emf", "svg"));
 
 TEST(MetafileCorpusTextTest, TheTextOfTheDrawingsIsInTheFigure) {
   const Picture pictures[] = {

@@ -25,7 +25,6 @@ const std::set<std::string> NotConverted = {
     "WP6.x encrypted",
     // Not yet: the office and markup readers.
     "WORD",
-    "SVG",
 };
 
 // The names the checks put into the detection record: every text assigned to readerName in the

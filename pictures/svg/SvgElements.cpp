@@ -1,0 +1,426 @@
+// The basic shapes, the containers a and g, the style element with its class rules, defs with the
+// definitions kept by id, and use.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <new>
+
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "images/vector/PolyLines.h"
+#include "images/vector/Shapes.h"
+#include "pictures/svg/SvgReader.h"
+
+namespace {
+
+// A class rule's name and declarations may not grow past these (a style sheet of one endless
+// rule is no drawing's).
+constexpr std::size_t MaxStyleKey = 1024;
+constexpr std::size_t MaxStyleText = 65536;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry) {
+  auto* curve = new (std::nothrow) VectorCurve(13);
+  if (curve == nullptr || curve->Points == nullptr) {
+    delete curve;
+    return nullptr;
+  }
+  // Four quarter arcs, each a cubic segment whose controls stand k of the radius from its ends.
+  constexpr float k = 0.5522847f;
+  const FloatPoint points[13] = {
+      {cx + rx, cy},          {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry},          {cx - k * rx, cy + ry},
+      {cx - rx, cy + k * ry}, {cx - rx, cy},          {cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry},
+      {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy},
+  };
+  std::copy(points, points + 13, curve->Points);
+  curve->Closed = 1;
+  return curve;
+}
+
+void ScaleLineWidths(VectorList& list, double factor) {
+  if (factor == 1.0 || !std::isfinite(factor)) return;
+  for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
+    LineAttributes* line = nullptr;
+    if (auto* path = dynamic_cast<VectorPath*>(object)) line = &path->Line;
+    else if (auto* poly = dynamic_cast<VectorPolyLine*>(object)) line = &poly->Line;
+    else if (auto* rect = dynamic_cast<VectorRectangle*>(object)) line = &rect->Line;
+    else if (auto* ellipse = dynamic_cast<VectorEllipse*>(object)) line = &ellipse->Line;
+    if (line != nullptr && line->Width > 0) line->Width = static_cast<float>(line->Width * factor);
+    // The objects of a path draw with the path's pen; nested groups (uses) have their own.
+    if (auto* inner = dynamic_cast<VectorList*>(object); inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr)
+      ScaleLineWidths(*inner, factor);
+  }
+}
+
+void SvgReader::FinishShape(VectorObject* object, LineAttributes* line, FillAttributes* fill) {
+  if (object == nullptr) return;
+  if (line != nullptr) line->SetFromState(PaintState);
+  if (fill != nullptr) fill->SetFromState(PaintState);
+  ApplySvgPaint(line, fill);
+  SvgTransform transform;
+  if (ElementTransform(transform)) {
+    object->Transform(transform);
+    if (line != nullptr && line->Width > 0) line->Width = static_cast<float>(line->Width * transform.LengthScale());
+  }
+  AddToDrawing(object);
+}
+
+void SvgReader::SvgRect() {
+  float x = 0, y = 0, width = 0, height = 0, rx = 0, ry = 0;
+  SvgFloatAttribute("x", x);
+  SvgFloatAttribute("y", y);
+  if (!SvgFloatAttribute("width", width) || !SvgFloatAttribute("height", height) || width <= 0 || height <= 0) {
+    Describe("!Rectangle");
+    return;
+  }
+  // A radius given alone stands for both, as SVG rounds corners.
+  const bool hasRx = SvgFloatAttribute("rx", rx), hasRy = SvgFloatAttribute("ry", ry);
+  if (hasRx && !hasRy) ry = rx;
+  if (hasRy && !hasRx) rx = ry;
+  rx = std::min(std::max(rx, 0.0f), width / 2);
+  ry = std::min(std::max(ry, 0.0f), height / 2);
+  SvgTransform transform;
+  const bool turned = ElementTransform(transform) && !transform.KeepsAxes();
+  if (turned) {
+    // A turned or slanted rectangle is a polygon of its corners.
+    auto* shape = new (std::nothrow) VectorPolygon(4);
+    if (shape != nullptr && shape->Points != nullptr) {
+      shape->Points[0] = {x, y};
+      shape->Points[1] = {x + width, y};
+      shape->Points[2] = {x + width, y + height};
+      shape->Points[3] = {x, y + height};
+      shape->Closed = 1;
+      FinishShape(shape, &shape->Line, &shape->Fill);
+    } else {
+      delete shape;
+    }
+  } else if (rx > 0 && ry > 0) {
+    auto* shape = new (std::nothrow) VectorRoundRect(y, y + height, x, x + width, rx, ry);
+    if (shape != nullptr) FinishShape(shape, &shape->Line, &shape->Fill);
+  } else {
+    auto* shape = new (std::nothrow) VectorRectangle(y, y + height, x, x + width);
+    if (shape != nullptr) FinishShape(shape, &shape->Line, &shape->Fill);
+  }
+  Describe("Rectangle");
+}
+
+void SvgReader::SvgCircle() {
+  float cx = CurrentX, cy = CurrentY, r = 0;
+  SvgFloatAttribute("cx", cx);
+  SvgFloatAttribute("cy", cy);
+  if (SvgFloatAttribute("r", r) && r > 0) AddEllipse(cx, cy, r, r);
+  Describe("Circle");
+}
+
+void SvgReader::SvgEllipse() {
+  float cx = CurrentX, cy = CurrentY, rx = 0, ry = 0;
+  SvgFloatAttribute("cx", cx);
+  SvgFloatAttribute("cy", cy);
+  if (SvgFloatAttribute("rx", rx) && SvgFloatAttribute("ry", ry) && rx > 0 && ry > 0) AddEllipse(cx, cy, rx, ry);
+  Describe("Ellipse");
+}
+
+void SvgReader::AddEllipse(float cx, float cy, float rx, float ry) {
+  SvgTransform transform;
+  if (ElementTransform(transform) && !transform.KeepsAxes()) {
+    VectorCurve* curve = EllipseCurve(cx, cy, rx, ry);
+    if (curve != nullptr) FinishShape(curve, &curve->Line, &curve->Fill);
+    return;
+  }
+  auto* shape = new (std::nothrow) VectorEllipse(cy - ry, cy + ry, cx + rx, cx - rx);
+  if (shape != nullptr) FinishShape(shape, &shape->Line, &shape->Fill);
+}
+
+void SvgReader::SvgLine() {
+  float x1 = CurrentX, y1 = CurrentY, x2 = 0, y2 = 0;
+  SvgFloatAttribute("x1", x1);
+  SvgFloatAttribute("y1", y1);
+  // Absent end coordinates are 0, as SVG has them.
+  SvgFloatAttribute("x2", x2);
+  SvgFloatAttribute("y2", y2);
+  auto* shape = new (std::nothrow) VectorPolyLine(2);
+  if (shape != nullptr && shape->Points != nullptr) {
+    shape->Points[0] = {x1, y1};
+    shape->Points[1] = {x2, y2};
+    FinishShape(shape, &shape->Line, nullptr);
+  } else {
+    delete shape;
+  }
+  Describe("Line");
+}
+
+void SvgReader::SvgPolyline() { PointShape(false); }
+void SvgReader::SvgPolygon() { PointShape(true); }
+
+void SvgReader::PointShape(bool closed) {
+  const std::string* text = SvgAttribute("points");
+  std::vector<FloatPoint> points = text != nullptr ? ParseSvgPoints(*text) : std::vector<FloatPoint>();
+  const char* name = closed ? "Polygon" : "PolyLine";
+  if (points.empty() || points.size() > 0x7FFFFFFF) {
+    Describe("!%s", name);
+    return;
+  }
+  const int n = static_cast<int>(points.size());
+  // A filled polyline is filled as SVG fills it, as if closed, and stroked open.
+  PsState paint = PaintState;
+  ApplySvgPaint(paint);
+  VectorPolyLine* shape = nullptr;
+  if (closed || (paint.FillStyle != 0 && n > 2)) {
+    auto* polygon = new (std::nothrow) VectorPolygon(n);
+    shape = polygon;
+    if (polygon != nullptr && polygon->Points != nullptr) {
+      std::copy(points.begin(), points.end(), polygon->Points);
+      polygon->Closed = closed ? 1 : 0;
+      FinishShape(polygon, &polygon->Line, &polygon->Fill);
+    }
+  } else {
+    shape = new (std::nothrow) VectorPolyLine(n);
+    if (shape != nullptr && shape->Points != nullptr) {
+      std::copy(points.begin(), points.end(), shape->Points);
+      FinishShape(shape, &shape->Line, nullptr);
+    }
+  }
+  if (shape != nullptr && shape->Points == nullptr) delete shape;
+  Describe("%s", name);
+}
+
+void SvgReader::SvgAnchor() { ReadContainer("a", "A"); }
+void SvgReader::SvgGroup() { ReadContainer("g", "Group"); }
+
+void SvgReader::ReadContainer(std::string_view name, const char* description) {
+  if (!HasContentToRead(name, description)) return;
+  const PsState saved = PaintState;
+  ApplySvgPaint(PaintState);
+  SvgTransform transform;
+  const bool transformed = ElementTransform(transform);
+  const FloatBBox savedBox = DrawingBox;
+  InitBBox(DrawingBox);
+  VectorList children;
+  VectorList* const outer = Target;
+  Target = &children;
+  ++Depth;
+  if (NestingDepth < 255) ++NestingDepth;
+  ReadChildrenUntil(name);
+  --Depth;
+  if (NestingDepth > 0) --NestingDepth;
+  Target = outer;
+  if (transformed) {
+    children.Transform(transform);
+    ScaleLineWidths(children, transform.LengthScale());
+  }
+  const FloatBBox inner = DrawingBox;
+  DrawingBox = savedBox;
+  if (!inner.IsEmpty()) ExtendBoxByTransformedBox(DrawingBox, transformed ? &transform : nullptr, inner);
+  Target->AppendList(children);
+  PaintState = saved;
+  ObjectCode = name == "a" ? SvgAnchorCode : SvgGroupCode;
+  Describe("%s", description);
+}
+
+bool SvgReader::HasContentToRead(std::string_view name, const char* description) {
+  if (TokenKind == MarkupTokenKind::EmptyElement) {
+    Describe("%s", description);
+    return false;
+  }
+  if (Depth < MaxSvgNesting) return true;
+  // Too deep to follow: the content is stepped over, its nesting counted without recursion.
+  SkipElementContent(name);
+  Describe("!%s", description);
+  return false;
+}
+
+void SvgReader::SkipElementContent(std::string_view name) {
+  u64 open = 1;
+  while (open > 0) {
+    const MarkupTokenKind kind = ReadMarkupToken(false);
+    if (kind == MarkupTokenKind::End) return;
+    if (TagName() != name) continue;
+    if (kind == MarkupTokenKind::StartTag) ++open;
+    if (kind == MarkupTokenKind::EndTag) --open;
+  }
+}
+
+void SvgReader::SvgStyleElement() {
+  if (TokenKind == MarkupTokenKind::EmptyElement) return;
+  // The sheet is raw text up to its end tag; CSS wrapped in a CDATA section counts as well.
+  std::string sheet;
+  bool tooBig = false;
+  for (;;) {
+    ReadMarkupToken(false);
+    if (TokenKind == MarkupTokenKind::End || (TokenKind == MarkupTokenKind::EndTag && TagName() == "style")) break;
+    std::string_view text = TokenText;
+    if (TokenKind == MarkupTokenKind::CData) {
+      text.remove_prefix(std::min<std::size_t>(9, text.size()));
+      if (text.ends_with("]]>")) text.remove_suffix(3);
+    } else if (TokenKind == MarkupTokenKind::Comment) {
+      continue;
+    }
+    if (sheet.size() + text.size() > MaxStyleText * 16) {
+      tooBig = true;
+      continue;
+    }
+    sheet += text;
+  }
+  if (tooBig && ShowMessageOfKind(N_("SVG style is too big")))
+    ReportSvg(_("\nError: Style contents is too big: \"%s\"."), sheet.substr(0, 40).c_str());
+  ReadStyleSheet(sheet);
+  Describe("Style");
+}
+
+void SvgReader::ReadStyleSheet(std::string_view sheet) {
+  while (!sheet.empty()) {
+    const std::size_t open = sheet.find('{');
+    if (open == std::string_view::npos) return;
+    const std::size_t close = sheet.find('}', open);
+    const std::string_view selectors = sheet.substr(0, open);
+    const std::string_view body =
+        Trim(sheet.substr(open + 1, (close == std::string_view::npos ? sheet.size() : close) - open - 1));
+    sheet.remove_prefix(close == std::string_view::npos ? sheet.size() : close + 1);
+    if (selectors.size() > MaxStyleKey) {
+      if (ShowMessageOfKind(N_("SVG style key is too big")))
+        ReportSvg(_("\nError: Style key is too big: \"%s\"."), std::string(Trim(selectors.substr(0, 40))).c_str());
+      continue;
+    }
+    if (body.size() > MaxStyleText) {
+      if (ShowMessageOfKind(N_("SVG style is too big")))
+        ReportSvg(_("\nError: Style contents is too big: \"%s\"."), std::string(body.substr(0, 40)).c_str());
+      continue;
+    }
+    // ".a, .b {...}": each selector of the list that names a class by itself gets the rule.
+    std::string_view list = selectors;
+    while (!list.empty()) {
+      const std::size_t comma = std::min(list.find(','), list.size());
+      std::string_view selector = Trim(list.substr(0, comma));
+      list.remove_prefix(std::min(comma + 1, list.size()));
+      if (selector.size() < 2 || selector.front() != '.') continue;
+      selector.remove_prefix(1);
+      bool plain = true;
+      for (char c : selector) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+      if (!plain) continue;
+      std::string& rule = ClassRules[std::string(selector)];
+      if (!rule.empty()) rule += ';';
+      rule += body;
+    }
+  }
+}
+
+void SvgReader::SvgDefs() {
+  if (!HasContentToRead("defs", "Defs")) return;
+  const bool outer = InDefs;
+  InDefs = true;
+  ++Depth;
+  ReadChildrenUntil("defs");
+  --Depth;
+  InDefs = outer;
+  Describe("Defs");
+}
+
+void SvgReader::DefinitionElement() {
+  const std::string id = *SvgAttribute("id");
+  const std::string name(TagName());
+  auto group = std::make_unique<SvgDefsGroup>();
+  if (name == "linearGradient" || name == "radialGradient") {
+    ReadGradient(name, *group);
+  } else {
+    // The element draws into the group; what it draws is what a use of the id places.
+    if (name == "clipPath" || name == "symbol") {
+      RgbColour colour;
+      std::string_view value;
+      if (SvgProperty("fill", value) && ParseSvgColour(colour, value) == SvgPaint::Colour) {
+        group->FillColour = colour;
+        group->FillColourSet = true;
+      }
+    }
+    const FloatBBox savedBox = DrawingBox;
+    VectorList* const outer = Target;
+    Target = &group->GroupObjects;
+    InDefs = false;
+    if (name == "clipPath" || name == "symbol") {
+      if (TokenKind == MarkupTokenKind::StartTag && Depth < MaxSvgNesting) {
+        ++Depth;
+        ReadChildrenUntil(name);
+        --Depth;
+      }
+    } else if (const SvgElementRow* row = FindSvgElement(name)) {
+      (this->*row->handler)();
+    }
+    InDefs = true;
+    Target = outer;
+    // Definitions do not count in the picture's extent: only their instances do.
+    DrawingBox = savedBox;
+  }
+  AddSvgDefinition(id, std::move(group));
+  Describe("Definition");
+}
+
+void SvgReader::ReadGradient(const std::string& name, SvgDefsGroup& group) {
+  // A gradient that takes its stops from another one ("xlink:href") starts with its colour.
+  const std::string* link = SvgAttribute("xlink:href");
+  if (link == nullptr) link = SvgAttribute("href");
+  if (link != nullptr && link->starts_with("#"))
+    if (const SvgDefsGroup* base = FindSvgDefinition(std::string_view(*link).substr(1)); base != nullptr) {
+      group.FillColour = base->FillColour;
+      group.FillColourSet = base->FillColourSet;
+    }
+  if (TokenKind != MarkupTokenKind::StartTag) return;
+  for (;;) {
+    ReadMarkupToken(false);
+    if (TokenKind == MarkupTokenKind::End || (TokenKind == MarkupTokenKind::EndTag && TagName() == name)) return;
+    if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) && TagName() == "stop") {
+      // A gradient is drawn as one colour: its last stop's.
+      std::string_view value;
+      RgbColour colour;
+      if (SvgProperty("stop-color", value) && ParseSvgColour(colour, value) == SvgPaint::Colour) {
+        group.FillColour = colour;
+        group.FillColourSet = true;
+      }
+    }
+  }
+}
+
+void SvgReader::SvgUse() {
+  const std::string* link = SvgAttribute("xlink:href");
+  if (link == nullptr) link = SvgAttribute("href");
+  if (link == nullptr || link->size() < 2 || link->front() != '#') {
+    Describe("!Use");
+    return;
+  }
+  SvgTransform placement;
+  ElementTransform(placement);
+  float x = 0, y = 0;
+  SvgFloatAttribute("x", x);
+  SvgFloatAttribute("y", y);
+  SvgTransform shift;
+  shift.e = x;
+  shift.f = y;
+  placement = placement.After(shift);
+  auto* use = new (std::nothrow) SvgUseReference;
+  if (use == nullptr) return;
+  use->Id = link->substr(1);
+  use->Placement = placement;
+  if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) {
+    VectorObject* clone = group->GroupObjects.Clone();
+    if (auto* instance = dynamic_cast<VectorList*>(clone)) {
+      instance->Transform(placement);
+      ScaleLineWidths(*instance, placement.LengthScale());
+      use->AppendList(*instance);
+    }
+    delete clone;
+    AddToDrawing(use);
+    Describe("Use");
+    return;
+  }
+  // Defined later: the instance comes when the drawing is read, where the use stands.
+  AddPendingReference(use);
+  Target->AddObject(use);
+  Describe("!Use");
+}

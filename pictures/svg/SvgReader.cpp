@@ -1,0 +1,461 @@
+#include "pictures/svg/SvgReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "charsets/CharsetConverter.h"
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "images/ImageFormats.h"
+#include "text/HtmlEntities.h"
+
+namespace {
+
+constexpr SvgElementRow SvgElements[] = {
+    {"rect", SvgRectCode, &SvgReader::SvgRect},          {"circle", SvgCircleCode, &SvgReader::SvgCircle},
+    {"ellipse", SvgEllipseCode, &SvgReader::SvgEllipse}, {"line", SvgLineCode, &SvgReader::SvgLine},
+    {"polyline", SvgPolylineCode, &SvgReader::SvgPolyline}, {"polygon", SvgPolygonCode, &SvgReader::SvgPolygon},
+    {"path", SvgPathCode, &SvgReader::SvgPath},          {"a", SvgAnchorCode, &SvgReader::SvgAnchor},
+    {"g", SvgGroupCode, &SvgReader::SvgGroup},           {"text", SvgTextCode, &SvgReader::SvgText},
+    {"defs", SvgDefsCode, &SvgReader::SvgDefs},          {"use", SvgUseCode, &SvgReader::SvgUse},
+    {"image", SvgImageCode, &SvgReader::SvgImage},       {"style", SvgStyleCode, &SvgReader::SvgStyleElement},
+};
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+}  // namespace
+
+const SvgElementRow* FindSvgElement(std::string_view name) {
+  for (const SvgElementRow& row : SvgElements)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+void SvgUseReference::Transform(CoordTransform& transform) {
+  VectorList::Transform(transform);
+  // The transforms a drawing meets are affine: three points give the map.
+  float ox = 0, oy = 0, xx = 1, xy = 0, yx = 0, yy = 1;
+  transform.TransformPoint(ox, oy);
+  transform.TransformPoint(xx, xy);
+  transform.TransformPoint(yx, yy);
+  SvgTransform map;
+  map.a = xx - ox, map.b = xy - oy, map.c = yx - ox, map.d = yy - oy, map.e = ox, map.f = oy;
+  Placement = map.After(Placement);
+}
+
+VectorObject* SvgUseReference::Clone() const {
+  auto* copy = new (std::nothrow) SvgUseReference;
+  if (copy == nullptr) return nullptr;
+  copy->Id = Id;
+  copy->Placement = Placement;
+  CloneInto(*copy);
+  return copy;
+}
+
+SvgReader::SvgReader() {
+  // SVG paints shapes black and draws no outline unless asked; a pen is one unit wide.
+  PaintState.LineStyle = 0;
+  PaintState.FillStyle = 1;
+  PaintState.FillForeground = {0, 0, 0};
+  PaintState.LineWidth = 1.0f;
+  PaintState.FontSize = 16.0f / 2.66f;
+}
+
+SvgReader::~SvgReader() { FreeSvgLists(); }
+
+const std::string* SvgReader::SvgAttribute(std::string_view name) const {
+  for (const MarkupAttribute& attribute : TagAttributes)
+    if (attribute.key == name) return attribute.value.empty() ? nullptr : &attribute.value;
+  return nullptr;
+}
+
+bool SvgReader::SvgProperty(std::string_view name, std::string_view& value) const {
+  if (const std::string* style = SvgAttribute("style"); style != nullptr && SvgStyleProperty(*style, name, value))
+    return true;
+  if (const std::string* classes = SvgAttribute("class"); classes != nullptr && !ClassRules.empty()) {
+    // The rules of the classes in the order the list names them; the last that sets the name wins.
+    bool found = false;
+    std::string_view list = *classes;
+    while (!list.empty()) {
+      std::size_t begin = 0;
+      while (begin < list.size() && IsBlankChar(list[begin])) ++begin;
+      std::size_t end = begin;
+      while (end < list.size() && !IsBlankChar(list[end])) ++end;
+      const std::string_view one = list.substr(begin, end - begin);
+      list.remove_prefix(end);
+      if (one.empty()) continue;
+      const auto rule = ClassRules.find(std::string(one));
+      std::string_view ruled;
+      if (rule != ClassRules.end() && SvgStyleProperty(rule->second, name, ruled)) {
+        value = ruled;
+        found = true;
+      }
+    }
+    if (found) return true;
+  }
+  if (const std::string* attribute = SvgAttribute(name)) {
+    value = *attribute;
+    return true;
+  }
+  return false;
+}
+
+bool SvgReader::SvgLengthProperty(std::string_view name, float& value) const {
+  std::string_view text;
+  float read = 0;
+  if (!SvgProperty(name, text) || !ParseSvgLength(text, read)) return false;
+  value = read;
+  return true;
+}
+
+bool SvgReader::SvgFloatAttribute(std::string_view name, float& value) const {
+  const std::string* text = SvgAttribute(name);
+  float read = 0;
+  if (text == nullptr || !ParseSvgLength(*text, read) || std::isnan(read)) return false;
+  value = read;
+  return true;
+}
+
+bool SvgReader::ElementTransform(SvgTransform& transform) {
+  const std::string* text = SvgAttribute("transform");
+  if (text == nullptr) return false;
+  std::string problem;
+  const bool read = ParseSvgTransform(*text, transform, problem);
+  if (!problem.empty() && ShowMessageOfKind(N_("unrecognised SVG transform")))
+    ReportSvg(_("\nError: unrecognised SVG transform keyword: \"%s\"."), problem.c_str());
+  return read;
+}
+
+namespace {
+
+// A paint property into a colour and the style that switches it on or off; a reference takes the
+// colour of its definition when that is known already.
+void ApplyPaint(SvgReader& reader, std::string_view name, RgbColour& colour, u8& style) {
+  std::string_view value;
+  if (!reader.SvgProperty(name, value)) return;
+  RgbColour read;
+  switch (ParseSvgPaint(read, value)) {
+    case SvgPaint::Colour:
+      colour = read;
+      style = 1;
+      break;
+    case SvgPaint::None: style = 0; break;
+    case SvgPaint::Reference:
+      if (const SvgDefsGroup* group = reader.FindSvgDefinition(SvgReferenceId(value));
+          group != nullptr && group->FillColourSet) {
+        colour = group->FillColour;
+        style = 1;
+      }
+      break;
+    case SvgPaint::NotColour: break;
+  }
+}
+
+}  // namespace
+
+void SvgReader::ApplySvgPaint(PsState& state) {
+  ApplyPaint(*this, "fill", state.FillForeground, state.FillStyle);
+  ApplyPaint(*this, "stroke", state.PenColour, state.LineStyle);
+  std::string_view value;
+  float width = 0;
+  if (SvgLengthProperty("stroke-width", width) && width >= 0) state.LineWidth = width;
+  if (SvgProperty("stroke-linecap", value) && SvgLineCap(value) >= 0) state.LineCap = static_cast<u8>(SvgLineCap(value));
+  if (SvgProperty("stroke-linejoin", value) && SvgLineJoin(value) >= 0)
+    state.LineJoin = static_cast<u8>(SvgLineJoin(value));
+  float size = 0;
+  if (SvgLengthProperty("font-size", size) && size > 0) state.FontSize = size / 2.66f;
+  if (SvgProperty("font-weight", value)) {
+    float weight = 400;
+    const bool bold = value == "bold" || value == "bolder" || (ParseSvgNumber(value, weight) && weight >= 600);
+    state.FontWeight = bold ? 700 : 400;
+  }
+  if (SvgProperty("font-style", value)) state.Italic = value == "italic" || value == "oblique";
+}
+
+void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
+  PsState state = PaintState;
+  if (line != nullptr) line->ApplyTo(&state);
+  if (fill != nullptr) fill->ApplyTo(&state);
+  ApplySvgPaint(state);
+  if (line != nullptr) line->SetFromState(state);
+  if (fill != nullptr) {
+    fill->SetFromState(state);
+    // A fill whose definition comes later takes its colour when the drawing is finished.
+    std::string_view value;
+    if (SvgProperty("fill", value) && ParseSvgPaint(state.FillForeground, value) == SvgPaint::Reference &&
+        FindSvgDefinition(SvgReferenceId(value)) == nullptr && !SvgReferenceId(value).empty())
+      AddPendingReference(SvgReferenceId(value), fill);
+  }
+}
+
+SvgDefsGroup* SvgReader::FindSvgDefinition(std::string_view id) {
+  if (id.empty()) return nullptr;
+  const auto found = definitions_.find(std::string(id));
+  return found == definitions_.end() ? nullptr : found->second;
+}
+
+void SvgReader::AddSvgDefinition(std::string_view id, std::unique_ptr<SvgDefsGroup> group) {
+  if (id.empty() || group == nullptr) return;
+  definitions_.try_emplace(std::string(id), group.get());
+  groups_.push_back(std::move(group));
+}
+
+void SvgReader::AddPendingReference(std::string_view id, FillAttributes* target) {
+  pendingFills_.push_back({std::string(id), target});
+}
+
+void SvgReader::ResolveSvgReferences() {
+  for (SvgUseReference* use : pendingUses_) {
+    SvgDefsGroup* group = FindSvgDefinition(use->Id);
+    if (group == nullptr) continue;
+    // An instance of a definition that itself holds pending uses would repeat them unresolved.
+    VectorObject* clone = group->GroupObjects.Clone();
+    auto* instance = dynamic_cast<VectorList*>(clone);
+    if (instance == nullptr) {
+      delete clone;
+      continue;
+    }
+    instance->Transform(use->Placement);
+    ScaleLineWidths(*instance, use->Placement.LengthScale());
+    use->AppendList(*instance);
+    delete instance;
+  }
+  for (const SvgFillReference& fill : pendingFills_) {
+    const SvgDefsGroup* group = FindSvgDefinition(fill.Id);
+    if (group == nullptr || !group->FillColourSet) continue;
+    fill.Target->Foreground = group->FillColour;
+    if (fill.Target->FillStyle == 0) fill.Target->FillStyle = 1;
+  }
+  FreeSvgLists();
+}
+
+void SvgReader::FreeSvgLists() {
+  definitions_.clear();
+  groups_.clear();
+  pendingUses_.clear();
+  pendingFills_.clear();
+}
+
+void SvgReader::AddToDrawing(VectorObject* object) {
+  if (object == nullptr) return;
+  FloatBBox box;
+  object->CalcBBox(box);
+  if (!box.IsEmpty()) {
+    ExtendBoxByPoint(DrawingBox, box.MinX, box.MinY);
+    ExtendBoxByPoint(DrawingBox, box.MaxX, box.MaxY);
+  }
+  Target->AddObject(object);
+}
+
+void SvgReader::ReportSvg(const char* format, ...) {
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(MessageOut, format, args);
+  va_end(args);
+}
+
+void SvgReader::ProcessSvgElement() {
+  ObjectDescription[0] = '\0';
+  if (consumed_) ReadMarkupToken(false);
+  consumed_ = true;
+  switch (TokenKind) {
+    case MarkupTokenKind::StartTag:
+    case MarkupTokenKind::EmptyElement:
+      if (const SvgElementRow* row = FindSvgElement(TagName())) {
+        ObjectCode = row->code;
+        ObjectSubcode = static_cast<u8>(TokenKind);
+        if (InDefs && SvgAttribute("id") != nullptr)
+          DefinitionElement();
+        else if (!InDefs || row->code == SvgGroupCode || row->code == SvgAnchorCode || row->code == SvgDefsCode ||
+                 row->code == SvgStyleCode)
+          (this->*row->handler)();
+      } else if (TagName() == "symbol" || TagName() == "clipPath" || TagName() == "linearGradient" ||
+                 TagName() == "radialGradient") {
+        // Not drawn where they stand: kept by id as definitions are.
+        const bool outer = InDefs;
+        InDefs = true;
+        if (SvgAttribute("id") != nullptr) DefinitionElement();
+        InDefs = outer;
+      } else if (TagName() == "?xml") {
+        if (const std::string* encoding = SvgAttribute("encoding")) SelectCharset(*encoding);
+      }
+      break;
+    case MarkupTokenKind::Comment:
+    case MarkupTokenKind::CData:
+      Describe("Comment");
+      break;
+    default: break;
+  }
+  if (LogStream == nullptr) return;
+  if (TokenKind == MarkupTokenKind::Character)
+    std::fputc(TokenChar == '\n' || TokenChar == '\r' ? ' ' : TokenChar, LogStream);
+  else
+    std::fprintf(LogStream, "\n%*s[%s %s]", 2 * std::min(Depth, 40), "", TokenText.substr(0, 80).c_str(),
+                 ObjectDescription);
+}
+
+bool SvgReader::ReadChildrenUntil(std::string_view endTag) {
+  for (;;) {
+    ReadMarkupToken(false);
+    if (TokenKind == MarkupTokenKind::End) return false;
+    if (TokenKind == MarkupTokenKind::EndTag && TagName() == endTag) return true;
+    consumed_ = false;
+    ProcessSvgElement();
+  }
+}
+
+void SvgReader::ReadSvgDrawing() {
+  ReadSvgElements();
+  SvgImageExtent();
+}
+
+void SvgReader::ReadSvgElements() {
+  BindMarkup(Input.Rest());
+  EntityCharset = HtmlEntityCharset();
+  // SVG is XML: UTF-8 unless its declaration names another encoding.
+  SelectCharset("UTF-8");
+  CurrentX = CurrentY = 0;
+  // The drawing starts at the root element, whose paint is the default of the whole drawing, for a
+  // document and a picture that a document names alike.
+  while (ReadMarkupToken(false) != MarkupTokenKind::End) {
+    if (TokenKind == MarkupTokenKind::StartTag && TagName() == "?xml")
+      if (const std::string* encoding = SvgAttribute("encoding")) SelectCharset(*encoding);
+    if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) &&
+        (TagName() == "svg" || TagName() == "SVG")) {
+      ApplySvgPaint(PaintState);
+      RootFrame();
+      break;
+    }
+  }
+  while (!MarkupAtEnd()) {
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(MarkupPosition()));
+    consumed_ = true;
+    ProcessSvgElement();
+  }
+  ResolveSvgReferences();
+}
+
+void SvgReader::RootFrame() {
+  // What the drawing shows is its view box, or the canvas of its width and height: ink beyond them
+  // is cut off, as every SVG viewer does.
+  float box[4] = {0, 0, 0, 0};
+  if (const std::string* view = SvgAttribute("viewBox")) {
+    std::string_view numbers = *view;
+    int read = 0;
+    while (read < 4 && ParseSvgNumber(numbers, box[read])) {
+      ++read;
+      if (!numbers.empty() && numbers.front() == ',') numbers.remove_prefix(1);
+    }
+    if (read < 4) box[2] = box[3] = 0;
+  } else {
+    const std::string* width = SvgAttribute("width");
+    const std::string* height = SvgAttribute("height");
+    // A size relative to the page frames nothing.
+    if (width != nullptr && height != nullptr && width->find('%') == std::string::npos &&
+        height->find('%') == std::string::npos) {
+      SvgFloatAttribute("width", box[2]);
+      SvgFloatAttribute("height", box[3]);
+    }
+  }
+  if (!(box[2] > 0 && box[3] > 0 && std::isfinite(box[0] + box[1] + box[2] + box[3]))) return;
+  Frame.MinX = box[0];
+  Frame.MaxX = double{box[0]} + box[2];
+  Frame.MinY = box[1];
+  Frame.MaxY = double{box[1]} + box[3];
+}
+
+namespace {
+
+// Coordinates beyond this cannot be placed on any page, whatever the scale: they come from numbers
+// out of range ("1e39") or transforms multiplied beyond them, and would make the whole figure's box
+// infinite.
+constexpr double FarthestCoordinate = 1e12;
+
+bool Placeable(const VectorObject& object) {
+  FloatBBox box;
+  object.CalcBBox(box);
+  if (box.IsEmpty()) return true;
+  for (double value : {box.MinX, box.MaxX, box.MinY, box.MaxY})
+    if (!std::isfinite(value) || std::fabs(value) > FarthestCoordinate) return false;
+  return true;
+}
+
+// Drops the objects that reach beyond every page, inside groups too.
+void DropUnplaceable(VectorList& list) {
+  VectorObject* object = list.First;
+  list.First = list.Last = nullptr;
+  list.ObjectCount = 0;
+  while (object != nullptr) {
+    VectorObject* next = object->Next;
+    object->Next = nullptr;
+    object->Owner = nullptr;
+    auto* inner = dynamic_cast<VectorList*>(object);
+    if (inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr) DropUnplaceable(*inner);
+    if (Placeable(*object))
+      list.AddObject(object);
+    else
+      delete object;
+    object = next;
+  }
+}
+
+}  // namespace
+
+void SvgReader::SvgImageExtent() {
+  DropUnplaceable(Drawing);
+  if (Drawing.ObjectCount == 0) return;
+  // The extent is what the objects reach: what the handlers counted may hold what was dropped.
+  InitBBox(DrawingBox);
+  FloatBBox reach;
+  Drawing.CalcBBox(reach);
+  if (!reach.IsEmpty()) {
+    ExtendBoxByPoint(DrawingBox, reach.MinX, reach.MinY);
+    ExtendBoxByPoint(DrawingBox, reach.MaxX, reach.MaxY);
+  }
+  FinishVectorPicture(Drawing, 1.0f, 25.4f / 71.0f, true);
+}
+
+int SvgReader::FirstPassSvg() {
+  if (Setting().Verbosity > 0) std::fputs(_("Opening SVG drawing:"), ThisRun().ConsoleStream);
+  DocumentStart = static_cast<u32>(Input.Position());
+  progress.ProgressStart(static_cast<int>(Input.Position()), static_cast<int>(Input.Size()), _("First pass SVG:"));
+  if (!Setting().InputName.IsEmpty()) {
+    std::error_code error;
+    BaseDirectory = std::filesystem::absolute(Setting().InputName.Text(), error).parent_path().string();
+  }
+  ReadSvgDrawing();
+  return WritePictureFigure();
+}
+
+ImageObj LoadSvgImage(const char* fileName) {
+  ImageObj result;
+  if (fileName == nullptr) return result;
+  auto reader = std::make_unique<SvgReader>();
+  if (!reader->InputBytes.Open(fileName)) return result;
+  reader->Input = reader->InputBytes.View();
+  std::error_code error;
+  reader->BaseDirectory = std::filesystem::absolute(fileName, error).parent_path().string();
+  reader->ReadSvgDrawing();
+  result.InitCopy(reader->Picture, true);
+  return result;
+}
+
+namespace {
+
+std::unique_ptr<DocumentReader> CreateSvgReader() { return std::make_unique<SvgReader>(); }
+
+}  // namespace
+
+void RegisterSvgReader() {
+  static ReaderRegistration svg({"SVG", CheckSvg, CreateSvgReader});
+  static ImageFormatHandler svgImages(".SVG", LoadSvgImage, nullptr, nullptr, 0);
+}

@@ -1,0 +1,232 @@
+#pragma once
+// The SVG reader: "SVG" for a drawing that is the whole document, and the ".SVG" image loader for
+// the drawings that documents name or carry. The markup is read token by token (text/
+// MarkupReaderBase.h); each element becomes vector objects of the picture (MetafileReaderBase.h),
+// which is then written as an EPS figure, or handed to the document that embeds it.
+//
+// What the real files show, and the reader follows:
+// - Lengths come with units: the corpus gives every length in "cm", Inkscape writes "px" in its
+//   styles. Units are converted as SVG relates them (96 user units an inch); px is one unit.
+// - Programs place text and groups by "transform" (Inkscape: each label by matrix(...) at x="0"),
+//   so every element honours it.
+// - LibreOffice nests tspans (paragraph, position, colour): the innermost value applies, and a
+//   tspan without its own x or y goes on where the text before it ended.
+// - Styles come as presentation attributes, style properties and class rules; as in CSS the style
+//   attribute wins over the class rules, which win over the attributes.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "images/vector/PolyLines.h"
+#include "images/vector/VectorObject.h"
+#include "pictures/metafile/MetafileReaderBase.h"
+#include "pictures/svg/SvgAttributes.h"
+#include "text/MarkupReaderBase.h"
+
+class TextContainer;
+struct SvgTextState;
+
+// The object codes of the elements, kept in ObjectCode while an element is handled.
+enum SvgElementCode : u8 {
+  SvgRectCode = 130,
+  SvgCircleCode,
+  SvgEllipseCode,
+  SvgLineCode,
+  SvgPolylineCode,
+  SvgPolygonCode,
+  SvgPathCode,
+  SvgAnchorCode,
+  SvgGroupCode,
+  SvgTextCode,
+  SvgDefsCode,
+  SvgUseCode,
+  SvgImageCode,
+  SvgStyleCode,
+};
+
+// An element kept by id: what it drew, and the colour it gives a fill that refers to it (the last
+// stop of a gradient, the fill of a clip path).
+struct SvgDefsGroup {
+  VectorList GroupObjects;
+  RgbColour FillColour;
+  bool FillColourSet = false;
+};
+
+// A "use" of an id not defined yet where it stands: an empty group in the drawing that receives
+// its instance once the whole drawing is read. It keeps every transform applied to it meanwhile
+// (a group's, the final turn of the y axis), so the instance lands where the element would have
+// drawn it.
+class SvgUseReference : public VectorList {
+ public:
+  void Transform(CoordTransform& transform) override;
+  VectorObject* Clone() const override;
+
+  std::string Id;
+  SvgTransform Placement;  // the use's x, y and transform, and what was applied since
+};
+
+// A fill "url(#id)" of an id not defined yet: the fill takes the definition's colour at the end.
+struct SvgFillReference {
+  std::string Id;
+  FillAttributes* Target;  // a fill of an object of the drawing
+};
+
+class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
+ public:
+  SvgReader();
+  ~SvgReader() override;
+
+  int ConvertFirstPass() override { return FirstPassSvg(); }
+  int FirstPassSvg();
+  // Reads the drawing from the bound markup and finishes the picture.
+  void ReadSvgDrawing();
+  // The first part of it: every element read into Drawing (on SVG's own axes, not yet placed) and
+  // the references resolved.
+  void ReadSvgElements();
+
+  // Reads a token when the current one was consumed, and hands an element to its handler.
+  void ProcessSvgElement();
+  // Consumes the current token: the next ProcessSvgElement reads a new one.
+  void ConsumeToken() { consumed_ = true; }
+  // The tokens of a container up to its end tag ("</g>"), each handed to ProcessSvgElement; true
+  // when the end tag came, false at the end of the input.
+  bool ReadChildrenUntil(std::string_view endTag);
+
+  // The value of the attribute of exactly that name; null when absent or empty.
+  const std::string* SvgAttribute(std::string_view name) const;
+  // A property of the element: its style attribute, then the class rules of its classes, then its
+  // presentation attribute.
+  bool SvgProperty(std::string_view name, std::string_view& value) const;
+  bool SvgLengthProperty(std::string_view name, float& value) const;
+  // A length attribute; false, the value untouched, when absent or unreadable.
+  bool SvgFloatAttribute(std::string_view name, float& value) const;
+  // The element's transform, when it has one.
+  bool ElementTransform(SvgTransform& transform);
+
+  // The paint, line and font properties of the element into a state (the inherited one of a
+  // container, or the one a shape starts from): fill, stroke, stroke-width, cap, join, font-size.
+  // A fill that refers to a definition takes its colour now or when the drawing is finished.
+  void ApplySvgPaint(PsState& state);
+  // The same properties into an object's parts; the fill reference is recorded for the part.
+  void ApplySvgPaint(LineAttributes* line, FillAttributes* fill);
+
+  // Definitions by id; the first definition of an id is kept, as SVG does.
+  SvgDefsGroup* FindSvgDefinition(std::string_view id);
+  // Takes over the group under its id; a second one of an id already kept is not found by it.
+  void AddSvgDefinition(std::string_view id, std::unique_ptr<SvgDefsGroup> group);
+  void AddPendingReference(SvgUseReference* use) { pendingUses_.push_back(use); }
+  void AddPendingReference(std::string_view id, FillAttributes* target);
+  // Instances every pending use and fill, then drops the definitions.
+  void ResolveSvgReferences();
+  void FreeSvgLists();
+  // Turns the drawing into the picture, its y axis upwards, placed in millimetres.
+  void SvgImageExtent();
+
+  // Grows the picture's box by the object's extent and appends it to the target list.
+  void AddToDrawing(VectorObject* object);
+  // Reports a problem of the drawing on the message stream, when there is one.
+  void ReportSvg(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // The element handlers (SvgElements.cpp, SvgPath.cpp, SvgTextAndImages.cpp).
+  void SvgRect();
+  void SvgCircle();
+  void SvgEllipse();
+  void SvgLine();
+  void SvgPolyline();
+  void SvgPolygon();
+  void SvgPath();
+  void SvgAnchor();
+  void SvgGroup();
+  void SvgText();
+  void SvgDefs();
+  void SvgUse();
+  void SvgImage();
+  void SvgStyleElement();
+
+  VectorList Drawing;
+  // Where the element handlers append: Drawing, or the list of the container or definition being
+  // read (lists are not swapped: that re-owns every object, and containers would cost the square of
+  // the drawing).
+  VectorList* Target = &Drawing;
+  // Class name -> the declarations of its rules, in the order of the style sheets.
+  std::unordered_map<std::string, std::string> ClassRules;
+  // The pen, fill and font in force: what the containers around the element set.
+  PsState& PaintState = State.Ps;
+  float CurrentX = 0.0f;
+  float CurrentY = 0.0f;
+  // Containers and texts open around the element; deeper ones are stepped over (MaxSvgNesting).
+  int Depth = 0;
+  // Inside defs: elements are kept by id, not drawn.
+  bool InDefs = false;
+  // The directory of the drawing's file, where the pictures it names by file are looked for first.
+  std::string BaseDirectory;
+
+ private:
+  // The frame of the root element: its view box, or its width and height.
+  void RootFrame();
+  // A container: paint and transform of the element, its children in a list of their own.
+  void ReadContainer(std::string_view endTag, const char* description);
+  // A shape's object with the paint of the state and the element, its transform applied; null
+  // when it cannot be made.
+  void FinishShape(VectorObject* object, LineAttributes* line, FillAttributes* fill);
+  // An element inside defs: kept by id when it has one.
+  void DefinitionElement();
+  void ReadGradient(const std::string& name, SvgDefsGroup& group);
+  void AddEllipse(float cx, float cy, float rx, float ry);
+  void PointShape(bool closed);
+  // False when the element has no content, or lies too deep to read it (it is then stepped over);
+  // the description is set either way.
+  bool HasContentToRead(std::string_view name, const char* description);
+  // Steps over the content of an element of the name, to its matching end tag.
+  void SkipElementContent(std::string_view name);
+  // Text: the run placed where the pen stands, which moves on by its width.
+  void FlushSvgTextRun(SvgTextState& text);
+  void AddSvgCharacter(SvgTextState& text, u16 code, bool blank);
+  // The position (x, y, dx, dy) and the anchor of a text or tspan; a move ends the run.
+  void SvgTextPosition(SvgTextState& text);
+  // The font and colour of a text or tspan into the paint state.
+  void SvgTextPaint();
+  // The internal code of a named or numeric entity; 0 for an unknown one.
+  u16 SvgEntityCode(std::string_view name);
+  // Places a loaded picture in the rectangle; false when it holds nothing to place.
+  bool PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height);
+
+ public:
+  // The class rules of a style sheet: ".a {...}" and ".a, .b {...}"; other selectors are left out.
+  void ReadStyleSheet(std::string_view sheet);
+
+ private:
+
+  bool consumed_ = true;
+  // Every group read, kept until the end: pending references may point into a second definition of
+  // an id too, which SVG ignores.
+  std::vector<std::unique_ptr<SvgDefsGroup>> groups_;
+  std::unordered_map<std::string, SvgDefsGroup*> definitions_;
+  std::vector<SvgUseReference*> pendingUses_;  // owned by the drawing
+  std::vector<SvgFillReference> pendingFills_;
+};
+
+// An element the reader draws, and its handler.
+struct SvgElementRow {
+  const char* name;
+  SvgElementCode code;
+  void (SvgReader::*handler)();
+};
+// The row of exactly that name; null for one not drawn.
+const SvgElementRow* FindSvgElement(std::string_view name);
+
+// A closed ellipse of four cubic segments, for the shapes a transform turns.
+VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry);
+// Scales the pen widths of the objects (and of nested groups) by the factor of a transform.
+void ScaleLineWidths(VectorList& list, double factor);
+
+// Containers nest at most this deep; the content of deeper ones is stepped over.
+constexpr int MaxSvgNesting = 256;
+
+// The ".SVG" image loader: the picture of a drawing file; empty when the file cannot be read.
+ImageObj LoadSvgImage(const char* fileName);
+
+// Registers "SVG" and ".SVG", once.
+void RegisterSvgReader();

@@ -1,0 +1,163 @@
+// Text runs (tspans, entities, blanks, encodings, transforms) and pictures (data URIs, files by
+// name, failures).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "images/vector/VectorRaster.h"
+#include "images/vector/VectorText.h"
+#include "readers/ReaderList.h"
+#include "tests/pictures/svg/SvgRun.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/FreshRun.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+class SvgTextAndImagesTest : public FreshRunTest {
+ protected:
+  void SetUp() override {
+    FreshRunTest::SetUp();
+    RegisterAllReaders();
+  }
+};
+
+struct Run {
+  std::string text;
+  float x, y;
+};
+
+std::vector<Run> Runs(const SvgRun& run) {
+  std::vector<Run> runs;
+  for (VectorObject* object : run.Objects())
+    if (auto* text = dynamic_cast<TextContainer*>(object)) {
+      std::string all;
+      for (int i = 0; i < text->RunCount; ++i) all += text->Runs[i]->Text.Text();
+      runs.push_back({all, text->x, text->y});
+    }
+  return runs;
+}
+
+TEST_F(SvgTextAndImagesTest, TextRuns) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"<text x='10' y='20'>Hi</text>", {"Hi"}},
+      // Blanks and line feeds collapse; leading and trailing ones go.
+      {"<text>\n  two\n   words  </text>", {"two words"}},
+      {"<text>A &amp; B&#38;&#x41;&apos;&nosuch;</text>", {"A & B&A'"}},
+      // UTF-8, unless the declaration names another encoding.
+      {"<text>caf\xC3\xA9</text>", {"caf\xE9"}},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><svg><text>caf\xE9</text></svg>", {"caf\xE9"}},
+      {"<text>A<tspan fill='red'>B</tspan>C</text>", {"A", "B", "C"}},
+      {"<text></text><text/>", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto runs = Runs(*ReadSvg(c.body));
+    ASSERT_EQ(runs.size(), c.texts.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].text, c.texts[i]);
+  }
+}
+
+TEST_F(SvgTextAndImagesTest, TspansGoOnAlongTheLineOrWhereTheyAreTold) {
+  const auto runs = Runs(*ReadSvg("<text x='10' y='20' font-size='10'>AB<tspan>C</tspan><tspan x='50' y='60'>D"
+                                  "</tspan><tspan dx='5' dy='-10'>E</tspan></text>"));
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_FLOAT_EQ(runs[0].x, 10);
+  EXPECT_FLOAT_EQ(runs[0].y, 20);
+  // On the same line, after the text before it.
+  EXPECT_GT(runs[1].x, 20);
+  EXPECT_LT(runs[1].x, 30);
+  EXPECT_FLOAT_EQ(runs[1].y, 20);
+  EXPECT_FLOAT_EQ(runs[2].x, 50);
+  EXPECT_FLOAT_EQ(runs[2].y, 60);
+  EXPECT_GT(runs[3].x, 55);
+  EXPECT_FLOAT_EQ(runs[3].y, 50);
+}
+
+TEST_F(SvgTextAndImagesTest, TextFollowsItsTransformAndSize) {
+  const auto run = ReadSvg("<text x='0' y='0' font-size='10' transform='matrix(2 0 0 2 100 50)'>A</text>"
+                           "<text transform='rotate(-90)' font-size='26.6'>B</text>");
+  const auto objects = run->Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  const auto* first = dynamic_cast<TextContainer*>(objects[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(first->x, 100);
+  EXPECT_FLOAT_EQ(first->y, 50);
+  EXPECT_NEAR(first->Runs[0]->Size * 2.66f, 20, 0.01);
+  const auto* second = dynamic_cast<TextContainer*>(objects[1]);
+  EXPECT_NEAR(second->Angle, 90, 0.01);
+  EXPECT_NEAR(second->Runs[0]->Size, 10, 0.01);
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    u32 group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<u8>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+TEST_F(SvgTextAndImagesTest, PicturesByDataUriOrFileName) {
+  const std::string png = ReadWholeFile(std::string(VARNELLE_SOURCE) + "/tests/images/fixtures/hopper-gray-32.png");
+  ASSERT_FALSE(png.empty());
+  ScratchDir dir;
+  dir.Write("pic.png", png);
+  dir.Write("inner.svg", "<svg><rect width='4' height='2' fill='red'/></svg>");
+  EditSettings().OutputDir = (dir.Path() + "/").c_str();
+  EditSettings().FigureDir = ".";
+  struct Case {
+    std::string body;
+    bool raster;      // a raster is placed
+    bool drawing;     // a drawing is placed
+    bool message;     // "Cannot load image file"
+  };
+  const Case cases[] = {
+      {"<image x='1' y='2' width='30' height='20' xlink:href='data:image/png;base64," + Base64(png) + "'/>", true,
+       false, false},
+      {"<image width='30' height='20' href='data:image/png;base64," + Base64(png) + "'/>", true, false, false},
+      {"<image width='30' height='20' xlink:href='pic.png'/>", true, false, false},
+      {"<image width='30' height='20' xlink:href='inner.svg'/>", false, true, false},
+      {"<image width='30' height='20' xlink:href='data:image/svg+xml;base64," +
+           Base64("<svg><circle r='3'/></svg>") + "'/>",
+       false, true, false},
+      {"<image width='30' height='20' xlink:href='missing.png'/>", false, false, true},
+      {"<image width='30' height='20' xlink:href='data:image/png;base64,AAAA'/>", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 80));
+    SvgRun run;
+    run.text = "<svg>" + c.body + "</svg>";
+    run.reader->BaseDirectory = dir.Path();
+    TempFile messages;
+    run.reader->Input = ByteView(std::string_view(run.text));
+    run.reader->MessageOut = messages.get();
+    run.reader->ReadSvgElements();
+    run.reader->MessageOut = nullptr;
+    auto* raster = run.First<VectorRaster>();
+    EXPECT_EQ(raster != nullptr, c.raster);
+    EXPECT_EQ(run.First<VectorRaster>() == nullptr && !run.Objects().empty(), c.drawing);
+    EXPECT_EQ(messages.Contents().find("Cannot load image file") != std::string::npos, c.message);
+    if (raster != nullptr) {
+      const FloatBBox box = BoxOf(*raster);
+      EXPECT_NEAR(box.MaxX - box.MinX, 30, 0.01);
+      EXPECT_NEAR(box.MaxY - box.MinY, 20, 0.01);
+    }
+  }
+  // The decoded data went with the conversion: only the two files of the test are left.
+  EXPECT_EQ(dir.Names().size(), 2u);
+}
+
+}  // namespace
