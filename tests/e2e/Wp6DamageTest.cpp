@@ -1,10 +1,12 @@
 // The real program on damaged WordPerfect 6.x documents: every 6.x document of the corpus and the
-// fuzzing seed cut at 64 evenly spaced lengths, and the resource index swept: each entry's data size
-// and data offset in turn set to 0, 16, the document start - 1 and 0xFFFFFFFF. Every run, in safe
-// mode and without it, must end by itself within a time limit, with one of the program's own exit
-// statuses, and without a sanitizer report.
+// fuzzing seed cut at 64 evenly spaced lengths, and the resource index swept: the data size and
+// data offset of up to 8 entries in turn set to 0, 16, the document start - 1 and 0xFFFFFFFF. Every
+// run, in safe mode and without it, must end by itself within a time limit, with one of the
+// program's own exit statuses, and without a sanitizer report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,7 +47,11 @@ bool ReferredType(unsigned type) {
   }
 }
 
-// Sets the size and then the offset of every referred entry of the index to each damaging value.
+// Entries damaged in a document: at most this many of the referred ones, spread evenly over the
+// index; a document of hundreds of pictures would otherwise take thousands of runs.
+constexpr std::size_t SweptEntries = 8;
+
+// Sets the size and then the offset of the referred entries of the index to each damaging value.
 void SweepIndex(const std::string& name, const std::string& bytes) {
   ASSERT_GT(bytes.size(), 16u);
   const std::uint32_t documentStart = Le32At(bytes, 4);
@@ -54,9 +60,13 @@ void SweepIndex(const std::string& name, const std::string& bytes) {
   ASSERT_LE(index + 14, bytes.size());
   const unsigned count = static_cast<unsigned char>(bytes[index + 2]) | static_cast<unsigned char>(bytes[index + 3])
                                                                             << 8;
-  for (unsigned n = 1; n < count && index + 14 * (n + 1) <= bytes.size(); ++n) {
+  std::vector<unsigned> referred;
+  for (unsigned n = 1; n < count && index + 14 * (n + 1) <= bytes.size(); ++n)
+    if (ReferredType(static_cast<unsigned char>(bytes[index + 14 * n + 1]))) referred.push_back(n);
+  const std::size_t swept = std::min(referred.size(), SweptEntries);
+  for (std::size_t k = 0; k < swept; ++k) {
+    const unsigned n = referred[k * referred.size() / swept];
     const std::size_t entry = index + 14 * n;
-    if (!ReferredType(static_cast<unsigned char>(bytes[entry + 1]))) continue;
     for (std::size_t field : {entry + 6, entry + 10}) {
       for (std::uint32_t value : {0u, 16u, documentStart - 1, 0xFFFFFFFFu}) {
         std::string damaged = bytes;

@@ -93,14 +93,14 @@ TEST(Factories, OversizedRastersAreRefused) {
   EXPECT_EQ(MakeRgbaRaster2D(0x10000000u, 0x10000000u, -32), nullptr);
 }
 
-TEST(Factories, AFailedRowLeavesNothingAllocated) {
-  for (int k = 1; k <= 4; ++k) {
+TEST(Factories, AFailedAllocationLeavesNothingAllocated) {
+  for (int k = 1; k <= 2; ++k) {
     const long before = AllocationFailureCount();
-    FailAllocationAfter(k);  // the table is allocation 1, row k - 1 allocation k
+    FailAllocationAfter(k);  // the rows' block is allocation 1, the row table allocation 2
     EXPECT_EQ(MakeRaster2D(10, 5, 8), nullptr) << k;
     FailAllocationAfter(0);
     EXPECT_EQ(AllocationFailureCount(), before + 1);
-  }  // the leak checker of the sanitizer build sees any row left behind
+  }  // the leak checker of the sanitizer build sees a block or table left behind
 }
 
 TEST(Allocate2D, SameSizeKeepsTheRowsAnotherReplacesThem) {
