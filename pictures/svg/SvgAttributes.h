@@ -33,6 +33,7 @@ enum class SvgPaint : i8 {
 class SvgTransform : public CoordTransform {
  public:
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) SvgTransform(*this); }
   // This map after the other: the point goes through the other first (SVG's "a b" applies b first).
   SvgTransform After(const SvgTransform& first) const;
   // Only scales and moves: rectangles and ellipses stay axis-parallel under it.
