@@ -53,6 +53,12 @@ bool ParseSvgNumber(std::string_view& cursor, float& value);
 // does not start with a number.
 bool ParseSvgLength(std::string_view text, float& value);
 
+// An opacity: a number or a percentage, clamped to 0-1. False for a text that is neither.
+bool ParseSvgOpacity(std::string_view text, float& value);
+// The colour a paint of that opacity shows on a white page: EPS has no transparency, and a figure
+// stands on white paper.
+RgbColour BlendOnWhite(RgbColour colour, float alpha);
+
 // A colour: "#rgb", "#rrggbb", "rgb(r, g, b)" with numbers (clamped to 0-255) or percentages, a
 // keyword of SvgColourNames, or "none". Leading and trailing blanks are allowed.
 SvgPaint ParseSvgColour(RgbColour& colour, std::string_view text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <tuple>
 
 #include "charsets/CharsetConverter.h"
 #include "core/MessageLimit.h"
@@ -105,25 +106,22 @@ void SvgReader::SvgTextPosition(SvgTextState& text) {
 }
 
 void SvgReader::SvgTextPaint() {
-  // Text is painted with its fill.
-  PsState state = PaintState;
-  ApplySvgPaint(state);
-  PaintState.TextColour = state.FillForeground;
-  PaintState.FontSize = state.FontSize;
-  PaintState.FontWeight = state.FontWeight;
-  PaintState.Italic = state.Italic;
+  // Text is painted with its fill, which its tspans inherit with the font.
+  ApplySvgPaint(PaintState, Opacity);
+  PaintState.TextColour = BlendOnWhite(PaintState.FillForeground, Opacity.Fill * Opacity.Group);
 }
 
 void SvgReader::SvgText() {
   if (!HasContentToRead("text", "Text")) return;
   const PsState saved = PaintState;
+  const SvgOpacity savedOpacity = Opacity;
   SvgTextState text;
   text.transformed = ElementTransform(text.transform);
   SvgTextPaint();
   SvgTextPosition(text);
   ++Depth;
   int spans = 0;  // tspans open
-  std::vector<PsState> spanStates;
+  std::vector<std::pair<PsState, SvgOpacity>> spanStates;
   for (;;) {
     const MarkupTokenKind kind = ReadMarkupToken(false);
     if (kind == MarkupTokenKind::End) break;
@@ -140,13 +138,13 @@ void SvgReader::SvgText() {
           // A tspan's own font and colour make a run of their own; without x or y it goes on where
           // the text before it ended.
           FlushSvgTextRun(text);
-          spanStates.push_back(PaintState);
+          spanStates.emplace_back(PaintState, Opacity);
           SvgTextPaint();
           SvgTextPosition(text);
           if (kind == MarkupTokenKind::StartTag) {
             ++spans;
           } else {
-            PaintState = spanStates.back();
+            std::tie(PaintState, Opacity) = spanStates.back();
             spanStates.pop_back();
           }
         }
@@ -155,7 +153,7 @@ void SvgReader::SvgText() {
         if (TagName() == "tspan" && spans > 0) {
           FlushSvgTextRun(text);
           --spans;
-          PaintState = spanStates.back();
+          std::tie(PaintState, Opacity) = spanStates.back();
           spanStates.pop_back();
         }
         break;
@@ -165,6 +163,7 @@ void SvgReader::SvgText() {
   FlushSvgTextRun(text);
   --Depth;
   PaintState = saved;
+  Opacity = savedOpacity;
   Describe("Text");
 }
 
