@@ -222,7 +222,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void SvgTextPaint();
   // The internal code of a named or numeric entity; 0 for an unknown one.
   u16 SvgEntityCode(std::string_view name);
-  // Places a loaded picture in the rectangle; false when it holds nothing to place.
+  // Places a loaded picture in the rectangle, moved by the element's transform; false when it holds
+  // nothing to place.
   bool PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height);
 
  public:

@@ -192,6 +192,7 @@ void SvgReader::SvgImage() {
   const std::string* source = SvgAttribute("xlink:href");
   if (source == nullptr) source = SvgAttribute("href");
   if (source == nullptr) source = SvgAttribute("src");
+  if (source == nullptr) source = SvgAttribute("SRC");
   if (source == nullptr) {
     Describe("!Image");
     return;
@@ -228,6 +229,8 @@ void SvgReader::SvgImage() {
 
 bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height) {
   if (image.IsEmpty()) return false;
+  SvgTransform transform;
+  const bool transformed = ElementTransform(transform);
   if (image.Raster != nullptr) {
     // Without a size the picture takes its own, one pixel a unit.
     if (width <= 0) width = static_cast<float>(image.Raster->GetSize());
@@ -239,6 +242,7 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
     raster->TopY = y;
     raster->AttachRaster(image.Raster);
     raster->AttachPalette(image.Palette);
+    if (transformed) raster->Transform(transform);
     AddToDrawing(raster);
     return true;
   }
@@ -261,6 +265,10 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
   fit.d = -height / (box.MaxY - box.MinY);
   fit.e = x - box.MinX * fit.a;
   fit.f = y + height - box.MinY * fit.d;
+  if (transformed) {
+    fit = transform.After(fit);
+    ScaleLineWidths(*objects, transform.LengthScale());
+  }
   objects->Transform(fit);
   AddToDrawing(objects);
   return true;
