@@ -276,6 +276,7 @@ void SvgReader::SvgViewport() {
       SvgFloatAttribute("width", width);
     if (const std::string* h = SvgAttribute("height"); h != nullptr && h->find('%') == std::string::npos)
       SvgFloatAttribute("height", height);
+    if (!(width > 0 && height > 0)) width = box[2], height = box[3];
     const std::string* aspect = SvgAttribute("preserveAspectRatio");
     const std::string_view fit = aspect != nullptr ? std::string_view(*aspect) : "xMidYMid meet";
     double sx = width / box[2], sy = height / box[3];
