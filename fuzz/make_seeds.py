@@ -833,6 +833,8 @@ line
 two</text><text transform="rotate(-90)" style="font-size:20px;fill:navy;font-weight:bold">T</text>
 <image x="200" y="100" width="40" height="30" xlink:href='""" + uri + b"""'/>
 <image width="10" height="10" href='""" + inner + b"""'/><image xlink:href="missing.png"/><image src="data:image/png;base64,AAAA"/>
+<svg x="10" y="10" width="50" height="20" viewBox="0 0 10 10" preserveAspectRatio="xMaxYMin slice" opacity="0.5"><path d="M0 0h9v9h-9z M3 3h3v3h-3z" fill-rule="evenodd" fill-opacity="50%" stroke-opacity="0"/>
+<use xlink:href="#sym" fill="red" stroke="blue"/><svg viewBox="0 0 0 0" width="-1"/><svg><svg></svg></svg></svg>
 </defs>
 </svg>
 """

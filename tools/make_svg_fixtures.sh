@@ -18,5 +18,6 @@ trap 'rm -rf "$work"' EXIT
 dd if="$corpus/wp6/fc-TOPOPREC.WPD" of="$work/TEMPTOPO.WPG" bs=1 skip=10706 count=10760 status=none
 wpg2svg "$work/TEMPTOPO.WPG" >"$out/wpg2svg-temptopo.svg"
 rsvg-convert -f svg "$out/wpg2svg-temptopo.svg" -o "$out/cairo-temptopo.svg"
-# elements.svg is written by hand: every element the reader draws.
+# elements.svg and paint.svg are written by hand: every element the reader draws; opacities, the
+# even-odd rule, an inner viewport and paint through use.
 rsvg-convert -f svg "$out/elements.svg" -o "$out/cairo-elements.svg"

@@ -2,6 +2,8 @@
 // Point transforms applied to whole drawings: a picture scaled down, a WPG object's affine transform,
 // an SVG transform matrix, a y axis mirrored within the drawing's box. A transform maps one point in
 // place; it never allocates and never fails.
+#include <new>
+
 #include "utils/FloatMatrix.h"
 #include "utils/typedfs.h"
 
@@ -9,12 +11,16 @@ class CoordTransform {
  public:
   virtual ~CoordTransform() = default;
   virtual void TransformPoint(float& x, float& y) = 0;
+  // A copy for an object that keeps its own transform and is copied (a rectangle a use repeats);
+  // null when memory fails.
+  virtual CoordTransform* Clone() const = 0;
 };
 
 class ScaleTransform : public CoordTransform {
  public:
   explicit ScaleTransform(float factor = 1.0f) : Factor(factor) {}
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) ScaleTransform(*this); }
   float Factor;
 };
 
@@ -23,6 +29,7 @@ class FlipYTransform : public CoordTransform {
  public:
   explicit FlipYTransform(float h = 0.0f) : H(h) {}
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) FlipYTransform(*this); }
   float H;
 };
 
@@ -33,6 +40,7 @@ class AffineTransform : public CoordTransform {
   AffineTransform() = default;
   AffineTransform(u16 flags, u8 longIdentifiers) : Flags(flags), LongIdentifiers(longIdentifiers) {}
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) AffineTransform(*this); }
 
   u16 Flags = 0;
   u8 LongIdentifiers = 0;
@@ -52,5 +60,6 @@ class MatrixTransform : public CoordTransform {
  public:
   MatrixTransform();
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) MatrixTransform(*this); }
   FloatMatrix Matrix;
 };

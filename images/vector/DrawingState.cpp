@@ -23,8 +23,8 @@ PsState& PsState::operator=(const PsState& other) {
   LineStyle = other.LineStyle;
   LineCap = other.LineCap;
   LineJoin = other.LineJoin;
-  Spare[0] = other.Spare[0];
-  Spare[1] = other.Spare[1];
+  EvenOdd = other.EvenOdd;
+  Spare = other.Spare;
   FillForeground = other.FillForeground;
   FillBackground = other.FillBackground;
   PenColour = other.PenColour;
@@ -83,6 +83,7 @@ void FillAttributes::SetFromState(const PsState& state) {
   FillStyle = state.FillStyle;
   Foreground = state.FillForeground;
   Background = state.FillBackground;
+  EvenOdd = state.EvenOdd;
 }
 
 void FillAttributes::ApplyTo(PsState* state) const {
@@ -93,6 +94,7 @@ void FillAttributes::ApplyTo(PsState* state) const {
   }
   state->FillStyle = FillStyle;
   state->FillBackground = Background;
+  state->EvenOdd = EvenOdd;
 }
 
 void FillAttributes::PrologFeatures(u32& features) const { features |= FillStylePrologFlag(FillStyle); }

@@ -52,7 +52,8 @@ class PsState {
   u8 LineStyle = 0;  // 0 no line, 1 solid, 2 to 19 dashes
   u8 LineCap = 0;
   u8 LineJoin = 0;
-  u8 Spare[2] = {0, 0};
+  u8 EvenOdd = 0;  // fills by the even-odd rule: overlapping contours leave holes
+  u8 Spare = 0;
   RgbColour FillForeground;
   RgbColour FillBackground{255, 255, 255};
   RgbColour PenColour;
@@ -106,6 +107,7 @@ class FillAttributes : public VectorAttribute {
   RgbColour Foreground;
   RgbColour Background;
   u8 FillStyle = 1;
+  u8 EvenOdd = 0;  // the even-odd fill rule rather than the non-zero one
 };
 
 class FontAttributes : public VectorAttribute {

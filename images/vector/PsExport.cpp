@@ -189,10 +189,14 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
     state->FillForeground.Blue = static_cast<u8>(~state->FillForeground.Blue);
     state->InvertOnEqual = 0;
   }
+  // The even-odd rule leaves holes where contours overlap, whatever their direction.
+  const char* const fillOp = state->EvenOdd ? "\neofill" : "\nfill";
+  const char* const clipOp = state->EvenOdd ? " eoclip" : " clip";
   if (state->FillStyle > 128) {
     out += "\ngsave";
     AppendColourLine(out, state->FillBackground);
-    out += "\nfill grestore";
+    out += fillOp;
+    out += " grestore";
   }
   // Shapes given top below bottom still fill their area from its low corner.
   if (x1 > x2) std::swap(x1, x2);
@@ -203,7 +207,7 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
     case FillFamily::Solid:
       if (line) out += "\ngsave";
       AppendColourLine(out, state->FillForeground);
-      out += "\nfill";
+      out += fillOp;
       if (line) {
         out += " grestore";
         break;
@@ -213,7 +217,9 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
       return;
     case FillFamily::Pattern: {
       const RgbColour c = state->FillForeground;
-      out += "\ngsave clip\n[/Pattern /DeviceRGB] setcolorspace";
+      out += "\ngsave";
+      out += clipOp;
+      out += "\n[/Pattern /DeviceRGB] setcolorspace";
       out.AppendPrintf("\n%0.2g %0.2g %0.2g ", Component(c.Red), Component(c.Green), Component(c.Blue));
       out += fill.pattern;
       out += " setpattern\nfill\ngrestore";
@@ -222,7 +228,9 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
     default: {
       // Clip, width, colour and dash of the hatch end with its grestore, with or without a line.
       const double s = fill.spacing < 0 ? state->HatchSpacing : fill.spacing;
-      out += "\ngsave clip newpath 0 setlinewidth\n";
+      out += "\ngsave";
+      out += clipOp;
+      out += " newpath 0 setlinewidth\n";
       AppendColourLine(out, state->FillForeground);
       AppendLoops(out, fill.family, s, x1, x2, y1, y2);
       out += "for\nstroke grestore";

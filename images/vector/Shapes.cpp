@@ -92,9 +92,15 @@ int VectorRectangle::IsInside(float x, float y) const {
 
 VectorObject* VectorRectangle::Clone() const {
   auto* copy = new VectorRectangle(Bottom, Top, Left, Right);
-  copy->Line = Line;
-  copy->Fill = Fill;
+  CopyInto(*copy);
   return copy;
+}
+
+void VectorRectangle::CopyInto(VectorRectangle& copy) const {
+  copy.Line = Line;
+  copy.Fill = Fill;
+  // The corners are where the own transform puts them: a copy without it would stand elsewhere.
+  if (OwnTransform != nullptr) copy.OwnTransform = OwnTransform->Clone();
 }
 
 VectorRoundRect::VectorRoundRect(float bottom, float top, float left, float right, float radiusX, float radiusY)
@@ -145,8 +151,7 @@ void VectorRoundRect::Transform(CoordTransform& transform) {
 
 VectorObject* VectorRoundRect::Clone() const {
   auto* copy = new VectorRoundRect(Bottom, Top, Left, Right, RadiusX, RadiusY);
-  copy->Line = Line;
-  copy->Fill = Fill;
+  CopyInto(*copy);
   return copy;
 }
 
@@ -229,12 +234,18 @@ void VectorEllipse::PrologFeatures(u32& features) const {
   Fill.PrologFeatures(features);
 }
 
+void VectorEllipse::CopyInto(VectorEllipse& copy) const {
+  copy.StartAngle = StartAngle;
+  copy.EndAngle = EndAngle;
+  copy.Line = Line;
+  copy.Fill = Fill;
+  // A turned ellipse stays turned in its copy.
+  if (Placement != nullptr) copy.Placement = new PsTransform(*Placement);
+}
+
 VectorObject* VectorEllipse::Clone() const {
   auto* copy = new VectorEllipse(Bottom, Top, Right, Left);
-  copy->StartAngle = StartAngle;
-  copy->EndAngle = EndAngle;
-  copy->Line = Line;
-  copy->Fill = Fill;
+  CopyInto(*copy);
   return copy;
 }
 
@@ -242,9 +253,6 @@ DynString VectorPie::Export(PsState* state) const { return ExportShape(state, tr
 
 VectorObject* VectorPie::Clone() const {
   auto* copy = new VectorPie(Bottom, Top, Right, Left);
-  copy->StartAngle = StartAngle;
-  copy->EndAngle = EndAngle;
-  copy->Line = Line;
-  copy->Fill = Fill;
+  CopyInto(*copy);
   return copy;
 }

@@ -28,6 +28,8 @@ class VectorRectangle : public VectorObject {
  protected:
   // The corner through the own transform when there is one.
   void Corner(float x, float y, float& outX, float& outY) const;
+  // The pen, fill and own transform into a copy of the shape.
+  void CopyInto(VectorRectangle& copy) const;
   DynString ExportRectangle(PsState* state) const;
 };
 
@@ -67,6 +69,8 @@ class VectorEllipse : public VectorObject {
  protected:
   // The export around the path text of the shape.
   DynString ExportShape(PsState* state, bool pie) const;
+  // The arc, pen, fill and placement into a copy of the shape.
+  void CopyInto(VectorEllipse& copy) const;
 };
 
 class VectorPie : public VectorEllipse {

@@ -177,6 +177,7 @@ class ShiftTransform : public CoordTransform {
     x += dx_;
     y += dy_;
   }
+  CoordTransform* Clone() const override { return new (std::nothrow) ShiftTransform(*this); }
 
  private:
   float dx_, dy_;

@@ -140,6 +140,20 @@ bool ParseSvgLength(std::string_view text, float& value) {
   return true;
 }
 
+bool ParseSvgOpacity(std::string_view text, float& value) {
+  SkipBlanks(text);
+  float number = 0;
+  if (!ParseSvgNumber(text, number) || std::isnan(number)) return false;
+  if (text.starts_with("%")) number /= 100;
+  value = std::clamp(number, 0.0f, 1.0f);
+  return true;
+}
+
+RgbColour BlendOnWhite(RgbColour colour, float alpha) {
+  auto blend = [alpha](u8 c) { return static_cast<u8>(std::lround(c * alpha + 255 * (1 - alpha))); };
+  return {blend(colour.Red), blend(colour.Green), blend(colour.Blue)};
+}
+
 SvgPaint ParseSvgColour(RgbColour& colour, std::string_view text) {
   text = Trimmed(text);
   if (text.starts_with("rgb")) {

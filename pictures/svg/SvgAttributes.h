@@ -33,6 +33,7 @@ enum class SvgPaint : i8 {
 class SvgTransform : public CoordTransform {
  public:
   void TransformPoint(float& x, float& y) override;
+  CoordTransform* Clone() const override { return new (std::nothrow) SvgTransform(*this); }
   // This map after the other: the point goes through the other first (SVG's "a b" applies b first).
   SvgTransform After(const SvgTransform& first) const;
   // Only scales and moves: rectangles and ellipses stay axis-parallel under it.
@@ -51,6 +52,12 @@ bool ParseSvgNumber(std::string_view& cursor, float& value);
 // relates them to the inch; "%" and any other unit are taken as they stand). False for a text that
 // does not start with a number.
 bool ParseSvgLength(std::string_view text, float& value);
+
+// An opacity: a number or a percentage, clamped to 0-1. False for a text that is neither.
+bool ParseSvgOpacity(std::string_view text, float& value);
+// The colour a paint of that opacity shows on a white page: EPS has no transparency, and a figure
+// stands on white paper.
+RgbColour BlendOnWhite(RgbColour colour, float alpha);
 
 // A colour: "#rgb", "#rrggbb", "rgb(r, g, b)" with numbers (clamped to 0-255) or percentages, a
 // keyword of SvgColourNames, or "none". Leading and trailing blanks are allowed.

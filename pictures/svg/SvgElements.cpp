@@ -46,18 +46,80 @@ VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry) {
   return curve;
 }
 
+namespace {
+
+// The pen and fill an object draws with; null for a part it does not have.
+void PaintParts(VectorObject* object, LineAttributes*& line, FillAttributes*& fill) {
+  line = nullptr;
+  fill = nullptr;
+  if (auto* path = dynamic_cast<VectorPath*>(object)) {
+    line = &path->Line;
+    fill = &path->Fill;
+  } else if (auto* polygon = dynamic_cast<VectorPolygon*>(object)) {
+    line = &polygon->Line;
+    fill = &polygon->Fill;
+  } else if (auto* curve = dynamic_cast<VectorCurve*>(object)) {
+    line = &curve->Line;
+    fill = &curve->Fill;
+  } else if (auto* poly = dynamic_cast<VectorPolyLine*>(object)) {
+    line = &poly->Line;
+  } else if (auto* rect = dynamic_cast<VectorRectangle*>(object)) {
+    line = &rect->Line;
+    fill = &rect->Fill;
+  } else if (auto* ellipse = dynamic_cast<VectorEllipse*>(object)) {
+    line = &ellipse->Line;
+    fill = &ellipse->Fill;
+  }
+}
+
+bool IsGroup(const VectorObject* object) {
+  return dynamic_cast<const VectorList*>(object) != nullptr && dynamic_cast<const VectorPath*>(object) == nullptr;
+}
+
+}  // namespace
+
+void SvgReader::MarkUsePaint(const VectorObject* object) {
+  std::string_view value;
+  u8 parts = 0;
+  if (fromUse_.Fill && !SvgProperty("fill", value)) parts |= SvgUsePaint::FillPart;
+  if (fromUse_.Stroke && !SvgProperty("stroke", value)) parts |= SvgUsePaint::StrokePart;
+  if (parts != 0) usePainted_[object] = parts;
+}
+
+void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const {
+  if (usePainted_.empty() || definition.ObjectCount != instance.ObjectCount) return;
+  VectorObject* copy = instance.First;
+  for (const VectorObject* object = definition.First; object != nullptr && copy != nullptr;
+       object = object->Next, copy = copy->Next) {
+    if (IsGroup(object) && IsGroup(copy)) {
+      PaintInstance(*static_cast<const VectorList*>(object), *static_cast<VectorList*>(copy), paint);
+      continue;
+    }
+    const auto found = usePainted_.find(object);
+    if (found == usePainted_.end()) continue;
+    LineAttributes* line = nullptr;
+    FillAttributes* fill = nullptr;
+    PaintParts(copy, line, fill);
+    if (fill != nullptr && (found->second & SvgUsePaint::FillPart)) {
+      fill->Foreground = paint.Fill;
+      fill->FillStyle = paint.FillStyle;
+    }
+    if (line != nullptr && (found->second & SvgUsePaint::StrokePart)) {
+      line->PenColour = paint.Pen;
+      line->LineStyle = paint.LineStyle;
+    }
+  }
+}
+
 void ScaleLineWidths(VectorList& list, double factor) {
   if (factor == 1.0 || !std::isfinite(factor)) return;
   for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
     LineAttributes* line = nullptr;
-    if (auto* path = dynamic_cast<VectorPath*>(object)) line = &path->Line;
-    else if (auto* poly = dynamic_cast<VectorPolyLine*>(object)) line = &poly->Line;
-    else if (auto* rect = dynamic_cast<VectorRectangle*>(object)) line = &rect->Line;
-    else if (auto* ellipse = dynamic_cast<VectorEllipse*>(object)) line = &ellipse->Line;
+    FillAttributes* fill = nullptr;
+    PaintParts(object, line, fill);
     if (line != nullptr && line->Width > 0) line->Width = static_cast<float>(line->Width * factor);
     // The objects of a path draw with the path's pen; nested groups (uses) have their own.
-    if (auto* inner = dynamic_cast<VectorList*>(object); inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr)
-      ScaleLineWidths(*inner, factor);
+    if (IsGroup(object)) ScaleLineWidths(*static_cast<VectorList*>(object), factor);
   }
 }
 
@@ -66,6 +128,7 @@ void SvgReader::FinishShape(VectorObject* object, LineAttributes* line, FillAttr
   if (line != nullptr) line->SetFromState(PaintState);
   if (fill != nullptr) fill->SetFromState(PaintState);
   ApplySvgPaint(line, fill);
+  MarkUsePaint(object);
   SvgTransform transform;
   if (ElementTransform(transform)) {
     object->Transform(transform);
@@ -171,8 +234,7 @@ void SvgReader::PointShape(bool closed) {
   }
   const int n = static_cast<int>(points.size());
   // A filled polyline is filled as SVG fills it, as if closed, and stroked open.
-  PsState paint = PaintState;
-  ApplySvgPaint(paint);
+  const PsState paint = ShapePaint();
   VectorPolyLine* shape = nullptr;
   if (closed || (paint.FillStyle != 0 && n > 2)) {
     auto* polygon = new (std::nothrow) VectorPolygon(n);
@@ -196,12 +258,57 @@ void SvgReader::PointShape(bool closed) {
 void SvgReader::SvgAnchor() { ReadContainer("a", "A"); }
 void SvgReader::SvgGroup() { ReadContainer("g", "Group"); }
 
-void SvgReader::ReadContainer(std::string_view name, const char* description) {
+void SvgReader::SvgViewport() {
+  // An inner svg element is a viewport: its view box is fitted into the rectangle of x, y, width and
+  // height as preserveAspectRatio says (by default scaled evenly and centred). What falls outside it
+  // is drawn all the same.
+  SvgTransform placement;
+  float x = 0, y = 0;
+  SvgFloatAttribute("x", x);
+  SvgFloatAttribute("y", y);
+  placement.e = x;
+  placement.f = y;
+  float box[4];
+  if (ViewBox(box)) {
+    // A size left out, or relative to a viewport we do not know, is the view box's own.
+    float width = box[2], height = box[3];
+    if (const std::string* w = SvgAttribute("width"); w != nullptr && w->find('%') == std::string::npos)
+      SvgFloatAttribute("width", width);
+    if (const std::string* h = SvgAttribute("height"); h != nullptr && h->find('%') == std::string::npos)
+      SvgFloatAttribute("height", height);
+    if (!(width > 0 && height > 0)) width = box[2], height = box[3];
+    const std::string* aspect = SvgAttribute("preserveAspectRatio");
+    const std::string_view fit = aspect != nullptr ? std::string_view(*aspect) : "xMidYMid meet";
+    double sx = width / box[2], sy = height / box[3];
+    double alignX = 0.5, alignY = 0.5;
+    if (fit.find("none") == std::string_view::npos) {
+      sx = sy = fit.find("slice") != std::string_view::npos ? std::max(sx, sy) : std::min(sx, sy);
+      alignX = fit.find("xMin") != std::string_view::npos ? 0 : fit.find("xMax") != std::string_view::npos ? 1 : 0.5;
+      alignY = fit.find("YMin") != std::string_view::npos ? 0 : fit.find("YMax") != std::string_view::npos ? 1 : 0.5;
+    }
+    placement.a = sx;
+    placement.d = sy;
+    placement.e = x + alignX * (width - box[2] * sx) - box[0] * sx;
+    placement.f = y + alignY * (height - box[3] * sy) - box[1] * sy;
+  }
+  ReadContainer("svg", "Viewport", &placement);
+}
+
+void SvgReader::ReadContainer(std::string_view name, const char* description, const SvgTransform* placement) {
   if (!HasContentToRead(name, description)) return;
   const PsState saved = PaintState;
-  ApplySvgPaint(PaintState);
+  const SvgOpacity savedOpacity = Opacity;
+  const SvgFromUse savedFromUse = fromUse_;
+  ApplySvgPaint(PaintState, Opacity);
+  std::string_view value;
+  if (SvgProperty("fill", value)) fromUse_.Fill = false;
+  if (SvgProperty("stroke", value)) fromUse_.Stroke = false;
   SvgTransform transform;
-  const bool transformed = ElementTransform(transform);
+  bool transformed = ElementTransform(transform);
+  if (placement != nullptr) {
+    transform = transformed ? transform.After(*placement) : *placement;
+    transformed = true;
+  }
   const FloatBBox savedBox = DrawingBox;
   InitBBox(DrawingBox);
   VectorList children;
@@ -222,7 +329,9 @@ void SvgReader::ReadContainer(std::string_view name, const char* description) {
   if (!inner.IsEmpty()) ExtendBoxByTransformedBox(DrawingBox, transformed ? &transform : nullptr, inner);
   Target->AppendList(children);
   PaintState = saved;
-  ObjectCode = name == "a" ? SvgAnchorCode : SvgGroupCode;
+  Opacity = savedOpacity;
+  fromUse_ = savedFromUse;
+  ObjectCode = name == "a" ? SvgAnchorCode : name == "g" ? SvgGroupCode : SvgViewportCode;
   Describe("%s", description);
 }
 
@@ -344,6 +453,9 @@ void SvgReader::DefinitionElement() {
     VectorList* const outer = Target;
     Target = &group->GroupObjects;
     InDefs = false;
+    // Paint the element does not set itself comes from each use of it.
+    const SvgFromUse savedFromUse = fromUse_;
+    fromUse_ = {true, true};
     if (name == "clipPath" || name == "symbol") {
       if (TokenKind == MarkupTokenKind::StartTag && Depth < MaxSvgNesting) {
         ++Depth;
@@ -353,6 +465,7 @@ void SvgReader::DefinitionElement() {
     } else if (const SvgElementRow* row = FindSvgElement(name)) {
       (this->*row->handler)();
     }
+    fromUse_ = savedFromUse;
     InDefs = true;
     Target = outer;
     // Definitions do not count in the picture's extent: only their instances do.
@@ -407,9 +520,12 @@ void SvgReader::SvgUse() {
   if (use == nullptr) return;
   use->Id = link->substr(1);
   use->Placement = placement;
+  const PsState paint = ShapePaint();
+  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle};
   if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) {
     VectorObject* clone = group->GroupObjects.Clone();
     if (auto* instance = dynamic_cast<VectorList*>(clone)) {
+      PaintInstance(group->GroupObjects, *instance, use->Paint);
       instance->Transform(placement);
       ScaleLineWidths(*instance, placement.LengthScale());
       use->AppendList(*instance);

@@ -354,6 +354,7 @@ void SvgReader::SvgPath() {
   }
   path->SetAttributesFromState(PaintState);
   ApplySvgPaint(&path->Line, &path->Fill);
+  MarkUsePaint(path);
   if (transformed && path->Line.Width > 0) path->Line.Width = static_cast<float>(path->Line.Width * transform.LengthScale());
   AddToDrawing(path);
   Describe("Path");

@@ -26,6 +26,7 @@ constexpr SvgElementRow SvgElements[] = {
     {"g", SvgGroupCode, &SvgReader::SvgGroup},           {"text", SvgTextCode, &SvgReader::SvgText},
     {"defs", SvgDefsCode, &SvgReader::SvgDefs},          {"use", SvgUseCode, &SvgReader::SvgUse},
     {"image", SvgImageCode, &SvgReader::SvgImage},       {"style", SvgStyleCode, &SvgReader::SvgStyleElement},
+    {"svg", SvgViewportCode, &SvgReader::SvgViewport},
 };
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
@@ -55,6 +56,7 @@ VectorObject* SvgUseReference::Clone() const {
   if (copy == nullptr) return nullptr;
   copy->Id = Id;
   copy->Placement = Placement;
+  copy->Paint = Paint;
   CloneInto(*copy);
   return copy;
 }
@@ -160,10 +162,15 @@ void ApplyPaint(SvgReader& reader, std::string_view name, RgbColour& colour, u8&
 
 }  // namespace
 
-void SvgReader::ApplySvgPaint(PsState& state) {
+void SvgReader::ApplySvgPaint(PsState& state, SvgOpacity& opacity) {
   ApplyPaint(*this, "fill", state.FillForeground, state.FillStyle);
   ApplyPaint(*this, "stroke", state.PenColour, state.LineStyle);
   std::string_view value;
+  if (SvgProperty("fill-rule", value)) state.EvenOdd = value.find("evenodd") != std::string_view::npos;
+  float alpha = 1;
+  if (SvgProperty("fill-opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Fill = alpha;
+  if (SvgProperty("stroke-opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Stroke = alpha;
+  if (SvgProperty("opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Group *= alpha;
   float width = 0;
   if (SvgLengthProperty("stroke-width", width) && width >= 0) state.LineWidth = width;
   if (SvgProperty("stroke-linecap", value) && SvgLineCap(value) >= 0) state.LineCap = static_cast<u8>(SvgLineCap(value));
@@ -179,11 +186,28 @@ void SvgReader::ApplySvgPaint(PsState& state) {
   if (SvgProperty("font-style", value)) state.Italic = value == "italic" || value == "oblique";
 }
 
-void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
+namespace {
+
+// A paint of almost no opacity is left out; any other is blended onto the page.
+void ApplyOpacity(RgbColour& colour, u8& style, float alpha) {
+  if (alpha >= 1) return;
+  if (alpha < 0.5f / 255) style = 0;
+  else colour = BlendOnWhite(colour, alpha);
+}
+
+}  // namespace
+
+PsState SvgReader::ShapePaint() {
   PsState state = PaintState;
-  if (line != nullptr) line->ApplyTo(&state);
-  if (fill != nullptr) fill->ApplyTo(&state);
-  ApplySvgPaint(state);
+  SvgOpacity opacity = Opacity;
+  ApplySvgPaint(state, opacity);
+  ApplyOpacity(state.FillForeground, state.FillStyle, opacity.Fill * opacity.Group);
+  ApplyOpacity(state.PenColour, state.LineStyle, opacity.Stroke * opacity.Group);
+  return state;
+}
+
+void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
+  PsState state = ShapePaint();
   if (line != nullptr) line->SetFromState(state);
   if (fill != nullptr) {
     fill->SetFromState(state);
@@ -222,6 +246,7 @@ void SvgReader::ResolveSvgReferences() {
       delete clone;
       continue;
     }
+    PaintInstance(group->GroupObjects, *instance, use->Paint);
     instance->Transform(use->Placement);
     ScaleLineWidths(*instance, use->Placement.LengthScale());
     use->AppendList(*instance);
@@ -241,6 +266,7 @@ void SvgReader::FreeSvgLists() {
   groups_.clear();
   pendingUses_.clear();
   pendingFills_.clear();
+  usePainted_.clear();
 }
 
 void SvgReader::AddToDrawing(VectorObject* object) {
@@ -275,8 +301,8 @@ void SvgReader::ProcessSvgElement() {
         ObjectSubcode = static_cast<u8>(TokenKind);
         if (InDefs && SvgAttribute("id") != nullptr)
           DefinitionElement();
-        else if (!InDefs || row->code == SvgGroupCode || row->code == SvgAnchorCode || row->code == SvgDefsCode ||
-                 row->code == SvgStyleCode)
+        else if (!InDefs || row->code == SvgGroupCode || row->code == SvgAnchorCode || row->code == SvgViewportCode ||
+                 row->code == SvgDefsCode || row->code == SvgStyleCode)
           (this->*row->handler)();
       } else if (TagName() == "symbol" || TagName() == "clipPath" || TagName() == "linearGradient" ||
                  TagName() == "radialGradient") {
@@ -331,7 +357,7 @@ void SvgReader::ReadSvgElements() {
       if (const std::string* encoding = SvgAttribute("encoding")) SelectCharset(*encoding);
     if ((TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement) &&
         (TagName() == "svg" || TagName() == "SVG")) {
-      ApplySvgPaint(PaintState);
+      ApplySvgPaint(PaintState, Opacity);
       RootFrame();
       break;
     }
@@ -344,18 +370,24 @@ void SvgReader::ReadSvgElements() {
   ResolveSvgReferences();
 }
 
+bool SvgReader::ViewBox(float box[4]) const {
+  const std::string* view = SvgAttribute("viewBox");
+  if (view == nullptr) return false;
+  std::string_view numbers = *view;
+  int read = 0;
+  while (read < 4 && ParseSvgNumber(numbers, box[read])) {
+    ++read;
+    if (!numbers.empty() && numbers.front() == ',') numbers.remove_prefix(1);
+  }
+  return read == 4 && box[2] > 0 && box[3] > 0 && std::isfinite(box[0] + box[1] + box[2] + box[3]);
+}
+
 void SvgReader::RootFrame() {
   // What the drawing shows is its view box, or the canvas of its width and height: ink beyond them
   // is cut off, as every SVG viewer does.
   float box[4] = {0, 0, 0, 0};
-  if (const std::string* view = SvgAttribute("viewBox")) {
-    std::string_view numbers = *view;
-    int read = 0;
-    while (read < 4 && ParseSvgNumber(numbers, box[read])) {
-      ++read;
-      if (!numbers.empty() && numbers.front() == ',') numbers.remove_prefix(1);
-    }
-    if (read < 4) box[2] = box[3] = 0;
+  if (SvgAttribute("viewBox") != nullptr) {
+    if (!ViewBox(box)) return;
   } else {
     const std::string* width = SvgAttribute("width");
     const std::string* height = SvgAttribute("height");

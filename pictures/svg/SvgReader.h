@@ -44,6 +44,15 @@ enum SvgElementCode : u8 {
   SvgUseCode,
   SvgImageCode,
   SvgStyleCode,
+  SvgViewportCode,
+};
+
+// The opacities in force. fill-opacity and stroke-opacity are inherited; a container's opacity
+// multiplies into that of its content (each shape is then blended on its own, as if it stood alone).
+struct SvgOpacity {
+  float Fill = 1;
+  float Stroke = 1;
+  float Group = 1;
 };
 
 // An element kept by id: what it drew, and the colour it gives a fill that refers to it (the last
@@ -52,6 +61,15 @@ struct SvgDefsGroup {
   VectorList GroupObjects;
   RgbColour FillColour;
   bool FillColourSet = false;
+};
+
+// The paint at a use, which the objects of the definition take where they do not set their own.
+struct SvgUsePaint {
+  enum Part : u8 { FillPart = 1, StrokePart = 2 };
+  RgbColour Fill;
+  RgbColour Pen;
+  u8 FillStyle = 1;
+  u8 LineStyle = 0;
 };
 
 // A "use" of an id not defined yet where it stands: an empty group in the drawing that receives
@@ -65,6 +83,7 @@ class SvgUseReference : public VectorList {
 
   std::string Id;
   SvgTransform Placement;  // the use's x, y and transform, and what was applied since
+  SvgUsePaint Paint;
 };
 
 // A fill "url(#id)" of an id not defined yet: the fill takes the definition's colour at the end.
@@ -105,11 +124,15 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // The element's transform, when it has one.
   bool ElementTransform(SvgTransform& transform);
 
-  // The paint, line and font properties of the element into a state (the inherited one of a
-  // container, or the one a shape starts from): fill, stroke, stroke-width, cap, join, font-size.
-  // A fill that refers to a definition takes its colour now or when the drawing is finished.
-  void ApplySvgPaint(PsState& state);
-  // The same properties into an object's parts; the fill reference is recorded for the part.
+  // The paint, line and font properties of the element into a state and its opacities (the
+  // inherited ones of a container, or those a shape starts from): fill, stroke, stroke-width, cap,
+  // join, fill-rule, the opacities, font-size. A fill that refers to a definition takes its colour
+  // now or when the drawing is finished.
+  void ApplySvgPaint(PsState& state, SvgOpacity& opacity);
+  // The paint a shape draws with: the properties on the inherited ones, the colours blended by
+  // their opacities, a paint that would not show switched off.
+  PsState ShapePaint();
+  // The same into an object's parts; the fill reference is recorded for the part.
   void ApplySvgPaint(LineAttributes* line, FillAttributes* fill);
 
   // Definitions by id; the first definition of an id is kept, as SVG does.
@@ -121,6 +144,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Instances every pending use and fill, then drops the definitions.
   void ResolveSvgReferences();
   void FreeSvgLists();
+  // Gives the objects of an instance whose paint comes from their use the paint of the use.
+  void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
   // Turns the drawing into the picture, its y axis upwards, placed in millimetres.
   void SvgImageExtent();
 
@@ -144,6 +169,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void SvgUse();
   void SvgImage();
   void SvgStyleElement();
+  void SvgViewport();
 
   VectorList Drawing;
   // Where the element handlers append: Drawing, or the list of the container or definition being
@@ -154,6 +180,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   std::unordered_map<std::string, std::string> ClassRules;
   // The pen, fill and font in force: what the containers around the element set.
   PsState& PaintState = State.Ps;
+  SvgOpacity Opacity;
   float CurrentX = 0.0f;
   float CurrentY = 0.0f;
   // Containers and texts open around the element; deeper ones are stepped over (MaxSvgNesting).
@@ -166,8 +193,11 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
  private:
   // The frame of the root element: its view box, or its width and height.
   void RootFrame();
-  // A container: paint and transform of the element, its children in a list of their own.
-  void ReadContainer(std::string_view endTag, const char* description);
+  // The view box of the element (x, y, width, height); false without one of positive size.
+  bool ViewBox(float box[4]) const;
+  // A container: paint and transform of the element, its children in a list of their own; a
+  // placement (a viewport's) acts before the element's transform.
+  void ReadContainer(std::string_view endTag, const char* description, const SvgTransform* placement = nullptr);
   // A shape's object with the paint of the state and the element, its transform applied; null
   // when it cannot be made.
   void FinishShape(VectorObject* object, LineAttributes* line, FillAttributes* fill);
@@ -179,6 +209,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // False when the element has no content, or lies too deep to read it (it is then stepped over);
   // the description is set either way.
   bool HasContentToRead(std::string_view name, const char* description);
+  // Notes which paint of the object, made inside a definition, comes from its use.
+  void MarkUsePaint(const VectorObject* object);
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
   // Text: the run placed where the pen stands, which moves on by its width.
@@ -190,7 +222,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void SvgTextPaint();
   // The internal code of a named or numeric entity; 0 for an unknown one.
   u16 SvgEntityCode(std::string_view name);
-  // Places a loaded picture in the rectangle; false when it holds nothing to place.
+  // Places a loaded picture in the rectangle, moved by the element's transform; false when it holds
+  // nothing to place.
   bool PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height);
 
  public:
@@ -206,6 +239,15 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   std::unordered_map<std::string, SvgDefsGroup*> definitions_;
   std::vector<SvgUseReference*> pendingUses_;  // owned by the drawing
   std::vector<SvgFillReference> pendingFills_;
+  // Inside a definition: the fill and stroke no element on the way to here set, which the
+  // definition's objects then take from each use.
+  struct SvgFromUse {
+    bool Fill = false;
+    bool Stroke = false;
+  };
+  SvgFromUse fromUse_;
+  // The objects of definitions whose fill or stroke (SvgUsePaint::Part bits) comes from their use.
+  std::unordered_map<const VectorObject*, u8> usePainted_;
 };
 
 // An element the reader draws, and its handler.

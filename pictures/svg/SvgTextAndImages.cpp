@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <tuple>
 
 #include "charsets/CharsetConverter.h"
 #include "core/MessageLimit.h"
@@ -105,25 +106,22 @@ void SvgReader::SvgTextPosition(SvgTextState& text) {
 }
 
 void SvgReader::SvgTextPaint() {
-  // Text is painted with its fill.
-  PsState state = PaintState;
-  ApplySvgPaint(state);
-  PaintState.TextColour = state.FillForeground;
-  PaintState.FontSize = state.FontSize;
-  PaintState.FontWeight = state.FontWeight;
-  PaintState.Italic = state.Italic;
+  // Text is painted with its fill, which its tspans inherit with the font.
+  ApplySvgPaint(PaintState, Opacity);
+  PaintState.TextColour = BlendOnWhite(PaintState.FillForeground, Opacity.Fill * Opacity.Group);
 }
 
 void SvgReader::SvgText() {
   if (!HasContentToRead("text", "Text")) return;
   const PsState saved = PaintState;
+  const SvgOpacity savedOpacity = Opacity;
   SvgTextState text;
   text.transformed = ElementTransform(text.transform);
   SvgTextPaint();
   SvgTextPosition(text);
   ++Depth;
   int spans = 0;  // tspans open
-  std::vector<PsState> spanStates;
+  std::vector<std::pair<PsState, SvgOpacity>> spanStates;
   for (;;) {
     const MarkupTokenKind kind = ReadMarkupToken(false);
     if (kind == MarkupTokenKind::End) break;
@@ -140,13 +138,13 @@ void SvgReader::SvgText() {
           // A tspan's own font and colour make a run of their own; without x or y it goes on where
           // the text before it ended.
           FlushSvgTextRun(text);
-          spanStates.push_back(PaintState);
+          spanStates.emplace_back(PaintState, Opacity);
           SvgTextPaint();
           SvgTextPosition(text);
           if (kind == MarkupTokenKind::StartTag) {
             ++spans;
           } else {
-            PaintState = spanStates.back();
+            std::tie(PaintState, Opacity) = spanStates.back();
             spanStates.pop_back();
           }
         }
@@ -155,7 +153,7 @@ void SvgReader::SvgText() {
         if (TagName() == "tspan" && spans > 0) {
           FlushSvgTextRun(text);
           --spans;
-          PaintState = spanStates.back();
+          std::tie(PaintState, Opacity) = spanStates.back();
           spanStates.pop_back();
         }
         break;
@@ -165,6 +163,7 @@ void SvgReader::SvgText() {
   FlushSvgTextRun(text);
   --Depth;
   PaintState = saved;
+  Opacity = savedOpacity;
   Describe("Text");
 }
 
@@ -193,6 +192,7 @@ void SvgReader::SvgImage() {
   const std::string* source = SvgAttribute("xlink:href");
   if (source == nullptr) source = SvgAttribute("href");
   if (source == nullptr) source = SvgAttribute("src");
+  if (source == nullptr) source = SvgAttribute("SRC");
   if (source == nullptr) {
     Describe("!Image");
     return;
@@ -229,6 +229,8 @@ void SvgReader::SvgImage() {
 
 bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height) {
   if (image.IsEmpty()) return false;
+  SvgTransform transform;
+  const bool transformed = ElementTransform(transform);
   if (image.Raster != nullptr) {
     // Without a size the picture takes its own, one pixel a unit.
     if (width <= 0) width = static_cast<float>(image.Raster->GetSize());
@@ -240,6 +242,7 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
     raster->TopY = y;
     raster->AttachRaster(image.Raster);
     raster->AttachPalette(image.Palette);
+    if (transformed) raster->Transform(transform);
     AddToDrawing(raster);
     return true;
   }
@@ -262,6 +265,10 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
   fit.d = -height / (box.MaxY - box.MinY);
   fit.e = x - box.MinX * fit.a;
   fit.f = y + height - box.MinY * fit.d;
+  if (transformed) {
+    fit = transform.After(fit);
+    ScaleLineWidths(*objects, transform.LengthScale());
+  }
   objects->Transform(fit);
   AddToDrawing(objects);
   return true;

@@ -210,6 +210,41 @@ TEST(Geometry, ClonesKeepWhatTheyCopy) {
   EXPECT_EQ(pathCopy->First->Owner, pathCopy);
 }
 
+// A shape placed by a transform of its own (a WPG object's, a turned ellipse's) draws in its copy
+// where the original draws: a use or a second instance of it must not lose the turn.
+TEST(Geometry, ClonesKeepTheirOwnTransform) {
+  auto turned = [] {
+    auto* turn = new AffineTransform;
+    turn->A = turn->B = 0;
+    turn->C = -1;
+    turn->D = 1;
+    turn->E = 50;
+    return turn;
+  };
+  VectorRectangle rectangle(0, 10, 0, 20);
+  rectangle.OwnTransform = turned();
+  VectorRoundRect round(0, 10, 0, 20, 2, 3);
+  round.OwnTransform = turned();
+  VectorEllipse ellipse(0, 10, 20, 0);
+  ellipse.Placement = new PsTransform;
+  ellipse.Placement->Angle = 30;
+  ellipse.Placement->TranslateX = 7;
+  for (const VectorObject* original : std::initializer_list<const VectorObject*>{&rectangle, &round, &ellipse}) {
+    std::unique_ptr<VectorObject> copy(original->Clone());
+    PsState first, second;
+    EXPECT_STREQ(copy->Export(&second).Text(), original->Export(&first).Text());
+    FloatBBox originalBox, copyBox;
+    original->CalcBBox(originalBox);
+    copy->CalcBBox(copyBox);
+    EXPECT_EQ(copyBox.MinX, originalBox.MinX);
+    EXPECT_EQ(copyBox.MaxY, originalBox.MaxY);
+  }
+  std::unique_ptr<VectorObject> copy(rectangle.Clone());
+  auto* copied = static_cast<VectorRectangle*>(copy.get());
+  ASSERT_NE(copied->OwnTransform, nullptr);
+  EXPECT_NE(copied->OwnTransform, rectangle.OwnTransform);  // owned by each
+}
+
 TEST(Geometry, ListsMoveAndReplaceObjects) {
   VectorImage image;
   auto* nested = new VectorList;

@@ -232,6 +232,22 @@ TEST(VectorExport, PathJoinsItsObjectsIntoOneOutlineAndFillsTheirBox) {
   std::free(buffer);
 }
 
+// An outline filled by the even-odd rule keeps the holes of its overlapping contours, in a plain fill
+// and in the clip of a hatch.
+TEST(VectorExport, EvenOddFillsAndClipsByThatRule) {
+  for (const u8 style : {u8{1}, u8{8}}) {
+    VectorPath path;
+    path.Fill.FillStyle = style;
+    path.Fill.EvenOdd = 1;
+    path.AddObject(PointsOf<VectorPolyLine>(3).release());
+    PsState state;
+    const std::string out = path.Export(&state).Text();
+    EXPECT_NE(out.find(style == 1 ? "\neofill" : "gsave eoclip newpath"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" clip"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nfill"), std::string::npos) << out;
+  }
+}
+
 TEST(VectorExport, ShapesInsideAPathLeaveTheNextObjectItsOwnStart) {
   // An ellipse draws itself and leaves no current point: the line after it starts with a moveto
   // (a bare lineto is a nocurrentpoint error in PostScript).

@@ -116,6 +116,13 @@ TEST_F(SvgElementsTest, PaintFromAttributesStylesAndClassesInCssOrder) {
       {"<svg fill='blue'><rect width='1' height='1'/></svg>", 1, {0, 0, 255}, 0, {}, 1},
       // The stroke width scales with the element's transform.
       {"<rect width='1' height='1' stroke='red' stroke-width='2' transform='scale(3)'/>", 1, {}, 1, {255, 0, 0}, 6},
+      // Opacities blend the paint onto the white page; fill-opacity is inherited, a group's opacity
+      // multiplies into its content's; a paint that would not show is left out.
+      {"<rect width='1' height='1' fill='red' fill-opacity='0.5'/>", 1, {255, 128, 128}, 0, {}, 1},
+      {"<g opacity='0.5' fill-opacity='50%'><rect width='1' height='1' opacity='.5' stroke='blue'/></g>", 1,
+       {223, 223, 223}, 1, {191, 191, 255}, 1},
+      {"<rect width='1' height='1' style='fill-opacity:0;stroke:red;stroke-opacity:0.0'/>", 0, {}, 0, {}, 1},
+      {"<rect width='1' height='1' fill='red' opacity='2' fill-opacity='x'/>", 1, {255, 0, 0}, 0, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -132,6 +139,84 @@ TEST_F(SvgElementsTest, PaintFromAttributesStylesAndClassesInCssOrder) {
     }
     EXPECT_FLOAT_EQ(rect->Line.Width, c.width);
   }
+}
+
+TEST_F(SvgElementsTest, FillRuleIsInheritedAndKeptByTheFill) {
+  const auto run = ReadSvg("<g fill-rule='evenodd'><path d='M0 0h9v9h-9z M3 3h3v3h-3z'/>"
+                           "<polygon points='0,0 1,0 1,1' fill-rule='nonzero'/></g><path d='M0 0h1v1z'/>");
+  const auto objects = run->Objects();
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(dynamic_cast<VectorPath*>(objects[0])->Fill.EvenOdd, 1);
+  EXPECT_EQ(dynamic_cast<VectorPolygon*>(objects[1])->Fill.EvenOdd, 0);
+  EXPECT_EQ(dynamic_cast<VectorPath*>(objects[2])->Fill.EvenOdd, 0);
+}
+
+// An inner svg element fits its view box into its rectangle as preserveAspectRatio says.
+TEST_F(SvgElementsTest, InnerViewportsPlaceTheirContent) {
+  struct Case {
+    const char* viewport;
+    Box box;
+  };
+  const Case cases[] = {
+      {"<svg x='10' y='20' width='100' height='50' viewBox='0 0 10 10'>", {60, 45, 110, 95}},
+      {"<svg x='10' y='20' width='100' height='50' viewBox='0 0 10 10' preserveAspectRatio='none'>",
+       {60, 45, 160, 95}},
+      {"<svg x='10' y='20' width='100' height='50' viewBox='0 0 10 10' preserveAspectRatio='xMinYMax slice'>",
+       {60, 20, 160, 120}},
+      {"<svg x='10' y='20' width='50' height='100' viewBox='5 5 10 10' preserveAspectRatio='xMaxYMin'>",
+       {10, 20, 60, 70}},
+      {"<svg x='5' width='100%' viewBox='0 0 20 20' fill='red'>", {10, 5, 20, 15}},
+      {"<svg x='5' y='6'>", {10, 11, 20, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewport);
+    const auto run = ReadSvg(Thin(std::string(c.viewport) + "<rect x='5' y='5' width='10' height='10'/></svg>"
+                                  "<circle r='1'/>"));
+    const auto objects = run->Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    ExpectBox(BoxOf(*objects[0]), c.box);
+    ExpectBox(BoxOf(*objects[1]), {-1, -1, 1, 1});
+  }
+}
+
+// What a definition leaves unpainted takes the paint of each use: the use's own, or what it inherits
+// where it stands, before or after the definition.
+TEST_F(SvgElementsTest, UsesPaintWhatTheirDefinitionLeavesOpen) {
+  struct Case {
+    const char* body;
+    RgbColour fill;
+    u8 lineStyle;
+    RgbColour pen;
+  };
+  const Case cases[] = {
+      {"<defs><rect id='p' width='1' height='1'/></defs><use href='#p' fill='red'/>", {255, 0, 0}, 0, {}},
+      {"<defs><rect id='p' width='1' height='1' fill='blue'/></defs><use href='#p' fill='red'/>", {0, 0, 255}, 0, {}},
+      {"<defs><g id='p' fill='lime'><rect width='1' height='1'/></g></defs><use href='#p' fill='red'/>",
+       {0, 255, 0}, 0, {}},
+      {"<g fill='red' stroke='blue'><use href='#p'/></g><defs><rect id='p' width='1' height='1'/></defs>",
+       {255, 0, 0}, 1, {0, 0, 255}},
+      {"<symbol id='s'><rect width='1' height='1' fill='lime'/></symbol><use href='#s' stroke='red'/>", {0, 255, 0}, 1,
+       {255, 0, 0}},
+      {"<g fill='red'><defs><rect id='p' width='1' height='1'/></defs></g><use href='#p'/>", {0, 0, 0}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto run = ReadSvg(c.body);
+    const auto* rect = run->First<VectorRectangle>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->Fill.Foreground, c.fill);
+    EXPECT_EQ(rect->Line.LineStyle, c.lineStyle);
+    if (c.lineStyle != 0) {
+      EXPECT_EQ(rect->Line.PenColour, c.pen);
+    }
+  }
+  // Each instance has its own paint.
+  const auto two = ReadSvg("<defs><path id='p' d='M0 0h1v1z'/></defs><use href='#p' fill='red'/>"
+                           "<use href='#p' style='fill:blue'/>");
+  const auto objects = two->Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(dynamic_cast<VectorPath*>(objects[0])->Fill.Foreground, (RgbColour{255, 0, 0}));
+  EXPECT_EQ(dynamic_cast<VectorPath*>(objects[1])->Fill.Foreground, (RgbColour{0, 0, 255}));
 }
 
 TEST_F(SvgElementsTest, ContainersMoveTheirChildrenAndGrowTheBox) {

@@ -123,12 +123,15 @@ TEST_F(SvgTextAndImagesTest, PicturesByDataUriOrFileName) {
     bool raster;      // a raster is placed
     bool drawing;     // a drawing is placed
     bool message;     // "Cannot load image file"
+    float box[4] = {0, 0, 30, 20};  // of the raster
   };
   const Case cases[] = {
       {"<image x='1' y='2' width='30' height='20' xlink:href='data:image/png;base64," + Base64(png) + "'/>", true,
-       false, false},
+       false, false, {1, 2, 31, 22}},
       {"<image width='30' height='20' href='data:image/png;base64," + Base64(png) + "'/>", true, false, false},
       {"<image width='30' height='20' xlink:href='pic.png'/>", true, false, false},
+      {"<image width='30' height='20' SRC='pic.png' transform='translate(100 5) scale(2)'/>", true, false, false,
+       {100, 5, 160, 45}},
       {"<image width='30' height='20' xlink:href='inner.svg'/>", false, true, false},
       {"<image width='30' height='20' xlink:href='data:image/svg+xml;base64," +
            Base64("<svg><circle r='3'/></svg>") + "'/>",
@@ -152,8 +155,10 @@ TEST_F(SvgTextAndImagesTest, PicturesByDataUriOrFileName) {
     EXPECT_EQ(messages.Contents().find("Cannot load image file") != std::string::npos, c.message);
     if (raster != nullptr) {
       const FloatBBox box = BoxOf(*raster);
-      EXPECT_NEAR(box.MaxX - box.MinX, 30, 0.01);
-      EXPECT_NEAR(box.MaxY - box.MinY, 20, 0.01);
+      EXPECT_NEAR(box.MinX, c.box[0], 0.01);
+      EXPECT_NEAR(box.MinY, c.box[1], 0.01);
+      EXPECT_NEAR(box.MaxX, c.box[2], 0.01);
+      EXPECT_NEAR(box.MaxY, c.box[3], 0.01);
     }
   }
   // The decoded data went with the conversion: only the two files of the test are left.
