@@ -115,8 +115,12 @@ bool WordReader::ReadTables() {
     ReadClx(version_, clx_, fib_.Pair(PairClx).fc, fib_.Pair(PairClx).lcb, fib_.fExtChar, table_);
   }
   if (clx_.PieceCount() == 0) MakeSinglePieceClx(clx_, fib_);
-  // Word 2 keeps its character properties in a form of its own: its text is converted without them.
-  if (table_.Size() > 0 && version_ != 2) {
+  if (version_ == 2) {
+    // Word 2 keeps its properties in a form of its own: of them the reader takes the runs' bold and
+    // italic, which lead their property records (see LookUpRun).
+    ReadBtePlcfWord6(characterBins_, fib_.Pair(PairPlcfBteChpx).fc, fib_.Pair(PairPlcfBteChpx).lcb, table_);
+    formatting_ = characterBins_.Count() > 0;
+  } else if (table_.Size() > 0) {
     ReadStyleSheet(stsh_, fib_.Pair(PairStshf).fc, fib_.Pair(PairStshf).lcb, table_);
     const auto readBins = version_ == Word97 ? ReadBtePlcfWord97 : ReadBtePlcfWord6;
     readBins(paragraphBins_, fib_.Pair(PairPlcfBtePapx).fc, fib_.Pair(PairPlcfBtePapx).lcb, table_);
@@ -186,8 +190,8 @@ void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
     const u32 cpHere = static_cast<u32>(std::min<u64>(cp + (position - begin) / width, 0xFFFFFFFE));
     // Positions beyond 32 bits cannot be looked up; what lies there is converted unformatted.
     if (formatting_ && position < 0xFFFFFFFF) {
-      if (!sectionKnown_ || position >= sectionEnd_) LookUpSection(cpHere, position);
-      if (!paragraphKnown_ || position < paragraphBegin_ || position >= paragraphEnd_)
+      if (version_ != 2 && (!sectionKnown_ || position >= sectionEnd_)) LookUpSection(cpHere, position);
+      if (version_ != 2 && (!paragraphKnown_ || position < paragraphBegin_ || position >= paragraphEnd_))
         LookUpParagraph(piece, position, end);
       if (!runKnown_ || position < runBegin_ || position >= runEnd_) LookUpRun(cpHere, position, end);
     }
@@ -250,8 +254,19 @@ void WordReader::LookUpRun(u32 cp, u64 position, u64 pieceEnd) {
                  static_cast<unsigned long>(end), static_cast<unsigned long>(position));
   runBegin_ = std::min<u64>(begin, position);
   runEnd_ = std::max<u64>(end, position + 1);
-  chp_.istd = pap_.istd;
-  ChpAtFc(version_, chp_, begin, characterPages_.fkp, &stsh_);
+  if (version_ == 2) {
+    // A Word 2 run's exceptions are the first bytes of its character properties, the first byte
+    // fBold and fItalic in its lowest bits; a run without exceptions is plain.
+    const FKP& page = characterPages_.fkp;
+    const u32 run = FkpRunOfFc(page, begin) - 1;
+    const u8 flags = run < page.chpx.size() && !page.chpx[run].grpprl.empty() ? page.chpx[run].grpprl[0] : 0;
+    InitChp(chp_);
+    chp_.fBold = (flags & 1) != 0;
+    chp_.fItalic = (flags & 2) != 0;
+  } else {
+    chp_.istd = pap_.istd;
+    ChpAtFc(version_, chp_, begin, characterPages_.fkp, &stsh_);
+  }
   WordAttributes();
 }
 

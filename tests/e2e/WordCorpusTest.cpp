@@ -116,13 +116,10 @@ TEST_P(WordCorpusTest, ConvertsCompilesAndKeepsWordsAndAttributes) {
   const double words = WordCoverage(ReadWholeFile(Oracles + "/" + Stem(path) + ".catdoc.txt"), tex);
   std::printf("%s: %.1f%% of the oracle's words\n", path.c_str(), words);
   EXPECT_GE(words, 98.0);
-  // Word 2 keeps its character properties in a form of its own, which the reader does not read yet.
-  if (!path.starts_with("doc-word2/")) {
-    const double attributes = EmphasisCoverage(ReadWholeFile(Oracles + "/" + Stem(path) + ".emphasis.txt"), EmphasisedLetters(tex));
-    if (attributes >= 0) {
-      std::printf("%s: %.1f%% of the emphasised letters\n", path.c_str(), attributes);
-      EXPECT_GE(attributes, 95.0) << tex;
-    }
+  const double attributes = EmphasisCoverage(ReadWholeFile(Oracles + "/" + Stem(path) + ".emphasis.txt"), EmphasisedLetters(tex));
+  if (attributes >= 0) {
+    std::printf("%s: %.1f%% of the emphasised letters\n", path.c_str(), attributes);
+    EXPECT_GE(attributes, 95.0) << tex;
   }
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
