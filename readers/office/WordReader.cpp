@@ -98,7 +98,7 @@ int WordReader::FirstPassWord() {
   return 1;
 }
 
-bool WordReader::ReadTables() {
+void WordReader::ReadTables() {
   InitClx(clx_);
   InitStyleSheet(stsh_);
   // Word 2 and 6/95 keep their tables in the main stream; Word 97 in its table stream.
@@ -129,7 +129,6 @@ bool WordReader::ReadTables() {
     formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
   }
   ListObjectPool();
-  return table_.Size() > 0;
 }
 
 void WordReader::ConvertStories() {

@@ -9,7 +9,6 @@
 // Native" stream is converted by the reader that detection names for it.
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -42,7 +41,7 @@ class WordReader : public DocumentReader {
 
  private:
   int FirstPassWord();
-  bool ReadTables();
+  void ReadTables();
   void ConvertStories();
   void ConvertStory(const char* name, u32 cpBegin, u32 cpEnd);
   void WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp);
