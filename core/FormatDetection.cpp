@@ -186,9 +186,12 @@ int CheckMtef(ByteView& input, FormatInfo* record) {
 }
 
 // Word files outside a compound file, told apart by the first two words of the file information
-// block. Word 2 and 7 are known but not converted here; a Word 8 block must give the size of the
-// file at offset 64, since its first words say little.
+// block: wIdent and nFib. Word 2 files (wIdent 0xA5DB) and Word 95 streams (nFib 103 or 104) need
+// their magic too, since a small second word alone says little; a Word 8 block must give the size
+// of the file at offset 64, since its first words say little.
 int CheckMsWord(ByteView& input, FormatInfo* record) {
+  constexpr u16 Word2Magic = 0xA5DB;
+  constexpr u16 Word6Magic = 0xA5DC;
   record->longName = "Microsoft Word";
   record->readerName = "WORD";
   record->extension = "DOC";
@@ -209,8 +212,10 @@ int CheckMsWord(ByteView& input, FormatInfo* record) {
     }
     u32 fileSize = 0;
     switch (record->version) {
+      case 0x200: score = magic == Word2Magic ? 2 : 0; break;
       case 0x500: score = 5; break;
       case 0x600: score = 6; break;
+      case 0x700: score = magic == Word6Magic ? 7 : 0; break;
       case 0x800:
         if (ReadLE32At(input, input.Position() + 64, &fileSize) && fileSize == input.Size()) score = 8;
         break;

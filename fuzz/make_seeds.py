@@ -33,6 +33,10 @@ them): the two pictures of the corpus document fc-TOPOPREC.WPD cut out at their 
 level 2 with groups, curves and WordPerfect 6 text), a level-1 picture with a record of every kind,
 and level-2 Object Images nested inside each other.
 
+word-equations.doc: a Word 97 document with an 8-bit and a 16-bit piece, each holding an EMBED field
+whose "ObjectPool" storage holds an "Equation Native" stream (the corpus's fraction and matrix), fields
+with and without separators, control characters and a footnote and a header after the body.
+
 ole-*.ole: OLE2 compound files: streams of every kind the OLE stream reader meets (an equation, a
 5.x document over 4096 bytes, an empty stream, the container's own, "WordDocument") in 512- and
 4096-byte blocks, and the same archive with a big-block chain that loops, a directory that links
@@ -712,12 +716,15 @@ def text_seeds():
 
 def compound_file(streams, shift=9, damage=None):
     """An OLE2 compound file: the streams (name, bytes) under the root, chained through their right
-    links; small streams in the small-block stream. damage(file, layout) may break it afterwards."""
+    links; small streams in the small-block stream. An entry (name, bytes, kind, parent) is a stream
+    (kind 2) or a storage (kind 1) below the entry of that index (0 the root, 1 the first entry).
+    damage(file, layout) may break it afterwards."""
+    streams = [entry if len(entry) == 4 else (entry[0], entry[1], 2, 0) for entry in streams]
     size = 1 << shift
     end, free = 0xFFFFFFFE, 0xFFFFFFFF
     mini, mini_fat, big = b"", [], []
     starts = {}
-    for index, (name, data) in enumerate(streams, 1):
+    for index, (name, data, _, _) in enumerate(streams, 1):
         if 0 < len(data) < 4096:
             starts[index] = len(mini) // 64
             count = (len(data) + 63) // 64
@@ -736,12 +743,20 @@ def compound_file(streams, shift=9, damage=None):
             sectors.append(data[k * size:(k + 1) * size].ljust(size, b"\0"))
         return first if count else end
 
-    entries = [("Root Entry", 5, 0)] + [(name, 2, len(data)) for name, data in streams]
+    entries = [("Root Entry", 5, 0)] + [(name, kind, len(data)) for name, data, kind, _ in streams]
+    children = {}
+    for index, (_, _, _, parent) in enumerate(streams, 1):
+        children.setdefault(parent, []).append(index)
+    rights, childs = {}, {}
+    for parent, indices in children.items():
+        childs[parent] = indices[0]
+        for left, right_index in zip(indices, indices[1:]):
+            rights[left] = right_index
     directory = b""
     for index, (name, kind, length) in enumerate(entries):
         encoded = name.encode("latin-1").decode("latin-1").encode("utf-16-le") + b"\0\0"
-        right = index + 1 if 0 < index < len(entries) - 1 else free
-        child = 1 if index == 0 and len(entries) > 1 else free
+        right = rights.get(index, free)
+        child = childs.get(index, free)
         directory += struct.pack("<64sHBB3I16s4x16sII4x", encoded, len(encoded), kind, 1, free, right, child,
                                  b"", b"", 0, length)
     layout = {"directory": chain(directory)}
@@ -769,6 +784,52 @@ def compound_file(streams, shift=9, damage=None):
     return bytes(file)
 
 
+def word_document(pieces, stories=()):
+    """A Word 97 "WordDocument" stream and its "1Table": the pieces (text, eight_bit) one after
+    another from 0x800, a piece table and no formatting; the stories after the body take their
+    lengths from the end of the text."""
+    main = bytearray(0x800)
+    positions, descriptors, cp = b"", b"", 0
+    for text, eight_bit in pieces:
+        positions += struct.pack("<I", cp)
+        fc = len(main)
+        descriptors += struct.pack("<HIH", 0, fc * 2 | 0x40000000 if eight_bit else fc, 0)
+        main += text.encode("cp1252") if eight_bit else text.encode("utf-16-le")
+        cp += len(text)
+    plc = positions + struct.pack("<I", cp) + descriptors
+    clx = b"\x02" + struct.pack("<I", len(plc)) + plc
+    struct.pack_into("<HH", main, 0, 0xA5EC, 193)
+    struct.pack_into("<H", main, 10, 0x0200)
+    struct.pack_into("<II", main, 24, 0x800, len(main))
+    struct.pack_into("<H", main, 32, 14)
+    struct.pack_into("<HI", main, 62, 22, len(main))
+    struct.pack_into("<I", main, 76, cp - sum(stories))
+    for i, length in enumerate(stories):
+        struct.pack_into("<I", main, 80 + 4 * i, length)
+    struct.pack_into("<H", main, 152, 93)
+    struct.pack_into("<II", main, 154 + 8 * 33, 0, len(clx))
+    return [("WordDocument", bytes(main)), ("1Table", clx)]
+
+
+def word_seeds():
+    """Word 97 documents with equation objects: an 8-bit and a 16-bit piece, each holding an EMBED
+    field whose storage in "ObjectPool" holds an "Equation Native" stream (a fraction and a matrix
+    of the corpus); fields with and without separators, control characters and the stories after
+    the body."""
+    streams = os.path.join(HERE, "..", "tests", "e2e", "mtef")
+    equations = []
+    for name in ("jure-mathtype-mt3-frac.mtf", "jure-mathtype-mt5-matrix.mtf"):
+        with open(os.path.join(streams, name), "rb") as f:
+            equations.append(f.read())
+    field = "\x13 EMBED Equation.3 \x14\x01\x15"
+    pieces = [("One " + field + " caf\xe9 \x07\t\x0b\x1e\x1f\xa0 \x13 XE \"x\" \x15\r", True),
+              (field + " \u0416\u0443\u043a \x13 PAGE \x141\x15\x0c\rnote\rhead\r", False)]
+    entries = word_document(pieces, stories=(5, 5))
+    entries += [("ObjectPool", b"", 1, 0), ("_1", b"", 1, 3), ("Equation Native", equations[0], 2, 4),
+                ("_2", b"", 1, 3), ("Equation Native", equations[1], 2, 6)]
+    return {"word-equations.doc": compound_file(entries)}
+
+
 def ole_seeds():
     """Compound files: streams of every kind the reader meets, and the damage the archive refuses."""
     with open(os.path.join(HERE, "..", "tests", "e2e", "mtef", "jure-mathtype-mt5-matrix.mtf"), "rb") as f:
@@ -793,6 +854,7 @@ def ole_seeds():
         struct.pack_into("<I", file, 60, 0xFFFFFFFE)
 
     return {
+        **word_seeds(),
         "ole-streams.ole": compound_file(streams),
         "ole-4096.ole": compound_file(streams, shift=12),
         "ole-big-chain-loops.ole": compound_file(streams, damage=loop_big),

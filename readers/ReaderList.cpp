@@ -11,6 +11,7 @@
 #include "readers/markup/RtfReader.h"
 #include "readers/markup/T602Reader.h"
 #include "readers/office/OleStreamReader.h"
+#include "readers/office/WordReader.h"
 #include "readers/wordperfect/Wp5Reader.h"
 #include "readers/wordperfect/WpEncrypted.h"
 
@@ -29,4 +30,5 @@ void RegisterAllReaders() {
   RegisterRtfAndTextReaders();
   RegisterT602Reader();
   RegisterOleStreamReader();
+  RegisterWordReader();
 }

@@ -345,38 +345,68 @@ std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error
   return directory;
 }
 
-int OleCopyStream(const OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+namespace {
+
+// Hands the stream's bytes to take, block by block, in order (its size, or fewer when its chain ends
+// early); take returns an error number, 0 to go on.
+template <typename Take>
+int WalkStream(const OleArchive& archive, const OleDirEntry& entry, Take take) {
   if (entry.type != OleTypeStream) return OleErrorNotStream;
   u64 left = entry.size;
-  RunWriter writer(out);
-  int error = 0;
   if (entry.size >= OleSmallStreamLimit) {
     const u64 blocks = (left + archive.blockSize - 1) / archive.blockSize;
-    error = WalkChain(archive, archive.bigDepot, entry.startBlock, blocks, [&](u32 block) {
+    return WalkChain(archive, archive.bigDepot, entry.startBlock, blocks, [&](u32 block) {
       const ByteView data = BigBlock(archive, block);
       if (data.Failed()) return static_cast<int>(OleErrorRead);
       const u64 length = std::min<u64>(left, archive.blockSize);
       left -= length;
-      return writer.Add(data.Bytes().data(), length) ? 0 : static_cast<int>(OleErrorWrite);
-    });
-  } else if (entry.size > 0) {
-    // Below the limit the stream lies in small blocks, which only a small-block depot can name.
-    if (archive.smallDepot.empty()) return OleBadChain;
-    const u64 blocks = (left + OleSmallBlockSize - 1) / OleSmallBlockSize;
-    const u32 perBig = archive.blockSize / OleSmallBlockSize;
-    error = WalkChain(archive, archive.smallDepot, entry.startBlock, blocks, [&](u32 block) {
-      const u32 big = block / perBig;
-      if (big >= archive.smallStreamBlocks.size()) return static_cast<int>(OleErrorRead);
-      const ByteView data = BigBlock(archive, archive.smallStreamBlocks[big])
-                                .Sub(static_cast<u64>(block % perBig) * OleSmallBlockSize, OleSmallBlockSize);
-      if (data.Failed()) return static_cast<int>(OleErrorRead);
-      const u64 length = std::min<u64>(left, OleSmallBlockSize);
-      left -= length;
-      return writer.Add(data.Bytes().data(), length) ? 0 : static_cast<int>(OleErrorWrite);
+      return take(data.Bytes().data(), length);
     });
   }
+  if (entry.size == 0) return 0;
+  // Below the limit the stream lies in small blocks, which only a small-block depot can name.
+  if (archive.smallDepot.empty()) return OleBadChain;
+  const u64 blocks = (left + OleSmallBlockSize - 1) / OleSmallBlockSize;
+  const u32 perBig = archive.blockSize / OleSmallBlockSize;
+  return WalkChain(archive, archive.smallDepot, entry.startBlock, blocks, [&](u32 block) {
+    const u32 big = block / perBig;
+    if (big >= archive.smallStreamBlocks.size()) return static_cast<int>(OleErrorRead);
+    const ByteView data = BigBlock(archive, archive.smallStreamBlocks[big])
+                              .Sub(static_cast<u64>(block % perBig) * OleSmallBlockSize, OleSmallBlockSize);
+    if (data.Failed()) return static_cast<int>(OleErrorRead);
+    const u64 length = std::min<u64>(left, OleSmallBlockSize);
+    left -= length;
+    return take(data.Bytes().data(), length);
+  });
+}
+
+}  // namespace
+
+int OleCopyStream(const OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  RunWriter writer(out);
+  int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
+    return writer.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
+  });
   if (!writer.Flush() && error == 0) error = OleErrorWrite;
   return error;
+}
+
+int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes) {
+  bytes.clear();
+  // The size is the entry's word; the reservation is held to what the file can hold.
+  bytes.reserve(static_cast<std::size_t>(std::min<u64>(entry.size, archive.file.View().Size())));
+  return WalkStream(archive, entry, [&](const u8* data, u64 length) {
+    bytes.insert(bytes.end(), data, data + length);
+    return 0;
+  });
+}
+
+std::optional<OleDirEntry> OleRootEntry(OleArchive& archive, const char* name, u8 type) {
+  OleDirectory root = OleOpenRootDir(archive, nullptr);
+  for (OleDirCursor* cursor = OleFirstEntry(&root); cursor != nullptr; cursor = OleNextEntry(&root))
+    if (OleEntryRecord(*cursor).type == type && std::strcmp(OleEntryRecord(*cursor).name, name) == 0)
+      return OleEntryRecord(*cursor);
+  return std::nullopt;
 }
 
 std::unique_ptr<OleStreamHandle> OleOpenStream(const OleDirCursor& cursor, int* error, const DynString& prefix,

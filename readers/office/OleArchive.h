@@ -157,6 +157,11 @@ std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error
 // Writes the stream's bytes to out (its size, or fewer when its chain ends early); an OleError
 // (13 no stream, 11 a block outside the file or a bad chain, 5 a failed write).
 int OleCopyStream(const OleArchive& archive, const OleDirEntry& entry, FILE* out);
+// The stream's bytes into memory (its size, or fewer when its chain ends early); an OleError as
+// OleCopyStream gives.
+int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes);
+// The first entry of that name and type among the root's entries.
+std::optional<OleDirEntry> OleRootEntry(OleArchive& archive, const char* name, u8 type);
 // 9. Copies the stream under the cursor into a new private file: prefix, six characters that make
 // it unique, suffix. Null with an OleError when it cannot (2: the file cannot be made); a failed
 // copy leaves no file behind.

@@ -201,7 +201,11 @@ void ReadClx(int version, CLX& clx, u32 fcClx, u32 lcbClx, bool fExtChar, const 
 
 void MakeSinglePieceClx(CLX& clx, const FIB& fib) {
   InitClx(clx);
-  clx.positions = {0, fib.ccpText};
+  // The stories follow each other from fcMin on: the piece holds them all.
+  u64 characters = 0;
+  for (u32 length : {fib.ccpText, fib.ccpFtn, fib.ccpHdd, fib.ccpMcr, fib.ccpAtn, fib.ccpEdn, fib.ccpTxbx, fib.ccpHdrTxbx})
+    characters += length;
+  clx.positions = {0, static_cast<u32>(std::min<u64>(characters, 0xFFFFFFFF))};
   PCD pcd;
   pcd.fc = fib.fExtChar ? fib.fcMin : fib.fcMin * 2 | EightBitText;
   clx.pieces = {pcd};

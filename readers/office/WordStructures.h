@@ -107,7 +107,8 @@ void ReadClx(int version, CLX& clx, u32 fcClx, u32 lcbClx, bool fExtChar, const 
 // The piece table of lcb bytes at the view's cursor: (lcb - 4) / 12 pieces, none below 4 bytes.
 void ReadPieceTable(CLX& clx, ByteView plcf);
 void ReadPieceDescriptor(PCD& pcd, ByteView& source);
-// One piece from 0 to ccpText at fcMin, for a document without a piece table.
+// One piece over all the stories (ccpText, ccpFtn ... ccpHdrTxbx) at fcMin, for a document without a
+// piece table.
 void MakeSinglePieceClx(CLX& clx, const FIB& fib);
 // 1 for an 8-bit piece, 0 for a 16-bit one, -1 when there is no piece i; its FC bounds.
 int PieceFcBounds(u64& begin, u64& end, const CLX& clx, u32 i);

@@ -59,7 +59,7 @@ const Case Cases[] = {
      {},
      0,
      {"varnelle ",
-      "  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+      "  modules:(WORD,OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
       "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
       "  Supported Image formats:.SVG[R]; .EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
       ".TXT[R]; "
@@ -82,7 +82,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
+     {"  modules:(WORD,OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
       "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
     {"help",
      {"--help"},

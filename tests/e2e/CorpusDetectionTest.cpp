@@ -35,7 +35,7 @@ struct Expected {
 };
 
 // What each folder's files are detected as. The picture formats without a reader have no check,
-// and Word for Windows 2 is known to the Word check but not converted, so they are of unknown type.
+// so they are of unknown type.
 const std::map<std::string, Expected> FolderFormats = {
     {"wp4", {"Word Perfect", "WP4.x"}},
     {"wp5", {"WordPerfect Document", "WP5.x"}},
@@ -52,7 +52,7 @@ const std::map<std::string, Expected> FolderFormats = {
     {"doc-word97-2003", {OleName, "OLE Stream"}},
     {"ole2", {OleName, "OLE Stream"}},
     {"mtef", {OleName, "OLE Stream"}},  // the equation data inside is checked separately
-    {"doc-word2", {"Unknown type", ""}},
+    {"doc-word2", {"Microsoft Word", "WORD"}},
     {"gif", {"Unknown type", ""}},
     {"jpeg", {"Unknown type", ""}},
     {"pcx", {"Unknown type", ""}},
@@ -189,6 +189,7 @@ std::optional<u16> ManifestVersion(const std::string& folder, const std::string&
   if (folder == "wpg" && std::regex_search(description, m, std::regex(R"(WPG level (\d+))")))
     return version(std::stoi(m[1]), 0);
   if (folder == "wp4" && description.starts_with("WordPerfect 4.x")) return version(4, 0);
+  if (folder == "doc-word2") return version(2, 0);
   return std::nullopt;
 }
 
@@ -230,6 +231,42 @@ TEST_F(CorpusDetectionTest, EveryFileIsDetectedAsItsFormat) {
       EXPECT_EQ(position, 0U);
     }
   }
+}
+
+TEST_F(CorpusDetectionTest, WordStreamsAreDetectedByTheirVersion) {
+  // The "WordDocument" stream is what the OLE reader hands to detection. Word 6 and Word 95 streams
+  // are named by nFib (101; 103 and 104 with their magic); a Word 97 stream only when cbMac gives
+  // its size, which it does in 17 of the corpus's 22: the others reach the Word reader through the
+  // OLE reader's "WordDocument" fallback.
+  int word97 = 0, sized = 0;
+  for (const ManifestRow& row : rows_) {
+    const std::string folder = Folder(row.file);
+    if (folder != "doc-word6-95" && folder != "doc-word97-2003") continue;
+    SCOPED_TRACE(row.file);
+    std::optional<std::string> stream = CompoundFileStream(ReadWholeFile(corpus_ / row.file), "WordDocument");
+    ASSERT_TRUE(stream.has_value()) << "no WordDocument stream";
+    ByteView input(*stream);
+    FormatInfo record;
+    const int detected = DetectFormat(input, &record);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(row.description, m, std::regex(R"(\(nFib (\d+)\))")));
+    const int nFib = std::stoi(m[1]);
+    if (nFib == 101 || nFib == 104) {
+      EXPECT_EQ(detected, 1);
+      EXPECT_STREQ(record.readerName, "WORD");
+      EXPECT_EQ(record.version, nFib == 101 ? 0x600 : 0x700);
+      continue;
+    }
+    ++word97;
+    const bool fits = Le32At(*stream, 64) == stream->size();
+    sized += fits ? 1 : 0;
+    EXPECT_EQ(detected == 1 && std::string_view(record.readerName) == "WORD", fits);
+    if (fits) {
+      EXPECT_EQ(record.version, 0x800);
+    }
+  }
+  EXPECT_EQ(word97, 22);
+  EXPECT_EQ(sized, 17);
 }
 
 TEST_F(CorpusDetectionTest, EquationsInsideTheObjectsAreMathType) {

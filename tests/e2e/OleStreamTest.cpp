@@ -44,16 +44,23 @@ std::map<std::string, std::vector<std::string>> GsfListing() {
   return listing;
 }
 
-// The root's entries as the log lists them, "size name" each, sorted. The log of a nested reader
-// lists no entries of its own here: no corpus stream is itself a compound file.
+// The root's entries as the log lists them, "size name" each, sorted. The Word reader's log, between
+// the "WordDocument" entry and the end of its nested conversion, lists the storages of "ObjectPool":
+// they are not the root's.
 std::vector<std::string> LoggedEntries(const std::string& log) {
   static const std::regex entry(R"(^(FILE|DIR |\?\?\?\?) +(\d+) \S+ \S+ '(.*)'$)");
   std::vector<std::string> entries;
   std::istringstream lines(log);
   std::string line;
+  bool nested = false;
   while (std::getline(lines, line)) {
+    if (nested) {
+      nested = line != "--End or nested file.--";
+      continue;
+    }
     std::smatch match;
     if (!std::regex_match(line, match, entry)) continue;
+    nested = match[3] == "WordDocument";
     // gsf shows the empty name as nothing.
     entries.push_back(match[2].str() + " " + (match[3] == "\\x00" ? "" : match[3].str()));
   }
@@ -67,6 +74,9 @@ TEST(OleStreamTest, EveryCorpusCompoundFileWalksAsGsfListsIt) {
   for (const auto& [file, expected] : listing) {
     SCOPED_TRACE(file);
     if (!std::filesystem::exists(Corpus + "/" + file)) GTEST_SKIP() << "no corpus";
+    // The encrypted Word document ends the run where its "WordDocument" stream is reached (the Word
+    // tests see to it).
+    if (file == "doc-word97-2003/tika-testWORD_protected_passtika.doc") continue;
     ScratchDir dir;
     dir.Write("in.ole", ReadWholeFile(Corpus + "/" + file));
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {"in.ole", "out.tex", "-l", "out.log"}, dir.Path());

@@ -23,8 +23,6 @@ const std::set<std::string> NotConverted = {
     "PS",
     "XML",
     "WP6.x encrypted",
-    // Not yet: the office and markup readers.
-    "WORD",
 };
 
 // The names the checks put into the detection record: every text assigned to readerName in the

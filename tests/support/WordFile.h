@@ -1,13 +1,15 @@
 #pragma once
 // The streams of a Word document for the tests of the Word structures: the main stream and the
 // table streams by their number ("0Table", "1Table"); a file that is no compound file is its own
-// main stream (Word 2).
+// main stream (Word 2). And Word 97 documents written for the reader's tests.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "readers/office/OleArchive.h"
+#include "tests/support/CompoundFileWriter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFile.h"
 
@@ -38,5 +40,76 @@ inline WordFile LoadWordFile(const std::string& path) {
       file.tables[name[0] - '0'] = copy.Contents();
     }
   }
+  return file;
+}
+
+// A Word 97 document written for the reader's tests: its text in pieces, each of 8-bit characters
+// (cp1252) or 16-bit ones, one after another from 0x800 of the main stream; a piece table in
+// "1Table" and no formatting. The stories after the body take their lengths from the end of the
+// text, in the FIB's order (footnotes, headers, macros, comments, endnotes, text boxes, header text
+// boxes).
+struct WordPiece {
+  std::u16string text;
+  bool eightBit = true;
+};
+
+struct WordDocumentSpec {
+  std::vector<WordPiece> pieces;
+  std::vector<unsigned> storyLengths;
+  bool encrypted = false;
+};
+
+inline std::u16string Widen(const std::string& text) {
+  std::u16string wide;
+  for (unsigned char c : text) wide += static_cast<char16_t>(c);
+  return wide;
+}
+
+// The document as a compound file writer with its "WordDocument" and "1Table" streams: a test adds
+// what else the file holds ("ObjectPool") before it takes the bytes.
+inline CompoundFileWriter WordDocumentFile(const WordDocumentSpec& spec) {
+  constexpr unsigned TextStart = 0x800;
+  std::string main(TextStart, '\0');
+  std::string positions, descriptors;
+  unsigned cp = 0;
+  for (const WordPiece& piece : spec.pieces) {
+    std::string at(4, '\0');
+    CompoundFileWriter::Put32(at, 0, cp);
+    positions += at;
+    std::string pcd(8, '\0');
+    const unsigned fc = static_cast<unsigned>(main.size());
+    CompoundFileWriter::Put32(pcd, 2, piece.eightBit ? (fc * 2) | 0x40000000U : fc);
+    descriptors += pcd;
+    for (char16_t c : piece.text) {
+      main += static_cast<char>(c & 0xFF);
+      if (!piece.eightBit) main += static_cast<char>(c >> 8);
+    }
+    cp += static_cast<unsigned>(piece.text.size());
+  }
+  std::string end(4, '\0');
+  CompoundFileWriter::Put32(end, 0, cp);
+  const std::string plcPcd = positions + end + descriptors;
+  std::string clx = "\x02" + std::string(4, '\0') + plcPcd;
+  CompoundFileWriter::Put32(clx, 1, static_cast<unsigned>(plcPcd.size()));
+
+  unsigned stories = 0;
+  for (unsigned length : spec.storyLengths) stories += length;
+  CompoundFileWriter::Put16(main, 0, 0xA5EC);
+  CompoundFileWriter::Put16(main, 2, 193);
+  CompoundFileWriter::Put16(main, 10, 0x0200 | (spec.encrypted ? 0x0100 : 0));  // fWhichTblStm, fEncrypted
+  CompoundFileWriter::Put32(main, 24, TextStart);
+  CompoundFileWriter::Put32(main, 28, static_cast<unsigned>(main.size()));
+  CompoundFileWriter::Put16(main, 32, 14);
+  CompoundFileWriter::Put16(main, 62, 22);
+  CompoundFileWriter::Put32(main, 64, static_cast<unsigned>(main.size()));
+  CompoundFileWriter::Put32(main, 76, cp - stories);
+  for (std::size_t i = 0; i < spec.storyLengths.size() && i < 7; ++i)
+    CompoundFileWriter::Put32(main, 80 + 4 * i, spec.storyLengths[i]);
+  CompoundFileWriter::Put16(main, 152, 93);
+  CompoundFileWriter::Put32(main, 154 + 8 * 33, 0);
+  CompoundFileWriter::Put32(main, 154 + 8 * 33 + 4, static_cast<unsigned>(clx.size()));
+  CompoundFileWriter file;
+  file.Stream("WordDocument", main);
+  file.Stream("1Table", clx);
   return file;
 }

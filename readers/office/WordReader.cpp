@@ -1,0 +1,325 @@
+#include "readers/office/WordReader.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
+#include "core/CharFormat.h"
+#include "core/ExitProgram.h"
+#include "core/MarkupBlocks.h"
+#include "core/Messages.h"
+#include "core/ReaderRegistry.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Tables.h"
+#include "core/TextHandlers.h"
+#include "readers/office/OleArchive.h"
+#include "readers/office/WordFormatting.h"
+
+namespace {
+
+// The FIB's own length in each version: fcMin cannot lie inside it.
+u32 FibLength(u8 version) {
+  if (version == Word97) return 898;
+  return version == 2 ? 326 : 682;
+}
+
+// The stories of a document in the order of their character positions; the macro text is no text
+// of the document's and is stepped over.
+struct Story {
+  const char* name;  // the comment line before it; null: the body, or a story left out
+  u32 FIB::*length;
+  bool converted;
+};
+constexpr Story Stories[] = {
+    {nullptr, &FIB::ccpText, true},
+    {" Footnotes", &FIB::ccpFtn, true},
+    {" Headers and footers", &FIB::ccpHdd, true},
+    {nullptr, &FIB::ccpMcr, false},
+    {" Comments", &FIB::ccpAtn, true},
+    {" Endnotes", &FIB::ccpEdn, true},
+    {" Text boxes", &FIB::ccpTxbx, true},
+    {" Header text boxes", &FIB::ccpHdrTxbx, true},
+};
+
+int ProgressPosition(u64 position) { return static_cast<int>(std::min<u64>(position, 0x7FFFFFFF)); }
+
+}  // namespace
+
+bool WordReader::TakeOleArchive(OleArchive& archive) {
+  archive_ = &archive;
+  return true;
+}
+
+int WordReader::ConvertFirstPass() { return FirstPassWord(); }
+
+int WordReader::FirstPassWord() {
+  version_ = static_cast<u8>(ThisRun().DetectedFormat.version >> 8);
+  main_ = InputBytes.View();
+  progress.ProgressStart(0, ProgressPosition(main_.Size()), "First pass Word:");
+  switch (version_) {
+    case Word97: ReadFibWord97(fib_, main_); break;
+    case 5:
+    case 6:
+    case 7: ReadFibWord6(fib_, main_); break;
+    case 2: ReadFibWord2(fib_, main_); break;
+    default: FinishFirstPass(); return 0;
+  }
+  // Past its first bytes an encrypted document's FIB and text are ciphertext: nothing is read as
+  // structure or text.
+  if (fib_.fEncrypted) ExitProgram(ExitCannotDecrypt);
+  if (fib_.fComplex && MessageOut != nullptr) {
+    progress.ProgressEnd();
+    std::fputs(_("\nWarning: Complex format is not finished yet!"), MessageOut);
+  }
+  const u32 fibEnd = FibLength(version_);
+  if (fib_.fcMin < fibEnd || fib_.fcMin > fib_.fcMac) {
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: FIB.fcMin is corrupted %ld!"), static_cast<long>(fib_.fcMin));
+    }
+    fib_.fcMin = fibEnd;
+  }
+  if (fib_.fcMac > main_.Size()) {
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nError: FIB.fcMac is bigger than file size %ld!"), static_cast<long>(fib_.fcMac));
+    }
+    fib_.fcMac = static_cast<u32>(main_.Size());
+  }
+  ReadTables();
+  textBudget_ = main_.Size();
+  fieldScanBudget_ = main_.Size() + 4 * WordFieldCodeLimit;
+  unicode_ = GetCharsetConverter("unicodeTOinternal");
+  bytePage_ = version_ == Word97 ? GetCharsetConverter("cp1252TOinternal") : DocumentCodePage();
+  ConvertStories();
+  FinishFirstPass();
+  return 1;
+}
+
+void WordReader::ReadTables() {
+  InitClx(clx_);
+  InitStyleSheet(stsh_);
+  // Word 2 and 6/95 keep their tables in the main stream; Word 97 in its table stream.
+  if (version_ != Word97) {
+    table_ = main_;
+  } else if (archive_ != nullptr) {
+    const char* name = fib_.fWhichTblStm ? "1Table" : "0Table";
+    if (auto entry = OleRootEntry(*archive_, name, OleTypeStream); entry && OleReadStream(*archive_, *entry, tableBytes_) == 0)
+      table_ = ByteView(tableBytes_.data(), tableBytes_.size());
+    if (auto entry = OleRootEntry(*archive_, "Data", OleTypeStream); entry && OleReadStream(*archive_, *entry, dataBytes_) == 0)
+      data_ = ByteView(dataBytes_.data(), dataBytes_.size());
+  }
+  if (table_.Size() > 0) {
+    ReadClx(version_, clx_, fib_.Pair(PairClx).fc, fib_.Pair(PairClx).lcb, fib_.fExtChar, table_);
+  }
+  if (clx_.PieceCount() == 0) MakeSinglePieceClx(clx_, fib_);
+  if (version_ == 2) {
+    // Word 2 keeps its properties in a form of its own: of them the reader takes the runs' bold and
+    // italic, which lead their property records (see LookUpRun).
+    ReadBtePlcfWord6(characterBins_, fib_.Pair(PairPlcfBteChpx).fc, fib_.Pair(PairPlcfBteChpx).lcb, table_);
+    formatting_ = characterBins_.Count() > 0;
+  } else if (table_.Size() > 0) {
+    ReadStyleSheet(stsh_, fib_.Pair(PairStshf).fc, fib_.Pair(PairStshf).lcb, table_);
+    const auto readBins = version_ == Word97 ? ReadBtePlcfWord97 : ReadBtePlcfWord6;
+    readBins(paragraphBins_, fib_.Pair(PairPlcfBtePapx).fc, fib_.Pair(PairPlcfBtePapx).lcb, table_);
+    readBins(characterBins_, fib_.Pair(PairPlcfBteChpx).fc, fib_.Pair(PairPlcfBteChpx).lcb, table_);
+    ReadSedPlcf(sections_, fib_.Pair(PairPlcfSed).fc, fib_.Pair(PairPlcfSed).lcb, table_);
+    formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
+  }
+  ListObjectPool();
+}
+
+void WordReader::ConvertStories() {
+  u64 cp = 0;
+  for (const Story& story : Stories) {
+    const u64 end = std::min<u64>(cp + fib_.*story.length, 0xFFFFFFFF);
+    if (story.converted) ConvertStory(story.name, static_cast<u32>(cp), static_cast<u32>(end));
+    cp = end;
+  }
+}
+
+void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
+  if (cpBegin >= cpEnd) return;
+  const int first = PieceOfCp(cpBegin, clx_);
+  if (first < 0) return;
+  if (name != nullptr) {
+    // A story begins on a paragraph of its own, after the line that names it.
+    ApplyCharFormat(*this, CharFormat{});
+    if (LineState == LineStatus::HasText) HardReturn(*this);
+    WriteCommentLines(*this, name);
+    previous_ = 0;
+  }
+  // Pieces are taken in order of their positions, each from where the one before ended: a piece
+  // table whose positions overlap converts no position twice.
+  u32 done = cpBegin;
+  for (u32 i = static_cast<u32>(first); i < clx_.PieceCount() && done < cpEnd; ++i) {
+    u32 pieceCpBegin = 0, pieceCpEnd = 0;
+    PieceCpBounds(pieceCpBegin, pieceCpEnd, clx_, i);
+    const u32 from = std::max(done, pieceCpBegin), to = std::min(cpEnd, pieceCpEnd);
+    if (from >= to) continue;
+    u64 fcBegin = 0, fcEnd = 0;
+    const bool eightBit = PieceFcBounds(fcBegin, fcEnd, clx_, i) == 1;
+    const u64 width = eightBit ? 1 : 2;
+    u64 begin = fcBegin + (from - pieceCpBegin) * width, end = fcBegin + (to - pieceCpBegin) * width;
+    if (LogStream != nullptr) std::fprintf(LogStream, _("\n Document fragment #%d "), static_cast<int>(i));
+    if (begin > main_.Size() || end > main_.Size()) {
+      if (MessageOut != nullptr) {
+        progress.ProgressEnd();
+        std::fprintf(MessageOut, _("Piece Bounds out of range begin=%ld end=%ld!\n"), static_cast<long>(begin),
+                     static_cast<long>(end));
+      }
+      end = main_.Size();
+    }
+    done = to;
+    if (begin >= end) continue;
+    end = begin + std::min(end - begin, textBudget_);
+    textBudget_ -= end - begin;
+    mode_ = eightBit ? WordCharMode::Bytes : WordCharMode::Utf16;
+    WordPieceTextLoop(i, begin, end, from);
+  }
+}
+
+void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
+  const u64 width = mode_ == WordCharMode::Bytes ? 1 : 2;
+  Input.Seek(begin);
+  for (u64 position = begin; position < end;) {
+    if (Setting().Verbosity > 0) progress.ProgressUpdate(ProgressPosition(position));
+    const u32 cpHere = static_cast<u32>(std::min<u64>(cp + (position - begin) / width, 0xFFFFFFFE));
+    // Positions beyond 32 bits cannot be looked up; what lies there is converted unformatted.
+    if (formatting_ && position < 0xFFFFFFFF) {
+      if (version_ != 2 && (!sectionKnown_ || position >= sectionEnd_)) LookUpSection(cpHere, position);
+      if (version_ != 2 && (!paragraphKnown_ || position < paragraphBegin_ || position >= paragraphEnd_))
+        LookUpParagraph(piece, position, end);
+      if (!runKnown_ || position < runBegin_ || position >= runEnd_) LookUpRun(cpHere, position, end);
+    }
+    ObjectCode = 0;
+    WordChar(end);
+    // Every step moves on: a character read past the end leaves the cursor at the end.
+    if (Input.Position() <= position) break;
+    position = Input.Position();
+  }
+}
+
+void WordReader::LookUpSection(u32 cp, u64 position) {
+  u64 begin = 0, end = 0;
+  int piece = -1;
+  WordSectionBounds(version_, sep_, begin, end, cp, sections_, piece, clx_, main_, &stsh_);
+  if (piece >= 0) ApplyPieceSepPrm(version_, sep_, static_cast<u32>(piece), &stsh_, clx_);
+  if (LogStream != nullptr)
+    std::fprintf(LogStream, "\nSection begins at %x ends %x ", static_cast<unsigned>(begin), static_cast<unsigned>(end));
+  sectionKnown_ = true;
+  // A section that ends where it begins, or before the walk, is left behind at the next character.
+  sectionEnd_ = std::max(end, position + 1);
+}
+
+void WordReader::LookUpParagraph(u32 piece, u64 position, u64 pieceEnd) {
+  const bool first = !paragraphKnown_;
+  paragraphKnown_ = true;
+  u32 begin = 0, end = 0;
+  const u32 at = static_cast<u32>(position);
+  if (WordParaBounds(version_, paragraphPages_, begin, end, at, paragraphBins_, main_) != 0) {
+    // No paragraph here: the piece goes on with the paragraph's properties it had.
+    paragraphBegin_ = position;
+    paragraphEnd_ = pieceEnd;
+    return;
+  }
+  if (LogStream != nullptr)
+    std::fprintf(LogStream, _("\nPara from %lXh to %lXh, j is %lXh "), static_cast<unsigned long>(begin),
+                 static_cast<unsigned long>(end), static_cast<unsigned long>(position));
+  paragraphBegin_ = std::min<u64>(begin, position);
+  paragraphEnd_ = std::max<u64>(end, position + 1);
+  // A paragraph that began in a piece before this one keeps the properties it was given there.
+  if (begin != at && !first) return;
+  PapAtFc(version_, pap_, begin, paragraphPages_.fkp, &stsh_, &data_);
+  ApplyPiecePapPrm(version_, pap_, piece, &stsh_, clx_, &data_);
+  static constexpr int Justification[] = {0, 2, 3};
+  Justify(*this, pap_.jc < 3 ? Justification[pap_.jc] : 1);
+  // The paragraph's style is the base of its runs' properties.
+  runKnown_ = false;
+}
+
+void WordReader::LookUpRun(u32 cp, u64 position, u64 pieceEnd) {
+  runKnown_ = true;
+  u32 begin = 0, end = 0;
+  if (WordCharBounds(characterPages_, begin, end, cp, clx_, characterBins_, main_) != 0) {
+    runBegin_ = position;
+    runEnd_ = pieceEnd;
+    return;
+  }
+  if (LogStream != nullptr)
+    std::fprintf(LogStream, _("\nChar begins at %lXh ends %lXh, pos is %lXh "), static_cast<unsigned long>(begin),
+                 static_cast<unsigned long>(end), static_cast<unsigned long>(position));
+  runBegin_ = std::min<u64>(begin, position);
+  runEnd_ = std::max<u64>(end, position + 1);
+  if (version_ == 2) {
+    // A Word 2 run's exceptions are the first bytes of its character properties, the first byte
+    // fBold and fItalic in its lowest bits; a run without exceptions is plain.
+    const FKP& page = characterPages_.fkp;
+    const u32 run = FkpRunOfFc(page, begin) - 1;
+    const u8 flags = run < page.chpx.size() && !page.chpx[run].grpprl.empty() ? page.chpx[run].grpprl[0] : 0;
+    InitChp(chp_);
+    chp_.fBold = (flags & 1) != 0;
+    chp_.fItalic = (flags & 2) != 0;
+  } else {
+    chp_.istd = pap_.istd;
+    ChpAtFc(version_, chp_, begin, characterPages_.fkp, &stsh_);
+  }
+  WordAttributes();
+}
+
+void WordReader::WordAttributes() {
+  CharFormat format;
+  format.bold = chp_.fBold;
+  format.italic = chp_.fItalic;
+  format.underline = chp_.kul != 0 ? Underline::Single : Underline::None;
+  format.smallCaps = chp_.fSmallCaps;
+  format.strikeout = chp_.fStrike;
+  format.shadow = chp_.fShadow;
+  format.outline = chp_.fOutline;
+  ApplyCharFormat(*this, format);
+}
+
+void WordReader::WordChar(u64 limit) {
+  const u16 value = mode_ == WordCharMode::Utf16 ? Input.LE16() : Input.U8();
+  ObjectDescription[0] = '\0';
+  ObjectSubcode = 0;
+  ObjectCode = value < 256 ? static_cast<u8>(value) : 255;
+  switch (value) {
+    case 1: Describe("!Picture"); ++ThisRun().IgnoredObjectCount; break;
+    case 8: Describe("!Drawn object"); ++ThisRun().IgnoredObjectCount; break;
+    case 7: TableCell(*this); break;
+    case 9:
+    case 32: CharacterStr(*this, " "); break;
+    // Word 2 ends its lines with a carriage return and a line feed: the pair is one line end.
+    case 10:
+      if (previous_ != 13) HardReturn(*this);
+      break;
+    case 11:
+    case 13: HardReturn(*this); break;
+    case 12: HardPage(*this); break;
+    case 19: WordField(limit); break;
+    case 30: CharacterStr(*this, "-"); break;
+    case 31: SoftHyphen(*this); break;
+    case 160: CharacterStr(*this, "~"); break;
+    default:
+      // The other control characters mark what the text does not show (footnote references,
+      // separators, field separators and ends, annotation marks): nothing of them is written.
+      if (value < 32) break;
+      WantedScript = ScriptLatin;
+      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_));
+      break;
+  }
+  previous_ = value;
+  if (LogStream == nullptr) return;
+  if (ObjectDescription[0] != '\0') {
+    std::fprintf(LogStream, "\n[%s] ", ObjectDescription);
+  } else if (value >= 32 && value < 127) {
+    std::fputc(value, LogStream);
+  }
+}
+
+std::unique_ptr<DocumentReader> CreateWordReader() { return std::make_unique<WordReader>(); }
+
+void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader}); }

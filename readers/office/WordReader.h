@@ -1,0 +1,99 @@
+#pragma once
+// The reader "WORD": MS Word 2, 6/95 and 97-2003 documents. Its input is the main stream: the
+// "WordDocument" stream of a compound file, which the OLE stream reader hands over together with the
+// open archive (TakeOleArchive), or a whole Word 2 file. It walks the text story by story (the body,
+// then the footnotes, headers, comments, endnotes and text boxes, each after a comment line that
+// names it), piece by piece; characters go through the document's code page or as UTF-16, paragraph
+// ends, page breaks, justification and the character attributes through the core's handlers, fields
+// become comment lines with their results kept as text, and an embedded equation's "Equation
+// Native" stream is converted by the reader that detection names for it.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/DocumentReader.h"
+#include "readers/office/OleArchive.h"
+#include "readers/office/WordProperties.h"
+#include "readers/office/WordStructures.h"
+#include "readers/office/WordStyleSheet.h"
+#include "utils/ByteView.h"
+#include "utils/typedfs.h"
+
+class CharsetConverter;
+
+// How the characters of the current piece are stored.
+enum class WordCharMode : u8 {
+  Utf16,  // 16-bit little-endian characters
+  Bytes,  // single bytes in the document's code page
+};
+
+// A field code is read at most this far; a code without its separator or end within it is text.
+constexpr u32 WordFieldCodeLimit = 64 * 1024;
+
+class WordReader : public DocumentReader {
+ public:
+  int ConvertFirstPass() override;
+  bool TakeOleArchive(OleArchive& archive) override;
+
+  // Reads and converts the character at the cursor, in the current piece's mode; the cursor moves
+  // past it (past a whole field after its begin character). limit is the piece's end.
+  void WordChar(u64 limit);
+
+ private:
+  int FirstPassWord();
+  void ReadTables();
+  void ConvertStories();
+  void ConvertStory(const char* name, u32 cpBegin, u32 cpEnd);
+  void WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp);
+  void LookUpSection(u32 cp, u64 position);
+  void LookUpParagraph(u32 piece, u64 position, u64 pieceEnd);
+  void LookUpRun(u32 cp, u64 position, u64 pieceEnd);
+  void WordAttributes();
+  // Field handling (WordFields.cpp): the field whose begin character was just read.
+  void WordField(u64 limit);
+  void ListObjectPool();
+  void ConvertEmbeddedEquation();
+  // The code page of the 8-bit text of a Word 2 or 6/95 document (WordCodePage.cpp).
+  CharsetConverter* DocumentCodePage();
+
+  OleArchive* archive_ = nullptr;
+  u16 fieldCounter_ = 0;
+  WordCharMode mode_ = WordCharMode::Bytes;
+  u8 version_ = 0;
+  FIB fib_;
+  CLX clx_;
+  STSH stsh_;
+  SEP sep_;
+  SedTable sections_;
+  BinTable paragraphBins_, characterBins_;
+  FkpCache paragraphPages_, characterPages_;
+  PAP pap_;
+  CHP chp_;
+  // The table and data streams: copies out of the compound file, or the main stream itself.
+  std::vector<u8> tableBytes_, dataBytes_;
+  ByteView main_, table_, data_;
+  bool formatting_ = false;
+  // The current section, paragraph and run as FC intervals; looked up again when the walk leaves one.
+  u64 sectionEnd_ = 0;
+  bool sectionKnown_ = false;
+  u64 paragraphBegin_ = 0, paragraphEnd_ = 0;
+  bool paragraphKnown_ = false;
+  u64 runBegin_ = 0, runEnd_ = 0;
+  bool runKnown_ = false;
+  CharsetConverter* bytePage_ = nullptr;
+  CharsetConverter* unicode_ = nullptr;
+  // The character before, for the line feed that follows a carriage return.
+  u16 previous_ = 0;
+  // What is left of the bytes of the main stream the walk may convert, and of those the field scans
+  // may read: each at most once over, so that a piece table whose pieces all name the same bytes, or
+  // a text of field begins without ends, costs no more than a document of that size.
+  u64 textBudget_ = 0;
+  u64 fieldScanBudget_ = 0;
+  // The storages of "ObjectPool", in walking order: the n-th field with a separator shows the n-th.
+  std::optional<OleDirectory> objectPool_;
+  std::vector<i32> objectStorages_;
+};
+
+std::unique_ptr<DocumentReader> CreateWordReader();
+// Registers the reader "WORD"; later calls do nothing.
+void RegisterWordReader();

@@ -1,0 +1,173 @@
+// The Word reader on documents written by the tests' own writer (tests/support/WordFile.h): every
+// control character, fields in 8-bit and 16-bit pieces with their equation objects, the code pages,
+// the stories after the body and an encrypted document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/FileBytes.h"
+#include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/WordFile.h"
+
+namespace {
+
+const std::string MtefStreams = VARNELLE_MTEF_STREAMS;
+
+struct Converted {
+  ProgramResult run;
+  std::string body;
+  std::string tex;
+};
+
+Converted Convert(const std::string& file, const std::vector<std::string>& extra = {}) {
+  ScratchDir dir;
+  dir.Write("doc.doc", file);
+  std::vector<std::string> args = {"doc.doc", "doc.tex", "-S", "-cp-UTF8"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Converted out;
+  out.run = RunProgram(VARNELLE_BINARY, args, dir.Path());
+  if (dir.Exists("doc.tex")) out.tex = dir.Read("doc.tex");
+  const std::size_t begin = out.tex.find("\\begin{document}");
+  const std::size_t end = out.tex.find("\\end{document}");
+  if (begin != std::string::npos && end != std::string::npos) out.body = out.tex.substr(begin + 16, end - begin - 16);
+  return out;
+}
+
+std::string Document(const std::vector<WordPiece>& pieces, const std::vector<unsigned>& stories = {}) {
+  return WordDocumentFile({pieces, stories}).Bytes();
+}
+
+// Every control character between two letters, in an 8-bit piece: what stands between them.
+TEST(WordCharTest, EachControlCharacterHasItsOutput) {
+  struct Case {
+    int code;
+    std::vector<std::string> expected;  // in order, between "xa" and "bx"
+  };
+  const std::string lineEnd = "xa\\\\\nbx";
+  std::vector<Case> cases = {
+      {7, {"xa bx"}},             // a cell mark outside a table row: a blank
+      {9, {"xa bx"}},             // a tab
+      {10, {lineEnd}},            // a line feed of its own ends the line
+      {11, {lineEnd}},            // a line break
+      {13, {lineEnd}},            // a paragraph end
+      {12, {"xa", "\\newpage", "bx"}},
+      {30, {"xa-bx"}},            // a non-breaking hyphen
+      {31, {"xa\\-bx"}},          // an optional hyphen
+      {160, {"xa~bx"}},           // a non-breaking space
+  };
+  // Objects (1 a picture, 8 a drawn object) are ignored objects; the others mark what the text does
+  // not show. Neither writes anything.
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29})
+    cases.push_back({code, {"xabx"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Converted out = Convert(Document({{Widen(std::string("xa") + static_cast<char>(c.code) + "bx\r"), true}}));
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_TRUE(ContainsInOrder(out.body, c.expected));
+    EXPECT_EQ(out.body.find("-?-"), std::string::npos) << out.body;
+  }
+  // Word 2 ends its lines with a carriage return and a line feed: one line end.
+  const Converted pair = Convert(Document({{Widen("xa\r\nbx\r"), true}}));
+  EXPECT_TRUE(ContainsInOrder(pair.body, {lineEnd}));
+  EXPECT_EQ(pair.body.find("\\\\\n\\\\"), std::string::npos) << pair.body;
+}
+
+// 8-bit pieces are cp1252 in Word 97; 16-bit ones UTF-16.
+TEST(WordCharTest, PiecesReadTheirCodePage) {
+  const Converted out = Convert(Document({{Widen("caf\xE9 \x80 "), true}, {u"\u0416\u0443\u043a \u00e9t\u00e9\r", false}}));
+  ASSERT_EQ(out.run.status, 0) << out.run.err;
+  EXPECT_TRUE(ContainsInOrder(out.body, {"café", "\\texteuro", "été"})) << out.body;
+  EXPECT_EQ(out.body.find("-?-"), std::string::npos) << out.body;
+}
+
+// A field: its code becomes a comment line, its result stays text, and a field without a separator
+// leaves nothing. The code is read in the piece's own characters.
+TEST(WordFieldTest, CodeBecomesACommentAndTheResultStays) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> expected;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"with a separator", "a \x13 CREATEDATE \\@ x \x14" "19/11/2010\x15 b\r",
+       {"a ", "%  CREATEDATE \\@ x  \n", "19/11/2010", " b"}, {}},
+      {"without a separator", "a \x13 XE \"entry\" \x15" "b\r", {"a b"}, {"XE", "entry"}},
+      {"an end inside the code", "a \x13 TC \x15 more\x14 res\x15" "b\r", {"a  more resb"}, {"TC"}},
+      {"a field inside the code", "a \x13 IF \x13 MERGEFIELD x \x15 = 1 \x14" "yes\x15 b\r", {"%  IF  MERGEFIELD x  = 1  \n", "yes", " b"}, {}},
+      {"no separator nor end", "a \x13 PAGE b\r", {"a  PAGE b"}, {}},
+  };
+  for (const Case& c : cases) {
+    for (bool eightBit : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (eightBit ? ", 8-bit" : ", 16-bit"));
+      const Converted out = Convert(Document({{Widen(c.text), eightBit}}));
+      ASSERT_EQ(out.run.status, 0) << out.run.err;
+      EXPECT_TRUE(ContainsInOrder(out.body, c.expected));
+      for (const std::string& absent : c.absent) EXPECT_EQ(out.body.find(absent), std::string::npos) << out.body;
+      EXPECT_EQ(out.body.find("-?-"), std::string::npos) << out.body;
+    }
+  }
+}
+
+// The n-th field with a separator shows the n-th storage of "ObjectPool": its "Equation Native"
+// stream becomes a formula where the field stands, through the MathType reader. No file of a fixed
+// name is left in the working directory.
+TEST(WordFieldTest, EmbeddedEquationsBecomeFormulas) {
+  const std::string frac = ReadWholeFile(MtefStreams + "/jure-mathtype-mt3-frac.mtf");
+  const std::string matrix = ReadWholeFile(MtefStreams + "/jure-mathtype-mt5-matrix.mtf");
+  ASSERT_FALSE(frac.empty());
+  const std::string field = "\x13 EMBED Equation.3 \x14\x01\x15";
+  for (bool withPool : {true, false}) {
+    SCOPED_TRACE(withPool ? "with ObjectPool" : "without ObjectPool");
+    CompoundFileWriter file = WordDocumentFile({{{Widen("one " + field + " two "), true}, {Widen(field + " three\r"), false}}, {}, false});
+    if (withPool) {
+      const int pool = file.Storage("ObjectPool");
+      file.Stream("Equation Native", frac, file.Storage("_1", pool));
+      file.Stream("Equation Native", matrix, file.Storage("_2", pool));
+    }
+    ScratchDir dir;
+    dir.Write("doc.doc", file.Bytes());
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    if (withPool) {
+      EXPECT_TRUE(ContainsInOrder(tex, {"one", "\\frac{\\displaystyle 2", "%  EMBED Equation.3  \n", "two",
+                                        "\\begin{array}{cc}1 & - 7", "%  EMBED Equation.3  \n", "three"}));
+      if (HaveLatex()) {
+        EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+      }
+    } else {
+      EXPECT_TRUE(ContainsInOrder(tex, {"one", "%  EMBED Equation.3  \n", "two", "%  EMBED Equation.3  \n", "three"}));
+    }
+    for (const std::string& name : dir.Names())
+      EXPECT_TRUE(name.starts_with("doc.")) << name << " was left behind";
+  }
+}
+
+// The body ends before the stories that follow it, each after a comment line naming it.
+TEST(WordStoryTest, StoriesFollowTheBodyEachNamed) {
+  // Body "body text", footnote "note", header "head", comment "remark", endnote "last".
+  const Converted out = Convert(Document({{Widen("body text\rnote\rhead\rremark\rlast\r"), true}}, {5, 5, 0, 7, 5}));
+  ASSERT_EQ(out.run.status, 0) << out.run.err;
+  EXPECT_TRUE(ContainsInOrder(out.body, {"body text", "\n% Footnotes\n", "note", "\n% Headers and footers\n", "head",
+                                         "\n% Comments\n", "remark", "\n% Endnotes\n", "last"}));
+  // A body without its final paragraph mark does not run into the first story.
+  const Converted open = Convert(Document({{Widen("body textnote\r"), true}}, {5}));
+  EXPECT_TRUE(ContainsInOrder(open.body, {"body text", "\n% Footnotes\n", "note"}));
+}
+
+// An encrypted document ends with status 67 and its message; nothing of it is read as text.
+TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
+  WordDocumentSpec spec{{{Widen("secret\r"), true}}, {}, true};
+  ScratchDir dir;
+  dir.Write("doc.doc", WordDocumentFile(spec).Bytes());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  EXPECT_EQ(run.status, 67);
+  EXPECT_NE((run.out + run.err).find("decrypt"), std::string::npos) << run.out << run.err;
+  EXPECT_FALSE(dir.Exists("doc.tex"));
+}
+
+}  // namespace
