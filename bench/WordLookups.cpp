@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
   STSH stsh;
   ReadStyleSheet(stsh, fib.Pair(PairStshf).fc, fib.Pair(PairStshf).lcb, table);
 
+  // The tables are read: the walk needs the main stream only, and gives back the pages behind it.
+  tableInput.ForgetAll();
   FkpCache papCache, chpCache;
+  papCache.source = &mainInput;
+  chpCache.source = &mainInput;
   Counts counts;
   const u32 lastCp = std::min(fib.ccpText, clx.positions.empty() ? 0U : clx.positions.back());
   for (u32 cp = 0; cp < lastCp;) {
