@@ -6,6 +6,12 @@
 # $VARNELLE_BENCH_CACHE (default ~/.cache/varnelle-bench), in a folder named after the generator's
 # and LibreOffice's versions: a changed generator or another LibreOffice makes them anew.
 
+# word_bench_start [HTML_MB ...]: bench_start with the sizes of the Word benchmarks (default 1 2 4 8).
+word_bench_start() {
+  [ $# -gt 0 ] || set -- 1 2 4 8
+  bench_start "$@"
+}
+
 # word_document MB: the path of the document from MB megabytes of HTML, made when it is not kept yet
 # (the seconds LibreOffice took go to standard error).
 word_document() {

@@ -14,8 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/measure.sh"
 # shellcheck source=bench/word-document.sh
 . "$here/word-document.sh"
-[ $# -gt 0 ] || set -- 1 2 4 8
-bench_start "$@"
+word_bench_start "$@"
 (cd "$root" && cmake --build --preset release --target word_lookups >/dev/null)
 walk="$root/build/release/bench/word_lookups"
 

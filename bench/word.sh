@@ -12,8 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/measure.sh"
 # shellcheck source=bench/word-document.sh
 . "$here/word-document.sh"
-[ $# -gt 0 ] || set -- 1 2 4 8
-bench_start "$@"
+word_bench_start "$@"
 
 peer="$(command -v wvLatex || true)"
 mkdir -p "$work/wv"
