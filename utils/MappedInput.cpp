@@ -158,6 +158,16 @@ void MappedInput::Forget(u64 offset) {
   forgotten_ = end;
 }
 
+void MappedInput::Forget(u64 begin, u64 end) {
+  if (!mapped_) return;
+  static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
+  begin = begin / page * page;
+  end = std::min(end, size_);
+  if (begin >= end) return;
+  // Private and never written: the pages come back from the file as they were.
+  madvise(const_cast<u8*>(data_) + begin, static_cast<std::size_t>(end - begin), MADV_DONTNEED);
+}
+
 void MappedInput::ForgetAll() {
   if (!mapped_ || size_ == 0) return;
   madvise(const_cast<u8*>(data_), static_cast<std::size_t>(size_), MADV_DONTNEED);

@@ -44,6 +44,13 @@ class MappedInput {
   // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
   // an input that was read into memory.
   void Forget(u64 offset);
+  // The bytes from begin to end will not be read for a long time (the pages of a table the walk has
+  // left, the blocks of a stream already copied): the memory of every page that holds one of them
+  // is given back, whatever else that page holds. Nothing happens for an input read into memory.
+  // A read maps the pages around it that the system holds, in aligned windows of FaultWindow bytes:
+  // a walk that goes on reading gives back only what lies before the window it reads in.
+  void Forget(u64 begin, u64 end);
+  static constexpr u64 FaultWindow = 64 * 1024;
   // A reader that jumps about the input (the blocks of a compound file) has done with what it read
   // so far: the memory of every page may be given back.
   void ForgetAll();

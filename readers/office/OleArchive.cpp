@@ -11,6 +11,8 @@ constexpr u8 Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr u32 HeaderSize = 512;
 constexpr u32 HeaderDepotSlots = 109;
 constexpr u32 EntrySize = 128;
+// The stretch of a stream's copy whose pages are given back at once.
+constexpr u64 CopyStretch = 256 * 1024;
 
 void Store(int* error, int value) {
   if (error != nullptr) *error = value;
@@ -235,12 +237,16 @@ const OleDirEntry& EntryOf(const OleDirCursor& cursor) {
   return cursor.directory->archive->entries[cursor.entry];
 }
 
-// Collects the bytes of a stream in runs of adjacent blocks and writes each run at once.
+// Collects the bytes of a stream in runs of adjacent blocks and writes each run at once. The copy
+// reads each block once: the pages of the file behind a run are given back once it is written, and
+// a run is written at CopyStretch bytes at the latest, so that copying a stream takes the memory of a
+// stretch of the file, not of the stream. The window that the next run's read would map again stays
+// until the run after it, or the end of the copy, gives it back.
 class RunWriter {
  public:
-  explicit RunWriter(FILE* out) : out_(out) {}
+  RunWriter(FILE* out, MappedInput& file) : out_(out), file_(file), base_(file.View().Bytes().data()) {}
   bool Add(const u8* data, u64 length) {
-    if (end_ != nullptr && data == end_) {
+    if (end_ != nullptr && data == end_ && static_cast<u64>(end_ - start_) < CopyStretch) {
       end_ += length;
       return true;
     }
@@ -252,14 +258,33 @@ class RunWriter {
   bool Flush() {
     const std::size_t length = static_cast<std::size_t>(end_ - start_);
     const bool written = length == 0 || std::fwrite(start_, 1, length, out_) == length;
+    if (length != 0) {
+      const u64 begin = static_cast<u64>(start_ - base_), end = static_cast<u64>(end_ - base_);
+      if (begin != keptEnd_) Finish();
+      if (keptBegin_ == keptEnd_) keptBegin_ = begin;
+      keptEnd_ = end;
+      const u64 before = end / MappedInput::FaultWindow * MappedInput::FaultWindow;
+      if (before > keptBegin_) {
+        file_.Forget(keptBegin_, before);
+        keptBegin_ = before;
+      }
+    }
     start_ = end_ = nullptr;
     return written;
+  }
+  // Gives back what the runs written kept.
+  void Finish() {
+    file_.Forget(keptBegin_, keptEnd_);
+    keptBegin_ = keptEnd_ = 0;
   }
 
  private:
   FILE* out_;
+  MappedInput& file_;
+  const u8* base_;
   const u8* start_ = nullptr;
   const u8* end_ = nullptr;
+  u64 keptBegin_ = 0, keptEnd_ = 0;  // the pages written and not given back yet
 };
 
 }  // namespace
@@ -382,12 +407,13 @@ int WalkStream(const OleArchive& archive, const OleDirEntry& entry, Take take) {
 
 }  // namespace
 
-int OleCopyStream(const OleArchive& archive, const OleDirEntry& entry, FILE* out) {
-  RunWriter writer(out);
+int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  RunWriter writer(out, archive.file);
   int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
     return writer.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
   });
   if (!writer.Flush() && error == 0) error = OleErrorWrite;
+  writer.Finish();
   return error;
 }
 

@@ -155,8 +155,9 @@ u32 OleEntryModificationHigh(const OleDirCursor& cursor);
 // 8. The storage under the cursor, its cursor on its first entry; error 12 when it is no storage.
 std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error);
 // Writes the stream's bytes to out (its size, or fewer when its chain ends early); an OleError
-// (13 no stream, 11 a block outside the file or a bad chain, 5 a failed write).
-int OleCopyStream(const OleArchive& archive, const OleDirEntry& entry, FILE* out);
+// (13 no stream, 11 a block outside the file or a bad chain, 5 a failed write). The pages of the
+// file that the copy read are given back behind it.
+int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out);
 // The stream's bytes into memory (its size, or fewer when its chain ends early); an OleError as
 // OleCopyStream gives.
 int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes);

@@ -354,6 +354,28 @@ u8 RunsOnPage(std::span<const u8> bytes, u32 entrySize) {
 
 bool Cached(FkpCache& cache, u32 page) { return page != 0 && page == cache.page; }
 
+// The pages of a walk going on are given back when they make this much.
+constexpr u64 GiveBackStretch = 256 * 1024;
+
+// The lookups leave the cached page for another. Going on to the next page, the pages before the
+// window of the new one go back to the system once they make a stretch; going anywhere else, every
+// page of the stretch does.
+void LeavePage(FkpCache& cache, u32 page) {
+  if (cache.source == nullptr) return;
+  const u64 window = static_cast<u64>(page) * FkpPageSize / MappedInput::FaultWindow * MappedInput::FaultWindow;
+  if (cache.page == 0) {
+    cache.keptFrom = window;
+  } else if (page == cache.page + 1) {
+    if (window >= cache.keptFrom + GiveBackStretch) {
+      cache.source->Forget(cache.keptFrom, window);
+      cache.keptFrom = window;
+    }
+  } else {
+    cache.source->Forget(cache.keptFrom, (static_cast<u64>(cache.page) + 1) * FkpPageSize);
+    cache.keptFrom = window;
+  }
+}
+
 void ReadBoundaries(FKP& fkp, std::span<const u8> bytes, u16& pos) {
   fkp.boundaries.resize(fkp.crun + 1U);
   for (u32& boundary : fkp.boundaries) boundary = FetchU32(bytes, pos);
@@ -363,6 +385,7 @@ void ReadBoundaries(FKP& fkp, std::span<const u8> bytes, u16& pos) {
 
 const FKP& ReadPapxFkp(int version, FkpCache& cache, u32 page, const ByteView& main) {
   if (Cached(cache, page)) return cache.fkp;
+  LeavePage(cache, page);
   const std::span<const u8> bytes = PageOf(page, main);
   const u32 entrySize = version == Word97 ? 13 : 7;
   FKP fkp;
@@ -391,6 +414,7 @@ const FKP& ReadPapxFkp(int version, FkpCache& cache, u32 page, const ByteView& m
 
 const FKP& ReadChpxFkp(FkpCache& cache, u32 page, const ByteView& main) {
   if (Cached(cache, page)) return cache.fkp;
+  LeavePage(cache, page);
   const std::span<const u8> bytes = PageOf(page, main);
   FKP fkp;
   fkp.crun = RunsOnPage(bytes, 1);

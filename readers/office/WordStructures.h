@@ -24,6 +24,7 @@
 
 #include "readers/office/WordProperties.h"
 #include "utils/ByteView.h"
+#include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
 // A position and a length in the table stream.
@@ -164,10 +165,16 @@ void FreePapxFkp(FKP& fkp);
 void FreeChpxFkp(FKP& fkp);
 
 // The last page read of one kind; page 0 is none. The pages read tell whether the cache served.
+// A reader whose main stream is a mapped file names it in source: the pages the lookups have left
+// are then given back to the system, a stretch of adjacent pages at a time, so that a walk through
+// the document does not keep every page it read (the walk reads them again from the file should it
+// come back to them).
 struct FkpCache {
   u32 page = 0;
   FKP fkp;
   u32 pagesRead = 0;
+  MappedInput* source = nullptr;
+  u64 keptFrom = 0;  // where the pages read and not given back yet begin
 };
 // The page of that number, read from the main stream unless the cache holds it. A page beyond the
 // stream is empty; the run count is held to what the page can hold (29 paragraph runs of Word 97,

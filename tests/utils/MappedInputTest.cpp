@@ -8,6 +8,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "tests/support/ResidentPages.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -83,6 +84,32 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
   MappedInput none;
   EXPECT_FALSE(none.Take(nullptr));
   EXPECT_EQ(none.View().Size(), 0u);
+}
+
+// A walk that has left a stretch of the input behind gives back exactly the pages holding it, and
+// reads them again from the file when it comes back.
+TEST(MappedInputTest, AStretchGivenBackLeavesThePagesAroundIt) {
+  const std::string document = Document();
+  ScratchDir dir;
+  dir.Write("doc", document);
+  MappedInput input;
+  ASSERT_TRUE(input.Open((dir / "doc").c_str()));
+  ASSERT_EQ(Contents(input.View()), document);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const u8* data = input.View().Bytes().data();
+  ASSERT_EQ(ResidentCount(ResidentPages(data, document.size())), (document.size() + page - 1) / page);
+
+  input.Forget(3 * page + 5, (1 << 20) + 7);
+  const std::vector<bool> resident = ResidentPages(data, document.size());
+  for (std::size_t i = 0; i < resident.size(); ++i) {
+    const bool given = i >= 3 && i <= ((1 << 20) + 6) / page;
+    EXPECT_EQ(resident[i], !given) << "page " << i;
+  }
+  EXPECT_EQ(Contents(input.View()), document);
+  // Nothing beyond the input, nothing backwards.
+  input.Forget(document.size() - 1, document.size() + (1 << 20));
+  input.Forget(5 * page, 2 * page);
+  EXPECT_EQ(Contents(input.View()), document);
 }
 
 TEST(MappedInputTest, OpenTakesFilesAndPipesAndSaysWhyItCannot) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/CompoundFileWriter.h"
+#include "tests/support/ResidentPages.h"
 #include "tests/support/TempFile.h"
 
 namespace {
@@ -67,6 +68,35 @@ TEST(OleArchiveTest, StreamsCopyOutWhateverTheirSizeAndBlockSize) {
 }
 
 // Over 109 depot blocks the depot continues in extension blocks.
+// A copy reads each block of a mapped file once and gives its pages back behind it: copying a large
+// stream takes the memory of a stretch of the file, not of the stream (it took all of it).
+TEST(OleArchiveTest, ACopyGivesTheFilesPagesBackBehindIt) {
+  for (int shift : {9, 12}) {
+    SCOPED_TRACE(shift);
+    CompoundFileWriter writer(shift);
+    const std::string stream = Pattern(3 << 20, 'w');
+    writer.Stream("small", Pattern(100, 's'));
+    writer.Stream("WordDocument", stream);
+    const TempFile file(writer.Bytes());
+    OleArchive archive;
+    ASSERT_TRUE(archive.file.Take(file.get()));
+    ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+    const ByteView bytes = archive.file.View();
+    OleDirectory root = OleOpenRootDir(archive, nullptr);
+    std::string copied;
+    for (OleDirCursor* c = OleFirstEntry(&root); c != nullptr; c = OleNextEntry(&root)) {
+      if (std::string(OleEntryRecord(*c).name) != "WordDocument") continue;
+      TempFile copy;
+      EXPECT_EQ(OleCopyStream(archive, OleEntryRecord(*c), copy.get()), 0);
+      copied = copy.Contents();
+    }
+    EXPECT_TRUE(copied == stream);
+    const std::vector<bool> resident = ResidentPages(bytes.Bytes().data(), bytes.Size());
+    ASSERT_FALSE(resident.empty());
+    EXPECT_LT(ResidentCount(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 512u * 1024);
+  }
+}
+
 TEST(OleArchiveTest, DepotContinuesInExtensionBlocks) {
   CompoundFileWriter file;
   const std::string big = Pattern(115 * 128 * 512, 'x');

@@ -13,6 +13,8 @@
 
 #include "readers/office/WordSprms.h"
 #include "readers/office/WordStyleSheet.h"
+#include "tests/support/ResidentPages.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/WordFile.h"
 
 namespace {
@@ -65,6 +67,47 @@ TEST(WordFormattingTest, PlcfIntervals) {
     EXPECT_EQ(begin, 200u);
   }
   EXPECT_EQ(FindPlcfBounds(begin, end, 100, std::vector<u32>{100}), 1);
+}
+
+// A walk through a mapped main stream reads each page once and gives back the pages it has left:
+// walking a document takes the memory of a stretch of its pages, not of all of them. A page asked
+// for again comes back from the file.
+TEST(WordFormattingTest, AWalkGivesBackThePagesItHasLeft) {
+  constexpr u32 pages = 2000, first = 0x800;
+  std::vector<std::vector<u32>> boundaries;
+  std::vector<u32> fcs, pns;
+  for (u32 p = 0; p < pages; ++p) {
+    boundaries.push_back({first + 10 * p, first + 10 * p + 4, first + 10 * p + 10});
+    fcs.push_back(first + 10 * p);
+    pns.push_back(p + 1);
+  }
+  fcs.push_back(first + 10 * pages);
+  const BinTable bins = Bins(fcs, pns);
+  // Written a page of memory at a time, as a stream's copy is: the system keeps one large block of
+  // memory for a file written at once, and maps all of it again at the next read.
+  const TempFile file;
+  const std::string bytes = MainWithPages(boundaries);
+  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+    std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4096, bytes.size() - at), file.get());
+    std::fflush(file.get());
+  }
+  MappedInput main;
+  ASSERT_TRUE(main.Take(file.get()));
+  FkpCache cache;
+  cache.source = &main;
+  u32 begin = 0, end = 0;
+  for (u32 fc = first; fc < first + 10 * pages; fc = end) {
+    ASSERT_EQ(WordParaBounds(Word97, cache, begin, end, fc, bins, main.View()), 0);
+    ASSERT_EQ(begin, fc);
+    ASSERT_EQ(end, fc + ((fc - first) % 10 == 0 ? 4 : 6));
+  }
+  EXPECT_EQ(cache.pagesRead, pages);
+  const std::vector<bool> resident = ResidentPages(main.View().Bytes().data(), main.View().Size());
+  ASSERT_FALSE(resident.empty());
+  EXPECT_LT(ResidentCount(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 512u * 1024);
+  ASSERT_EQ(WordParaBounds(Word97, cache, begin, end, first + 14, bins, main.View()), 0);
+  EXPECT_EQ(begin, first + 14);
+  EXPECT_EQ(end, first + 20);
 }
 
 TEST(WordFormattingTest, Sections) {
