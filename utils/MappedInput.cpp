@@ -158,6 +158,16 @@ void MappedInput::Forget(u64 offset) {
   forgotten_ = end;
 }
 
+void MappedInput::GiveBack(const u8* from, const u8* to) const {
+  if (!mapped_ || from >= to || from < data_ || to > data_ + size_) return;
+  static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
+  const u64 start = (static_cast<u64>(from - data_) + page - 1) / page * page;
+  const u64 end = static_cast<u64>(to - data_) / page * page;
+  if (start >= end) return;
+  // The mapping is private and never written: its pages come back from the file as they were.
+  madvise(const_cast<u8*>(data_) + start, static_cast<std::size_t>(end - start), MADV_DONTNEED);
+}
+
 void MappedInput::ForgetAll() {
   if (!mapped_ || size_ == 0) return;
   madvise(const_cast<u8*>(data_), static_cast<std::size_t>(size_), MADV_DONTNEED);

@@ -47,6 +47,10 @@ class MappedInput {
   // A reader that jumps about the input (the blocks of a compound file) has done with what it read
   // so far: the memory of every page may be given back.
   void ForgetAll();
+  // A scan that runs far ahead and will not come back soon (detection's search for a code) has done
+  // with the bytes from from to to: the memory of the pages wholly between them may be given back.
+  // Nothing happens for an input read into memory, nor for bytes that are not this input's.
+  void GiveBack(const u8* from, const u8* to) const;
 
  private:
   // Maps a regular file or reads any other descriptor whole.
