@@ -571,11 +571,12 @@ void AbiWordReader::AbiWordTable() {
 void AbiWordReader::AbiWordCell(u8 subcode) {
   if (subcode == TableEnd) return;  // the table's end is AbiWordTable's
   if (subcode == CellEnd) {
-    TableFlags &= static_cast<u8>(~4);
+    if (noteDepth_ == 0) TableFlags &= static_cast<u8>(~4);
     return;
   }
-  // Cells of the outermost table only; those of a table inside a cell keep their words apart.
-  if (!tableOpen_ || tableLevel_ != 1) {
+  // Cells of the outermost table only; those of a table inside a cell or a note (which the note
+  // may stand in) keep their words apart.
+  if (!tableOpen_ || tableLevel_ != 1 || noteDepth_ > 0) {
     PutBlank();
     return;
   }
