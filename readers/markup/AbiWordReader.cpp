@@ -325,6 +325,7 @@ void AbiWordReader::AbiWordParagraph() {
     if (LineState == LineStatus::HasText) HardReturn(*this);
     return;
   }
+  inItem_ = false;
   if (AbiWordListItem()) return;
   CloseLists(0);
   const std::string_view align = Prop(PropsOf(*this), "text-align");
@@ -549,8 +550,11 @@ void AbiWordReader::AbiWordTable() {
     const Nesting mode = NestingMode;
     NestingMode = Nesting::Scan;
     std::size_t columns = 0;
+    int notes = 0;  // the cells of a table in a note are no columns of this one
     while (ProcessToken()) {
-      if (ObjectCode != ActTable) continue;
+      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
+      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
+      if (ObjectCode != ActTable || notes > 0) continue;
       if (ObjectSubcode == TableStart || ObjectSubcode == TableEnd) break;
       if (ObjectSubcode != CellStart) continue;
       const AbiWordProps props = PropsOf(*this);

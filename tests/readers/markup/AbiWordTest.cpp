@@ -73,8 +73,8 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
       // ... also in a cell: its cells make no rows of the table around the note.
       {"a table in a note in a cell",
        "<table><cell props=\"left-attach:0; top-attach:0\"><p>c<foot><table><cell props=\"left-attach:0; top-attach:0\">"
-       "<p>t</p></cell></table></foot></p></cell></table>",
-       {"c\\footnotemark\\FootnoteAfter{", "t }", "\\\\ \\hline\n\\end{tabular}"}},
+       "<p>t</p></cell><cell><p>u</p></cell></table></foot></p></cell></table>",
+       {"{|l|}", "c\\footnotemark\\FootnoteAfter{", "t", "u }", "\\\\ \\hline\n\\end{tabular}"}},
       // Lists by their definitions, by their style, nested in their parents.
       {"a bulleted and a numbered list",
        "<lists><l id=\"1\" parentid=\"0\" type=\"5\"/><l id=\"2\" parentid=\"0\" type=\"0\"/></lists>"
