@@ -79,7 +79,7 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
     EXPECT_EQ(Contents(input.View()), c.view);
     // So are pages given back by a scan; bytes that are not the input's are left alone.
     const std::span<const u8> bytes = input.View().Rest().Bytes();
-    input.GiveBack(bytes.data() + 5, bytes.data() + bytes.size() - 3);
+    if (bytes.size() > 8) input.GiveBack(bytes.data() + 5, bytes.data() + bytes.size() - 3);
     EXPECT_EQ(Contents(input.View()), c.view);
     auto* other = reinterpret_cast<const u8*>(memory.data());
     input.GiveBack(other, other + memory.size());
