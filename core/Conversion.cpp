@@ -119,7 +119,7 @@ void SeekForcedDocumentStart(const DynString& name, ByteView& input) {
 }
 
 // Picks the reader of the input and moves the cursor to where its document starts.
-std::unique_ptr<DocumentReader> ChooseReader(ByteView& input) {
+std::unique_ptr<DocumentReader> ChooseReader(ByteView& input, const MappedInput& pages) {
   if (!Setting().ForcedReaderName.IsEmpty()) {
     std::unique_ptr<DocumentReader> reader = CreateNamedReader(Setting().ForcedReaderName, true);
     SeekForcedDocumentStart(Setting().ForcedReaderName, input);
@@ -128,7 +128,7 @@ std::unique_ptr<DocumentReader> ChooseReader(ByteView& input) {
   // A misspelt -force name is reported whether or not detection would have needed it.
   if (!Setting().FallbackReaderName.IsEmpty() && CreateReader(Setting().FallbackReaderName.Text()) == nullptr)
     CreateNamedReader(Setting().FallbackReaderName, false);
-  DetectFormat(input, &ThisRun().DetectedFormat);
+  DetectFormat(input, &ThisRun().DetectedFormat, &pages);
   std::unique_ptr<DocumentReader> reader = CreateReader(ThisRun().DetectedFormat.readerName);
   if (reader == nullptr && !Setting().FallbackReaderName.IsEmpty()) {
     reader = CreateNamedReader(Setting().FallbackReaderName, false);
@@ -229,7 +229,7 @@ int RunConversion(int argc, const char* const* argv) {
     ExitProgram(ExitFileNotFound, Setting().InputName.Text(), nullptr, error);
   }
   ByteView document = input.View();
-  std::unique_ptr<DocumentReader> reader = ChooseReader(document);
+  std::unique_ptr<DocumentReader> reader = ChooseReader(document, input);
 
   OpenOutput();
   CreateIntermediateFiles();

@@ -127,6 +127,8 @@ constexpr int OccurrenceNever = 0;
 constexpr int OccurrenceAll = 1;
 constexpr int OccurrenceOdd = 2;
 constexpr int OccurrenceEven = 4;
+constexpr int OccurrenceFirst = 8;
+constexpr int OccurrenceLast = 16;
 
 bool IsHeader(int kind) { return kind == 0 || kind == 1; }
 bool IsFooter(int kind) { return kind == 2 || kind == 3; }
@@ -153,6 +155,12 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
         std::fputs("{\\evenpages}{", text);
         ThisRun().TwoSided = 1;
         break;
+      case OccurrenceFirst:
+        std::fputs("{\\firstpage}{", text);
+        break;
+      case OccurrenceLast:
+        std::fputs("{\\lastpage}{", text);
+        break;
       default:
         std::fputs("{}{", text);
         break;
@@ -162,6 +170,11 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
   ThisRun().PackageFlags[PackageFancyhdr] = PackageState::Used;
   if (!IsHeader(kind) && !IsFooter(kind)) {
     std::fputs("{", text);
+    return;
+  }
+  // The first and the last page have a page style of their own, which keeps the other texts.
+  if (occurrence == OccurrenceFirst || occurrence == OccurrenceLast) {
+    std::fprintf(text, "\\%sPage%s{", occurrence == OccurrenceFirst ? "First" : "Last", IsHeader(kind) ? "Head" : "Foot");
     return;
   }
   // The first group empties the field, the second fills the left one.

@@ -36,7 +36,8 @@ void ApplyFontSize(DocumentReader& reader, int size);
 void InsertDate(DocumentReader& reader);
 void InsertPageNumber(DocumentReader& reader);
 // Opens a header (kind 0-1) or footer (kind 2-3) for occurrence 0 never, 1 all pages, 2 odd, 4 even
-// pages. The reader then writes the text and the closing "}".
+// pages, 8 the first page, 16 the last page (the other pages keep theirs). The reader then writes
+// the text and the closing "}".
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence);
 // Places the page number: 0 nowhere, 1-3 top left, centre, right, 4 top on the outer side, 5-7
 // bottom left, centre, right, 8 bottom on the outer side, 9 and 10 top and bottom on the inner side;

@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "utils/MappedInput.h"
 
 // clang-format off
 const u8 Wp4GroupLengths[64] = {
@@ -197,6 +198,22 @@ int CheckWpPrefix(ByteView& input, FormatInfo* record) {
   return 5;
 }
 
+namespace {
+// The first copy of the code in the bytes, or null. The search may run through the whole file (a
+// text in which the code stands once): the memory of what it passed is given back a stretch at a
+// time, so that a long file takes no more than a short one.
+const u8* FindCode(std::span<const u8> bytes, u8 code) {
+  constexpr std::size_t Stretch = std::size_t{1} << 20;
+  const MappedInput* pages = ThisRun().DetectionInput;
+  for (std::size_t from = 0; from < bytes.size(); from += Stretch) {
+    const std::size_t count = std::min(Stretch, bytes.size() - from);
+    if (const void* found = std::memchr(bytes.data() + from, code, count)) return static_cast<const u8*>(found);
+    if (pages != nullptr) pages->GiveBack(bytes.data() + from, bytes.data() + from + count);
+  }
+  return nullptr;
+}
+}  // namespace
+
 int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
   constexpr int MaxCodes = 512;
   int sum = 0;
@@ -206,8 +223,8 @@ int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
     int length = lengths[code - 0xC0];
     if (length <= 1) {
       // A group without fixed length runs to the next copy of its code.
-      std::span<const u8> rest = bytes.Rest().Bytes();
-      const u8* end = static_cast<const u8*>(std::memchr(rest.data(), code, rest.size()));
+      const std::span<const u8> rest = bytes.Rest().Bytes();
+      const u8* end = FindCode(rest, code);
       if (end == nullptr) return 0;
       bytes.Skip(static_cast<u64>(end - rest.data()) + 1);
       continue;

@@ -1,6 +1,7 @@
 #include "core/FormatDetection.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
@@ -31,8 +32,23 @@ const FormatCheck FormatCheckTable[FormatCheckCount + 1] = {
     CheckMetafile, CheckWp4, CheckWp1,     CheckT602,   nullptr,
 };
 
-DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record) {
+namespace {
+// The input whose pages the checks may give back, for the time of one detection.
+class DetectionPages {
+ public:
+  explicit DetectionPages(const MappedInput* pages) : outer_(std::exchange(ThisRun().DetectionInput, pages)) {}
+  ~DetectionPages() { ThisRun().DetectionInput = outer_; }
+  DetectionPages(const DetectionPages&) = delete;
+  DetectionPages& operator=(const DetectionPages&) = delete;
+
+ private:
+  const MappedInput* outer_;
+};
+}  // namespace
+
+DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record, const MappedInput* pages) {
   if (record == nullptr) return DetectionResult::NotDetected;
+  const DetectionPages scope(pages);
   *record = FormatInfo();
   record->longName = "Unknown type";
   record->score = -1.0F;
@@ -75,8 +91,8 @@ DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record) {
   return DetectionResult::Detected;
 }
 
-int DetectFormat(ByteView& input, FormatInfo* record) {
-  DetectionResult result = RunFormatChecks(input, record);
+int DetectFormat(ByteView& input, FormatInfo* record, const MappedInput* pages) {
+  DetectionResult result = RunFormatChecks(input, record, pages);
   if (result == DetectionResult::UnconvertedWpType) ExitProgram(ExitUnconvertedWpType, record->longName, record);
   return result == DetectionResult::Detected ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
+class MappedInput;
+
 // One check on the whole input, its cursor where the checks have come to: fills the record as far
 // as it gets and returns its score, 0 when the input is not its format.
 using FormatCheck = int (*)(ByteView& input, FormatInfo* record);
@@ -30,12 +32,14 @@ enum class DetectionResult {
 // between the best scores is reported on MessageStream and the earlier check kept. An empty input
 // only resets the record. Never ends the program, so that callers and tests can look at a
 // WordPerfect file type that stops the run.
-DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record);
+// pages, when given, owns the bytes of the input: the memory of what a check searched through is given
+// back as it goes, so that detecting a long file takes no more than a short one.
+DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record, const MappedInput* pages = nullptr);
 
 // RunFormatChecks for the program: 1 when a format was detected (the cursor then stands at the
 // record's document start), 0 otherwise. A WordPerfect file of a type that no reader converts ends
 // the run with ExitUnconvertedWpType and the type's name.
-int DetectFormat(ByteView& input, FormatInfo* record);
+int DetectFormat(ByteView& input, FormatInfo* record, const MappedInput* pages = nullptr);
 
 // The checks of FormatCheckTable, in its order.
 int CheckWpPrefix(ByteView& input, FormatInfo* record);

@@ -75,7 +75,7 @@ NestedResult Convert(DocumentReader& outer, MappedInput input, const NestedReque
     result.record = *request.record;
   } else {
     ByteView bytes = input.View();
-    if (RunFormatChecks(bytes, &result.record) != DetectionResult::Detected) {
+    if (RunFormatChecks(bytes, &result.record, &input) != DetectionResult::Detected) {
       result.outcome = NestedOutcome::NothingDetected;
       return result;
     }

@@ -19,6 +19,7 @@
 #include "utils/typedfs.h"
 
 struct AttributeEntry;
+class MappedInput;
 
 // The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
 // document set in such a font holds one for nearly every character: each symbol is warned about
@@ -108,6 +109,9 @@ struct RunState {
   // The last code the container library reported, and its object: a repeat is not shown again.
   unsigned LastLibraryErrorCode = 0;
   const void* LastLibraryErrorObject = nullptr;
+  // The input that detection runs over, while it runs, when it is a mapped file: the checks that
+  // search far ahead give back the memory of what they passed.
+  const MappedInput* DetectionInput = nullptr;
 };
 
 // The run in progress.

@@ -706,6 +706,19 @@ def text_seeds():
         b"<section type=\"footer\"><p>f <field type=\"page_number\"/></p>\n<data><d name=\"bad\" "
         b"mime-type=\"image/gif\" base64=\"yes\">R0l!GOD\x01lh==AQ</d><d name=\"raw\" mime-type=\"image/svg+xml\">"
         b"<svg/></d><d name=\"open\" base64=\"yes\">QUJD")
+    # Notes inside notes, cells and list items, lists deeper than LaTeX nests with parents unknown or
+    # circular, many list definitions, the first and last pages' headers, a note left open.
+    seeds["abiword-notes-lists.abw"] = (
+        b"<?xml version=\"1.0\"?>\n<!DOCTYPE abiword>\n<abiword>\n<lists>"
+        + b"".join(b"<l id=\"%d\" parentid=\"%d\" type=\"%d\"/>" % (i, i - 1, i % 20) for i in range(1, 40))
+        + b"</lists><section><p listid=\"1\">a<foot><p>n" + b"<foot><p>m" * 30 + b"</p></foot>" * 30
+        + b"</p></foot></p>"
+        + b"".join(b"<p listid=\"%d\" parentid=\"%d\">L%d<endnote><p>e</p></endnote></p>" % (i, i - 1, i) for i in range(2, 9))
+        + b"<p listid=\"3\" parentid=\"9\">back</p><p listid=\"9\" parentid=\"3\">loop</p>"
+        b"<table><cell props=\"left-attach:0; top-attach:0\"><p listid=\"1\">c<foot><table><cell><p>t</p>"
+        b"</cell></table></foot></p></cell></table><p>after</p></section>"
+        b"<section type=\"header-first\"><p>first<foot><p>hn</p></foot></p></section>"
+        b"<section type=\"footer-last\"><p listid=\"1\">last</p></section><p>x<endnote><p>open")
     seeds["t602-edges.602"] = (
         b"@CT 0\r\n@LM 1\r\n@RM 78\r\n@HE " + b"x" * 3000 + b" #\r\n@FO \x02\x04\x0f\x10\x13\x14\x16\x1d{#a{!b\x8d#\r\n"
         + b"." + b"Q" * 40 + b" " + b"y" * 2000 + b"\r\n.PI ,,,,\r\n.PI p.bmp,1,2,3,99999999999,5\r\n{#open "

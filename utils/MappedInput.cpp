@@ -153,12 +153,11 @@ void MappedInput::Forget(u64 offset) {
   const u64 end = std::min(offset, size_) / page * page;
   // A stretch at a time, so that a walk may say where it has come to as often as it likes.
   if (end < forgotten_ + ForgetStep) return;
-  // The mapping is private and never written: its pages come back from the file as they were.
-  madvise(const_cast<u8*>(data_) + forgotten_, static_cast<std::size_t>(end - forgotten_), MADV_DONTNEED);
+  Forget(forgotten_, end);
   forgotten_ = end;
 }
 
-void MappedInput::Forget(u64 begin, u64 end) {
+void MappedInput::Forget(u64 begin, u64 end) const {
   if (!mapped_) return;
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   begin = begin / page * page;
@@ -168,7 +167,9 @@ void MappedInput::Forget(u64 begin, u64 end) {
   madvise(const_cast<u8*>(data_) + begin, static_cast<std::size_t>(end - begin), MADV_DONTNEED);
 }
 
-void MappedInput::ForgetAll() {
-  if (!mapped_ || size_ == 0) return;
-  madvise(const_cast<u8*>(data_), static_cast<std::size_t>(size_), MADV_DONTNEED);
+void MappedInput::GiveBack(const u8* from, const u8* to) const {
+  if (from < data_ || to > data_ + size_ || from >= to) return;
+  Forget(static_cast<u64>(from - data_), static_cast<u64>(to - data_));
 }
+
+void MappedInput::ForgetAll() { Forget(0, size_); }

@@ -49,11 +49,14 @@ class MappedInput {
   // is given back, whatever else that page holds. Nothing happens for an input read into memory.
   // A read maps the pages around it that the system holds, in aligned windows of FaultWindow bytes:
   // a walk that goes on reading gives back only what lies before the window it reads in.
-  void Forget(u64 begin, u64 end);
+  void Forget(u64 begin, u64 end) const;
   static constexpr u64 FaultWindow = 64 * 1024;
   // A reader that jumps about the input (the blocks of a compound file) has done with what it read
   // so far: the memory of every page may be given back.
   void ForgetAll();
+  // Forget for a scan that holds the bytes rather than their offsets (detection's search for a code
+  // runs far ahead and will not come back soon). Nothing happens for bytes that are not this input's.
+  void GiveBack(const u8* from, const u8* to) const;
 
  private:
   // Maps a regular file or reads any other descriptor whole.

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
@@ -16,6 +18,7 @@
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
+#include "core/Notes.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
@@ -44,20 +47,27 @@ enum : u8 {
   ActData = 166,
   ActSkipText = 167,  // an element whose text is no text of the document: metadata, ignored words
   ActApostrophe = 168,
+  ActNote = 169,
+  ActListDefinition = 170,
 };
+
+// Sub-codes of the notes.
+enum : u8 { FootnoteStart = 0, FootnoteEnd = 1, EndnoteStart = 2, EndnoteEnd = 3 };
 
 // Names upper-cased.
 constexpr MarkupTagRow StartRows[] = {
     {"BR", ActLineBreak, 0},         {"C", ActSpanStart, 0},      {"CELL", ActTable, CellStart},
-    {"D", ActData, 0},               {"FIELD", ActField, 0},      {"FRAME", ActFrame, 0},
-    {"IGNOREDWORDS", ActSkipText, 0}, {"IMAGE", ActImage, 0},     {"M", ActSkipText, 0},
+    {"D", ActData, 0},               {"ENDNOTE", ActNote, EndnoteStart}, {"FIELD", ActField, 0},
+    {"FOOT", ActNote, FootnoteStart}, {"FRAME", ActFrame, 0},     {"IGNOREDWORDS", ActSkipText, 0},
+    {"IMAGE", ActImage, 0},          {"L", ActListDefinition, 0}, {"M", ActSkipText, 0},
     {"P", ActParagraphStart, 0},     {"PBR", ActPageBreak, 0},    {"SECTION", ActSection, 0},
     {"TABLE", ActTable, TableStart},
 };
 
 constexpr MarkupTagRow EndRows[] = {
     {"C", ActSpanEnd, 0},         {"CELL", ActTable, CellEnd},       {"D", ActData, 1},
-    {"IGNOREDWORDS", ActSkipText, 1}, {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
+    {"ENDNOTE", ActNote, EndnoteEnd}, {"FOOT", ActNote, FootnoteEnd},  {"IGNOREDWORDS", ActSkipText, 1},
+    {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
     {"SECTION", ActSection, 1},    {"TABLE", ActTable, TableEnd},
 };
 
@@ -67,6 +77,10 @@ constexpr std::size_t MaxSpanDepth = 64;
 constexpr std::size_t MaxTableColumns = 100;
 // A picture named by its data keeps this many characters of the name.
 constexpr std::size_t MaxPictureName = 64;
+// LaTeX's lists nest four deep.
+constexpr std::size_t MaxListDepth = 4;
+// The <lists> definitions kept; a document that defines more has its further lists bulleted.
+constexpr std::size_t MaxListDefinitions = 1024;
 // Tries a few names: a file of someone else may stand under one.
 constexpr int NameAttempts = 8;
 
@@ -82,6 +96,24 @@ std::string_view Prop(const AbiWordProps& props, std::string_view key) {
   for (const auto& [k, v] : props)
     if (k == key) return v;
   return {};
+}
+
+// The list styles whose labels count; the others (Bullet, Dashed, Square, Star, ...) are bullets.
+bool NumberedListStyle(std::string_view style) {
+  for (const std::string_view numbered :
+       {"Numbered List", "Lower Case List", "Upper Case List", "Lower Roman List", "Upper Roman List", "Arabic List",
+        "Hebrew List"})
+    if (style == numbered) return true;
+  return false;
+}
+
+// The pages of a header or footer section by its type ("header", "footer-even", "header-first",
+// "footer-last"), as HeaderFooter takes them.
+int OccurrenceOf(std::string_view type) {
+  if (type.ends_with("-even")) return 4;
+  if (type.ends_with("-first")) return 8;
+  if (type.ends_with("-last")) return 16;
+  return 1;
 }
 
 // A length of the props ("2in", "5.1cm", "40mm") in millimetres; negative when there is none.
@@ -133,17 +165,30 @@ class AbiWordReader : public MarkupDocument {
 
  private:
   void StartDocument() override;
+  void EndDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
 
   bool HeaderComment() const;
   void AbiWordParagraph();
   void AbiWordParagraphEnd();
+  // A paragraph of a list: an item of it, the list opened (nested in its parent's) when it is not;
+  // false for a paragraph of no list.
+  bool AbiWordListItem();
+  // Closes the lists opened after the first count of them.
+  void CloseLists(std::size_t count);
+  // The next item of the innermost list.
+  bool ListItem();
+  // Outside notes, tables and headers, where lists stand.
+  bool InMainText() const { return noteDepth_ == 0 && tableLevel_ == 0 && NestingMode == Nesting::Main; }
+  void AbiWordListDefinition();
+  ListKind KindOfList(const std::string& id) const;
+  void AbiWordNote(NoteKind kind, u8 endSubcode);
   void AbiWordSpan();
   void AbiWordSpanEnd();
   void AbiWordField();
   void AbiWordSection();
-  void AbiWordHeaderFooter(bool header, bool even);
+  void AbiWordHeaderFooter(bool header, int occurrence);
   void PlaceHeadersAndFooters();
   void AbiWordTable();
   void AbiWordCell(u8 subcode);
@@ -162,6 +207,18 @@ class AbiWordReader : public MarkupDocument {
   std::size_t deeperSpans_ = 0;
   std::vector<PictureData> data_;
   bool dataIndexed_ = false;
+  // The lists open, the outermost first, by their listid.
+  struct OpenList {
+    std::unique_ptr<MarkupList> list;
+    std::string id;
+  };
+  std::vector<OpenList> lists_;
+  // The <lists> definitions: listid and whether its labels are numbers.
+  std::vector<std::pair<std::string, bool>> listDefinitions_;
+  // The paragraph is an item of the innermost list.
+  bool inItem_ = false;
+  // The notes the text is in.
+  int noteDepth_ = 0;
   bool headersPlaced_ = false;
 };
 
@@ -175,8 +232,11 @@ void AbiWordReader::StartDocument() {
   if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("utf-8");
 }
 
+void AbiWordReader::EndDocument() { CloseLists(0); }
+
 void AbiWordReader::Classify(u8& action, u8& subcode) {
-  if (TextAction(tableLevel_ > 0, action)) return;
+  // A note stays on the line of its mark, and a cell on the line of its row.
+  if (TextAction(tableLevel_ > 0 || noteDepth_ > 0, action)) return;
   if (TokenKind == MarkupTokenKind::Entity) {
     // XML's entities and numeric ones; other names are declared by the document, and left out.
     const std::string_view name = EntityName();
@@ -239,6 +299,11 @@ void AbiWordReader::Perform(u8 action, u8 subcode) {
     case ActSkipText:
       if (subcode == 0 && TokenKind == MarkupTokenKind::StartTag) AbiWordSkipText();
       return;
+    case ActNote:
+      if (subcode == FootnoteStart) AbiWordNote(NoteKind::Footnote, FootnoteEnd);
+      else if (subcode == EndnoteStart) AbiWordNote(NoteKind::Endnote, EndnoteEnd);
+      return;
+    case ActListDefinition: AbiWordListDefinition(); return;
     case ActTable:
       if (subcode == TableStart) AbiWordTable();
       else AbiWordCell(subcode);
@@ -249,8 +314,9 @@ void AbiWordReader::Perform(u8 action, u8 subcode) {
 }
 
 void AbiWordReader::AbiWordParagraph() {
-  // Paragraphs in a cell keep their words apart; the cell is one line of its row.
-  if (LineEnvelope == Envelope::TableRow) {
+  // Paragraphs in a cell keep their words apart; the cell is one line of its row. A note stays on
+  // the line of its mark.
+  if (LineEnvelope == Envelope::TableRow || noteDepth_ > 0) {
     PutBlank();
     return;
   }
@@ -259,6 +325,9 @@ void AbiWordReader::AbiWordParagraph() {
     if (LineState == LineStatus::HasText) HardReturn(*this);
     return;
   }
+  inItem_ = false;
+  if (AbiWordListItem()) return;
+  CloseLists(0);
   const std::string_view align = Prop(PropsOf(*this), "text-align");
   if (align == "center") Justify(*this, 2);
   else if (align == "right") Justify(*this, 3);
@@ -274,8 +343,89 @@ void AbiWordReader::AbiWordParagraphEnd() {
     deeperSpans_ = 0;
     ApplyCharFormat(*this, CharFormat());
   }
-  if (LineEnvelope == Envelope::TableRow) PutBlank();
-  else EndParagraph();
+  if (LineEnvelope == Envelope::TableRow || noteDepth_ > 0) PutBlank();
+  // An item ends where the next begins: a line end there would end no line of an empty item.
+  else if (std::exchange(inItem_, false)) {
+    if (LineState == LineStatus::HasText) SoftReturn(*this);
+  } else EndParagraph();
+}
+
+bool AbiWordReader::AbiWordListItem() {
+  const std::string* id = Attribute("listid");
+  if (id == nullptr || id->empty() || *id == "0") return false;
+  for (std::size_t i = lists_.size(); i-- > 0;) {
+    if (lists_[i].id != *id) continue;
+    CloseLists(i + 1);
+    return ListItem();
+  }
+  // A new list stands in its parent's item when that is open; a parent not open leaves it in the
+  // list it follows.
+  std::size_t outer = 0;
+  const std::string* parent = Attribute("parentid");
+  if (parent != nullptr && !parent->empty() && *parent != "0") {
+    outer = lists_.size();
+    for (std::size_t i = lists_.size(); i-- > 0;)
+      if (lists_[i].id == *parent) {
+        outer = i + 1;
+        break;
+      }
+  }
+  CloseLists(outer);
+  // LaTeX nests lists four deep: deeper ones are items of the fourth.
+  if (lists_.size() >= MaxListDepth) return ListItem();
+  if (!NestingAllowed(*this)) return false;  // deeper lists read as paragraphs
+  const std::string_view style = Prop(PropsOf(*this), "list-style");
+  const ListKind kind = style.empty() ? KindOfList(*id) : NumberedListStyle(style) ? ListKind::Enumerate : ListKind::Itemize;
+  lists_.push_back({std::make_unique<MarkupList>(*this, kind), *id});
+  return ListItem();
+}
+
+bool AbiWordReader::ListItem() {
+  lists_.back().list->Item();
+  inItem_ = true;
+  Describe("Item");
+  return true;
+}
+
+void AbiWordReader::CloseLists(std::size_t count) {
+  while (lists_.size() > count) {
+    lists_.back().list->Close();
+    lists_.pop_back();
+  }
+}
+
+ListKind AbiWordReader::KindOfList(const std::string& id) const {
+  for (const auto& [definition, numbered] : listDefinitions_)
+    if (definition == id) return numbered ? ListKind::Enumerate : ListKind::Itemize;
+  return ListKind::Itemize;
+}
+
+void AbiWordReader::AbiWordListDefinition() {
+  const std::string* id = Attribute("id");
+  const std::string* type = Attribute("type");
+  if (id == nullptr || type == nullptr || listDefinitions_.size() >= MaxListDefinitions) return;
+  // AbiWord's list types: 0-4 numbers, letters and roman numbers, 5-16 bullets of many shapes,
+  // 0x80 and on numbers of other scripts.
+  const long number = std::strtol(type->c_str(), nullptr, 10);
+  listDefinitions_.emplace_back(*id, number < 5 || number >= 0x80);
+}
+
+void AbiWordReader::AbiWordNote(NoteKind kind, u8 endSubcode) {
+  // Written empty it holds nothing; deeper than nested texts go, its text reads as text.
+  if (TokenKind != MarkupTokenKind::StartTag || !NestingAllowed(*this)) return;
+  // The note's text has spans of its own; those around it come back after it.
+  std::vector<CharFormat> spans;
+  spans.swap(spans_);
+  const std::size_t deeperSpans = std::exchange(deeperSpans_, 0);
+  ++noteDepth_;
+  {
+    Note note(*this, kind);
+    RunTo(ActNote, endSubcode);
+  }
+  --noteDepth_;
+  spans_ = std::move(spans);
+  deeperSpans_ = deeperSpans;
+  Describe(kind == NoteKind::Footnote ? "Footnote" : "Endnote");
 }
 
 void AbiWordReader::AbiWordSpan() {
@@ -332,9 +482,10 @@ void AbiWordReader::AbiWordSection() {
     // Placed before the text, where the first section began.
     if (TokenKind != MarkupTokenKind::StartTag) return;
     if (headersPlaced_ || NestingMode != Nesting::Main) SkipTo(ActSection, 1);
-    else AbiWordHeaderFooter(header, type->ends_with("-even"));
+    else AbiWordHeaderFooter(header, OccurrenceOf(*type));
     return;
   }
+  if (InMainText()) CloseLists(0);
   if (!headersPlaced_) PlaceHeadersAndFooters();
   const std::string columns(Prop(PropsOf(*this), "columns"));
   const long count = std::strtol(columns.c_str(), nullptr, 10);
@@ -343,13 +494,13 @@ void AbiWordReader::AbiWordSection() {
   Describe("Section");
 }
 
-void AbiWordReader::AbiWordHeaderFooter(bool header, bool even) {
+void AbiWordReader::AbiWordHeaderFooter(bool header, int occurrence) {
   if (!NestingAllowed(*this)) {
     SkipTo(ActSection, 1);
     return;
   }
   {
-    HeaderFooterText text(*this, header ? 0 : 2, even ? 4 : 1);
+    HeaderFooterText text(*this, header ? 0 : 2, occurrence);
     RunTo(ActSection, 1);
   }
   Describe(header ? "Header" : "Footer");
@@ -372,7 +523,7 @@ void AbiWordReader::PlaceHeadersAndFooters() {
     const std::string* type = Attribute("type");
     const bool header = type != nullptr && type->starts_with("header");
     if (!header && (type == nullptr || !type->starts_with("footer"))) continue;
-    AbiWordHeaderFooter(header, type->ends_with("-even"));
+    AbiWordHeaderFooter(header, OccurrenceOf(*type));
     from = std::max<std::size_t>(from, MarkupPosition());
   }
   SeekMarkup(back);
@@ -387,8 +538,10 @@ void AbiWordReader::AbiWordSkipText() {
 }
 
 void AbiWordReader::AbiWordTable() {
-  // Deeper tables read as text; an empty one has nothing.
-  if (!NestingAllowed(*this) || TokenKind != MarkupTokenKind::StartTag) return;
+  // Deeper tables read as text, and so do those of a note, which stays on one line; an empty one
+  // has nothing.
+  if (!NestingAllowed(*this) || noteDepth_ > 0 || TokenKind != MarkupTokenKind::StartTag) return;
+  if (InMainText()) CloseLists(0);
   const u64 start = MarkupPosition();
   TableFormat format;
   format.mayBreakOverPages = false;  // the columns are as wide as their text
@@ -397,8 +550,11 @@ void AbiWordReader::AbiWordTable() {
     const Nesting mode = NestingMode;
     NestingMode = Nesting::Scan;
     std::size_t columns = 0;
+    int notes = 0;  // the cells of a table in a note are no columns of this one
     while (ProcessToken()) {
-      if (ObjectCode != ActTable) continue;
+      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
+      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
+      if (ObjectCode != ActTable || notes > 0) continue;
       if (ObjectSubcode == TableStart || ObjectSubcode == TableEnd) break;
       if (ObjectSubcode != CellStart) continue;
       const AbiWordProps props = PropsOf(*this);
@@ -419,11 +575,12 @@ void AbiWordReader::AbiWordTable() {
 void AbiWordReader::AbiWordCell(u8 subcode) {
   if (subcode == TableEnd) return;  // the table's end is AbiWordTable's
   if (subcode == CellEnd) {
-    TableFlags &= static_cast<u8>(~4);
+    if (noteDepth_ == 0) TableFlags &= static_cast<u8>(~4);
     return;
   }
-  // Cells of the outermost table only; those of a table inside a cell keep their words apart.
-  if (!tableOpen_ || tableLevel_ != 1) {
+  // Cells of the outermost table only; those of a table inside a cell or a note (which the note
+  // may stand in) keep their words apart.
+  if (!tableOpen_ || tableLevel_ != 1 || noteDepth_ > 0) {
     PutBlank();
     return;
   }

@@ -46,6 +46,7 @@ int MarkupDocument::ConvertFirstPass() {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(DocumentStart + MarkupPosition()));
     ProcessToken();
   }
+  EndDocument();
   // Each malformed sequence of a Unicode input was stepped over: one character not converted.
   ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(CharReader.MalformedCount(), 0x7FFFFFFF));
   FinishFirstPass();

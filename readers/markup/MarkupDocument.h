@@ -74,6 +74,8 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
 
   // Before the first token: the character set the input has until it names one.
   virtual void StartDocument() = 0;
+  // After the last token, before the pass ends: what the reader holds open closes.
+  virtual void EndDocument() {}
   // The action and sub-code of the token just read.
   virtual void Classify(u8& action, u8& subcode) = 0;
   // Performs the action (only while the nesting mode writes).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -212,10 +213,11 @@ void T602Reader::DotCommand() {
 }
 
 void T602Reader::T602CodeTable() {
-  const std::string_view value = Trimmed(argument_);
-  if (value == "0") InputCharset = GetCharsetConverter("kamTOinternal");
-  else if (value == "1") InputCharset = GetCharsetConverter("cp852TOinternal");
-  else if (value == "2") InputCharset = GetCharsetConverter("koi8csTOinternal");
+  // The argument is a number ("01", "1 " and "1x" are 1; none is 0).
+  const long table = std::strtol(std::string(Trimmed(argument_)).c_str(), nullptr, 10);
+  if (table == 0) InputCharset = GetCharsetConverter("kamTOinternal");
+  else if (table == 1) InputCharset = GetCharsetConverter("cp852TOinternal");
+  else if (table == 2) InputCharset = GetCharsetConverter("koi8csTOinternal");
   else InputCharset = nullptr;  // the bytes are taken for internal codes
   Describe("Code table %.8s", argument_.c_str());
 }

@@ -161,6 +161,11 @@ TEST_F(FeatureHandlersTest, HeadersAndFootersWithAndWithoutFancyhdr) {
       {WhenNeeded, 2, 2, "\\fancyfoot[O]{} \\fancyfoot[LO]{", 1},
       {Used, 3, 4, "\\fancyfoot[E]{} \\fancyfoot[LE]{", 1},
       {WhenNeeded, 0, 9, "\\fancyhead{", 0},
+      // The first and the last page alone.
+      {Refused, 0, 8, "\\headtext{\\firstpage}{", 0},
+      {Refused, 3, 16, "\\foottext{\\lastpage}{", 0},
+      {WhenNeeded, 1, 8, "\\FirstPageHead{", 0},
+      {Used, 2, 16, "\\LastPageFoot{", 0},
       {WhenNeeded, -1, 1, "{", 0},
       {WhenNeeded, 4, 2, "{", 0},
   };

@@ -212,7 +212,8 @@ TEST_F(CorpusDetectionTest, EveryFileIsDetectedAsItsFormat) {
     ASSERT_TRUE(file.Open((corpus_ / row.file).c_str()));
     ByteView input = file.View();
     FormatInfo record;
-    int detected = DetectFormat(input, &record);
+    // Detection gives back the pages it searched through; what it finds stays the same.
+    int detected = DetectFormat(input, &record, &file);
     const u64 position = input.Position();
 
     EXPECT_STREQ(record.longName, expected.longName);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 #include <unistd.h>
@@ -77,6 +78,13 @@ TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
     EXPECT_EQ(Contents(input.View()), c.view);
     input.ForgetAll();
     EXPECT_EQ(Contents(input.View()), c.view);
+    // So are pages given back by a scan; bytes that are not the input's are left alone.
+    const std::span<const u8> bytes = input.View().Rest().Bytes();
+    if (bytes.size() > 8) input.GiveBack(bytes.data() + 5, bytes.data() + bytes.size() - 3);
+    EXPECT_EQ(Contents(input.View()), c.view);
+    auto* other = reinterpret_cast<const u8*>(memory.data());
+    input.GiveBack(other, other + memory.size());
+    EXPECT_EQ(memory, document);
     input.Release();
     EXPECT_EQ(input.View().Size(), 0u);
     std::fclose(c.stream);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunState.h"
 #include "readers/markup/AbiWordReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
@@ -57,6 +58,42 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        "type=\"page_number\"/></p></section>",
        {"\\headtext{\\allpages}{", "Head \\thepage", "}", "body"}},
       {"an image with its width", "<p><image dataid=\"image1\" props=\"width:2in\"/></p>", {"\\FitWidth{5.08cm}", "image1.eps"}},
+      {"a frame's picture and an image without a name",
+       "<p><frame strux-image-dataid=\"fr\" props=\"frame-width:1in\"/><image/></p>",
+       {"\\FitWidth{2.54cm}", "fr.eps", "dummy.eps"}},
+      // A note stands at its mark, its paragraphs on the line of the mark; the span around it comes
+      // back after it.
+      {"a footnote",
+       "<p>a<c props=\"font-weight:bold\">b<field type=\"footnote_ref\" footnote-id=\"1\"/><foot footnote-id=\"1\">\n<p>"
+       "<field type=\"footnote_anchor\" footnote-id=\"1\"/>one</p>\n<p>two</p></foot>c</c> d</p>",
+       {"a{\\bfseries b}\\footnote{", "one", " two", "}{\\bfseries c} d"}},
+      {"an endnote", "<p>a<endnote endnote-id=\"1\"><p>note</p></endnote> b</p>", {"a\\endnote{", "note", "} b"}},
+      {"a table in a note is its words", "<p>a<foot><table><cell props=\"left-attach:0; top-attach:0\"><p>in</p></cell></table></foot></p>",
+       {"\\footnote{", "in", "}"}},
+      // ... also in a cell: its cells make no rows of the table around the note.
+      {"a table in a note in a cell",
+       "<table><cell props=\"left-attach:0; top-attach:0\"><p>c<foot><table><cell props=\"left-attach:0; top-attach:0\">"
+       "<p>t</p></cell><cell><p>u</p></cell></table></foot></p></cell></table>",
+       {"{|l|}", "c\\footnotemark\\FootnoteAfter{", "t", "u }", "\\\\ \\hline\n\\end{tabular}"}},
+      // Lists by their definitions, by their style, nested in their parents.
+      {"a bulleted and a numbered list",
+       "<lists><l id=\"1\" parentid=\"0\" type=\"5\"/><l id=\"2\" parentid=\"0\" type=\"0\"/></lists>"
+       "<section><p>before</p><p listid=\"1\" level=\"1\"><field type=\"list_label\"/><c>\tone</c></p>"
+       "<p listid=\"1\" level=\"1\">two</p><p listid=\"2\" level=\"1\">first</p><p>after</p></section>",
+       {"before", "\\begin{itemize}", "\\item", "one", "\\item", "two", "\\end{itemize}", "\\begin{enumerate}",
+        "\\item", "first", "\\end{enumerate}", "after"}},
+      {"a nested list",
+       "<p listid=\"7\" parentid=\"0\" props=\"list-style:Numbered List\">a</p>"
+       "<p listid=\"8\" parentid=\"7\" props=\"list-style:Bullet List\">b</p>"
+       "<p listid=\"7\" parentid=\"0\" props=\"list-style:Numbered List\">c</p>",
+       {"\\begin{enumerate}", "\\item", "a", "\\begin{itemize}", "\\item", "b", "\\end{itemize}", "\\item", "c",
+        "\\end{enumerate}"}},
+      // Headers and footers of the first and the last page keep the running ones.
+      {"first and last pages",
+       "<section><p>body</p></section><section type=\"header-first\" id=\"1\"><p>First</p></section>"
+       "<section type=\"header\" id=\"2\"><p>Running</p></section><section type=\"footer-last\" id=\"3\"><p>Last</p></section>",
+       {"\\headtext{\\firstpage}{", "First", "\\headtext{\\allpages}{", "Running", "\\foottext{\\lastpage}{", "Last",
+        "body"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +166,21 @@ TEST(AbiWordTest, DeepTablesAndSpansStayBounded) {
   EXPECT_TRUE(ContainsInOrder(Body(result.latex), {"core"}));
 }
 
+TEST(AbiWordTest, ListsStayWithinWhatLatexNests) {
+  // Six levels deep: the fifth and sixth are items of the fourth. An empty item ends no line.
+  std::string body = "<p listid=\"1\" parentid=\"0\"></p>";
+  for (int level = 2; level <= 6; ++level)
+    body += "<p listid=\"" + std::to_string(level) + "\" parentid=\"" + std::to_string(level - 1) + "\">L" +
+            std::to_string(level) + "</p>";
+  const std::string latex = AbiWord(body).latex;
+  std::size_t begins = 0;
+  for (std::size_t at = latex.find("\\begin{itemize}"); at != std::string::npos; at = latex.find("\\begin{itemize}", at + 1))
+    ++begins;
+  EXPECT_EQ(begins, 4U) << latex;
+  EXPECT_TRUE(ContainsInOrder(Body(latex), {"L4", "\\item", "L5", "\\item", "L6"}));
+  EXPECT_EQ(latex.find("\\item\\\\"), std::string::npos) << latex;
+}
+
 TEST(AbiWordTest, ADocumentCompiles) {
   SKIP_WITHOUT_LATEX();
   const std::string body =
@@ -137,8 +189,20 @@ TEST(AbiWordTest, ADocumentCompiles) {
       "<table><cell props=\"left-attach:0; right-attach:1; top-attach:0\"><p>a</p><p>a2</p></cell>"
       "<cell props=\"left-attach:1; right-attach:2; top-attach:0\"><table><cell props=\"left-attach:0; "
       "top-attach:0\"><p>in</p></cell></table></cell></table><p><pbr/>end<image dataid=\"gone\"/></p></section>"
-      "<section type=\"footer\" id=\"2\"><p>foot</p></section>";
+      "<section type=\"footer\" id=\"2\"><p>foot</p></section><section type=\"header-first\" id=\"3\"><p>first</p>"
+      "</section><section type=\"footer-last\" id=\"4\"><p>last</p></section>";
   EXPECT_EQ(CompileLatex(AbiWord(body).latex), "");
+  // With fancyhdr, the first and the last page have page styles of their own.
+  WpRunOptions fancy;
+  fancy.setup = [] { ThisRun().PackageFlags[PackageFancyhdr] = PackageState::WhenNeeded; };
+  const std::string latex = AbiWord(body, fancy).latex;
+  EXPECT_TRUE(ContainsInOrder(latex, {"\\FirstPageHead{", "first", "\\LastPageFoot{", "last"})) << latex;
+  EXPECT_EQ(CompileLatex(latex), "");
+  // Notes and lists.
+  EXPECT_EQ(CompileLatex(AbiWord("<p listid=\"1\"></p><p listid=\"2\" parentid=\"1\">x<foot><p>n</p><p>m</p></foot></p>"
+                                 "<p listid=\"1\">y<endnote><p>e</p></endnote></p><p>after</p>")
+                             .latex),
+            "");
 }
 
 }  // namespace

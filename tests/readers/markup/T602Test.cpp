@@ -30,6 +30,7 @@ TEST(T602Test, BytesAndCommandsBecomeLatex) {
       {"141 in cp852", "@CT 1\r\na\x8D" "b\r\n", {"a\\'{Z}b"}},
       {"Kamenický without a code table", "\x87\x82\r\n", {"\\v{c}\\'{e}"}},
       {"code table 2", "@CT 2\r\n\xC3\r\n", {"\\v{c}"}},
+      {"the code table is a number", "@CT 01\r\na\x8D" "b\r\n", {"a\\'{Z}b"}},
       {"'@' mid-line is a character", "a@b\r\n", {"a@b"}},
       {"twelve blanks centre the line", "            Title\r\nBody\r\n", {"\\begin{center}", "Title", "\\end{center}", "Body"}},
       {"a header with the page number", "@HE Page #\r\nText\r\n", {"Page \\thepage", "Text"}},
@@ -40,6 +41,11 @@ TEST(T602Test, BytesAndCommandsBecomeLatex) {
       {"a picture", ".PI pic.bmp\r\n", {"pic.eps"}},
       {"anchors keep their text", "{#mark} and {!x}\r\n", {"mark and x"}},
       {"a brace of its own", "{a}\r\n", {"\\{a\\}"}},
+      {"a brace inside an anchor is dropped", "{#a{b}c\r\n", {"abc"}},
+      {"sizes and subscript", "\x0fL\x0f \x10V\x10 \x16s\x16 \x1dX\x1d\r\n", {"{\\large L} {\\Large V} $_{{\\rm s}}$ {\\LARGE X}"}},
+      {"a footer with the page number", "@FO foot #\r\ntext\r\n", {"foot \\thepage", "}", "text"}},
+      {"ten blanks after a centred line go back to full", "            Centred\r\n          back\r\n",
+       {"\\begin{center}", "Centred", "\\end{center}", " back"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
