@@ -43,6 +43,9 @@ constexpr Story Stories[] = {
     {" Header text boxes", &FIB::ccpHdrTxbx, true},
 };
 
+// How much of the text behind the walk stays in memory: a field's code is read again from its begin.
+constexpr u64 KeptBehindWalk = 256 * 1024;
+
 int ProgressPosition(u64 position) { return static_cast<int>(std::min<u64>(position, 0x7FFFFFFF)); }
 
 }  // namespace
@@ -57,6 +60,9 @@ int WordReader::ConvertFirstPass() { return FirstPassWord(); }
 int WordReader::FirstPassWord() {
   version_ = static_cast<u8>(ThisRun().DetectedFormat.version >> 8);
   main_ = InputBytes.View();
+  // The lookups give back the pages of property records they have left, so that a long document
+  // takes no more memory than a short one.
+  paragraphPages_.source = characterPages_.source = &InputBytes;
   progress.ProgressStart(0, ProgressPosition(main_.Size()), "First pass Word:");
   switch (version_) {
     case Word97: ReadFibWord97(fib_, main_); break;
@@ -199,6 +205,10 @@ void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
     // Every step moves on: a character read past the end leaves the cursor at the end.
     if (Input.Position() <= position) break;
     position = Input.Position();
+    if (position >= nextForget_) {
+      if (position > KeptBehindWalk) InputBytes.Forget(position - KeptBehindWalk);
+      nextForget_ = position + KeptBehindWalk / 4;
+    }
   }
 }
 

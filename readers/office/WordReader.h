@@ -89,6 +89,9 @@ class WordReader : public DocumentReader {
   // a text of field begins without ends, costs no more than a document of that size.
   u64 textBudget_ = 0;
   u64 fieldScanBudget_ = 0;
+  // Where the walk next says how far it has come, so that the pages of text far behind it are given
+  // back.
+  u64 nextForget_ = 0;
   // The storages of "ObjectPool", in walking order: the n-th field with a separator shows the n-th.
   std::optional<OleDirectory> objectPool_;
   std::vector<i32> objectStorages_;

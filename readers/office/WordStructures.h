@@ -173,7 +173,7 @@ struct FkpCache {
   u32 page = 0;
   FKP fkp;
   u32 pagesRead = 0;
-  MappedInput* source = nullptr;
+  const MappedInput* source = nullptr;
   u64 keptFrom = 0;  // where the pages read and not given back yet begin
 };
 // The page of that number, read from the main stream unless the cache holds it. A page beyond the
