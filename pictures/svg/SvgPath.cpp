@@ -187,7 +187,7 @@ void PathBuilder::ArcTo(float rx, float ry, float rotation, bool large, bool swe
     StraightTo(x, y);
     return;
   }
-  // The centre form of the arc, as the SVG specification derives it.
+  // The centre form of the arc: its centre and angles from its two ends, radii and flags.
   const double phi = rotation * Pi / 180.0, cosPhi = std::cos(phi), sinPhi = std::sin(phi);
   const double dx = (x1 - x) / 2, dy = (y1 - y) / 2;
   const double x1p = cosPhi * dx + sinPhi * dy, y1p = -sinPhi * dx + cosPhi * dy;

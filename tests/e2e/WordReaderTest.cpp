@@ -161,9 +161,9 @@ TEST(WordStoryTest, StoriesFollowTheBodyEachNamed) {
 
 // An encrypted document ends with status 67 and its message; nothing of it is read as text.
 TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
-  WordDocumentSpec spec{{{Widen("secret\r"), true}}, {}, true};
+  WordDocumentContents contents{{{Widen("secret\r"), true}}, {}, true};
   ScratchDir dir;
-  dir.Write("doc.doc", WordDocumentFile(spec).Bytes());
+  dir.Write("doc.doc", WordDocumentFile(contents).Bytes());
   const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
   EXPECT_EQ(run.status, 67);
   EXPECT_NE((run.out + run.err).find("decrypt"), std::string::npos) << run.out << run.err;

@@ -53,7 +53,7 @@ struct WordPiece {
   bool eightBit = true;
 };
 
-struct WordDocumentSpec {
+struct WordDocumentContents {
   std::vector<WordPiece> pieces;
   std::vector<unsigned> storyLengths;
   bool encrypted = false;
@@ -67,12 +67,12 @@ inline std::u16string Widen(const std::string& text) {
 
 // The document as a compound file writer with its "WordDocument" and "1Table" streams: a test adds
 // what else the file holds ("ObjectPool") before it takes the bytes.
-inline CompoundFileWriter WordDocumentFile(const WordDocumentSpec& spec) {
+inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents) {
   constexpr unsigned TextStart = 0x800;
   std::string main(TextStart, '\0');
   std::string positions, descriptors;
   unsigned cp = 0;
-  for (const WordPiece& piece : spec.pieces) {
+  for (const WordPiece& piece : contents.pieces) {
     std::string at(4, '\0');
     CompoundFileWriter::Put32(at, 0, cp);
     positions += at;
@@ -93,18 +93,18 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentSpec& spec) {
   CompoundFileWriter::Put32(clx, 1, static_cast<unsigned>(plcPcd.size()));
 
   unsigned stories = 0;
-  for (unsigned length : spec.storyLengths) stories += length;
+  for (unsigned length : contents.storyLengths) stories += length;
   CompoundFileWriter::Put16(main, 0, 0xA5EC);
   CompoundFileWriter::Put16(main, 2, 193);
-  CompoundFileWriter::Put16(main, 10, 0x0200 | (spec.encrypted ? 0x0100 : 0));  // fWhichTblStm, fEncrypted
+  CompoundFileWriter::Put16(main, 10, 0x0200 | (contents.encrypted ? 0x0100 : 0));  // fWhichTblStm, fEncrypted
   CompoundFileWriter::Put32(main, 24, TextStart);
   CompoundFileWriter::Put32(main, 28, static_cast<unsigned>(main.size()));
   CompoundFileWriter::Put16(main, 32, 14);
   CompoundFileWriter::Put16(main, 62, 22);
   CompoundFileWriter::Put32(main, 64, static_cast<unsigned>(main.size()));
   CompoundFileWriter::Put32(main, 76, cp - stories);
-  for (std::size_t i = 0; i < spec.storyLengths.size() && i < 7; ++i)
-    CompoundFileWriter::Put32(main, 80 + 4 * i, spec.storyLengths[i]);
+  for (std::size_t i = 0; i < contents.storyLengths.size() && i < 7; ++i)
+    CompoundFileWriter::Put32(main, 80 + 4 * i, contents.storyLengths[i]);
   CompoundFileWriter::Put16(main, 152, 93);
   CompoundFileWriter::Put32(main, 154 + 8 * 33, 0);
   CompoundFileWriter::Put32(main, 154 + 8 * 33 + 4, static_cast<unsigned>(clx.size()));
