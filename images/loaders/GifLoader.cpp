@@ -9,6 +9,9 @@
 namespace {
 
 constexpr u32 TableSize = 4096;
+// A frame up to this many pixels is kept whole however little of its data is there, so that a cut
+// file keeps its size; a larger one only as deep as its data can reach.
+constexpr u64 WholeFramePixels = u64{4096} * 4096;
 
 // Variable-width codes, least significant bit first, from the data sub-blocks of one image. The
 // codes end at a sub-block of size 0 or when the file does.
@@ -209,6 +212,25 @@ void DecodeLzw(ByteView& file, GifRows& rows, std::vector<u16>& prefix, std::vec
   }
 }
 
+// The most pixels the LZW data at the cursor (its code size byte and sub-blocks) can decode to.
+// Codes are at least code size + 1 bits wide, and each code's string is at most one pixel longer
+// than the longest before it, up to the table's size.
+u64 MostLzwPixels(ByteView data) {
+  const u32 minimum = data.U8();
+  u64 bytes = 0;
+  for (;;) {
+    const u8 size = data.U8();
+    if (size == 0 || data.Failed()) break;
+    const u64 present = size <= data.Remaining() ? size : data.Remaining();
+    bytes += present;
+    data.Skip(present);
+  }
+  if (minimum == 0 || minimum > 11) return 0;
+  const u64 codes = bytes * 8 / (minimum + 1);
+  if (codes <= TableSize) return codes * (codes + 1) / 2;
+  return u64{TableSize} * (TableSize + 1) / 2 + (codes - TableSize) * TableSize;
+}
+
 // A colour table of 2 << bits entries; null when it is cut short.
 APalette* ReadColourTable(ByteView& file, u32 bits) {
   const u32 entries = 2u << bits;
@@ -284,15 +306,22 @@ ImageObj LoadGifImage(const char* fileName) {
     const u8 local = file.U8();
     if (file.Failed()) break;
     const u32 bits = (local & 0x80) ? (local & 7) : (flags & 7);
-    Raster2DBase* raster = MakeRaster2D(width, height, RoundPlanes(static_cast<int>(bits) + 1));
-    if (raster == nullptr && width != 0 && height != 0) break;
     APalette* palette = global;
     if (local & 0x80) {
       palette = ReadColourTable(file, local & 7);
-      if (palette == nullptr) {
-        delete raster;
-        break;
-      }
+      if (palette == nullptr) break;
+    }
+    // A few bytes declaring 65535 x 65535 pixels give a strip, not gigabytes of blank rows; at
+    // least one row, so that the frame still takes its place in the chain.
+    u32 depth = height;
+    if (width != 0 && u64{width} * height > WholeFramePixels) {
+      const u64 reached = (MostLzwPixels(file) + width - 1) / width;
+      if (reached < depth) depth = reached > 0 ? static_cast<u32>(reached) : 1;
+    }
+    Raster2DBase* raster = MakeRaster2D(width, depth, RoundPlanes(static_cast<int>(bits) + 1));
+    if (raster == nullptr && width != 0 && depth != 0) {
+      if (palette != global) delete palette;
+      break;
     }
     if (raster == nullptr || raster->RowCount() == 0) {
       // An image without pixels is passed over.
@@ -313,9 +342,9 @@ ImageObj LoadGifImage(const char* fileName) {
     image.AttachPalette(palette);
     // Placed at 5 pixels a millimetre, the y axis counting up from the bottom of the screen.
     image.x = left / 5.0f;
-    image.y = (static_cast<float>(screenHeight) - top - height) / 5.0f;
+    image.y = (static_cast<float>(screenHeight) - top - depth) / 5.0f;
     image.Width = width / 5.0f;
-    image.Height = height / 5.0f;
+    image.Height = depth / 5.0f;
   }
   return chain;
 }

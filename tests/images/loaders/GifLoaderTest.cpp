@@ -183,6 +183,22 @@ TEST(GifLoader, FramesChainWithTheirPalettesPlacesAndComments) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(later->Data), later->Size), "hi");
 }
 
+// A frame above 16 M pixels is kept only as deep as its data can reach: a few bytes declaring
+// 65535 x 65535 pixels give a strip, not gigabytes of blank rows. A smaller one cut short keeps its
+// size.
+TEST(GifLoader, AHugeFrameIsKeptAsDeepAsItsDataReaches) {
+  const std::string data = LzwData(2, {Clear, 1, 2, 3, End}) + ";";
+  const ImageObj strip = LoadPictureBytes(".gif", Header(65535, 65535, 1, fourColours) + Descriptor(0, 0, 65535, 65535) + data);
+  ASSERT_FALSE(strip.IsEmpty());
+  EXPECT_EQ(strip.Raster->RowCount(), 1u);
+  EXPECT_EQ(strip.Raster->GetSize(), 65535u);
+  EXPECT_EQ(PixelsOf(strip).front(), fourColours[1]);
+
+  const ImageObj whole = LoadPictureBytes(".gif", Header(4096, 4096, 1, fourColours) + Descriptor(0, 0, 4096, 4096) + data);
+  ASSERT_FALSE(whole.IsEmpty());
+  EXPECT_EQ(whole.Raster->RowCount(), 4096u);
+}
+
 TEST(GifLoader, BadFilesGiveWhatWasReadBeforeTheFault) {
   const std::string good = Descriptor(0, 0, 2, 1) + LzwData(2, {Clear, 1, 2, End});
   struct Bad {
