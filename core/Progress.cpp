@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -35,6 +36,7 @@ void PercentProgress::ProgressStart(int start, int end, const char* caption) {
   divisor_ = static_cast<int>(range);
   // The new caption starts a new line, so nothing shown before may be backed over.
   last_ = -1;
+  low_ = high_ = 0;
   shown_ = false;
   if (Setting().Verbosity > 0) {
     if (caption != nullptr) std::fputs(caption, output_);
@@ -44,12 +46,17 @@ void PercentProgress::ProgressStart(int start, int end, const char* caption) {
   }
 }
 
-void PercentProgress::ProgressUpdate(int position) {
+void PercentProgress::Recompute(int position) {
   if (Setting().Verbosity <= 0) return;
   // Positions may lie outside the range (a reader that seeks back, a file longer than it said), so
   // the arithmetic runs in 64 bits and the result is held to what "%3d" can show.
   i64 scaled = (static_cast<i64>(position) - start_) >> shift_;
   int percentage = static_cast<int>(std::clamp<i64>(scaled * 100 / divisor_, 0, 100));
+  // The percentage is p from the first scaled position of at least p * divisor / 100 up to the
+  // first of the next one; 0 % reaches down, 100 % up, without end.
+  auto firstOf = [this](i64 p) { return start_ + (((p * divisor_ + 99) / 100) << shift_); };
+  low_ = percentage == 0 ? std::numeric_limits<i64>::min() : firstOf(percentage);
+  high_ = percentage == 100 ? std::numeric_limits<i64>::max() : firstOf(percentage + 1);
   // Readers call for every object; the console is written only when the value changes.
   if (percentage == last_) return;
   last_ = percentage;
@@ -61,6 +68,7 @@ void PercentProgress::ProgressSet(int percentage) {
   percentage = std::clamp(percentage, 0, 100);
   if (percentage == last_ && shown_) return;
   last_ = percentage;
+  low_ = high_ = 0;
   ProgressShow();
 }
 
@@ -80,4 +88,5 @@ void PercentProgress::ProgressEnd() {
   }
   shown_ = false;
   last_ = -1;
+  low_ = high_ = 0;
 }

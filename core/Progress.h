@@ -4,14 +4,19 @@
 // writes a warning in between first erases the shown value with ProgressEnd.
 #include <cstdio>
 
+#include "utils/typedfs.h"
+
 class PercentProgress {
  public:
   // Prints the caption (may be null) on a line of its own and "Converting-percentage: " after it,
   // when Verbosity > 0; positions from start to end then count as 0 % to 100 %.
   void ProgressStart(int start, int end, const char* caption);
   // Shows the percentage of position when it differs from the one shown; positions outside the
-  // range show as 0 % or 100 %.
-  void ProgressUpdate(int position);
+  // range show as 0 % or 100 %. Readers call it for every byte: a position that gives the
+  // percentage last computed costs two comparisons.
+  void ProgressUpdate(int position) {
+    if (position < low_ || position >= high_) Recompute(position);
+  }
   // Shows percentage (held to 0..100) unless it is already shown.
   void ProgressSet(int percentage);
   // Prints the current percentage, over the one shown if there is one.
@@ -30,6 +35,8 @@ class PercentProgress {
   }
 
  private:
+  void Recompute(int position);
+
   FILE* chosen_ = nullptr;
   FILE* output_ = nullptr;
   bool percentages_ = false;
@@ -37,5 +44,7 @@ class PercentProgress {
   int shift_ = 0;       // halvings applied to the range and to every position
   int start_ = 0;       // the position of 0 %
   int last_ = -1;       // the percentage shown or last computed; -1 when none
+  i64 low_ = 0;         // the positions that give last_: from low_ up to high_ (empty when none)
+  i64 high_ = 0;
   bool shown_ = false;  // a percentage stands on the console
 };

@@ -28,8 +28,16 @@ std::string_view View(const DynString& text) { return {text.Text(), static_cast<
 
 void Store(DynString& text, const std::string& result) { text = result.c_str(); }
 
+// The characters at text are the pattern's. Compared here rather than by memcmp: the searches
+// below test every backslash of a line, and most differ at their second character.
+bool SameChars(const char* text, std::string_view pattern) {
+  for (std::size_t k = 0; k < pattern.size(); ++k)
+    if (text[k] != pattern[k]) return false;
+  return true;
+}
+
 bool At(std::string_view s, std::size_t i, std::string_view pattern) {
-  return i <= s.size() && s.size() - i >= pattern.size() && s.compare(i, pattern.size(), pattern) == 0;
+  return i <= s.size() && s.size() - i >= pattern.size() && SameChars(s.data() + i, pattern);
 }
 
 // A backslash and the character after it are read together.
@@ -160,7 +168,7 @@ bool CutEmptyGroup(std::string& out) {
   std::size_t end = out.size();
   while (end > 0 && out[end - 1] == ' ') --end;
   for (std::string_view group : EmptyGroupSwitches) {
-    if (end < group.size() || out.compare(end - group.size(), group.size(), group) != 0) continue;
+    if (end < group.size() || !SameChars(out.data() + end - group.size(), group)) continue;
     std::size_t start = end - group.size();
     if (start > 0 && out[start - 1] == '\\') continue;  // "\{" is a brace character, not a group
     out.resize(start);

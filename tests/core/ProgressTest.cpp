@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "core/Settings.h"
 #include "tests/support/TempFile.h"
@@ -92,6 +93,33 @@ TEST_F(ProgressTest, UpdatesPrintOnlyChanges) {
   progress_.ProgressUpdate(200);
   progress_.ProgressUpdate(400);
   EXPECT_EQ(Written(), "\b\b\b\b100%");
+}
+
+// A reader that calls for every byte, forwards or seeking back, sees at each position the
+// percentage that position alone gives, however the range is scaled.
+TEST_F(ProgressTest, EveryPositionOfAWalkShowsItsOwnPercentage) {
+  struct Range {
+    int start, end;
+  } ranges[] = {{37, 1237}, {0, 511}, {-300, 5}, {1000, 1001}};
+  for (const Range& r : ranges) {
+    std::vector<int> walk;
+    for (int p = r.start - 3; p <= r.end + 3; ++p) walk.push_back(p);
+    for (int p = r.end + 3; p >= r.start - 3; p -= 7) walk.push_back(p);
+    progress_.ProgressStart(r.start, r.end, nullptr);
+    std::string shown;
+    for (int position : walk) {
+      progress_.ProgressUpdate(position);
+      const std::string fresh = Written();
+      if (!fresh.empty()) shown = fresh.substr(fresh.size() - 4);
+      PercentProgress alone;
+      alone.SetOutput(out_.get());
+      alone.ProgressStart(r.start, r.end, nullptr);
+      Written();
+      alone.ProgressUpdate(position);
+      const std::string want = Written();
+      ASSERT_EQ(shown, want) << r.start << ".." << r.end << " at " << position;
+    }
+  }
 }
 
 TEST_F(ProgressTest, SetShowsUnlessAlreadyShown) {
