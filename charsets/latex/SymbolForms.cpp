@@ -35,8 +35,8 @@ const char* TypographicForm(u16 code) {
     case 0x1CB: return WithPackageOr(PackageTextComp, "\\textthreequarters{}", "$\\frac{3}{4}$");
     case 0x1CC: return "`";
     case 0x1CD: return "``";
-    case 0x1CE: return GermanUsed() ? "\\flq " : WithPackage(PackageFontencT1, "\\guilsinglleft ");
-    case 0x1CF: return GermanUsed() ? "\\frq " : WithPackage(PackageFontencT1, "\\guilsinglright ");
+    case 0x1CE: return GermanUsed() ? "\\flq " : WithPackageOr(PackageFontencT1, "\\guilsinglleft ", "$<$");
+    case 0x1CF: return GermanUsed() ? "\\frq " : WithPackageOr(PackageFontencT1, "\\guilsinglright ", "$>$");
     case 0x1D0: return "\\HollowBullet{1.5ex}";
     case 0x1D1: return WithPackage(PackageAmsSymb, "$\\square$");
     case 0x1D2: return "\\trademark ";

@@ -344,7 +344,7 @@ TEST(LatinFormsTest, TypographicSymbols) {
       {.code = 0x1CE, .german = true, .flags = {{PackageFontencT1, Refused}}, .text = "\\flq "},
       {.code = 0x1CF, .german = true, .text = "\\frq "},
       {.code = 0x1CE, .text = "\\guilsinglleft ", .marked = {PackageFontencT1}},
-      {.code = 0x1CF, .flags = {{PackageFontencT1, Refused}}, .text = nullptr},
+      {.code = 0x1CF, .flags = {{PackageFontencT1, Refused}}, .text = "$>$"},
       {.code = 0x1D1, .flags = {{PackageAmsSymb, Refused}}, .text = nullptr},
       {.code = 0x1D7, .flags = {{PackageAmsSymb, Refused}}, .text = "\\rule{1.5ex}{1.5ex}"},
       {.code = 0x1D8, .text = "$\\square$", .marked = {PackageAmsSymb}},
