@@ -105,7 +105,7 @@ std::vector<std::string> SweptDocuments() {
 class MarkupTruncationTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MarkupTruncationTest, EveryCutSurvives) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, MarkupTruncationTest, ::testing::ValuesIn(SweptDocuments()), DocumentTestName);

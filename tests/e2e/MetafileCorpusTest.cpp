@@ -159,7 +159,7 @@ TEST(MetafileDamageTest, TheProgramEndsByItselfOnCutFilesAndImpossibleRecordSize
     const std::string name = files.front();
     const std::string bytes = ReadWholeFile(Folder(folder) + "/" + name);
     for (std::size_t length : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
-      ExpectConversionSurvives(VARNELLE_BINARY, name + " cut at " + std::to_string(length), bytes.substr(0, length));
+      ExpectConversionSurvives(name + " cut at " + std::to_string(length), bytes.substr(0, length));
     // The first record after the header gets each impossible size.
     const bool placeable = bytes.size() > 4 && static_cast<unsigned char>(bytes[0]) == 0xD7;
     std::size_t at = (placeable ? 22 : 0) + 18;
@@ -169,7 +169,7 @@ TEST(MetafileDamageTest, TheProgramEndsByItselfOnCutFilesAndImpossibleRecordSize
       std::string damaged = bytes;
       if (at + 4 > damaged.size()) continue;
       for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<char>(size >> (8 * i));
-      ExpectConversionSurvives(VARNELLE_BINARY, name + " record size " + std::to_string(size), damaged);
+      ExpectConversionSurvives(name + " record size " + std::to_string(size), damaged);
     }
   }
 }

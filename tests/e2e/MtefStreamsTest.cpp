@@ -81,7 +81,7 @@ TEST(MtefStreamsTest, EveryStreamConvertsToItsFormulaAndCompiles) {
 class MtefCutTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MtefCutTest, EveryCutEndsCleanly) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadStream(GetParam()), {"-FORCE-MTEF"});
+  ExpectEveryCutSurvives(GetParam(), ReadStream(GetParam()), {"-FORCE-MTEF"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MtefCutTest,

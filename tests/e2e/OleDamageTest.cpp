@@ -26,7 +26,7 @@ std::vector<std::string> CompoundFiles() {
 class OleDamageTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OleDamageTest, EveryCutEndsByItself) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Corpus + "/" + GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(Corpus + "/" + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, OleDamageTest, ::testing::ValuesIn(CompoundFiles()), DocumentTestName);

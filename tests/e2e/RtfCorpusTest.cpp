@@ -146,7 +146,7 @@ TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
 class RtfCutTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RtfCutTest, EveryCutSurvives) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Folder + "/" + GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(Folder + "/" + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RtfCutTest, ::testing::ValuesIn(FolderDocuments(Folder)), DocumentTestName);

@@ -29,7 +29,7 @@ TEST_P(SvgDamageTest, EveryCutEndsByItself) {
   const std::string bytes = ReadWholeFile(GetParam());
   ASSERT_FALSE(bytes.empty());
   // Cut short, a drawing may no longer look like SVG to the detection.
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), bytes, {"-force-SVG"});
+  ExpectEveryCutSurvives(GetParam(), bytes, {"-force-SVG"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, SvgDamageTest, ::testing::ValuesIn(Drawings()),

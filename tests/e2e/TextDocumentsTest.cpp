@@ -149,7 +149,7 @@ TEST_P(TextTruncationTest, EveryCutSurvives) {
   // A cut T602 file may lose the control lines that detection knows it by.
   const std::vector<std::string> switches =
       GetParam().ends_with(".602") ? std::vector<std::string>{"-FORCE-T602"} : std::vector<std::string>{};
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(GetParam()), switches);
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(GetParam()), switches);
 }
 
 std::vector<std::string> SweptDocuments() {

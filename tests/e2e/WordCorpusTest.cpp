@@ -129,7 +129,7 @@ TEST_P(WordCorpusTest, ConvertsCompilesAndKeepsWordsAndAttributes) {
 class WordCutTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WordCutTest, EveryCutEndsByItself) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(Corpus + "/doc-word2/" + GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(Corpus + "/doc-word2/" + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, WordCorpusTest, ::testing::ValuesIn(WordDocuments()), DocumentTestName);

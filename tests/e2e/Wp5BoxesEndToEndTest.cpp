@@ -148,7 +148,7 @@ TEST(Wp5PicturesEndToEnd, FiguresInEveryStyleCompile) {
 TEST(Wp5PicturesEndToEnd, EveryCutOfThePacketPictureConverts) {
   const std::string picture = PacketPicture();
   for (std::size_t length : CutLengths(picture.size()))
-    ExpectConversionSurvives(VARNELLE_BINARY, "picture cut at " + std::to_string(length),
+    ExpectConversionSurvives("picture cut at " + std::to_string(length),
                              PicturesDocument(picture.substr(0, length)));
 }
 

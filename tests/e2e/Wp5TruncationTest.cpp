@@ -63,7 +63,7 @@ std::string RichDocument() {
   return doc.Bytes();
 }
 
-void Sweep(const std::string& name, const std::string& bytes) { ExpectEveryCutSurvives(VARNELLE_BINARY, name, bytes); }
+void Sweep(const std::string& name, const std::string& bytes) { ExpectEveryCutSurvives(name, bytes); }
 
 TEST(Wp5TruncationTest, GeneratedDocumentSurvivesEveryCut) {
   std::string doc = RichDocument();

@@ -71,9 +71,7 @@ void SweepIndex(const std::string& name, const std::string& bytes) {
       for (std::uint32_t value : {0u, 16u, documentStart - 1, 0xFFFFFFFFu}) {
         std::string damaged = bytes;
         PutLe32(damaged, field, value);
-        ExpectConversionSurvives(
-            VARNELLE_BINARY,
-            name + " entry " + std::to_string(n) + (field == entry + 6 ? " size " : " offset ") + std::to_string(value),
+        ExpectConversionSurvives(name + " entry " + std::to_string(n) + (field == entry + 6 ? " size " : " offset ") + std::to_string(value),
             damaged);
       }
     }
@@ -83,7 +81,7 @@ void SweepIndex(const std::string& name, const std::string& bytes) {
 TEST(Wp6DamageTest, SeedSurvivesEveryCut) {
   const std::string seed = ReadWholeFile(Seed);
   ASSERT_GT(seed.size(), 400u);
-  ExpectEveryCutSurvives(VARNELLE_BINARY, "wp6-nested.wp", seed);
+  ExpectEveryCutSurvives("wp6-nested.wp", seed);
 }
 
 TEST(Wp6DamageTest, SeedSurvivesIndexDamage) { SweepIndex("wp6-nested.wp", ReadWholeFile(Seed)); }
@@ -92,7 +90,7 @@ TEST(Wp6DamageTest, SeedSurvivesIndexDamage) { SweepIndex("wp6-nested.wp", ReadW
 class Wp6CorpusDamageTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Wp6CorpusDamageTest, SurvivesEveryCut) {
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam()));
 }
 
 TEST_P(Wp6CorpusDamageTest, SurvivesIndexDamage) { SweepIndex(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam())); }

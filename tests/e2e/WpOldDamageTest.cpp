@@ -52,7 +52,7 @@ class WpOldCutTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(WpOldCutTest, EveryCutSurvives) {
   const std::string document = ReadWholeFile(GetParam());
   if (document.empty()) GTEST_SKIP() << "no document at " << GetParam();
-  ExpectEveryCutSurvives(VARNELLE_BINARY, GetParam(), document);
+  ExpectEveryCutSurvives(GetParam(), document);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, WpOldCutTest, ::testing::ValuesIn(CutDocuments()), DocumentTestName);
@@ -64,7 +64,7 @@ TEST(WpOldDamageTest, ManyNotesWithoutNumberingEndInTime) {
   for (int i = 0; i < 3; ++i) document += std::string("\xC1\x02\x02\xC1", 4);
   document += std::string("\xC0\x00\x0A\x00\x4A\xC0", 6);
   for (int i = 0; i < 700000; ++i) document += "\xE2\x01\xE2";
-  ExpectConversionSurvives(VARNELLE_BINARY, "700000 notes", document);
+  ExpectConversionSurvives("700000 notes", document);
 }
 
 u32 Be32At(const std::string& bytes, std::size_t at) {
@@ -103,7 +103,7 @@ TEST(WpOldDamageTest, ForkNumbersThatPointNowhereSurvive) {
     for (u32 value : {0U, documentStart, 0xFFFFFFFCU, 0xFFFFFFFFU}) {
       const std::string where = std::string(field.name) + " = " + std::to_string(value);
       const std::string damaged = WithNumber(document, field.at, field.width, value);
-      ExpectConversionSurvives(VARNELLE_BINARY, where, damaged);
+      ExpectConversionSurvives(where, damaged);
       // The fork is walked further for a log, which lists every resource.
       ScratchDir dir;
       dir.Write("doc.wp", damaged);

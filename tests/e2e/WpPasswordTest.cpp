@@ -252,7 +252,7 @@ class WpPasswordCutTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(WpPasswordCutTest, EveryCutSurvives) {
   const FrontEnd& frontEnd = FrontEnds()[GetParam()];
-  ExpectEveryCutSurvives(VARNELLE_BINARY, std::string("protected ") + frontEnd.name,
+  ExpectEveryCutSurvives(std::string("protected ") + frontEnd.name,
                          frontEnd.protect(ReadWholeFile(frontEnd.plainPath), "abc"), {"-SS", "-s", "abc"});
 }
 
