@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -46,10 +47,11 @@ void OnTimeLimit(int) {
   _exit(124);
 }
 
-// The program's start-up, as its main does it, once for the test process; a sanitizer report
-// names the run that made it.
-void StartProgram() {
-  static const bool started = [] {
+// The program's start-up, as its main does it, once for the test process; an AddressSanitizer
+// report names the run that made it. UndefinedBehaviorSanitizer ends the process without a word to
+// us: VARNELLE_SWEEP_TRACE=1 names every run before it starts. True when runs are to be named.
+bool StartProgram() {
+  static const bool trace = [] {
     InitCharsetTables();
     RegisterCodePageTables();
     RegisterAllReaders();
@@ -57,16 +59,17 @@ void StartProgram() {
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback([] { SayRunUnderWay("the sanitizer report above came from: "); });
 #endif
-    return true;
+    const char* wanted = std::getenv("VARNELLE_SWEEP_TRACE");
+    return wanted != nullptr && std::strcmp(wanted, "1") == 0;
   }();
-  (void)started;
+  return trace;
 }
 
 }  // namespace
 
 void ExpectConversionSurvives(const std::string& where, const std::string& bytes,
                               const std::vector<std::string>& switches) {
-  StartProgram();
+  const bool trace = StartProgram();
   for (bool safe : {true, false}) {
     ScratchDir dir;
     dir.Write("doc.wp", bytes);
@@ -76,6 +79,7 @@ void ExpectConversionSurvives(const std::string& where, const std::string& bytes
     for (const std::string& option : switches) argv.push_back(option.c_str());
     const std::string mode = safe ? " (safe mode)" : " (-no-safemode)";
     std::snprintf(RunUnderWay, sizeof RunUnderWay, "%s%s", where.c_str(), mode.c_str());
+    if (trace) SayRunUnderWay("converting ");
     // The messages of thousands of runs would bury the test's own report.
     FILE* quiet = std::fopen("/dev/null", "w");
     ThisRun().MessageStream = quiet;
