@@ -129,6 +129,14 @@ void MappedInput::Borrow(ByteView bytes) {
   borrowed_ = true;
 }
 
+void MappedInput::Borrow(const MappedInput& owner) {
+  Release();
+  data_ = owner.data_;
+  size_ = owner.size_;
+  mapped_ = owner.mapped_;
+  borrowed_ = true;
+}
+
 void MappedInput::Swap(MappedInput& other) noexcept {
   std::swap(data_, other.data_);
   std::swap(size_, other.size_);
@@ -138,8 +146,13 @@ void MappedInput::Swap(MappedInput& other) noexcept {
 }
 
 void MappedInput::Release() {
-  if (mapped_) munmap(const_cast<u8*>(data_), static_cast<std::size_t>(size_));
-  else if (data_ != nullptr && !borrowed_) FreeBytes(const_cast<u8*>(data_));
+  if (borrowed_) {
+    // The owner lets its bytes go.
+  } else if (mapped_) {
+    munmap(const_cast<u8*>(data_), static_cast<std::size_t>(size_));
+  } else if (data_ != nullptr) {
+    FreeBytes(const_cast<u8*>(data_));
+  }
   data_ = nullptr;
   size_ = 0;
   mapped_ = false;

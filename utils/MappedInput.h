@@ -35,6 +35,10 @@ class MappedInput {
   // Views bytes that another owner keeps for as long as this input lives (a part of another input):
   // nothing is read, and nothing is given back. A previous input is let go first.
   void Borrow(ByteView bytes);
+  // Views all the bytes of another input that outlives this one, and gives back its pages as that
+  // input would: a reader that jumps about a mapped file it was handed (the blocks of a compound
+  // file) keeps no more of it than the owner's own walk would. A previous input is let go first.
+  void Borrow(const MappedInput& owner);
   void Release();
 
   // The whole input, its cursor at the start.
@@ -65,7 +69,7 @@ class MappedInput {
 
   const u8* data_ = nullptr;
   u64 size_ = 0;
-  bool mapped_ = false;
-  bool borrowed_ = false;
+  bool mapped_ = false;    // the bytes are a file's mapping (this input's own, or the owner's)
+  bool borrowed_ = false;  // another owner unmaps or frees the bytes
   u64 forgotten_ = 0;  // the pages before this offset have been given back
 };

@@ -237,30 +237,32 @@ const OleDirEntry& EntryOf(const OleDirCursor& cursor) {
   return cursor.directory->archive->entries[cursor.entry];
 }
 
-// Collects the bytes of a stream in runs of adjacent blocks and writes each run at once. The copy
-// reads each block once: the pages of the file behind a run are given back once it is written, and
-// a run is written at CopyStretch bytes at the latest, so that copying a stream takes the memory of a
-// stretch of the file, not of the stream. The window that the next run's read would map again stays
-// until the run after it, or the end of the copy, gives it back.
-class RunWriter {
+// Collects the bytes of a stream in runs of adjacent blocks and hands each run to the sink at once
+// (sink(bytes, length): false when it cannot take them). The walk reads each block once: the pages of
+// the file behind a run are given back once the sink has it, and a run is handed on at CopyStretch
+// bytes at the latest, so that reading a stream takes the memory of a stretch of the file, not of the
+// stream. The window that the next run's read would map again stays until the run after it, or the
+// end of the walk (Finish), gives it back.
+template <typename Sink>
+class RunCollector {
  public:
-  RunWriter(FILE* out, MappedInput& file) : out_(out), file_(file), base_(file.View().Bytes().data()) {}
+  RunCollector(const MappedInput& file, Sink sink) : file_(file), base_(file.View().Bytes().data()), sink_(sink) {}
   bool Add(const u8* data, u64 length) {
     if (end_ != nullptr && data == end_ && static_cast<u64>(end_ - start_) < CopyStretch) {
       end_ += length;
       return true;
     }
-    const bool written = Flush();
+    const bool taken = Flush();
     start_ = data;
     end_ = data + length;
-    return written;
+    return taken;
   }
   bool Flush() {
     const std::size_t length = static_cast<std::size_t>(end_ - start_);
-    const bool written = length == 0 || std::fwrite(start_, 1, length, out_) == length;
+    const bool taken = length == 0 || sink_(start_, length);
     if (length != 0) {
       const u64 begin = static_cast<u64>(start_ - base_), end = static_cast<u64>(end_ - base_);
-      if (begin != keptEnd_) Finish();
+      if (begin != keptEnd_) GiveBackKept();
       if (keptBegin_ == keptEnd_) keptBegin_ = begin;
       keptEnd_ = end;
       const u64 before = end / MappedInput::FaultWindow * MappedInput::FaultWindow;
@@ -270,21 +272,27 @@ class RunWriter {
       }
     }
     start_ = end_ = nullptr;
-    return written;
+    return taken;
   }
-  // Gives back what the runs written kept.
-  void Finish() {
+  // Hands on the last run and gives back what the runs kept; false when the sink could not take it.
+  bool Finish() {
+    const bool taken = Flush();
+    GiveBackKept();
+    return taken;
+  }
+
+ private:
+  void GiveBackKept() {
     file_.Forget(keptBegin_, keptEnd_);
     keptBegin_ = keptEnd_ = 0;
   }
 
- private:
-  FILE* out_;
-  MappedInput& file_;
+  const MappedInput& file_;
   const u8* base_;
+  Sink sink_;
   const u8* start_ = nullptr;
   const u8* end_ = nullptr;
-  u64 keptBegin_ = 0, keptEnd_ = 0;  // the pages written and not given back yet
+  u64 keptBegin_ = 0, keptEnd_ = 0;  // the pages handed on and not given back yet
 };
 
 }  // namespace
@@ -372,6 +380,9 @@ std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error
 
 namespace {
 
+// What take returns to end a walk early without an error.
+constexpr int StopWalk = -1;
+
 // Hands the stream's bytes to take, block by block, in order (its size, or fewer when its chain ends
 // early); take returns an error number, 0 to go on.
 template <typename Take>
@@ -408,23 +419,37 @@ int WalkStream(const OleArchive& archive, const OleDirEntry& entry, Take take) {
 }  // namespace
 
 int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
-  RunWriter writer(out, archive.file);
-  int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
-    return writer.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
+  RunCollector runs(archive.file, [out](const u8* data, std::size_t length) {
+    return std::fwrite(data, 1, length, out) == length;
   });
-  if (!writer.Flush() && error == 0) error = OleErrorWrite;
-  writer.Finish();
+  int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
+    return runs.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
+  });
+  if (!runs.Finish() && error == 0) error = OleErrorWrite;
   return error;
 }
 
-int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes) {
+int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes, u64 offset,
+                  u64 length) {
   bytes.clear();
-  // The size is the entry's word; the reservation is held to what the file can hold.
-  bytes.reserve(static_cast<std::size_t>(std::min<u64>(entry.size, archive.file.View().Size())));
-  return WalkStream(archive, entry, [&](const u8* data, u64 length) {
-    bytes.insert(bytes.end(), data, data + length);
-    return 0;
+  // The size is the entry's word: the stretch is held to it, the reservation to what the file holds.
+  const u64 begin = std::min<u64>(offset, entry.size);
+  const u64 end = begin + std::min<u64>(length, entry.size - begin);
+  bytes.reserve(static_cast<std::size_t>(std::min(end - begin, archive.file.View().Size())));
+  RunCollector runs(archive.file, [&bytes](const u8* data, std::size_t count) {
+    bytes.insert(bytes.end(), data, data + count);
+    return true;
   });
+  // Where the block handed on lies in the stream; the walk stops once the stretch is read.
+  u64 at = 0;
+  const int error = WalkStream(archive, entry, [&](const u8* data, u64 count) {
+    const u64 from = std::max(at, begin), to = std::min(at + count, end);
+    if (from < to) runs.Add(data + (from - at), to - from);
+    at += count;
+    return at >= end ? StopWalk : 0;
+  });
+  runs.Finish();
+  return error == StopWalk ? 0 : error;
 }
 
 std::optional<OleDirEntry> OleRootEntry(OleArchive& archive, const char* name, u8 type) {

@@ -158,9 +158,11 @@ std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error
 // (13 no stream, 11 a block outside the file or a bad chain, 5 a failed write). The pages of the
 // file that the copy read are given back behind it.
 int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out);
-// The stream's bytes into memory (its size, or fewer when its chain ends early); an OleError as
-// OleCopyStream gives.
-int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes);
+// The stream's bytes from offset on, length of them at most, into memory (fewer when the stream or its
+// chain ends early); an OleError as OleCopyStream gives. The walk ends with the stretch, and the
+// pages of the file it read are given back behind it, as a copy's are.
+int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes, u64 offset = 0,
+                  u64 length = ~u64{0});
 // The first entry of that name and type among the root's entries.
 std::optional<OleDirEntry> OleRootEntry(OleArchive& archive, const char* name, u8 type);
 // 9. Copies the stream under the cursor into a new private file: prefix, six characters that make

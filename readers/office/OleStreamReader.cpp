@@ -43,8 +43,9 @@ int OleStreamReader::FirstPassOleStream() {
   if (Setting().Verbosity > 0) std::fputs(_("Opening OLE archive:\n"), ThisRun().ConsoleStream);
   std::unique_ptr<OleArchive> archive(new (std::nothrow) OleArchive);
   if (archive == nullptr) ExitProgram(ExitMemoryExhausted);
-  // The archive reads the bytes this reader was given; they stay this reader's.
-  archive->file.Borrow(InputBytes.View());
+  // The archive reads the bytes this reader was given; they stay this reader's, and the pages a copy
+  // has read are given back of its mapping.
+  archive->file.Borrow(InputBytes);
   if (const int error = OleOpenArchive(nullptr, *archive)) {
     // Whatever the verbosity: the user must learn why nothing was converted.
     if (MessageOut != nullptr) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -107,18 +109,34 @@ int WordReader::FirstPassWord() {
 void WordReader::ReadTables() {
   InitClx(clx_);
   InitStyleSheet(stsh_);
-  // Word 2 and 6/95 keep their tables in the main stream; Word 97 in its table stream.
+  // Word 2 and 6/95 keep their tables in the main stream; Word 97 in its table stream, of which only
+  // the structures the reader takes are read: the rest (fields, bookmarks, lists ...) grows with the
+  // document and is never looked at.
+  std::optional<OleDirEntry> tableStream;
   if (version_ != Word97) {
     table_ = main_;
   } else if (archive_ != nullptr) {
-    const char* name = fib_.fWhichTblStm ? "1Table" : "0Table";
-    if (auto entry = OleRootEntry(*archive_, name, OleTypeStream); entry && OleReadStream(*archive_, *entry, tableBytes_) == 0)
-      table_ = ByteView(tableBytes_.data(), tableBytes_.size());
+    tableStream = OleRootEntry(*archive_, fib_.fWhichTblStm ? "1Table" : "0Table", OleTypeStream);
     if (auto entry = OleRootEntry(*archive_, "Data", OleTypeStream); entry && OleReadStream(*archive_, *entry, dataBytes_) == 0)
       data_ = ByteView(dataBytes_.data(), dataBytes_.size());
   }
-  if (table_.Size() > 0) {
-    ReadClx(version_, clx_, fib_.Pair(PairClx).fc, fib_.Pair(PairClx).lcb, fib_.fExtChar, table_);
+  const bool tables = tableStream ? tableStream->size > 0 : table_.Size() > 0;
+  // The structure of a pair as its readers take it (fc, lcb, the stream): out of the table stream,
+  // the structure's bytes alone, at 0; they stay until the next structure is read.
+  struct Structure {
+    u32 fc, lcb;
+    ByteView stream;
+  };
+  std::vector<u8> bytes;
+  auto structure = [&](FibPair pair) {
+    const FcLcb& where = fib_.Pair(pair);
+    if (!tableStream) return Structure{where.fc, where.lcb, table_};
+    if (OleReadStream(*archive_, *tableStream, bytes, where.fc, where.lcb) != 0) bytes.clear();
+    return Structure{0, where.lcb, ByteView(bytes.data(), bytes.size())};
+  };
+  if (tables) {
+    const Structure clx = structure(PairClx);
+    ReadClx(version_, clx_, clx.fc, clx.lcb, fib_.fExtChar, clx.stream);
   }
   if (clx_.PieceCount() == 0) MakeSinglePieceClx(clx_, fib_);
   if (version_ == 2) {
@@ -126,12 +144,16 @@ void WordReader::ReadTables() {
     // italic, which lead their property records (see LookUpRun).
     ReadBtePlcfWord6(characterBins_, fib_.Pair(PairPlcfBteChpx).fc, fib_.Pair(PairPlcfBteChpx).lcb, table_);
     formatting_ = characterBins_.Count() > 0;
-  } else if (table_.Size() > 0) {
-    ReadStyleSheet(stsh_, fib_.Pair(PairStshf).fc, fib_.Pair(PairStshf).lcb, table_);
+  } else if (tables) {
+    const Structure styles = structure(PairStshf);
+    ReadStyleSheet(stsh_, styles.fc, styles.lcb, styles.stream);
     const auto readBins = version_ == Word97 ? ReadBtePlcfWord97 : ReadBtePlcfWord6;
-    readBins(paragraphBins_, fib_.Pair(PairPlcfBtePapx).fc, fib_.Pair(PairPlcfBtePapx).lcb, table_);
-    readBins(characterBins_, fib_.Pair(PairPlcfBteChpx).fc, fib_.Pair(PairPlcfBteChpx).lcb, table_);
-    ReadSedPlcf(sections_, fib_.Pair(PairPlcfSed).fc, fib_.Pair(PairPlcfSed).lcb, table_);
+    const Structure paragraphs = structure(PairPlcfBtePapx);
+    readBins(paragraphBins_, paragraphs.fc, paragraphs.lcb, paragraphs.stream);
+    const Structure runs = structure(PairPlcfBteChpx);
+    readBins(characterBins_, runs.fc, runs.lcb, runs.stream);
+    const Structure sections = structure(PairPlcfSed);
+    ReadSedPlcf(sections_, sections.fc, sections.lcb, sections.stream);
     formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
   }
   ListObjectPool();

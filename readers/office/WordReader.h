@@ -69,8 +69,9 @@ class WordReader : public DocumentReader {
   FkpCache paragraphPages_, characterPages_;
   PAP pap_;
   CHP chp_;
-  // The table and data streams: copies out of the compound file, or the main stream itself.
-  std::vector<u8> tableBytes_, dataBytes_;
+  // The table stream (Word 2 and 6/95: the main stream itself; Word 97 reads its structures out of
+  // the compound file one by one) and the data stream, a copy out of the compound file.
+  std::vector<u8> dataBytes_;
   ByteView main_, table_, data_;
   bool formatting_ = false;
   // The current section, paragraph and run as FC intervals; looked up again when the walk leaves one.

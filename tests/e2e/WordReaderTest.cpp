@@ -2,7 +2,9 @@
 // control character, fields in 8-bit and 16-bit pieces with their equation objects, the code pages,
 // the stories after the body and an encrypted document.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,31 @@ TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
   EXPECT_EQ(run.status, 67);
   EXPECT_NE((run.out + run.err).find("decrypt"), std::string::npos) << run.out << run.err;
   EXPECT_FALSE(dir.Exists("doc.tex"));
+}
+
+// A long document takes no more memory than a short one: the compound file's pages go back behind
+// the copy of its main stream, and of the table stream only the structures the reader takes are
+// read (the file's 24 MB stayed, and the table stream was read whole). The sanitizers keep memory
+// of their own, so the figure means something only without them.
+TEST(WordLongDocumentTest, MemoryStaysFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' memory hides the input's";
+#else
+  ScratchDir dir;
+  {
+    const std::u16string paragraph = Widen("Words of a long document, in one piece of 8-bit text.\r");
+    WordPiece piece;
+    while (piece.text.size() < (16u << 20)) piece.text += paragraph;
+    dir.Write("doc.doc", WordDocumentFile({{piece}, {}, false}, std::string(8u << 20, 'f')).Bytes());
+  }
+  // The program starts as a copy of this process and counts its peak too: the memory that writing
+  // the document took goes back to the system, and this process's peak to what it holds now.
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_LT(run.peakKilobytes, 16 * 1024) << "peak resident memory for a 24 MB document";
+#endif
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // Which pages of a mapping are in the process's memory, from /proc/self/pagemap (bit 63 of each
 // page's entry: present), for the tests of giving pages back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -33,4 +35,15 @@ inline std::size_t ResidentCount(const std::vector<bool>& pages) {
   std::size_t count = 0;
   for (bool resident : pages) count += resident ? 1 : 0;
   return count;
+}
+
+// Writes the bytes to the file a page of memory at a time, as a stream's copy is written. The system
+// keeps a file written at once in large blocks of memory, and a read anywhere in one maps all of it
+// again (2 MB here, whatever the mapping's advice): what a test of giving back would see then is
+// the system's block, not what the reader kept.
+inline void WriteInPages(FILE* file, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+    std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4096, bytes.size() - at), file);
+    std::fflush(file);
+  }
 }

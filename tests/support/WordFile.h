@@ -66,8 +66,10 @@ inline std::u16string Widen(const std::string& text) {
 }
 
 // The document as a compound file writer with its "WordDocument" and "1Table" streams: a test adds
-// what else the file holds ("ObjectPool") before it takes the bytes.
-inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents) {
+// what else the file holds ("ObjectPool") before it takes the bytes. The table stream holds tableRest
+// after the piece table: what the reader never reads (a real document's field, bookmark and list
+// tables).
+inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents, const std::string& tableRest = "") {
   constexpr unsigned TextStart = 0x800;
   std::string main(TextStart, '\0');
   std::string positions, descriptors;
@@ -110,6 +112,6 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents)
   CompoundFileWriter::Put32(main, 154 + 8 * 33 + 4, static_cast<unsigned>(clx.size()));
   CompoundFileWriter file;
   file.Stream("WordDocument", main);
-  file.Stream("1Table", clx);
+  file.Stream("1Table", clx + tableRest);
   return file;
 }

@@ -41,6 +41,41 @@ TEST(MappedInputTest, ABorrowedPartIsViewedAndNeverGivenBack) {
   EXPECT_EQ(owner, "outer document with a part inside");
 }
 
+// An input borrowed whole (a compound file's archive reading its reader's input) gives back the
+// owner's pages as the owner would, and lets the owner unmap or free them: an input the owner read
+// into memory is never given back, and a mapped one stays mapped when the borrower goes.
+TEST(MappedInputTest, AnInputBorrowedWholeGivesBackAsItsOwner) {
+  const std::string document = Document();
+  ScratchDir dir;
+  dir.Write("doc", document);
+  std::string memory = document;
+  FILE* memoryStream = fmemopen(memory.data(), memory.size(), "rb");
+  ASSERT_NE(memoryStream, nullptr);
+  MappedInput mapped, read;
+  ASSERT_TRUE(mapped.Open((dir / "doc").c_str()));
+  ASSERT_TRUE(read.Take(memoryStream));
+  std::fclose(memoryStream);
+  for (MappedInput* owner : {&mapped, &read}) {
+    SCOPED_TRACE(owner == &mapped ? "mapped" : "read into memory");
+    const u8* data = owner->View().Bytes().data();
+    ASSERT_EQ(Contents(owner->View()), document);
+    {
+      MappedInput borrower;
+      borrower.Borrow(*owner);
+      EXPECT_EQ(borrower.View().Bytes().data(), data);
+      borrower.ForgetAll();
+      if (owner == &mapped) {
+        const std::vector<bool> resident = ResidentPages(data, document.size());
+        ASSERT_FALSE(resident.empty());
+        EXPECT_EQ(ResidentCount(resident), 0u);
+      }
+      MappedInput moved = std::move(borrower);
+      moved.Release();
+    }
+    EXPECT_EQ(Contents(owner->View()), document);
+  }
+}
+
 TEST(MappedInputTest, EveryKindOfStreamGivesAllItsBytesAndKeepsItsPosition) {
   const std::string document = Document();
   ScratchDir dir;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,36 +68,96 @@ TEST(OleArchiveTest, StreamsCopyOutWhateverTheirSizeAndBlockSize) {
   }
 }
 
-// Over 109 depot blocks the depot continues in extension blocks.
-// A copy reads each block of a mapped file once and gives its pages back behind it: copying a large
-// stream takes the memory of a stretch of the file, not of the stream (it took all of it).
-TEST(OleArchiveTest, ACopyGivesTheFilesPagesBackBehindIt) {
-  for (int shift : {9, 12}) {
-    SCOPED_TRACE(shift);
-    CompoundFileWriter writer(shift);
-    const std::string stream = Pattern(3 << 20, 'w');
-    writer.Stream("small", Pattern(100, 's'));
-    writer.Stream("WordDocument", stream);
-    const TempFile file(writer.Bytes());
-    OleArchive archive;
-    ASSERT_TRUE(archive.file.Take(file.get()));
-    ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
-    const ByteView bytes = archive.file.View();
-    OleDirectory root = OleOpenRootDir(archive, nullptr);
-    std::string copied;
-    for (OleDirCursor* c = OleFirstEntry(&root); c != nullptr; c = OleNextEntry(&root)) {
-      if (std::string(OleEntryRecord(*c).name) != "WordDocument") continue;
-      TempFile copy;
-      EXPECT_EQ(OleCopyStream(archive, OleEntryRecord(*c), copy.get()), 0);
-      copied = copy.Contents();
+// A stretch of a stream is its bytes there, held to the stream's end, whether the stream lies in big
+// or in small blocks and wherever the stretch begins and ends within them.
+TEST(OleArchiveTest, AStretchOfAStreamIsItsBytesThere) {
+  const std::vector<std::string> streams = {Pattern(4000, 's'), Pattern(70000, 'b')};
+  CompoundFileWriter writer;
+  for (std::size_t i = 0; i < streams.size(); ++i) writer.Stream("s" + std::to_string(i), streams[i]);
+  const std::string file = writer.Bytes();
+  OleArchive archive;
+  archive.file.Borrow(ByteView(file));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const std::string& stream = streams[i];
+    const std::optional<OleDirEntry> entry = OleRootEntry(archive, ("s" + std::to_string(i)).c_str(), OleTypeStream);
+    ASSERT_TRUE(entry);
+    const u64 size = stream.size();
+    const struct {
+      u64 offset, length;
+    } stretches[] = {{0, ~u64{0}}, {0, 0}, {100, 50}, {60, 10}, {511, 2}, {1000, 3000}, {size - 5, 100}, {size, 10},
+                     {size + 10, 10}};
+    for (const auto& stretch : stretches) {
+      SCOPED_TRACE(std::to_string(size) + " from " + std::to_string(stretch.offset));
+      std::vector<u8> bytes = {1, 2, 3};
+      EXPECT_EQ(OleReadStream(archive, *entry, bytes, stretch.offset, stretch.length), 0);
+      const std::string expected =
+          stretch.offset >= size ? "" : stream.substr(stretch.offset, std::min(stretch.length, size - stretch.offset));
+      EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == expected);
     }
-    EXPECT_TRUE(copied == stream);
-    const std::vector<bool> resident = ResidentPages(bytes.Bytes().data(), bytes.Size());
-    ASSERT_FALSE(resident.empty());
-    EXPECT_LT(ResidentCount(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 512u * 1024);
   }
 }
 
+// A copy, or a read into memory, takes each block of a mapped file once and gives its pages back
+// behind it: reading a large stream takes the memory of a stretch of the file, not of the stream.
+// So it does when the archive reads the input of the reader that opened it (the OLE stream reader's
+// case), where the file's pages all stayed.
+TEST(OleArchiveTest, ReadingAStreamGivesTheFilesPagesBackBehindIt) {
+  const std::string stream = Pattern(3 << 20, 'w');
+  const struct {
+    const char* name;
+    std::function<std::string(OleArchive&, const OleDirEntry&)> read;
+    std::string expected;
+  } reads[] = {
+      {"copy",
+       [](OleArchive& archive, const OleDirEntry& entry) {
+         TempFile copy;
+         EXPECT_EQ(OleCopyStream(archive, entry, copy.get()), 0);
+         return copy.Contents();
+       },
+       stream},
+      {"whole into memory",
+       [](OleArchive& archive, const OleDirEntry& entry) {
+         std::vector<u8> bytes;
+         EXPECT_EQ(OleReadStream(archive, entry, bytes), 0);
+         return std::string(bytes.begin(), bytes.end());
+       },
+       stream},
+      {"a stretch into memory",
+       [](OleArchive& archive, const OleDirEntry& entry) {
+         std::vector<u8> bytes;
+         EXPECT_EQ(OleReadStream(archive, entry, bytes, (1 << 20) + 100, 1 << 20), 0);
+         return std::string(bytes.begin(), bytes.end());
+       },
+       stream.substr((1 << 20) + 100, 1 << 20)},
+  };
+  for (int shift : {9, 12}) {
+    CompoundFileWriter writer(shift);
+    writer.Stream("small", Pattern(100, 's'));
+    writer.Stream("WordDocument", stream);
+    const TempFile file;
+    WriteInPages(file.get(), writer.Bytes());
+    for (const bool borrowed : {false, true}) {
+      for (const auto& read : reads) {
+        SCOPED_TRACE(std::to_string(shift) + (borrowed ? " borrowed " : " own ") + read.name);
+        MappedInput input;
+        OleArchive archive;
+        ASSERT_TRUE((borrowed ? input : archive.file).Take(file.get()));
+        if (borrowed) archive.file.Borrow(input);
+        ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+        const std::optional<OleDirEntry> entry = OleRootEntry(archive, "WordDocument", OleTypeStream);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(read.read(archive, *entry) == read.expected);
+        const ByteView bytes = archive.file.View();
+        const std::vector<bool> resident = ResidentPages(bytes.Bytes().data(), bytes.Size());
+        ASSERT_FALSE(resident.empty());
+        EXPECT_LT(ResidentCount(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), 512u * 1024);
+      }
+    }
+  }
+}
+
+// Over 109 depot blocks the depot continues in extension blocks.
 TEST(OleArchiveTest, DepotContinuesInExtensionBlocks) {
   CompoundFileWriter file;
   const std::string big = Pattern(115 * 128 * 512, 'x');

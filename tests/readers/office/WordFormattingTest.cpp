@@ -83,14 +83,8 @@ TEST(WordFormattingTest, AWalkGivesBackThePagesItHasLeft) {
   }
   fcs.push_back(first + 10 * pages);
   const BinTable bins = Bins(fcs, pns);
-  // Written a page of memory at a time, as a stream's copy is: the system keeps one large block of
-  // memory for a file written at once, and maps all of it again at the next read.
   const TempFile file;
-  const std::string bytes = MainWithPages(boundaries);
-  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-    std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4096, bytes.size() - at), file.get());
-    std::fflush(file.get());
-  }
+  WriteInPages(file.get(), MainWithPages(boundaries));
   MappedInput main;
   ASSERT_TRUE(main.Take(file.get()));
   FkpCache cache;
