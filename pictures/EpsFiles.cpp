@@ -148,6 +148,10 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
     const unsigned char c = static_cast<unsigned char>(base[i]);
     if (c == '?') {
       base[i] = 'Q';
+    } else if (c == '.' && i == 0) {
+      // A figure of a leading dot would be hidden from the user, and such names are the run's own
+      // private files in the figure directory.
+      base[i] = '_';
     } else if (!LatexTakesInName(c)) {
       if (reader.MessageOut != nullptr) {
         reader.progress.ProgressEnd();

@@ -90,6 +90,8 @@ TEST_F(IncludeImageTest, PictureNamesBecomeEpsNamesLatexCanTake) {
       // Two pictures of one base name never share a file.
       {{"a.bmp", "x/a.wmf", "a.wpg"}, {"{\\FigDir/a.eps}", "{\\FigDir/a_2.eps}", "{\\FigDir/a_3.eps}"}, 2},
       {{"C:\\PICS\\DOS.WPG"}, {"{\\FigDir/DOS.eps}"}, 0},
+      // A document's picture is never hidden, nor named like a private file of the run.
+      {{".varnelle-slider-back.jpg", "x/.a.bmp"}, {"{\\FigDir/_varnelle-slider-back.eps}", "{\\FigDir/_a.eps}"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names[0]);
