@@ -107,13 +107,16 @@ bool NumberedListStyle(std::string_view style) {
   return false;
 }
 
+// The pages a header or footer holds, as HeaderFooter takes them.
+constexpr int AllPages = 1, OddPages = 2, EvenPages = 4, FirstPage = 8, LastPage = 16;
+
 // The pages of a header or footer section by its type ("header", "footer-even", "header-first",
-// "footer-last"), as HeaderFooter takes them.
+// "footer-last").
 int OccurrenceOf(std::string_view type) {
-  if (type.ends_with("-even")) return 4;
-  if (type.ends_with("-first")) return 8;
-  if (type.ends_with("-last")) return 16;
-  return 1;
+  if (type.ends_with("-even")) return EvenPages;
+  if (type.ends_with("-first")) return FirstPage;
+  if (type.ends_with("-last")) return LastPage;
+  return AllPages;
 }
 
 // A length of the props ("2in", "5.1cm", "40mm") in millimetres; negative when there is none.
@@ -220,6 +223,8 @@ class AbiWordReader : public MarkupDocument {
   // The notes the text is in.
   int noteDepth_ = 0;
   bool headersPlaced_ = false;
+  // Whether the even pages have a header, a footer of their own.
+  bool evenPlaced_[2] = {false, false};
 };
 
 AbiWordProps PropsOf(const MarkupReaderBase& tag) {
@@ -499,6 +504,11 @@ void AbiWordReader::AbiWordHeaderFooter(bool header, int occurrence) {
     SkipTo(ActSection, 1);
     return;
   }
+  // "header" holds the pages no other header claims: after a "header-even" it takes the odd
+  // pages alone, or it would replace that one everywhere.
+  bool& evenPlaced = evenPlaced_[header ? 0 : 1];
+  if (occurrence == EvenPages) evenPlaced = true;
+  else if (occurrence == AllPages && evenPlaced) occurrence = OddPages;
   {
     HeaderFooterText text(*this, header ? 0 : 2, occurrence);
     RunTo(ActSection, 1);

@@ -94,6 +94,13 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        "<section type=\"header\" id=\"2\"><p>Running</p></section><section type=\"footer-last\" id=\"3\"><p>Last</p></section>",
        {"\\headtext{\\firstpage}{", "First", "\\headtext{\\allpages}{", "Running", "\\foottext{\\lastpage}{", "Last",
         "body"}},
+      // The running header holds the pages the even one leaves, whichever comes first.
+      {"even pages",
+       "<section><p>body</p></section><section type=\"header-even\" id=\"1\"><p>Even</p></section>"
+       "<section type=\"header\" id=\"2\"><p>Odd</p></section><section type=\"footer\" id=\"3\"><p>Foot</p>"
+       "</section><section type=\"footer-even\" id=\"4\"><p>Left</p></section>",
+       {"\\headtext{\\evenpages}{", "Even", "\\headtext{\\oddpages}{", "Odd", "\\foottext{\\allpages}{", "Foot",
+        "\\foottext{\\evenpages}{", "Left", "body"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
