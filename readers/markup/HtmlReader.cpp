@@ -102,7 +102,7 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
     return;
   switch (action) {
     case ActCharacter:
-      if (WantedScript == ScriptHebrew && TokenChar < 0x80 && std::strchr(".,:;", TokenChar) != nullptr) {
+      if (WantedScript == ScriptHebrew && TokenChar != 0 && TokenChar < 0x80 && std::strchr(".,:;", TokenChar) != nullptr) {
         static const char* const upright[] = {"\\textrm{.}", "\\textrm{,}", "\\textrm{:}", "\\textrm{;}"};
         entityText_ = upright[std::strchr(".,:;", TokenChar) - ".,:;"];
         CharacterStr(*this, entityText_);
