@@ -111,6 +111,20 @@ void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance
   }
 }
 
+void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) const {
+  VectorObject* clone = group.GroupObjects.Clone();
+  if (auto* instance = dynamic_cast<VectorList*>(clone)) {
+    PaintInstance(group.GroupObjects, *instance, use.Paint);
+    // A symbol's view box fills the use's rectangle, which stands at the use's x and y.
+    SvgTransform placement = use.Placement;
+    if (group.HasViewBox) placement = placement.After(FitViewBox(group.ViewBox, 0, 0, use.Width, use.Height, group.Fit));
+    instance->Transform(placement);
+    ScaleLineWidths(*instance, placement.LengthScale());
+    use.AppendList(*instance);
+  }
+  delete clone;
+}
+
 void ScaleLineWidths(VectorList& list, double factor) {
   if (factor == 1.0 || !std::isfinite(factor)) return;
   for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
@@ -258,10 +272,39 @@ void SvgReader::PointShape(bool closed) {
 void SvgReader::SvgAnchor() { ReadContainer("a", "A"); }
 void SvgReader::SvgGroup() { ReadContainer("g", "Group"); }
 
+SvgTransform FitViewBox(const float box[4], float x, float y, float width, float height, std::string_view fit) {
+  // A size left out, or relative to a viewport we do not know, is the view box's own.
+  if (!(width > 0 && height > 0)) width = box[2], height = box[3];
+  double sx = width / box[2], sy = height / box[3];
+  double alignX = 0.5, alignY = 0.5;
+  if (fit.find("none") == std::string_view::npos) {
+    sx = sy = fit.find("slice") != std::string_view::npos ? std::max(sx, sy) : std::min(sx, sy);
+    alignX = fit.find("xMin") != std::string_view::npos ? 0 : fit.find("xMax") != std::string_view::npos ? 1 : 0.5;
+    alignY = fit.find("YMin") != std::string_view::npos ? 0 : fit.find("YMax") != std::string_view::npos ? 1 : 0.5;
+  }
+  SvgTransform placement;
+  placement.a = sx;
+  placement.d = sy;
+  placement.e = x + alignX * (width - box[2] * sx) - box[0] * sx;
+  placement.f = y + alignY * (height - box[3] * sy) - box[1] * sy;
+  return placement;
+}
+
+void SvgReader::ViewportSize(float& width, float& height) const {
+  const auto length = [this](std::string_view name, double whole) {
+    const std::string* text = SvgAttribute(name);
+    float value = 100;
+    if (text != nullptr && !SvgFloatAttribute(name, value)) return 0.0f;
+    if (text != nullptr && text->find('%') == std::string::npos) return value;
+    return Frame.IsEmpty() ? 0.0f : static_cast<float>(whole * value / 100);
+  };
+  width = length("width", Frame.MaxX - Frame.MinX);
+  height = length("height", Frame.MaxY - Frame.MinY);
+}
+
 void SvgReader::SvgViewport() {
   // An inner svg element is a viewport: its view box is fitted into the rectangle of x, y, width and
-  // height as preserveAspectRatio says (by default scaled evenly and centred). What falls outside it
-  // is drawn all the same.
+  // height. What falls outside it is drawn all the same.
   SvgTransform placement;
   float x = 0, y = 0;
   SvgFloatAttribute("x", x);
@@ -270,26 +313,10 @@ void SvgReader::SvgViewport() {
   placement.f = y;
   float box[4];
   if (ViewBox(box)) {
-    // A size left out, or relative to a viewport we do not know, is the view box's own.
-    float width = box[2], height = box[3];
-    if (const std::string* w = SvgAttribute("width"); w != nullptr && w->find('%') == std::string::npos)
-      SvgFloatAttribute("width", width);
-    if (const std::string* h = SvgAttribute("height"); h != nullptr && h->find('%') == std::string::npos)
-      SvgFloatAttribute("height", height);
-    if (!(width > 0 && height > 0)) width = box[2], height = box[3];
+    float width, height;
+    ViewportSize(width, height);
     const std::string* aspect = SvgAttribute("preserveAspectRatio");
-    const std::string_view fit = aspect != nullptr ? std::string_view(*aspect) : "xMidYMid meet";
-    double sx = width / box[2], sy = height / box[3];
-    double alignX = 0.5, alignY = 0.5;
-    if (fit.find("none") == std::string_view::npos) {
-      sx = sy = fit.find("slice") != std::string_view::npos ? std::max(sx, sy) : std::min(sx, sy);
-      alignX = fit.find("xMin") != std::string_view::npos ? 0 : fit.find("xMax") != std::string_view::npos ? 1 : 0.5;
-      alignY = fit.find("YMin") != std::string_view::npos ? 0 : fit.find("YMax") != std::string_view::npos ? 1 : 0.5;
-    }
-    placement.a = sx;
-    placement.d = sy;
-    placement.e = x + alignX * (width - box[2] * sx) - box[0] * sx;
-    placement.f = y + alignY * (height - box[3] * sy) - box[1] * sy;
+    placement = FitViewBox(box, x, y, width, height, aspect != nullptr ? std::string_view(*aspect) : "");
   }
   ReadContainer("svg", "Viewport", &placement);
 }
@@ -449,6 +476,10 @@ void SvgReader::DefinitionElement() {
         group->FillColourSet = true;
       }
     }
+    if (name == "symbol" && ViewBox(group->ViewBox)) {
+      group->HasViewBox = true;
+      if (const std::string* aspect = SvgAttribute("preserveAspectRatio")) group->Fit = *aspect;
+    }
     const FloatBBox savedBox = DrawingBox;
     VectorList* const outer = Target;
     Target = &group->GroupObjects;
@@ -520,17 +551,11 @@ void SvgReader::SvgUse() {
   if (use == nullptr) return;
   use->Id = link->substr(1);
   use->Placement = placement;
+  ViewportSize(use->Width, use->Height);
   const PsState paint = ShapePaint();
   use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle};
   if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) {
-    VectorObject* clone = group->GroupObjects.Clone();
-    if (auto* instance = dynamic_cast<VectorList*>(clone)) {
-      PaintInstance(group->GroupObjects, *instance, use->Paint);
-      instance->Transform(placement);
-      ScaleLineWidths(*instance, placement.LengthScale());
-      use->AppendList(*instance);
-    }
-    delete clone;
+    PlaceInstance(*group, *use);
     AddToDrawing(use);
     Describe("Use");
     return;

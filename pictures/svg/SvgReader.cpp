@@ -57,6 +57,8 @@ VectorObject* SvgUseReference::Clone() const {
   copy->Id = Id;
   copy->Placement = Placement;
   copy->Paint = Paint;
+  copy->Width = Width;
+  copy->Height = Height;
   CloneInto(*copy);
   return copy;
 }
@@ -237,20 +239,7 @@ void SvgReader::AddPendingReference(std::string_view id, FillAttributes* target)
 
 void SvgReader::ResolveSvgReferences() {
   for (SvgUseReference* use : pendingUses_) {
-    SvgDefsGroup* group = FindSvgDefinition(use->Id);
-    if (group == nullptr) continue;
-    // An instance of a definition that itself holds pending uses would repeat them unresolved.
-    VectorObject* clone = group->GroupObjects.Clone();
-    auto* instance = dynamic_cast<VectorList*>(clone);
-    if (instance == nullptr) {
-      delete clone;
-      continue;
-    }
-    PaintInstance(group->GroupObjects, *instance, use->Paint);
-    instance->Transform(use->Placement);
-    ScaleLineWidths(*instance, use->Placement.LengthScale());
-    use->AppendList(*instance);
-    delete instance;
+    if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) PlaceInstance(*group, *use);
   }
   for (const SvgFillReference& fill : pendingFills_) {
     const SvgDefsGroup* group = FindSvgDefinition(fill.Id);

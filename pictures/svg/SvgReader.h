@@ -61,6 +61,10 @@ struct SvgDefsGroup {
   VectorList GroupObjects;
   RgbColour FillColour;
   bool FillColourSet = false;
+  // A symbol's view box and preserveAspectRatio, by which a use fits it into the use's rectangle.
+  bool HasViewBox = false;
+  float ViewBox[4] = {0, 0, 0, 0};
+  std::string Fit;
 };
 
 // The paint at a use, which the objects of the definition take where they do not set their own.
@@ -84,6 +88,7 @@ class SvgUseReference : public VectorList {
   std::string Id;
   SvgTransform Placement;  // the use's x, y and transform, and what was applied since
   SvgUsePaint Paint;
+  float Width = 0, Height = 0;  // the use's size; 0 where it gives none
 };
 
 // A fill "url(#id)" of an id not defined yet: the fill takes the definition's colour at the end.
@@ -146,6 +151,11 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void FreeSvgLists();
   // Gives the objects of an instance whose paint comes from their use the paint of the use.
   void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
+  // Appends to the use the definition's instance, painted, fitted and placed as the use says.
+  void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) const;
+  // The width and height of a viewport or a use: left out 100%, a percentage of the drawing's frame;
+  // 0 where that is unknown.
+  void ViewportSize(float& width, float& height) const;
   // Turns the drawing into the picture, its y axis upwards, placed in millimetres.
   void SvgImageExtent();
 
@@ -263,6 +273,9 @@ const SvgElementRow* FindSvgElement(std::string_view name);
 VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry);
 // Scales the pen widths of the objects (and of nested groups) by the factor of a transform.
 void ScaleLineWidths(VectorList& list, double factor);
+// The map that fits a view box (x, y, width, height) into a rectangle as preserveAspectRatio says:
+// by default scaled evenly and centred.
+SvgTransform FitViewBox(const float box[4], float x, float y, float width, float height, std::string_view fit);
 
 // Containers nest at most this deep; the content of deeper ones is stepped over.
 constexpr int MaxSvgNesting = 256;
