@@ -1,5 +1,6 @@
 #include "utils/DynString.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,14 @@ int FreshSize(int n) { return (n + 2) & ~1; }
 constexpr int MaxLength = INT_MAX - 2;
 
 bool SumFits(int a, int b) { return a >= 0 && b >= 0 && a <= MaxLength - b; }
+
+// The capacity an append asks for when n characters do not fit: half as much again as there is, so
+// that a text built piece by piece (a picture's PostScript, a line of output) is copied a bounded
+// number of times over rather than once for every piece.
+int GrownCapacity(int capacity, int n) {
+  const int grown = capacity <= MaxLength - capacity / 2 ? capacity + capacity / 2 : MaxLength;
+  return std::max(n, grown);
+}
 }  // namespace
 
 const char* SafeStrChr(const char* text, int c) { return text == nullptr ? nullptr : std::strchr(text, c); }
@@ -207,7 +216,7 @@ DynString& DynString::Append(const char* text, int length) {
   // Appending a string to itself: remember where the source lies before the buffer moves.
   bool self = PointsInto(text);
   std::ptrdiff_t offset = self ? text - buffer_ : 0;
-  if (!EnsureCapacity(length_ + length)) return *this;
+  if (capacity_ < length_ + length && !EnsureCapacity(GrownCapacity(capacity_, length_ + length))) return *this;
   if (self) text = buffer_ + offset;
   std::memmove(buffer_ + length_, text, static_cast<std::size_t>(length));
   length_ += length;
@@ -298,7 +307,7 @@ int DynString::VAppendPrintf(const char* format, va_list args) {
     // Grown into fresh storage and the old text kept until formatting is done: an argument may
     // point into it.
     DynString grown;
-    if (!FreshBuffer(grown, length_ + n + 1)) return -1;
+    if (!FreshBuffer(grown, GrownCapacity(capacity_, length_ + n + 1))) return -1;
     std::memcpy(grown.buffer_, Text(), static_cast<std::size_t>(length_) + 1);
     grown.length_ = length_;
     std::vsnprintf(grown.buffer_ + length_, static_cast<std::size_t>(grown.capacity_ - length_) + 1, format, args);

@@ -49,22 +49,23 @@ void TextContainer::AddText(const char* text, const char* fontName, const PsStat
       return;
     }
   }
-  auto** grown = new (std::nothrow) TextRun*[static_cast<std::size_t>(RunCount) + 1];
-  auto* run = new (std::nothrow) TextRun;
-  if (grown == nullptr || run == nullptr) {
-    delete[] grown;
-    delete run;
-    return;
+  // The array doubles: a text whose every character changes the font makes a run a character.
+  if (RunCount == RunCapacity) {
+    const int capacity = RunCapacity == 0 ? 4 : 2 * RunCapacity;
+    auto** grown = new (std::nothrow) TextRun*[static_cast<std::size_t>(capacity)];
+    if (grown == nullptr) return;
+    for (int i = 0; i < RunCount; ++i) grown[i] = Runs[i];
+    delete[] Runs;
+    Runs = grown;
+    RunCapacity = capacity;
   }
-  for (int i = 0; i < RunCount; ++i) grown[i] = Runs[i];
+  auto* run = new (std::nothrow) TextRun;
+  if (run == nullptr) return;
   run->FontName = fontName != nullptr ? fontName : "";
   run->Text = escaped;
   run->Size = state.FontSize;
   run->Colour = state.TextColour;
-  grown[RunCount] = run;
-  delete[] Runs;
-  Runs = grown;
-  ++RunCount;
+  Runs[RunCount++] = run;
 }
 
 void TextContainer::AddTimesText(const char* text, const PsState& state) {
@@ -201,7 +202,7 @@ VectorObject* TextContainer::Clone() const {
   if (RunCount > 0) {
     copy->Runs = new TextRun*[static_cast<std::size_t>(RunCount)];
     for (int i = 0; i < RunCount; ++i) copy->Runs[i] = Runs[i] != nullptr ? new TextRun(*Runs[i]) : nullptr;
-    copy->RunCount = RunCount;
+    copy->RunCount = copy->RunCapacity = RunCount;
   }
   return copy;
 }

@@ -49,6 +49,7 @@ class TextContainer : public VectorObject {
   u8 BackgroundMode = 0;  // 2 paints the fill background behind the text
   TextRun** Runs = nullptr;
   int RunCount = 0;
+  int RunCapacity = 0;  // the runs the array holds room for
 };
 
 // The width of a glyph in ems: the widest Times face's (or the Symbol font's) metric, half an em for

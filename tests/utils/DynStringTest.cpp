@@ -116,10 +116,20 @@ TEST(DynStringTest, AppendingInPlace) {
   DynString t("xy");
   t += t.Text() + 1;
   EXPECT_EQ(Str(t), "xyy");
-  DynString grow;
-  for (int i = 0; i < 100; ++i) grow += 'a';
-  EXPECT_EQ(grow.Length(), 100);
-  EXPECT_EQ(grow.Capacity(), 100) << "strings grow to exactly the size asked for";
+  // A text built a piece at a time grows by a share of its size: its bytes are copied a bounded
+  // number of times over, not once a piece.
+  for (const bool printf : {false, true}) {
+    DynString grow;
+    int growths = 0;
+    for (int i = 0; i < 1000000; ++i) {
+      const int before = grow.Capacity();
+      if (printf) grow.AppendPrintf("%c", 'a');
+      else grow += 'a';
+      if (grow.Capacity() != before) ++growths;
+    }
+    EXPECT_EQ(grow.Length(), 1000000);
+    EXPECT_LT(growths, 40) << (printf ? "AppendPrintf" : "+=");
+  }
 }
 
 TEST(DynStringTest, Pieces) {
