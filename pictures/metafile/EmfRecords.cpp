@@ -659,7 +659,8 @@ void EmfReader::ExtCreateFontIndirectW(VectorList&, ByteView& record) {
     face[i] = c < 0x80 ? static_cast<char>(c) : '?';
   }
   DrawingState font = State;
-  int rotation = orientation != 0 ? orientation : escapement;
+  // In tenths of a degree: a turn more or less is the same angle, and keeps the sign change in range.
+  int rotation = (orientation != 0 ? orientation : escapement) % 3600;
   font.Ps.FontWeight = static_cast<u16>(std::min<u32>(weight, 0xFFFF));
   font.Ps.Italic = italic;
   bool unknownSet = false;
