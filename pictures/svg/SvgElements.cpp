@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -76,6 +77,14 @@ bool IsGroup(const VectorObject* object) {
   return dynamic_cast<const VectorList*>(object) != nullptr && dynamic_cast<const VectorPath*>(object) == nullptr;
 }
 
+// The objects of the list, those of nested groups included, counted as far as one past limit.
+u64 CountObjects(const VectorList& list, u64 limit) {
+  u64 count = 0;
+  for (const VectorObject* object = list.First; object != nullptr && count <= limit; object = object->Next)
+    count += 1 + (IsGroup(object) ? CountObjects(*static_cast<const VectorList*>(object), limit - count) : 0);
+  return count;
+}
+
 }  // namespace
 
 void SvgReader::MarkUsePaint(const VectorObject* object) {
@@ -111,7 +120,17 @@ void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance
   }
 }
 
-void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) const {
+void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) {
+  // Counted at each use: a definition grows while the uses pending in it receive their instances.
+  const u64 budget = MaxInstancedObjects - instancedObjects_;
+  const u64 objects = CountObjects(group.GroupObjects, budget);
+  if (objects > budget) {
+    if (!std::exchange(instancesLeftOut_, true) && ShowMessageOfKind(N_("SVG uses repeat too much")))
+      ReportSvg(_("\nWarning: The uses of the drawing repeat more than %llu objects; the others are left out."),
+                static_cast<unsigned long long>(MaxInstancedObjects));
+    return;
+  }
+  instancedObjects_ += objects;
   VectorObject* clone = group.GroupObjects.Clone();
   if (auto* instance = dynamic_cast<VectorList*>(clone)) {
     PaintInstance(group.GroupObjects, *instance, use.Paint);

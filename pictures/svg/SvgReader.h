@@ -151,8 +151,9 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void FreeSvgLists();
   // Gives the objects of an instance whose paint comes from their use the paint of the use.
   void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
-  // Appends to the use the definition's instance, painted, fitted and placed as the use says.
-  void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) const;
+  // Appends to the use the definition's instance, painted, fitted and placed as the use says; none
+  // once the drawing's instances have copied MaxInstancedObjects objects.
+  void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use);
   // The width and height of a viewport or a use: left out 100%, a percentage of the drawing's frame;
   // 0 where that is unknown.
   void ViewportSize(float& width, float& height) const;
@@ -249,6 +250,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   std::unordered_map<std::string, SvgDefsGroup*> definitions_;
   std::vector<SvgUseReference*> pendingUses_;  // owned by the drawing
   std::vector<SvgFillReference> pendingFills_;
+  // The objects the instances of uses have copied: uses of definitions that use others multiply,
+  // and a drawing of a few nested definitions could otherwise ask for billions.
+  u64 instancedObjects_ = 0;
+  bool instancesLeftOut_ = false;
   // Inside a definition: the fill and stroke no element on the way to here set, which the
   // definition's objects then take from each use.
   struct SvgFromUse {
@@ -276,6 +281,9 @@ void ScaleLineWidths(VectorList& list, double factor);
 // The map that fits a view box (x, y, width, height) into a rectangle as preserveAspectRatio says:
 // by default scaled evenly and centred.
 SvgTransform FitViewBox(const float box[4], float x, float y, float width, float height, std::string_view fit);
+
+// The most objects the instances of a drawing's uses copy, many times what real drawings place.
+constexpr u64 MaxInstancedObjects = 200000;
 
 // Containers nest at most this deep; the content of deeper ones is stepped over.
 constexpr int MaxSvgNesting = 256;

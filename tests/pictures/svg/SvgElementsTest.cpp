@@ -299,4 +299,25 @@ TEST_F(SvgElementsTest, StyleSheetsAndNestingAreBounded) {
   EXPECT_EQ(nested->First<VectorEllipse>() != nullptr, true);
 }
 
+TEST_F(SvgElementsTest, UsesOfUsesStopMultiplying) {
+  // Definitions that use the one before twice, 2^40 rectangles at the end; and the same with every
+  // use pending, each definition holding a use of itself too.
+  std::string doubling = "<defs><rect id='d0' width='1' height='1'/>", pending = "<use href='#p40'/>";
+  for (int i = 1; i <= 40; ++i) {
+    const std::string before = std::to_string(i - 1), id = std::to_string(i);
+    doubling += "<g id='d" + id + "'><use href='#d" + before + "'/><use href='#d" + before + "' x='1'/></g>";
+    pending += "<defs><g id='p" + id + "'><use href='#p" + id + "'/><use href='#p" + before + "'/><use href='#p" +
+               before + "' x='1'/></g></defs>";
+  }
+  doubling += "</defs><use href='#d40'/><circle r='1'/>";
+  pending += "<defs><rect id='p0' width='1' height='1'/></defs><circle r='1'/>";
+  for (const std::string& body : {doubling, pending}) {
+    const auto run = ReadSvg(body);
+    EXPECT_NE(run->messages.find("repeat more than 200000 objects"), std::string::npos) << run->messages;
+    // The instance too big for what is left is left out whole; the rest of the drawing stays.
+    EXPECT_LE(run->Objects().size(), 200000u);
+    EXPECT_NE(run->First<VectorEllipse>(), nullptr);
+  }
+}
+
 }  // namespace
