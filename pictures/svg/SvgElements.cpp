@@ -292,7 +292,7 @@ void SvgReader::SvgAnchor() { ReadContainer("a", "A"); }
 void SvgReader::SvgGroup() { ReadContainer("g", "Group"); }
 
 SvgTransform FitViewBox(const float box[4], float x, float y, float width, float height, std::string_view fit) {
-  // A size left out, or relative to a viewport we do not know, is the view box's own.
+  // A size not known is the view box's own.
   if (!(width > 0 && height > 0)) width = box[2], height = box[3];
   double sx = width / box[2], sy = height / box[3];
   double alignX = 0.5, alignY = 0.5;

@@ -88,7 +88,7 @@ class SvgUseReference : public VectorList {
   std::string Id;
   SvgTransform Placement;  // the use's x, y and transform, and what was applied since
   SvgUsePaint Paint;
-  float Width = 0, Height = 0;  // the use's size; 0 where it gives none
+  float Width = 0, Height = 0;  // the use's size (ViewportSize); 0 where it is unknown
 };
 
 // A fill "url(#id)" of an id not defined yet: the fill takes the definition's colour at the end.
@@ -152,7 +152,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Gives the objects of an instance whose paint comes from their use the paint of the use.
   void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
   // Appends to the use the definition's instance, painted, fitted and placed as the use says; none
-  // once the drawing's instances have copied MaxInstancedObjects objects.
+  // when that would take the objects the drawing's instances copy past MaxInstancedObjects.
   void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use);
   // The width and height of a viewport or a use: left out 100%, a percentage of the drawing's frame;
   // 0 where that is unknown.
