@@ -42,16 +42,11 @@ bool ReadNumber(const char*& p, int& value) {
   return true;
 }
 
-// Appends to text, growing the buffer geometrically: a set's text is built from many small pieces
-// and a string grows to exactly what is asked for.
-bool AppendGrowing(DynString& text, const char* piece, int length) {
-  int needed = text.Length() + length;
-  if (needed > text.Capacity()) {
-    int room = std::max({needed, text.Capacity() * 2, 32});
-    if (!text.EnsureCapacity(room)) return false;
-  }
+// Appends to text; false when the memory could not be had.
+bool AppendPiece(DynString& text, const char* piece, int length) {
+  const int before = text.Length();
   text.Append(piece, length);
-  return true;
+  return text.Length() == before + length;
 }
 
 bool AppendRun(DynString& text, i64 first, i64 last, bool& isFirstRun) {
@@ -61,7 +56,7 @@ bool AppendRun(DynString& text, i64 first, i64 last, bool& isFirstRun) {
   int length = first == last ? std::snprintf(piece, sizeof piece, "%s%d", separator, static_cast<int>(first))
                              : std::snprintf(piece, sizeof piece, "%s%d..%d", separator, static_cast<int>(first),
                                              static_cast<int>(last));
-  return AppendGrowing(text, piece, length);
+  return AppendPiece(text, piece, length);
 }
 }  // namespace
 
@@ -364,7 +359,7 @@ IntSet operator|(const IntSet& a, const IntSet& b) { return IntSet::Join(a, b, f
 
 DynString IntSet::ToText() const {
   DynString text;
-  bool ok = AppendGrowing(text, "[", 1);
+  bool ok = AppendPiece(text, "[", 1);
   bool isFirstRun = true;
   bool inRun = false;
   i64 runFirst = 0;
@@ -385,7 +380,7 @@ DynString IntSet::ToText() const {
     }
   }
   if (inRun) ok = ok && AppendRun(text, runFirst, runLast, isFirstRun);
-  ok = ok && AppendGrowing(text, "]", 1);
+  ok = ok && AppendPiece(text, "]", 1);
   if (!ok) return DynString();
   return text;
 }
