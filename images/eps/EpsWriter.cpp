@@ -11,10 +11,9 @@
 #include "images/vector/Geometry.h"
 #include "images/vector/PsExport.h"
 
-bool IsNearInteger(double x) {
-  const double t = static_cast<double>(static_cast<long long>(x + 0.5));
-  return std::fabs(x - t) < 0.005;
-}
+// x + 0.5 truncated toward zero, without the integer conversion that an edge out of range would
+// overflow: negative whole numbers count as not near an integer.
+bool IsNearInteger(double x) { return std::fabs(x - std::trunc(x + 0.5)) < 0.005; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "images/vector/VectorObject.h"
 
+#include <cmath>
 #include <utility>
 
 #include "images/VectorImage.h"
@@ -206,4 +207,35 @@ VectorObject* VectorPath::Clone() const {
   path->Closed = Closed;
   CloneInto(*path);
   return path;
+}
+
+namespace {
+
+bool Placeable(const VectorObject& object) {
+  FloatBBox box;
+  object.CalcBBox(box);
+  if (box.IsEmpty()) return true;
+  for (double value : {box.MinX, box.MaxX, box.MinY, box.MaxY})
+    if (!std::isfinite(value) || std::fabs(value) > FarthestCoordinate) return false;
+  return true;
+}
+
+}  // namespace
+
+void DropUnplaceable(VectorList& list) {
+  VectorObject* object = list.First;
+  list.First = list.Last = nullptr;
+  list.ObjectCount = 0;
+  while (object != nullptr) {
+    VectorObject* next = object->Next;
+    object->Next = nullptr;
+    object->Owner = nullptr;
+    auto* inner = dynamic_cast<VectorList*>(object);
+    if (inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr) DropUnplaceable(*inner);
+    if (Placeable(*object))
+      list.AddObject(object);
+    else
+      delete object;
+    object = next;
+  }
 }

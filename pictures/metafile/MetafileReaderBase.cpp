@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -169,6 +170,14 @@ void MetafileReaderBase::ApplyObject(const VectorAttribute& object) {
 
 namespace {
 
+// An empty box, or one whose edges all lie where a page can hold them.
+bool WithinPages(const FloatBBox& box) {
+  if (box.IsEmpty()) return true;
+  for (double edge : {box.MinX, box.MaxX, box.MinY, box.MaxY})
+    if (!(std::fabs(edge) <= FarthestCoordinate)) return false;
+  return true;
+}
+
 // Moves a drawing by a fixed offset.
 class ShiftTransform : public CoordTransform {
  public:
@@ -186,6 +195,10 @@ class ShiftTransform : public CoordTransform {
 }  // namespace
 
 void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {
+  // Records of numbers out of range place objects, and grow the box, beyond every page: the objects
+  // go, and such a box is rebuilt from what is left below.
+  DropUnplaceable(objects);
+  if (!WithinPages(DrawingBox)) InitBBox(DrawingBox);
   FloatBBox frame = Frame;
   if (flip) {
     frame.MinY = DrawingBox.MinY + DrawingBox.MaxY - Frame.MaxY;

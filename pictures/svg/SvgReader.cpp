@@ -394,43 +394,6 @@ void SvgReader::RootFrame() {
   Frame.MaxY = double{box[1]} + box[3];
 }
 
-namespace {
-
-// Coordinates beyond this cannot be placed on any page, whatever the scale: they come from numbers
-// out of range ("1e39") or transforms multiplied beyond them, and would make the whole figure's box
-// infinite.
-constexpr double FarthestCoordinate = 1e12;
-
-bool Placeable(const VectorObject& object) {
-  FloatBBox box;
-  object.CalcBBox(box);
-  if (box.IsEmpty()) return true;
-  for (double value : {box.MinX, box.MaxX, box.MinY, box.MaxY})
-    if (!std::isfinite(value) || std::fabs(value) > FarthestCoordinate) return false;
-  return true;
-}
-
-// Drops the objects that reach beyond every page, inside groups too.
-void DropUnplaceable(VectorList& list) {
-  VectorObject* object = list.First;
-  list.First = list.Last = nullptr;
-  list.ObjectCount = 0;
-  while (object != nullptr) {
-    VectorObject* next = object->Next;
-    object->Next = nullptr;
-    object->Owner = nullptr;
-    auto* inner = dynamic_cast<VectorList*>(object);
-    if (inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr) DropUnplaceable(*inner);
-    if (Placeable(*object))
-      list.AddObject(object);
-    else
-      delete object;
-    object = next;
-  }
-}
-
-}  // namespace
-
 void SvgReader::SvgImageExtent() {
   DropUnplaceable(Drawing);
   if (Drawing.ObjectCount == 0) return;

@@ -3,10 +3,12 @@
 #include "images/eps/EpsWriter.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -75,7 +77,8 @@ TEST(EpsWriter, HiResLineOnlyForEdgesOffWholePoints) {
   const struct {
     double x;
     bool near;
-  } cases[] = {{10.004, true}, {10.006, false}, {9.996, true}, {0, true}, {-3, false}, {-0.001, true}, {612.0, true}};
+  } cases[] = {{10.004, true}, {10.006, false}, {9.996, true}, {0, true}, {-3, false}, {-0.001, true}, {612.0, true},
+               {1e300, true}, {HUGE_VAL, false}, {NAN, false}};
   for (const auto& c : cases) EXPECT_EQ(IsNearInteger(c.x), c.near) << c.x;
 
   ScratchDir dir;
