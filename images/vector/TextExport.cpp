@@ -2,6 +2,8 @@
 // the whole turned about its centre, accents composed over their letters with accentshow.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "images/vector/CoordFormat.h"
 #include "images/vector/PsExport.h"
@@ -24,61 +26,74 @@ bool HasUpper(const char* text, int n) {
   return false;
 }
 
-// The part before an accent command: a string left open by the caller's "(" or a previous
-// composition continues the composition, anything else is shown first.
-void AppendBefore(DynString& result, const char* text, int at) {
-  if (at == 0) return;
-  if (text[at - 1] == '(')
-    result.Append(text, at - 1);
-  else {
-    result.Append(text, at);
-    result += ") show ";
+// Composes every accent command of one kind, left to right in one pass. What is composed is never
+// searched again; the letters a composition copies are, as they may hold a command of the kind
+// themselves. A braced command takes the letters up to its "}", \accent39 the one character after
+// it. The text before a command is shown first, unless a "(" just before it (the caller's, or the
+// end of a composition) lets the composition go on.
+DynString ComposeAccents(const DynString& source, const char* command, const char* accent, bool braced) {
+  const std::size_t commandLength = std::strlen(command);
+  std::string out;
+  std::string head;  // copied letters with what shows them, still to be searched
+  const char* tail = source.IsEmpty() ? "" : source.Text();
+  for (;;) {
+    const std::size_t inHead = head.find(command);
+    const char* found = inHead == std::string::npos ? std::strstr(tail, command) : nullptr;
+    if (inHead == std::string::npos && found == nullptr) break;
+    // rest: what follows the command, its start in head (restHead) and then tail.
+    std::string restHead;
+    if (inHead != std::string::npos) {
+      out.append(head, 0, inHead);
+      restHead = head.substr(inHead + commandLength);
+    } else {
+      out += head;
+      out.append(tail, static_cast<std::size_t>(found - tail));
+      tail = found + commandLength;
+    }
+    if (!out.empty()) {
+      if (out.back() == '(')
+        out.pop_back();
+      else
+        out += ") show ";
+    }
+    out += out.empty() ? accent + 1 : accent;
+    out += "(";
+    std::string letters, leftover;
+    if (braced) {
+      const std::size_t close = restHead.find('}');
+      if (close != std::string::npos) {
+        letters = restHead.substr(0, close);
+        leftover = restHead.substr(close + 1);
+      } else {
+        const char* end = std::strchr(tail, '}');
+        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - tail) : std::strlen(tail);
+        letters = restHead;
+        letters.append(tail, n);
+        tail = end != nullptr ? end + 1 : tail + n;
+      }
+    } else if (!restHead.empty()) {
+      letters = restHead.substr(0, 1);
+      leftover = restHead.substr(1);
+    } else if (*tail != '\0') {
+      letters.push_back(*tail);
+      ++tail;
+    }
+    const bool upper = braced && HasUpper(letters.data(), static_cast<int>(letters.size()));
+    head = std::move(letters);
+    head += upper ? ") ACCENTSHOW (" : ") accentshow (";
+    head += leftover;
   }
+  out += head;
+  out += tail;
+  return DynString(out.c_str());
 }
-
-void AppendAccent(DynString& result, const char* accent) { result += result.IsEmpty() ? accent + 1 : accent; }
 
 }  // namespace
 
 DynString ConvertAccents(const DynString& source) {
   DynString text = source;
-  for (const AccentCommand& a : kAccents) {
-    const int commandLength = static_cast<int>(std::strlen(a.command));
-    // Each round removes one command; the letters it copies hold fewer than the text did.
-    for (const char* found; (found = std::strstr(text.Text(), a.command)) != nullptr;) {
-      const char* t = text.Text();
-      const int at = static_cast<int>(found - t);
-      const char* letters = found + commandLength;
-      const char* close = std::strchr(letters, '}');
-      const int n = close != nullptr ? static_cast<int>(close - letters) : static_cast<int>(std::strlen(letters));
-      DynString result;
-      AppendBefore(result, t, at);
-      AppendAccent(result, a.accent);
-      result += "(";
-      result.Append(letters, n);
-      result += HasUpper(letters, n) ? ") ACCENTSHOW" : ") accentshow";
-      result += " (";
-      if (close != nullptr) result += close + 1;
-      text = result;
-    }
-  }
-  const char* const accent39 = "\\accent39";
-  const int length39 = static_cast<int>(std::strlen(accent39));
-  for (const char* found; (found = std::strstr(text.Text(), accent39)) != nullptr;) {
-    const char* t = text.Text();
-    const int at = static_cast<int>(found - t);
-    const char* letter = found + length39;
-    const int n = *letter != '\0' ? 1 : 0;
-    DynString result;
-    AppendBefore(result, t, at);
-    AppendAccent(result, "( \\47)");
-    result += "(";
-    result.Append(letter, n);
-    result += ") accentshow (";
-    result += letter + n;
-    text = result;
-  }
-  return text;
+  for (const AccentCommand& a : kAccents) text = ComposeAccents(text, a.command, a.accent, true);
+  return ComposeAccents(text, "\\accent39", "( \\47)", false);
 }
 
 DynString StripShowSeparators(const DynString& text) {

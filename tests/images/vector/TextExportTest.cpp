@@ -104,8 +104,30 @@ TEST(TextExport, AccentConversions) {
       {"l\\accent39x", "l) show ( \\47)(x) accentshow ("},
       {"\\'{open", "\\302)(open) accentshow ("},
       {"plain", "plain"},
+      // Nested and neighbouring commands, a "(" before one, commands left open at the end.
+      {"\\'{\\'{a}}", "\\302)(\\302)(a) accentshow () accentshow ("},
+      {"(\\'{e}", "\\302)(e) accentshow ("},
+      {"x(\\'{e}", "x(\\302)(e) accentshow ("},
+      {"\\'{a}\\'{b}", "\\302)(a) accentshow (\\302)(b) accentshow ("},
+      {"\\'{}", "\\302)() accentshow ("},
+      {"\\'{", "\\302)() accentshow ("},
+      {"a\\'{b}c\\v{d}e\\accent39f\\accent39", "a) show (\\302)(b) accentshow (c) show (\\317)(d) accentshow (e) show ( \\47)(f) accentshow ( \\47)() accentshow ("},
+      {"\\accent39\\'{q}", " \\47)()) accentshow ( show (\\302)(q) accentshow ("},
+      {"\\'{\\v{c}}z", "\\302)(\\317)(c) accentshow () accentshow (z"},
+      {"((\\'{a}", "((\\302)(a) accentshow ("},
+      {"\\'{A}\\'{b}", "\\302)(A) ACCENTSHOW (\\302)(b) accentshow ("},
+      {"\\accent39", " \\47)() accentshow ("},
+      {"\\accent39(", " \\47)(() accentshow ("},
+      {"\\'{\\'{\\'{x", "\\302)(\\302)(\\302)(x) accentshow () accentshow () accentshow ("},
+      {"a}\\'{b}}", "a}) show (\\302)(b) accentshow (}"},
+      {"\\v{\\accent39x}", "\\317)( \\47)(x) accentshow () accentshow ("},
   };
   for (const auto& c : cases) EXPECT_STREQ(ConvertAccents(c.run).Text(), c.converted) << c.run;
+  // A run of many accented letters is composed in time proportional to its length.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "\\'{e}\\v{s}\\accent39a";
+  const DynString composed = ConvertAccents(DynString(many.c_str()));
+  EXPECT_EQ(composed.Length(), 100000 * 71 - 8);
   EXPECT_STREQ(StripShowSeparators("(a) show (\\302)(e) accentshow (b) ACCENTSHOW (c)").Text(), "(aebc)");
 }
 
