@@ -1,8 +1,10 @@
 // The PostScript of text containers: runs in their fonts and colours, lines moved down by the size,
 // the whole turned about its centre, accents composed over their letters with accentshow.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "images/vector/CoordFormat.h"
@@ -35,11 +37,13 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
   const std::size_t commandLength = std::strlen(command);
   std::string out;
   std::string head;  // copied letters with what shows them, still to be searched
-  const char* tail = source.IsEmpty() ? "" : source.Text();
+  // The rest of the source, searched by its length: a search of the C library would measure it again
+  // at every command.
+  std::string_view tail = source.IsEmpty() ? std::string_view() : std::string_view(source.Text(), source.Length());
   for (;;) {
     const std::size_t inHead = head.find(command);
-    const char* found = inHead == std::string::npos ? std::strstr(tail, command) : nullptr;
-    if (inHead == std::string::npos && found == nullptr) break;
+    const std::size_t inTail = inHead == std::string::npos ? tail.find(command) : std::string_view::npos;
+    if (inHead == std::string::npos && inTail == std::string_view::npos) break;
     // rest: what follows the command, its start in head (restHead) and then tail.
     std::string restHead;
     if (inHead != std::string::npos) {
@@ -47,8 +51,8 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
       restHead = head.substr(inHead + commandLength);
     } else {
       out += head;
-      out.append(tail, static_cast<std::size_t>(found - tail));
-      tail = found + commandLength;
+      out.append(tail.substr(0, inTail));
+      tail.remove_prefix(inTail + commandLength);
     }
     if (!out.empty()) {
       if (out.back() == '(')
@@ -65,18 +69,17 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
         letters = restHead.substr(0, close);
         leftover = restHead.substr(close + 1);
       } else {
-        const char* end = std::strchr(tail, '}');
-        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - tail) : std::strlen(tail);
+        const std::size_t n = std::min(tail.find('}'), tail.size());
         letters = restHead;
-        letters.append(tail, n);
-        tail = end != nullptr ? end + 1 : tail + n;
+        letters.append(tail.substr(0, n));
+        tail.remove_prefix(std::min(n + 1, tail.size()));
       }
     } else if (!restHead.empty()) {
       letters = restHead.substr(0, 1);
       leftover = restHead.substr(1);
-    } else if (*tail != '\0') {
-      letters.push_back(*tail);
-      ++tail;
+    } else if (!tail.empty()) {
+      letters.push_back(tail.front());
+      tail.remove_prefix(1);
     }
     const bool upper = braced && HasUpper(letters.data(), static_cast<int>(letters.size()));
     head = std::move(letters);
@@ -84,7 +87,7 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
     head += leftover;
   }
   out += head;
-  out += tail;
+  out.append(tail);
   return DynString(out.c_str());
 }
 
