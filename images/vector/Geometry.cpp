@@ -1,10 +1,18 @@
 #include "images/vector/Geometry.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "images/vector/CoordTransform.h"
 
 void InitBBox(FloatBBox& box) { box = FloatBBox(); }
+
+bool WithinPages(const FloatBBox& box) {
+  if (box.IsEmpty()) return true;
+  for (double edge : {box.MinX, box.MaxX, box.MinY, box.MaxY})
+    if (!(std::fabs(edge) <= FarthestCoordinate)) return false;
+  return true;
+}
 
 float NormalizeAngle(float a) {
   if (a > 180.0f) return (a + 180.0f) - 360.0f * std::trunc((a + 180.0f) / 360.0f) - 180.0f;

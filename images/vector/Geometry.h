@@ -17,6 +17,12 @@ struct FloatBBox {
 
 // The empty box: the first point added sets all four edges.
 void InitBBox(FloatBBox& box);
+
+// Coordinates beyond this cannot be placed on any page, whatever the scale: they come from numbers
+// out of range ("1e39") or transforms multiplied beyond them, and would make a figure's box infinite.
+constexpr double FarthestCoordinate = 1e12;
+// An empty box, or one whose edges all lie where a page can hold them (none infinite or NaN).
+bool WithinPages(const FloatBBox& box);
 // The angle in degrees brought into -180 .. 180 (both ends kept as they are).
 float NormalizeAngle(float degrees);
 // Grows the box by the rectangle at (x, y) of that size turned by angle degrees about its centre;

@@ -1,6 +1,5 @@
 #include "images/vector/VectorObject.h"
 
-#include <cmath>
 #include <utility>
 
 #include "images/VectorImage.h"
@@ -209,19 +208,6 @@ VectorObject* VectorPath::Clone() const {
   return path;
 }
 
-namespace {
-
-bool Placeable(const VectorObject& object) {
-  FloatBBox box;
-  object.CalcBBox(box);
-  if (box.IsEmpty()) return true;
-  for (double value : {box.MinX, box.MaxX, box.MinY, box.MaxY})
-    if (!std::isfinite(value) || std::fabs(value) > FarthestCoordinate) return false;
-  return true;
-}
-
-}  // namespace
-
 void DropUnplaceable(VectorList& list) {
   VectorObject* object = list.First;
   list.First = list.Last = nullptr;
@@ -232,7 +218,9 @@ void DropUnplaceable(VectorList& list) {
     object->Owner = nullptr;
     auto* inner = dynamic_cast<VectorList*>(object);
     if (inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr) DropUnplaceable(*inner);
-    if (Placeable(*object))
+    FloatBBox box;
+    object->CalcBBox(box);
+    if (WithinPages(box))
       list.AddObject(object);
     else
       delete object;

@@ -69,10 +69,6 @@ class VectorList : public VectorObject {
   void CloneInto(VectorList& target) const;
 };
 
-// Coordinates beyond this cannot be placed on any page, whatever the scale: they come from numbers
-// out of range ("1e39") or transforms multiplied beyond them, and would make a figure's box infinite.
-constexpr double FarthestCoordinate = 1e12;
-
 // Drops the objects that reach beyond every page, or to no number at all, inside groups too.
 void DropUnplaceable(VectorList& list);
 

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -169,14 +168,6 @@ void MetafileReaderBase::ApplyObject(const VectorAttribute& object) {
 }
 
 namespace {
-
-// An empty box, or one whose edges all lie where a page can hold them.
-bool WithinPages(const FloatBBox& box) {
-  if (box.IsEmpty()) return true;
-  for (double edge : {box.MinX, box.MaxX, box.MinY, box.MaxY})
-    if (!(std::fabs(edge) <= FarthestCoordinate)) return false;
-  return true;
-}
 
 // Moves a drawing by a fixed offset.
 class ShiftTransform : public CoordTransform {
