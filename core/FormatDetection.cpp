@@ -146,13 +146,7 @@ int CheckUnicodeText(ByteView& input, FormatInfo* record) {
 int CheckUtf8Text(ByteView& input, FormatInfo* record) {
   // The first MiB tells: reading a long file whole would bring all of it into memory at once.
   constexpr u64 Utf8ScanLimit = 1u << 20;
-  CharReader text(input.Rest(), TextEncoding::Utf8);
-  bool beyondAscii = false;
-  for (i32 c = text.Next(); c >= 0 && text.Position() <= Utf8ScanLimit; c = text.Next()) {
-    if (c == 0 || text.MalformedCount() != 0) return 0;
-    beyondAscii = beyondAscii || c >= 0x80;
-  }
-  if (!beyondAscii || text.MalformedCount() != 0) return 0;
+  if (!LooksLikeUtf8(input.Rest(), Utf8ScanLimit, false)) return 0;
   record->longName = "Unicode UTF8 Text";
   record->readerName = "UTF8";
   record->extension = "TXT";

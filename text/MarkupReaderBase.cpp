@@ -66,6 +66,7 @@ void MarkupReaderBase::BindMarkup(ByteView input) {
   CharReader.Bytes().Seek(skip);
   TokenText.clear();
   TagAttributes.clear();
+  declaredEntities_.clear();
   TokenKind = MarkupTokenKind::End;
 }
 
@@ -121,11 +122,16 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
   return TokenKind;
 }
 
-bool MarkupReaderBase::OpensTag() {
-  // A '<' before anything but a name, '/', '!' or '?' is text ("a < b").
+i32 MarkupReaderBase::PeekMarkupChar() {
   const u64 at = CharReader.Position();
   const i32 next = MarkupChar();
   CharReader.Bytes().Seek(at);
+  return next;
+}
+
+bool MarkupReaderBase::OpensTag() {
+  // A '<' before anything but a name, '/', '!' or '?' is text ("a < b").
+  const i32 next = PeekMarkupChar();
   return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' || next == '?';
 }
 
@@ -172,6 +178,10 @@ void MarkupReaderBase::ReadTag(bool upper) {
       break;
     }
     Append(TokenText, upper && c < 0x80 ? Upper(static_cast<char>(c)) : c, MaxMarkupName);
+    if (SameWithoutCase(TokenText, "<!DOCTYPE") && IsWhite(PeekMarkupChar()) && HasInternalSubset()) {
+      ReadDoctype();
+      return;
+    }
     // A comment begins with "<!--", whatever follows: "<!--[if gte mso 9]>" is one too.
     if (TokenText == "<!--") {
       ReadComment();
@@ -276,6 +286,119 @@ void MarkupReaderBase::ReadEntity() {
   TokenKind = MarkupTokenKind::Character;
   TokenChar = '&';
   TokenText = "&";
+}
+
+// Whether the document type declaration read up to its name opens an internal subset ('[' before
+// its '>'); the cursor stays.
+bool MarkupReaderBase::HasInternalSubset() {
+  const u64 at = CharReader.Position();
+  i32 c = MarkupChar();
+  for (; c >= 0 && c != '>' && c != '['; c = MarkupChar())
+    if (c == '"' || c == '\'') SkipQuoted(c, nullptr);
+  CharReader.Bytes().Seek(at);
+  return c == '[';
+}
+
+// A document type declaration with an internal subset is one token, "<!DOCTYPE>": the declarations
+// of the subset, between '[' and ']', end with '>' of their own, which does not end it. Without a
+// subset the declaration is a tag like any other.
+void MarkupReaderBase::ReadDoctype() {
+  TokenText = "<!DOCTYPE>";
+  for (i32 c = MarkupChar(); c >= 0 && c != '>'; c = MarkupChar()) {
+    if (c == '"' || c == '\'') SkipQuoted(c, nullptr);
+    else if (c == '[') ReadInternalSubset();
+  }
+}
+
+void MarkupReaderBase::ReadInternalSubset() {
+  for (i32 c = MarkupChar(); c >= 0 && c != ']'; c = MarkupChar()) {
+    if (c != '<') continue;
+    c = MarkupChar();
+    if (c == '?') {
+      // A processing instruction runs to "?>".
+      for (i32 last = 0; (c = MarkupChar()) >= 0 && !(last == '?' && c == '>');) last = c;
+      continue;
+    }
+    if (c != '!') {
+      SkipDeclarationFrom(c);
+      continue;
+    }
+    std::string keyword;
+    for (c = MarkupChar(); c > ' ' && c != '>' && c != '"' && c != '\'' && keyword.size() < 8; c = MarkupChar())
+      keyword += static_cast<char>(c);
+    if (keyword.starts_with("--")) {
+      // A comment may hold '>' and quotes: it ends at "-->" only.
+      int dashes = keyword.ends_with("--") && keyword.size() >= 4 ? 2 : keyword.ends_with('-') && keyword.size() >= 3 ? 1 : 0;
+      for (; c >= 0 && !(c == '>' && dashes == 2); c = MarkupChar()) dashes = c == '-' ? (dashes < 2 ? dashes + 1 : 2) : 0;
+    } else if (keyword == "ENTITY" && IsWhite(c)) {
+      ReadEntityDeclaration();
+    } else {
+      SkipDeclarationFrom(c);
+    }
+  }
+}
+
+void MarkupReaderBase::ReadEntityDeclaration() {
+  i32 c = MarkupChar();
+  while (IsWhite(c)) c = MarkupChar();
+  // "<!ENTITY % name ...>" declares a parameter entity, which only the declarations use.
+  if (c == '%') {
+    SkipDeclarationFrom(MarkupChar());
+    return;
+  }
+  std::string name;
+  for (; c > ' ' && c != '>' && c != '"' && c != '\''; c = MarkupChar())
+    if (name.size() <= MaxEntityName) name += static_cast<char>(c);
+  while (IsWhite(c)) c = MarkupChar();
+  // Without a quoted text the entity is external (SYSTEM or PUBLIC): it is never read.
+  if (c != '"' && c != '\'') {
+    SkipDeclarationFrom(c);
+    return;
+  }
+  std::string text;
+  SkipQuoted(c, &text);
+  SkipDeclarationFrom(MarkupChar());
+  // The first declaration of a name holds; text with markup in it is no plain text.
+  if (name.empty() || name.size() > MaxEntityName || text.find('<') != std::string::npos ||
+      declaredEntities_.size() >= MaxDeclaredEntities)
+    return;
+  declaredEntities_.emplace(std::move(name), ExpandDeclared(text));
+}
+
+void MarkupReaderBase::SkipQuoted(i32 quote, std::string* text) {
+  for (i32 c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar())
+    if (text != nullptr) Append(*text, c, MaxDeclaredEntityText);
+}
+
+void MarkupReaderBase::SkipDeclarationFrom(i32 c) {
+  for (; c >= 0 && c != '>'; c = MarkupChar())
+    if (c == '"' || c == '\'') SkipQuoted(c, nullptr);
+}
+
+// The references in an entity's text to entities declared before it take their texts, which hold no
+// references any more: one level, so no declaration makes another grow beyond the bound.
+std::string MarkupReaderBase::ExpandDeclared(std::string_view text) const {
+  std::string expanded;
+  for (std::size_t i = 0; i < text.size() && expanded.size() < MaxDeclaredEntityText;) {
+    if (text[i] == '&') {
+      const std::size_t end = text.substr(i + 1, MaxEntityName + 1).find(';');
+      if (end != std::string_view::npos) {
+        if (const std::string* declared = DeclaredEntity(text.substr(i + 1, end))) {
+          expanded += *declared;
+          i += end + 2;
+          continue;
+        }
+      }
+    }
+    expanded += text[i++];
+  }
+  if (expanded.size() > MaxDeclaredEntityText) expanded.resize(MaxDeclaredEntityText);
+  return expanded;
+}
+
+const std::string* MarkupReaderBase::DeclaredEntity(std::string_view name) const {
+  const auto found = declaredEntities_.find(name);
+  return found != declaredEntities_.end() ? &found->second : nullptr;
 }
 
 std::string_view MarkupReaderBase::TagName() const {

@@ -13,6 +13,7 @@
 // Everything a token holds is bounded: a name, an attribute value and a comment keep their first
 // bytes and step over the rest, so that no input makes a token grow without end.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ constexpr std::size_t MaxAttributes = 256;
 constexpr std::size_t MaxCommentText = 1u << 20;
 // An entity name longer than this is no entity: its '&' stands for itself.
 constexpr std::size_t MaxEntityName = 32;
+// The entities a document declares in its document type are kept up to this many, each with the
+// first bytes of its text: a declaration cannot make the reader's memory grow without end.
+constexpr std::size_t MaxDeclaredEntities = 1024;
+constexpr std::size_t MaxDeclaredEntityText = 16u << 10;
 
 class MarkupReaderBase {
  public:
@@ -83,6 +88,11 @@ class MarkupReaderBase {
   // The value of the first attribute of the key, compared without case ("src" or "SRC"); null when
   // the tag has none.
   const std::string* Attribute(std::string_view key) const;
+  // The text of a general entity that the document declares in the internal subset of its document
+  // type ("<!ENTITY name 'text'>"), in the bytes of the document's character set (UTF-8 for UTF-16)
+  // with the references to entities declared before it replaced; null for any other name. An
+  // external entity, a parameter entity and one whose text holds markup are not kept.
+  const std::string* DeclaredEntity(std::string_view name) const;
   // The part of a comment or CDATA token that its text says: without the markup around it, the
   // dashes of "<!--" and "-->" and the blanks at both ends.
   std::string_view CommentBody() const;
@@ -109,6 +119,8 @@ class MarkupReaderBase {
  private:
   // The next character of the markup, -1 at the end.
   i32 MarkupChar();
+  // The next character of the markup, left to be read.
+  i32 PeekMarkupChar();
   // Whether the '<' just read begins a tag.
   bool OpensTag();
   void Append(std::string& text, i32 c, std::size_t limit);
@@ -117,9 +129,19 @@ class MarkupReaderBase {
   void ReadComment();
   void ReadCData();
   void ReadEntity();
+  bool HasInternalSubset();
+  void ReadDoctype();
+  void ReadInternalSubset();
+  void ReadEntityDeclaration();
+  // Reads up to the closing quote; the characters go into text when it is given.
+  void SkipQuoted(i32 quote, std::string* text);
+  // Reads from c, which was just read, to the '>' that ends a declaration, over quoted text.
+  void SkipDeclarationFrom(i32 c);
+  std::string ExpandDeclared(std::string_view text) const;
 
   DynString charsetName_;
   bool byteOrderMark_ = false;
+  std::map<std::string, std::string, std::less<>> declaredEntities_;
 };
 
 // Appends the character in UTF-8.

@@ -68,3 +68,13 @@ i32 CharReader::NextUtf16(bool bigEndian) {
   }
   return -1;
 }
+
+bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed) {
+  CharReader text(bytes, TextEncoding::Utf8);
+  bool beyondAscii = false;
+  for (i32 c = text.Next(); c >= 0 && text.Position() <= limit; c = text.Next()) {
+    if ((c == 0 && !nulAllowed) || text.MalformedCount() != 0) return false;
+    beyondAscii = beyondAscii || c >= 0x80;
+  }
+  return beyondAscii && text.MalformedCount() == 0;
+}

@@ -64,3 +64,8 @@ class CharReader {
   u64 malformed_ = 0;
   u64 lastMalformedAt_ = 0;
 };
+
+// Whether the bytes read as UTF-8 with nothing malformed and at least one character beyond ASCII,
+// judged on about their first limit bytes: what text that names no encoding is taken to be UTF-8 by
+// (plain ASCII tells nothing). A NUL character counts against it unless allowed.
+bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed);

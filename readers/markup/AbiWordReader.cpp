@@ -243,10 +243,10 @@ void AbiWordReader::Classify(u8& action, u8& subcode) {
   // A note stays on the line of its mark, and a cell on the line of its row.
   if (TextAction(tableLevel_ > 0 || noteDepth_ > 0, action)) return;
   if (TokenKind == MarkupTokenKind::Entity) {
-    // XML's entities and numeric ones; other names are declared by the document, and left out.
+    // XML's entities, numeric ones and those the document declares; other names are left out.
     const std::string_view name = EntityName();
     if (name == "apos") action = ActApostrophe;
-    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     return;
   }
   TagAction(StartRows, EndRows, action, subcode);

@@ -84,11 +84,12 @@ void DocBookReader::StartDocument() {
 void DocBookReader::Classify(u8& action, u8& subcode) {
   if (TextAction(openTitle_ != 0, action)) return;
   if (TokenKind == MarkupTokenKind::Entity) {
-    // Unknown names are left out without a word: DocBook documents declare their own.
+    // The document's own entities are declared in its document type; unknown names are left out
+    // without a word.
     const std::string_view name = EntityName();
     if (name == "nbsp") action = ActNoBreakSpace;
     else if (name == "apos") action = ActEntity, entityText_ = "'";
-    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     return;
   }
   TagAction(StartRows, EndRows, action, subcode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -78,8 +79,11 @@ class HtmlReader : public MarkupDocument {
 void HtmlReader::StartDocument() {
   // Headings count from 1: <h1> is a section whatever heading comes first.
   TocLevelOffset = 1;
-  // Without a declaration, the bytes are Latin-1.
-  if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("iso-8859-1");
+  // Without a declaration the bytes are UTF-8 where they read as such beyond ASCII (as browsers
+  // take them: Latin-1 letters seldom form valid sequences), else Latin-1. A META charset still
+  // chooses for the characters after it.
+  if (CharReader.Encoding() == TextEncoding::SingleByte)
+    ChooseCharset(LooksLikeUtf8(CharReader.Bytes().Rest(), UINT64_MAX, true) ? "utf-8" : "iso-8859-1");
 }
 
 void HtmlReader::Classify(u8& action, u8& subcode) {
@@ -88,7 +92,7 @@ void HtmlReader::Classify(u8& action, u8& subcode) {
     const std::string_view name = EntityName();
     if (name == "nbsp") action = ActNoBreakSpace;
     else if (name == "lrm") action = ActDirection;
-    else if (NumericEntity(name) || NamedEntity(name)) action = ActEntity;
+    else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     else action = ActUnknownEntity;
     return;
   }

@@ -290,6 +290,46 @@ bool MarkupDocument::NumericEntity(std::string_view name) {
   return true;
 }
 
+namespace {
+// The output that the declared entities of one document may make: a few references to a long text
+// cannot make a document of gigabytes.
+constexpr std::size_t MaxDeclaredEntityOutput = 16u << 20;
+}  // namespace
+
+bool MarkupDocument::DeclaredEntityText(std::string_view name) {
+  const std::string* text = DeclaredEntity(name);
+  if (text == nullptr || declaredOutput_ >= MaxDeclaredEntityOutput) return false;
+  // The text is in the document's bytes, and in UTF-8 where the document is Unicode.
+  const TextEncoding encoding =
+      CharReader.Encoding() == TextEncoding::SingleByte ? TextEncoding::SingleByte : TextEncoding::Utf8;
+  ::CharReader chars(ByteView(std::string_view(*text)), encoding);
+  declaredText_.clear();
+  for (i32 c = chars.Next(); c >= 0; c = chars.Next()) {
+    if (c == '&') {
+      const std::string_view rest = std::string_view(*text).substr(chars.Position());
+      const std::size_t end = rest.substr(0, MaxEntityName + 1).find(';');
+      if (end != std::string_view::npos) {
+        const std::string_view inner = rest.substr(0, end);
+        const bool resolved = inner == "apos" ? (entityText_ = "'", true) : NumericEntity(inner) || NamedEntity(inner);
+        if (resolved) {
+          declaredText_ += entityText_;
+          chars.Bytes().Seek(chars.Position() + end + 1);
+          continue;
+        }
+      }
+    }
+    if (c < ' ') c = ' ';
+    if (c > 0xFFFF) {
+      ++ThisRun().UnconvertedCharCount;
+      continue;
+    }
+    declaredText_ += CharToLatex(static_cast<u16>(c), this, InputCharset);
+  }
+  declaredOutput_ += declaredText_.size();
+  entityText_ = declaredText_.c_str();
+  return true;
+}
+
 void MarkupDocument::LogToken(u8 action) {
   if (LogStream == nullptr) return;
   switch (action) {

@@ -128,6 +128,10 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   // "&#NNN;" and "&#xHH;": the character through "unicodeTOinternal"; false when the name is no
   // number or the number no character.
   bool NumericEntity(std::string_view name);
+  // An entity the document declares: its text converted character by character, the references
+  // in it to numeric, named and XML's entities too; false for a name not declared, or when the
+  // declared texts written so far reach MaxDeclaredEntityOutput.
+  bool DeclaredEntityText(std::string_view name);
 
   // Logs the token with its action, as every markup reader's log shows it.
   void LogToken(u8 action);
@@ -148,6 +152,9 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   const char* entityText_ = nullptr;
 
  private:
+  // What a declared entity's text became, and the bytes of those texts written in the document.
+  std::string declaredText_;
+  std::size_t declaredOutput_ = 0;
   const char* caption_;
   bool upperCase_;
 };

@@ -8,6 +8,7 @@
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
+#include "text/MarkupReaderBase.h"
 
 namespace {
 
@@ -36,6 +37,34 @@ TEST(DocBookTest, ElementsBecomeLatex) {
       {"<para>a<!-- remark -->b</para>", {"a%remark\n", "b"}},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(DocBook(c.xml).latex), c.fragments)) << c.xml;
+}
+
+// The internal subset of the document type declares entities: the plain ones read as their text
+// (with the references to those declared before), an external one never, and nothing of the
+// subset ("]>") reaches the page.
+TEST(DocBookTest, DeclaredEntitiesAreTheirText) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" \"x.dtd\" [\n"
+      "<!ENTITY GHC \"GHC\">\n<!ENTITY secret SYSTEM \"/etc/hostname\">\n<!-- a > in a comment -->\n"
+      "<!ENTITY % param \"<!ENTITY GHC 'param'>\">\n<!ENTITY GHC \"second\">\n"
+      "<!ENTITY both '&GHC; and &GHC; &amp; &#233;'>\n<!ENTITY tag \"<b>x</b>\">\n]>\n"
+      "<article><para>&GHC; is &both;, [&secret;] [&tag;]</para></article>";
+  const std::string body = Body(DocBook(xml).latex);
+  EXPECT_TRUE(ContainsInOrder(body, {"GHC is GHC and GHC \\& \\'{e}, [] []"})) << body;
+  for (const char* absent : {"]>", "second", "param", "ENTITY"}) EXPECT_EQ(body.find(absent), std::string::npos) << absent;
+}
+
+// Declared texts are bounded: an entity that doubles the one before it stops growing at the bound,
+// and the declarations beyond the last kept are not read.
+TEST(DocBookTest, DeclaredEntitiesAreBounded) {
+  std::string subset = "<!ENTITY e0 \"xxxxxxxxxxxxxxxx\">";
+  for (int i = 1; i < 40; ++i)
+    subset += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";&e" + std::to_string(i - 1) + ";\">";
+  for (int i = 0; i < 2000; ++i) subset += "<!ENTITY m" + std::to_string(i) + " \"m\">";
+  const WpConverted converted = DocBook("<!DOCTYPE article [" + subset + "]><article><para>&e39;&e39;[&m1999;]</para></article>");
+  EXPECT_LE(converted.latex.size(), 3 * MaxDeclaredEntityText);
+  EXPECT_NE(converted.latex.find("xxxx"), std::string::npos);
+  EXPECT_NE(converted.latex.find("[]"), std::string::npos);
 }
 
 TEST(DocBookTest, UnknownEntitiesAreNotReported) {

@@ -46,6 +46,15 @@ TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
       {"<script>if (a < b) x();</script>after", {"after"}},
       {"<style>p { color: red }</style>after", {"after"}},
       {"a<!-- note -->b", {"a%note\n", "b"}},
+      // typographic spaces are blanks, the narrow no-break space a tie; the hooked arrow its symbol
+      {"a&#x2009;b&#8239;c&#x2003;d&#x21A9;", {"a b~c d$\\hookleftarrow$"}},
+      // UTF-8 without a declaration is UTF-8; bytes that are no UTF-8 are Latin-1, and a META
+      // charset still names the characters after it
+      {"<p>\xC3\xA5\xC3\xA4\xE2\x80\xAF</p>", {"\\aa \\\"{a}~"}},
+      {"<p>\xE5\xE4</p>", {"\\aa \\\"{a}"}},
+      {"<meta charset=\"iso-8859-1\"><p>\xC3\xA5</p>", {"\\~{A}"}},
+      // the page's own entities, declared in its document type; the subset is no text
+      {"<!DOCTYPE html [ <!ENTITY co \"Co &amp; &#233;\"> ]><p>&co;</p>", {"Co \\& \\'{e}"}},
       {"<table><tr><td align=center>a<td align=right>b<td>c</tr><tr><td>d<td>e<td>f</table>",
        {"{|c|r|l|}", "a & b & c \\\\", "d & e & f \\\\ \\hline"}},
   };
