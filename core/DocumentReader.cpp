@@ -54,6 +54,7 @@ void DocumentReader::BindFiles(FILE* input, FILE* table, FILE* text, FILE* log, 
 
 void DocumentReader::ResetReaderState() {
   CurrentScript = WantedScript = ScriptLatin;
+  CyrillicGlyph = -1;
   TocLevelOffset = 120;
   NestingDepth = 0;
   NestingMode = Nesting::Main;

@@ -123,6 +123,9 @@ class DocumentReader {
   i32 LineCount = 0;
   u8 CurrentScript = ScriptLatin;
   u8 WantedScript = ScriptLatin;
+  // The font position that the text written last in Cyrillic ends in, after the font's ligatures;
+  // -1 when there is none to join the next text.
+  i16 CyrillicGlyph = -1;
   Nesting NestingMode = Nesting::Main;
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;

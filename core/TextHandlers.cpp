@@ -28,8 +28,59 @@ int ScriptAttribute(int script) {
 
 // Digits and punctuation are common to Latin and Cyrillic text: a Cyrillic group need not be left
 // for them.
-bool SharedWithCyrillic(const char* text) {
-  return text[1] == '\0' && ((text[0] >= '!' && text[0] <= ':') || text[0] == '?');
+bool SharedWithCyrillic(InternalChar code) { return (code >= '!' && code <= ':') || code == '?'; }
+bool SharedWithCyrillic(const char* text) { return text[1] == '\0' && SharedWithCyrillic(static_cast<u8>(text[0])); }
+
+// The Cyrillic fonts join a letter of the transliteration with the next into one Cyrillic letter
+// ("sh" is sh, "ts" ts, "kh" kh), and some letters with a digit after them: each row is a font
+// position, the characters that join it and the positions the pairs become. Two letters whose
+// transliterations meet in such a pair ("s" then "h" for the letters s and kh) are kept apart.
+struct CyrillicLigature {
+  char glyph;
+  const char* next;
+  u8 joined[5];
+};
+constexpr CyrillicLigature CyrillicLigatures[] = {
+    {'C', "1Hh", {007, 'Q', 'Q'}},    {'D', "123Jj", {006, 002, 026, 006, 006}},
+    {'E', "012", {023, 003, 005}},    {'I', "01", {022, 004}},
+    {'J', "12", {027, 020}},          {'K', "Hh", {'H', 'H'}},
+    {'L', "1Jj", {001, 001, 001}},    {'N', "01Jj", {0175, 000, 000, 000}},
+    {'P', "12", {0136, 0137}},        {'S', "Hh", {'X', 'X'}},
+    {'T', "Ss", {'C', 'C'}},          {'X', "QqCc", {'W', 'W', 006, 006}},
+    {'Y', "AaUu", {027, 027, 020, 020}}, {'Z', "1Hh", {021, 021, 021}},
+    {'c', "1h", {017, 'q'}},          {'d', "123j", {016, 012, 036, 016}},
+    {'e', "012", {033, 013, 015}},    {'i', "01", {032, 014}},
+    {'j', "12", {037, 030}},          {'k', "h", {'h'}},
+    {'l', "1j", {011, 011}},          {'n', "1j", {010, 010}},
+    {'p', "12", {0176, 0177}},        {'s', "h", {'x'}},
+    {'t', "s", {'c'}},                {'x', "qc", {'w', 007}},
+    {'y', "au", {037, 030}},          {'z', "1h", {031, 031}},
+    {006, "Hh", {'W', 'W'}},          {007, "h", {'w'}},
+};
+
+// The position that glyph and next become, -1 when they stay two.
+int CyrillicJoin(int glyph, char next) {
+  for (const CyrillicLigature& row : CyrillicLigatures) {
+    if (row.glyph != glyph) continue;
+    for (int i = 0; row.next[i] != '\0'; ++i)
+      if (row.next[i] == next) return row.joined[i];
+    return -1;
+  }
+  return -1;
+}
+
+// Writes the empty group that keeps the text from joining the Cyrillic text before it, and notes
+// where the text ends.
+void SeparateCyrillicLetters(DocumentReader& reader, const char* text) {
+  if (reader.CyrillicGlyph >= 0 && CyrillicJoin(reader.CyrillicGlyph, text[0]) >= 0 &&
+      reader.Attributes.opened == reader.Attributes.count)
+    PutText(reader, "{}");
+  int glyph = -1;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const int joined = glyph >= 0 ? CyrillicJoin(glyph, *p) : -1;
+    glyph = joined >= 0 ? joined : static_cast<u8>(*p);
+  }
+  reader.CyrillicGlyph = static_cast<i16>(glyph);
 }
 
 void SwitchScript(DocumentReader& reader, const char* text) {
@@ -51,6 +102,7 @@ void SwitchScript(DocumentReader& reader, const char* text) {
     case ScriptArabic:
       AttrPush(reader.Attributes, ScriptAttribute(reader.WantedScript));
       reader.CurrentScript = reader.WantedScript;
+      reader.CyrillicGlyph = -1;
       return;
     case 0:
       return;
@@ -104,10 +156,32 @@ void CopyInMath(DocumentReader& reader, const char* text) {
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
   reader.LineState = LineStatus::HasText;
+  // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
+  // after it is not in the script until it is opened again.
+  if (const int attribute = ScriptAttribute(reader.CurrentScript);
+      attribute >= 0 && AttrFind(reader.Attributes, attribute) < 0)
+    reader.CurrentScript = ScriptLatin;
   if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
+  if (reader.CurrentScript == ScriptCyrillic) SeparateCyrillicLetters(reader, text);
   if (reader.Attributes.opened < reader.Attributes.count) AttrEmitOpens(reader.Attributes, reader.TextStream);
   if (reader.Attributes.mathStart == 0) PutText(reader, text);
   else CopyInMath(reader, text);
+}
+
+const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
+  if (internal == ' ' || internal == 0 || IsScriptChar(internal)) return nullptr;
+  if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(internal)) return nullptr;
+  if (reader.WantedScript == ScriptHebrew) {
+    switch (internal) {
+      case '.': return "\\textrm{.}";
+      case ',': return "\\textrm{,}";
+      case ':': return "\\textrm{:}";
+      case ';': return "\\textrm{;}";
+      default: break;
+    }
+  }
+  reader.WantedScript = ScriptLatin;
+  return nullptr;
 }
 
 void EndParagraph(DocumentReader& reader, char lineEnd) {
@@ -129,6 +203,7 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
     }
   }
   PutText(reader, "\n");
+  reader.CyrillicGlyph = -1;
   WriteLineRecord(reader);
   if (breaks && (reader.LineEnvelope == Envelope::Indented || reader.LineEnvelope == Envelope::IndentedAlt))
     reader.EndIndentPending = 1;

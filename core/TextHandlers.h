@@ -8,6 +8,7 @@
 // They take values: the readers decode their documents' parameters themselves.
 #include <optional>
 
+#include "charsets/InternalChar.h"
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -16,6 +17,12 @@ class DocumentReader;
 // another one, opens the pending attributes, and inside a math group turns text accents into their
 // math forms. A null or empty text writes nothing.
 void CharacterStr(DocumentReader& reader, const char* text);
+// Before a character of the document is converted: a character of no script (a Latin letter, a digit,
+// a punctuation mark) leaves the script of the letters before it, so that a script's environment
+// holds only its own letters (cjhebrew's font has no Latin letters and no digits); a blank stays with
+// the text around it. Inside Hebrew text the marks . , : ; stay, set upright: the text to write for
+// them, else null.
+const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal);
 // Ends the current line with the given line end ('s', 'h', 'p' or 'P').
 void EndParagraph(DocumentReader& reader, char lineEnd);
 void HardReturn(DocumentReader& reader);

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
 #include "core/RunState.h"
 #include "core/TextHandlers.h"
@@ -28,7 +27,7 @@ void Unicode(RtfReader& r, u16 value) {
   if (!r.InText()) return;
   r.EnsureTableRow();
   r.FormatText();
-  CharacterStr(r, CharToLatex(value, &r, r.unicodeCharset));
+  r.PutRtfCharacter(value, r.unicodeCharset);
 }
 
 void Text(RtfReader& r, const char* text) {
@@ -90,9 +89,11 @@ void Plain(RtfReader& r, const RtfToken&) {
   r.state.format = plain;
 }
 
+// \cfN names entry N of the colour table counting from 0. Documents begin the table with an entry
+// of no components, the automatic colour, so the first real colour is \cf1.
 void ColourWord(RtfReader& r, const RtfToken& t) {
   const i32 n = t.hasParam ? t.param : 0;
-  r.state.format.color = n >= 1 && static_cast<std::size_t>(n) <= r.colours.size() ? r.colours[static_cast<std::size_t>(n - 1)] : 0;
+  r.state.format.color = n >= 0 && static_cast<std::size_t>(n) < r.colours.size() ? r.colours[static_cast<std::size_t>(n)] : 0;
 }
 void Font(RtfReader& r, const RtfToken& t) { r.RtfSelectFont(t.hasParam ? t.param : 0); }
 void DefaultFont(RtfReader& r, const RtfToken& t) { r.defaultFont = t.hasParam ? t.param : 0; }

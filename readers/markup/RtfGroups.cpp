@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/FileUtils.h"
@@ -269,7 +268,7 @@ void RtfReader::RtfUnicodeChar(i32 value) {
     CharacterStr(*this, " -?- ");
     return;
   }
-  CharacterStr(*this, CharToLatex(code, this, unicodeCharset));
+  PutRtfCharacter(code, unicodeCharset);
 }
 
 void RtfReader::RtfHeaderFooter(int kind) {
@@ -358,7 +357,7 @@ void RtfReader::EndField(RtfGroup& group) {
     if (number > 0 && number <= 0xFFFF) {
       EnsureTableRow();
       FormatText();
-      CharacterStr(*this, CharToLatex(static_cast<u16>(number), this, converter));
+      PutRtfCharacter(static_cast<u16>(number), converter);
       converted = true;
     }
   } else if (SameWord(words[0], "PAGEREF") || SameWord(words[0], "REF")) {

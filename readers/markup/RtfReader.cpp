@@ -287,7 +287,15 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
   }
   FormatText();
   CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
-  CharacterStr(*this, CharToLatex(c, this, converter));
+  PutRtfCharacter(c, converter);
+}
+
+void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {
+  if (const char* upright = LeaveScriptFor(*this, converter != nullptr ? converter->ConvertCode(code) : code)) {
+    CharacterStr(*this, upright);
+    return;
+  }
+  CharacterStr(*this, CharToLatex(code, this, converter));
 }
 
 std::unique_ptr<DocumentReader> CreateRtfReader() { return std::make_unique<RtfReader>(); }

@@ -145,6 +145,8 @@ class RtfReader : public DocumentReader {
   bool PopRtfState();
   // Converts one byte of text in the group's font or code page, or gathers it for the destination.
   void ParseRtfChar(u8 c, bool hexEscaped);
+  // A character of the text through the converter, in the script it belongs to.
+  void PutRtfCharacter(u16 code, CharsetConverter* converter);
   bool InText() const;
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;

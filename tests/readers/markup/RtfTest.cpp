@@ -116,6 +116,30 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
   }
 }
 
+// Each word in the colour and the script it belongs to: the text of one paragraph, in order.
+TEST(RtfControlWordTest, WordsKeepTheirColourAndScript) {
+  const RtfCase cases[] = {
+      // \cfN is entry N of the table, the empty first one the automatic colour
+      {"colours by entry", "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\cf1 red \\cf2 blue \\cf0 plain",
+       {"\\color{red}red", "\\color{blue}blue", "\\color{black}plain"}},
+      {"a table without its empty entry", "{\\colortbl\\red0\\green0\\blue255;}\\cf0 blue", {"\\color{blue}blue"}},
+      // digits, Latin words and punctuation leave the Hebrew environment; . stays in it, upright
+      {"Latin within Hebrew", "\\ansicpg1255 \\'f9\\'ec 20177 No. e-mail \\'f9.",
+       {"\\begin{cjhebrew}+sl \\end{cjhebrew}", "20177 No. e-{}mail \\begin{cjhebrew}+s\\textrm{.}"}},
+      {"Latin within Hebrew by \\u", "\\u1513?\\u49?\\u1513?", {"+s\\end{cjhebrew}", "\\rm 1\\begin{cjhebrew}+s"}},
+      // letters whose transliterations would join into another letter stay apart: s+kh is no sh
+      {"separate Cyrillic letters", "\\ansicpg1251 \\'e8\\'f1\\'f5\\'ee\\'e4\\'ff \\'f2\\'f1\\'ff \\'f8\\'f7 \\'ef1 \\'f7\\'e0\\'f1",
+       {"\\cyr is{}hodya t{}sya sh{}ch p{}1 chas"}},
+      // a table's cells close the Cyrillic switch: the text after the table opens it again
+      {"Cyrillic after a table", "\\ansicpg1251 \\trowd\\cellx1000 \\'ee\\cell\\row\\pard \\'ef{\\footnote \\'ee}",
+       {"\\cyr o", "\\end{tabular}", "\\cyr p\\footnote{\\cyr o}"}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ContainsInOrder(ConvertRtf(c.body).latex, c.fragments)) << ConvertRtf(c.body).latex;
+  }
+}
+
 TEST(RtfControlWordTest, PackagesAndCounts) {
   EXPECT_NE(ConvertRtf("{\\ul u}").latex.find("ulem"), std::string::npos);
   EXPECT_NE(ConvertRtf("a{\\footnote\\ftnalt text}").latex.find("endnotes"), std::string::npos);
