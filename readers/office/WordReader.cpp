@@ -205,16 +205,22 @@ void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
     end = begin + std::min(end - begin, textBudget_);
     textBudget_ -= end - begin;
     mode_ = eightBit ? WordCharMode::Bytes : WordCharMode::Utf16;
+    storyEnd_ = cpEnd;
     WordPieceTextLoop(i, begin, end, from);
+    // A field whose code went on into the pieces after this one ended there: the walk goes on after it.
+    if (resumeCp_ != NoCp) done = std::max(done, resumeCp_);
+    resumeCp_ = NoCp;
   }
 }
 
 void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
-  const u64 width = mode_ == WordCharMode::Bytes ? 1 : 2;
+  pieceBegin_ = begin;
+  pieceCp_ = cp;
   Input.Seek(begin);
   for (u64 position = begin; position < end;) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(ProgressPosition(position));
-    const u32 cpHere = static_cast<u32>(std::min<u64>(cp + (position - begin) / width, 0xFFFFFFFE));
+    const u32 cpHere = CpOfPosition(position);
+    cp_ = cpHere;
     // Positions beyond 32 bits cannot be looked up; what lies there is converted unformatted.
     if (formatting_ && position < 0xFFFFFFFF) {
       if (version_ != 2 && (!sectionKnown_ || position >= sectionEnd_)) LookUpSection(cpHere, position);
@@ -319,8 +325,19 @@ void WordReader::WordChar(u64 limit) {
   ObjectSubcode = 0;
   ObjectCode = value < 256 ? static_cast<u8>(value) : 255;
   switch (value) {
-    case 1: Describe("!Picture"); ++ThisRun().IgnoredObjectCount; break;
-    case 8: Describe("!Drawn object"); ++ThisRun().IgnoredObjectCount; break;
+    // An object that a field before it converted is shown; any other stands as a placeholder.
+    case 1:
+      if (cp_ == objectShownCp_) {
+        Describe("Object");
+        break;
+      }
+      Describe("!Picture");
+      WordObjectPlaceholder();
+      break;
+    case 8:
+      Describe("!Drawn object");
+      WordObjectPlaceholder();
+      break;
     case 7: TableCell(*this); break;
     case 9:
     case 32: CharacterStr(*this, " "); break;

@@ -9,6 +9,7 @@
 // Native" stream is converted by the reader that detection names for it.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -51,8 +52,18 @@ class WordReader : public DocumentReader {
   void WordAttributes();
   // Field handling (WordFields.cpp): the field whose begin character was just read.
   void WordField(u64 limit);
+  // The character position of the stream position pos of the current piece.
+  u32 CpOfPosition(u64 pos) const;
+  // Where the walk goes on after a field whose end or separator lies at cp.
+  void ResumeAt(u32 cp, u64 limit);
+  // The id of the object at cp: the location its character's properties give, if any.
+  std::optional<u32> ObjectId(u32 cp);
   void ListObjectPool();
-  void ConvertEmbeddedEquation();
+  // Converts the "Equation Native" stream of the storage "_" + id, or without an id of the n-th
+  // storage for the n-th field with a separator; true when it gave a formula.
+  bool ConvertEmbeddedEquation(std::optional<u32> id);
+  // The placeholder figure of a picture or drawn object that cannot be converted.
+  void WordObjectPlaceholder();
   // The code page of the 8-bit text of a Word 2 or 6/95 document (WordCodePage.cpp).
   CharsetConverter* DocumentCodePage();
 
@@ -93,9 +104,22 @@ class WordReader : public DocumentReader {
   // Where the walk next says how far it has come, so that the pages of text far behind it are given
   // back.
   u64 nextForget_ = 0;
-  // The storages of "ObjectPool", in walking order: the n-th field with a separator shows the n-th.
+  // The current piece as the walk converts it, and the story's end: a field's code may go on in the
+  // pieces after it, and the walk then resumes there (resumeCp_, else NoCp).
+  static constexpr u32 NoCp = 0xFFFFFFFF;
+  u64 pieceBegin_ = 0;
+  u32 pieceCp_ = 0, storyEnd_ = 0, resumeCp_ = NoCp;
+  // The position of the character the walk converts, and that of an object character whose object
+  // a field before it has already converted.
+  u32 cp_ = 0, objectShownCp_ = NoCp;
+  // The storages of "ObjectPool", in walking order, with their names: an object is found by its id,
+  // else the n-th field with a separator shows the n-th.
+  struct ObjectStorage {
+    i32 entry;
+    std::string name;
+  };
   std::optional<OleDirectory> objectPool_;
-  std::vector<i32> objectStorages_;
+  std::vector<ObjectStorage> objectStorages_;
 };
 
 std::unique_ptr<DocumentReader> CreateWordReader();
