@@ -154,6 +154,17 @@ void WordReader::ReadTables() {
     readBins(characterBins_, runs.fc, runs.lcb, runs.stream);
     const Structure sections = structure(PairPlcfSed);
     ReadSedPlcf(sections_, sections.fc, sections.lcb, sections.stream);
+    if (version_ == Word97) {
+      // Each structure's bytes alone, held while the drawings are read.
+      auto own = [&](FibPair pair) {
+        const Structure where = structure(pair);
+        const ByteView view = where.stream.Sub(where.fc, where.lcb);
+        return std::vector<u8>(view.Bytes().begin(), view.Bytes().end());
+      };
+      const std::vector<u8> anchorsMain = own(PairPlcSpaMom), anchorsHeaders = own(PairPlcSpaHdr);
+      const std::vector<u8> drawings = own(PairDggInfo);
+      ReadDrawings(ByteView(anchorsMain), ByteView(anchorsHeaders), ByteView(drawings));
+    }
     formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
   }
   ListObjectPool();
@@ -163,6 +174,9 @@ void WordReader::ConvertStories() {
   u64 cp = 0;
   for (const Story& story : Stories) {
     const u64 end = std::min<u64>(cp + fib_.*story.length, 0xFFFFFFFF);
+    // The body's and the headers' shapes are anchored in their own stories.
+    storyShapes_ = story.length == &FIB::ccpText ? &shapesMain_ : story.length == &FIB::ccpHdd ? &shapesHeaders_ : nullptr;
+    storyBegin_ = static_cast<u32>(cp);
     if (story.converted) ConvertStory(story.name, static_cast<u32>(cp), static_cast<u32>(end));
     cp = end;
   }
@@ -334,10 +348,7 @@ void WordReader::WordChar(u64 limit) {
       Describe("!Picture");
       WordObjectPlaceholder();
       break;
-    case 8:
-      Describe("!Drawn object");
-      WordObjectPlaceholder();
-      break;
+    case 8: WordDrawnObject(); break;
     case 7: TableCell(*this); break;
     case 9:
     case 32: CharacterStr(*this, " "); break;

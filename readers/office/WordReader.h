@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -26,6 +28,11 @@ class CharsetConverter;
 enum class WordCharMode : u8 {
   Utf16,  // 16-bit little-endian characters
   Bytes,  // single bytes in the document's code page
+};
+
+// A drawn object's place in its story: its character position and its shape's id.
+struct WordShapeAnchor {
+  u32 cp, spid;
 };
 
 // A field code is read at most this far; a code without its separator or end within it is text.
@@ -64,6 +71,11 @@ class WordReader : public DocumentReader {
   bool ConvertEmbeddedEquation(std::optional<u32> id);
   // The placeholder figure of a picture or drawn object that cannot be converted.
   void WordObjectPlaceholder();
+  // Drawn objects (WordDrawings.cpp): the anchors of the body's and the headers' shapes and the
+  // text each shape holds, read out of the table stream; a drawn object's character converts its
+  // shape's text, or stands as a placeholder.
+  void ReadDrawings(const ByteView& anchorsMain, const ByteView& anchorsHeaders, const ByteView& drawings);
+  void WordDrawnObject();
   // The code page of the 8-bit text of a Word 2 or 6/95 document (WordCodePage.cpp).
   CharsetConverter* DocumentCodePage();
 
@@ -112,6 +124,14 @@ class WordReader : public DocumentReader {
   // The position of the character the walk converts, and that of an object character whose object
   // a field before it has already converted.
   u32 cp_ = 0, objectShownCp_ = NoCp;
+  // The shapes anchored in the body and in the headers, by character position from their story's
+  // start (sorted); the anchors of the story the walk converts and where it begins; each shape's
+  // drawing text (WordArt) and which shapes are text boxes, whose text is the text box story's.
+  std::vector<WordShapeAnchor> shapesMain_, shapesHeaders_;
+  const std::vector<WordShapeAnchor>* storyShapes_ = nullptr;
+  u32 storyBegin_ = 0;
+  std::unordered_map<u32, std::u16string> shapeTexts_;
+  std::unordered_set<u32> textBoxShapes_;
   // The storages of "ObjectPool", in walking order, with their names: an object is found by its id,
   // else the n-th field with a separator shows the n-th.
   struct ObjectStorage {

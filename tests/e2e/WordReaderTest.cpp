@@ -243,6 +243,77 @@ TEST(WordFieldTest, EmbeddedEquationsBecomeFormulas) {
   }
 }
 
+// A drawing record: its version and instance, type and data.
+std::string DrawingRecord(unsigned version, unsigned instance, unsigned type, const std::string& data) {
+  std::string record(8, '\0');
+  CompoundFileWriter::Put16(record, 0, version | (instance << 4));
+  CompoundFileWriter::Put16(record, 2, type);
+  CompoundFileWriter::Put32(record, 4, static_cast<unsigned>(data.size()));
+  return record + data;
+}
+
+// A shape of the drawings: its id and its properties {id, value}, with complex data after them.
+std::string Shape(unsigned spid, const std::vector<std::pair<unsigned, std::string>>& properties) {
+  std::string id(8, '\0');
+  CompoundFileWriter::Put32(id, 0, spid);
+  std::string table, complex;
+  for (const auto& [property, data] : properties) {
+    std::string entry(6, '\0');
+    CompoundFileWriter::Put16(entry, 0, property | (data.empty() ? 0 : 0x8000));
+    CompoundFileWriter::Put32(entry, 2, data.empty() ? 1 : static_cast<unsigned>(data.size()));
+    table += entry;
+    complex += data;
+  }
+  return DrawingRecord(15, 0, 0xF004,
+                       DrawingRecord(2, 1, 0xF00A, id) + DrawingRecord(3, static_cast<unsigned>(properties.size()), 0xF00B, table + complex));
+}
+
+// Shape anchors: the positions, then each shape's id and place.
+std::string Anchors(const std::vector<std::pair<unsigned, unsigned>>& shapes, unsigned end) {
+  std::string positions, places;
+  for (const auto& [cp, spid] : shapes) {
+    std::string at(4, '\0'), place(26, '\0');
+    CompoundFileWriter::Put32(at, 0, cp);
+    CompoundFileWriter::Put32(place, 0, spid);
+    positions += at;
+    places += place;
+  }
+  std::string last(4, '\0');
+  CompoundFileWriter::Put32(last, 0, end);
+  return positions + last + places;
+}
+
+// A drawn object converts its shape's own text where it stands (WordArt: a watermark in a header);
+// a text box's shape writes nothing, its words following in the text box story; any other shape, or
+// one that no anchor names, stands as the placeholder figure.
+TEST(WordDrawingTest, ShapesShowTheirTextOrAPlaceholder) {
+  std::string utf16;
+  for (char c : std::string("DRAFT COPY")) utf16 += std::string{c, '\0'};
+  const std::string drawings =
+      DrawingRecord(15, 0, 0xF000, "") + std::string(1, '\0') +
+      DrawingRecord(15, 0, 0xF002,
+                    DrawingRecord(15, 0, 0xF003,
+                                  Shape(1025, {{0xC0, utf16 + std::string(2, '\0')}, {0xC5, utf16}}) + Shape(1026, {{0x80, ""}}) +
+                                      Shape(1027, {{0x7F, ""}})));
+  // Body "a<shape>b<shape>c<shape>d<unanchored shape>e", header "h<shape>", a text box story.
+  WordDocumentContents contents{{{Widen("a\x08" "b\x08" "c\x08" "d\x08" "e\rh\x08\rin the box\r"), true}}, {0, 3, 0, 0, 0, 11}};
+  contents.structures = {{40, Anchors({{1, 1025}, {3, 1026}, {5, 1027}}, 10)}, {41, Anchors({{1, 1025}}, 3)}, {50, drawings}};
+  ScratchDir dir;
+  dir.Write("doc.doc", WordDocumentFile(contents).Bytes());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(tex, {"aDRAFT COPYbc", "\\includegraphics", "d", "\\includegraphics", "e", "% Headers and footers",
+                                    "hDRAFT COPY", "% Text boxes", "in the box"}))
+      << tex;
+  EXPECT_EQ(tex.find("\\includegraphics", tex.find("% Headers")), std::string::npos) << tex;
+  if (HaveLatex()) {
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "");
+    EXPECT_TRUE(ContainsInOrder(page.text, {"aDRAFT COPYbc", "d", "e", "hDRAFT COPY", "in the box"})) << page.text;
+  }
+}
+
 // The body ends before the stories that follow it, each after a comment line naming it.
 TEST(WordStoryTest, StoriesFollowTheBodyEachNamed) {
   // Body "body text", footnote "note", header "head", comment "remark", endnote "last".

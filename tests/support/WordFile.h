@@ -68,6 +68,9 @@ struct WordDocumentContents {
   // With runs, the document has one page of character runs and one plain paragraph over the text,
   // each with its bin table; without, no formatting.
   std::vector<WordCharRun> runs = {};
+  // Structures of the table stream by the number of their place in the FIB (40 the body's shape
+  // anchors, 50 the drawings ...): their bytes, after the piece table.
+  std::map<int, std::string> structures = {};
 };
 
 inline std::u16string Widen(const std::string& text) {
@@ -164,8 +167,14 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
     CompoundFileWriter::Put32(main, 154 + 8 * 13, static_cast<unsigned>(clx.size() + 12));
     CompoundFileWriter::Put32(main, 154 + 8 * 13 + 4, 12);
   }
+  std::string table = clx + bins;
+  for (const auto& [pair, bytes] : contents.structures) {
+    CompoundFileWriter::Put32(main, 154 + 8 * pair, static_cast<unsigned>(table.size()));
+    CompoundFileWriter::Put32(main, 154 + 8 * pair + 4, static_cast<unsigned>(bytes.size()));
+    table += bytes;
+  }
   CompoundFileWriter file;
   file.Stream("WordDocument", main);
-  file.Stream("1Table", clx + bins + tableRest);
+  file.Stream("1Table", table + tableRest);
   return file;
 }
