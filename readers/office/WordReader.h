@@ -5,8 +5,9 @@
 // then the footnotes, headers, comments, endnotes and text boxes, each after a comment line that
 // names it), piece by piece; characters go through the document's code page or as UTF-16, paragraph
 // ends, page breaks, justification and the character attributes through the core's handlers, fields
-// become comment lines with their results kept as text, and an embedded equation's "Equation
-// Native" stream is converted by the reader that detection names for it.
+// become comment lines with their results kept as text, an embedded equation's "Equation Native"
+// stream is converted by the reader that detection names for it, a drawn object shows its shape's
+// own text, and a picture or shape that cannot be converted stands as a placeholder figure.
 #include <memory>
 #include <optional>
 #include <string>
