@@ -5,7 +5,8 @@
 // field's code may go on in the pieces after the one it begins in: it is read across them.
 //
 // A field's object is the storage of "ObjectPool" named "_" and the location its result's object
-// character (1) holds; a field whose object character holds no location shows the n-th storage for
+// character (1) holds as an embedded object's; a field whose object character holds no such location
+// shows the n-th storage for
 // the n-th field with a separator, and a field without an object character has none. Its "Equation Native" stream, when it has one, is converted where the field
 // stands; the object character of a field whose object gave nothing stands as a placeholder figure.
 #include <algorithm>
@@ -143,7 +144,8 @@ std::optional<u32> WordReader::ObjectId(u32 cp) {
   CHP chp;
   chp.istd = pap_.istd;
   ChpAtFc(version_, chp, begin, characterPages_.fkp, &stsh_);
-  if (chp.fcPic < 0) return std::nullopt;
+  // Only an embedded object's location is its id; a picture's is a place in the data stream.
+  if (!chp.fOle2 || chp.fcPic < 0) return std::nullopt;
   return static_cast<u32>(chp.fcPic);
 }
 

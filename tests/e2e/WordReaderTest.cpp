@@ -154,16 +154,16 @@ TEST(WordFieldTest, CodeIsReadAcrossPieces) {
 }
 
 // A field's object is the storage of "ObjectPool" named "_" and the location its result's object
-// character holds, whatever fields came before it; a field whose object character holds no location
-// takes the n-th storage. An object that gives nothing stands as the placeholder figure.
+// character holds as an embedded object's, whatever fields came before it; a field whose object
+// character holds no such location takes the n-th storage. An object that gives nothing stands as the placeholder figure.
 TEST(WordFieldTest, ObjectIsTheStorageOfItsLocation) {
   const std::string frac = ReadWholeFile(MtefStreams + "/jure-mathtype-mt3-frac.mtf");
   const std::string matrix = ReadWholeFile(MtefStreams + "/jure-mathtype-mt5-matrix.mtf");
   ASSERT_FALSE(frac.empty());
-  auto location = [](unsigned id) {
+  auto location = [](unsigned id, bool embedded) {
     std::string sprm = "\x03\x6A" + std::string(4, '\0');  // sprmCPicLocation
     CompoundFileWriter::Put32(sprm, 2, id);
-    return sprm;
+    return embedded ? sprm + "\x0A\x08\x01" : sprm;  // sprmCFOle2
   };
   const std::string before = "one \x13 HYPERLINK \"x\" \x14link\x15 two \x13 EMBED Equation.3 \x14";
   const std::string text = before + "\x01\x15 three\r";
@@ -175,10 +175,12 @@ TEST(WordFieldTest, ObjectIsTheStorageOfItsLocation) {
     std::vector<std::string> absent;
   };
   const Case cases[] = {
-      {"the location names the storage", location(7), {"link", "\\frac{\\displaystyle 2", "%  EMBED", "three"},
+      {"the location names the storage", location(7, true), {"link", "\\frac{\\displaystyle 2", "%  EMBED", "three"},
        {"\\begin{array}", "\\includegraphics"}},
-      {"a location without its storage", location(9), {"link", "%  EMBED", "\\includegraphics", "three"},
+      {"a location without its storage", location(9, true), {"link", "%  EMBED", "\\includegraphics", "three"},
        {"\\frac", "\\begin{array}"}},
+      {"a picture's location is no object's: the second field's is the second storage", location(7, false),
+       {"link", "\\begin{array}{cc}1", "%  EMBED", "three"}, {"\\frac", "\\includegraphics"}},
       {"no location: the second field's is the second storage", "", {"link", "\\begin{array}{cc}1", "%  EMBED", "three"},
        {"\\frac", "\\includegraphics"}},
   };
