@@ -154,6 +154,17 @@ void WordReader::ReadTables() {
     readBins(characterBins_, runs.fc, runs.lcb, runs.stream);
     const Structure sections = structure(PairPlcfSed);
     ReadSedPlcf(sections_, sections.fc, sections.lcb, sections.stream);
+    if (version_ == Word97) {
+      // Each structure's bytes alone, held while the drawings are read.
+      auto own = [&](FibPair pair) {
+        const Structure where = structure(pair);
+        const ByteView view = where.stream.Sub(where.fc, where.lcb);
+        return std::vector<u8>(view.Bytes().begin(), view.Bytes().end());
+      };
+      const std::vector<u8> anchorsMain = own(PairPlcSpaMom), anchorsHeaders = own(PairPlcSpaHdr);
+      const std::vector<u8> drawings = own(PairDggInfo);
+      ReadDrawings(ByteView(anchorsMain), ByteView(anchorsHeaders), ByteView(drawings));
+    }
     formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
   }
   ListObjectPool();
@@ -163,6 +174,9 @@ void WordReader::ConvertStories() {
   u64 cp = 0;
   for (const Story& story : Stories) {
     const u64 end = std::min<u64>(cp + fib_.*story.length, 0xFFFFFFFF);
+    // The body's and the headers' shapes are anchored in their own stories.
+    storyShapes_ = story.length == &FIB::ccpText ? &shapesMain_ : story.length == &FIB::ccpHdd ? &shapesHeaders_ : nullptr;
+    storyBegin_ = static_cast<u32>(cp);
     if (story.converted) ConvertStory(story.name, static_cast<u32>(cp), static_cast<u32>(end));
     cp = end;
   }
@@ -205,16 +219,22 @@ void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
     end = begin + std::min(end - begin, textBudget_);
     textBudget_ -= end - begin;
     mode_ = eightBit ? WordCharMode::Bytes : WordCharMode::Utf16;
+    storyEnd_ = cpEnd;
     WordPieceTextLoop(i, begin, end, from);
+    // A field whose code went on into the pieces after this one ended there: the walk goes on after it.
+    if (resumeCp_ != NoCp) done = std::max(done, resumeCp_);
+    resumeCp_ = NoCp;
   }
 }
 
 void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
-  const u64 width = mode_ == WordCharMode::Bytes ? 1 : 2;
+  pieceBegin_ = begin;
+  pieceCp_ = cp;
   Input.Seek(begin);
   for (u64 position = begin; position < end;) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(ProgressPosition(position));
-    const u32 cpHere = static_cast<u32>(std::min<u64>(cp + (position - begin) / width, 0xFFFFFFFE));
+    const u32 cpHere = CpOfPosition(position);
+    cp_ = cpHere;
     // Positions beyond 32 bits cannot be looked up; what lies there is converted unformatted.
     if (formatting_ && position < 0xFFFFFFFF) {
       if (version_ != 2 && (!sectionKnown_ || position >= sectionEnd_)) LookUpSection(cpHere, position);
@@ -319,8 +339,16 @@ void WordReader::WordChar(u64 limit) {
   ObjectSubcode = 0;
   ObjectCode = value < 256 ? static_cast<u8>(value) : 255;
   switch (value) {
-    case 1: Describe("!Picture"); ++ThisRun().IgnoredObjectCount; break;
-    case 8: Describe("!Drawn object"); ++ThisRun().IgnoredObjectCount; break;
+    // An object that a field before it converted is shown; any other stands as a placeholder.
+    case 1:
+      if (cp_ == objectShownCp_) {
+        Describe("Object");
+        break;
+      }
+      Describe("!Picture");
+      WordObjectPlaceholder();
+      break;
+    case 8: WordDrawnObject(); break;
     case 7: TableCell(*this); break;
     case 9:
     case 32: CharacterStr(*this, " "); break;

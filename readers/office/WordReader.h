@@ -5,10 +5,14 @@
 // then the footnotes, headers, comments, endnotes and text boxes, each after a comment line that
 // names it), piece by piece; characters go through the document's code page or as UTF-16, paragraph
 // ends, page breaks, justification and the character attributes through the core's handlers, fields
-// become comment lines with their results kept as text, and an embedded equation's "Equation
-// Native" stream is converted by the reader that detection names for it.
+// become comment lines with their results kept as text, an embedded equation's "Equation Native"
+// stream is converted by the reader that detection names for it, a drawn object shows its shape's
+// own text, and a picture or shape that cannot be converted stands as a placeholder figure.
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -25,6 +29,11 @@ class CharsetConverter;
 enum class WordCharMode : u8 {
   Utf16,  // 16-bit little-endian characters
   Bytes,  // single bytes in the document's code page
+};
+
+// A drawn object's place in its story: its character position and its shape's id.
+struct WordShapeAnchor {
+  u32 cp, spid;
 };
 
 // A field code is read at most this far; a code without its separator or end within it is text.
@@ -51,8 +60,23 @@ class WordReader : public DocumentReader {
   void WordAttributes();
   // Field handling (WordFields.cpp): the field whose begin character was just read.
   void WordField(u64 limit);
+  // The character position of the stream position pos of the current piece.
+  u32 CpOfPosition(u64 pos) const;
+  // Where the walk goes on after a field whose end or separator lies at cp.
+  void ResumeAt(u32 cp, u64 limit);
+  // The id of the object at cp: the location its character's properties give, if any.
+  std::optional<u32> ObjectId(u32 cp);
   void ListObjectPool();
-  void ConvertEmbeddedEquation();
+  // Converts the "Equation Native" stream of the storage "_" + id, or without an id of the n-th
+  // storage for the n-th field with a separator; true when it gave a formula.
+  bool ConvertEmbeddedEquation(std::optional<u32> id);
+  // The placeholder figure of a picture or drawn object that cannot be converted.
+  void WordObjectPlaceholder();
+  // Drawn objects (WordDrawings.cpp): the anchors of the body's and the headers' shapes and the
+  // text each shape holds, read out of the table stream; a drawn object's character converts its
+  // shape's text, or stands as a placeholder.
+  void ReadDrawings(const ByteView& anchorsMain, const ByteView& anchorsHeaders, const ByteView& drawings);
+  void WordDrawnObject();
   // The code page of the 8-bit text of a Word 2 or 6/95 document (WordCodePage.cpp).
   CharsetConverter* DocumentCodePage();
 
@@ -93,9 +117,30 @@ class WordReader : public DocumentReader {
   // Where the walk next says how far it has come, so that the pages of text far behind it are given
   // back.
   u64 nextForget_ = 0;
-  // The storages of "ObjectPool", in walking order: the n-th field with a separator shows the n-th.
+  // The current piece as the walk converts it, and the story's end: a field's code may go on in the
+  // pieces after it, and the walk then resumes there (resumeCp_, else NoCp).
+  static constexpr u32 NoCp = 0xFFFFFFFF;
+  u64 pieceBegin_ = 0;
+  u32 pieceCp_ = 0, storyEnd_ = 0, resumeCp_ = NoCp;
+  // The position of the character the walk converts, and that of an object character whose object
+  // a field before it has already converted.
+  u32 cp_ = 0, objectShownCp_ = NoCp;
+  // The shapes anchored in the body and in the headers, by character position from their story's
+  // start (sorted); the anchors of the story the walk converts and where it begins; each shape's
+  // drawing text (WordArt) and which shapes are text boxes, whose text is the text box story's.
+  std::vector<WordShapeAnchor> shapesMain_, shapesHeaders_;
+  const std::vector<WordShapeAnchor>* storyShapes_ = nullptr;
+  u32 storyBegin_ = 0;
+  std::unordered_map<u32, std::u16string> shapeTexts_;
+  std::unordered_set<u32> textBoxShapes_;
+  // The storages of "ObjectPool", in walking order, with their names: an object is found by its id,
+  // else the n-th field with a separator shows the n-th.
+  struct ObjectStorage {
+    i32 entry;
+    std::string name;
+  };
   std::optional<OleDirectory> objectPool_;
-  std::vector<i32> objectStorages_;
+  std::vector<ObjectStorage> objectStorages_;
 };
 
 std::unique_ptr<DocumentReader> CreateWordReader();

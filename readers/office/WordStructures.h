@@ -40,6 +40,9 @@ enum FibPair : int {
   PairPlcfBteChpx = 12,
   PairPlcfBtePapx = 13,
   PairClx = 33,
+  PairPlcSpaMom = 40,
+  PairPlcSpaHdr = 41,
+  PairDggInfo = 50,
   PairModificationTime = 87,  // one 64-bit value
 };
 constexpr int FibPairCount = 93;

@@ -60,9 +60,10 @@ TEST(WordCharTest, EachControlCharacterHasItsOutput) {
       {31, {"xa\\-bx"}},          // an optional hyphen
       {160, {"xa~bx"}},           // a non-breaking space
   };
-  // Objects (1 a picture, 8 a drawn object) are ignored objects; the others mark what the text does
-  // not show. Neither writes anything.
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 8, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29})
+  // An object (1 a picture, 8 a drawn object) that cannot be converted stands as the placeholder
+  // figure; the others mark what the text does not show and write nothing.
+  for (int code : {1, 8}) cases.push_back({code, {"xa", "\\includegraphics", "_img.eps}", "bx"}});
+  for (int code : {0, 2, 3, 4, 5, 6, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29})
     cases.push_back({code, {"xabx"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -114,6 +115,98 @@ TEST(WordFieldTest, CodeBecomesACommentAndTheResultStays) {
   }
 }
 
+// The text outside comments: what the page shows.
+std::string WithoutComments(const std::string& tex) {
+  std::string text;
+  bool comment = false;
+  for (std::size_t i = 0; i < tex.size(); ++i) {
+    if (tex[i] == '\n') comment = false;
+    if (tex[i] == '%' && (i == 0 || tex[i - 1] != '\\')) comment = true;
+    if (!comment) text += tex[i];
+  }
+  return text;
+}
+
+// A document saved in haste splits a field's code over pieces of either width: the code is read
+// across them, and the walk goes on after the field in the piece where it ended.
+TEST(WordFieldTest, CodeIsReadAcrossPieces) {
+  struct Case {
+    const char* what;
+    std::vector<WordPiece> pieces;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the separator in the next piece", {{Widen("a \x13 PAGEREF _Toc1 "), true}, {Widen("\\h \x14" "3\x15 b\r"), false}},
+       {"a ", "%  PAGEREF _Toc1 \\h  \n", "3", " b"}},
+      {"the code over three pieces", {{Widen("a \x13 PAGE"), true}, {Widen("REF _To"), false}, {Widen("c1 \x14" "3\x15 b\r"), true}},
+       {"a ", "%  PAGEREF _Toc1  \n", "3", " b"}},
+      {"the end of a field without separator in the next piece", {{Widen("a \x13 XE \"PAGE"), false}, {Widen("REF\" \x15" "b\r"), true}},
+       {"a b"}},
+      {"the result in the next piece", {{Widen("a \x13 PAGE \x14"), false}, {Widen("7\x15 b\r"), true}}, {"a ", "%  PAGE  \n", "7", " b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Converted out = Convert(Document(c.pieces));
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_TRUE(ContainsInOrder(out.body, c.expected));
+    EXPECT_EQ(WithoutComments(out.body).find("PAGE"), std::string::npos) << out.body;
+  }
+}
+
+// A field's object is the storage of "ObjectPool" named "_" and the location its result's object
+// character holds as an embedded object's, whatever fields came before it; a field whose object
+// character holds no such location takes the n-th storage. An object that gives nothing stands as the placeholder figure.
+TEST(WordFieldTest, ObjectIsTheStorageOfItsLocation) {
+  const std::string frac = ReadWholeFile(MtefStreams + "/jure-mathtype-mt3-frac.mtf");
+  const std::string matrix = ReadWholeFile(MtefStreams + "/jure-mathtype-mt5-matrix.mtf");
+  ASSERT_FALSE(frac.empty());
+  auto location = [](unsigned id, bool embedded) {
+    std::string sprm = "\x03\x6A" + std::string(4, '\0');  // sprmCPicLocation
+    CompoundFileWriter::Put32(sprm, 2, id);
+    return embedded ? sprm + "\x0A\x08\x01" : sprm;  // sprmCFOle2
+  };
+  const std::string before = "one \x13 HYPERLINK \"x\" \x14link\x15 two \x13 EMBED Equation.3 \x14";
+  const std::string text = before + "\x01\x15 three\r";
+  const unsigned object = static_cast<unsigned>(before.size());
+  struct Case {
+    const char* what;
+    std::string grpprl;
+    std::vector<std::string> expected;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"the location names the storage", location(7, true), {"link", "\\frac{\\displaystyle 2", "%  EMBED", "three"},
+       {"\\begin{array}", "\\includegraphics"}},
+      {"a location without its storage", location(9, true), {"link", "%  EMBED", "\\includegraphics", "three"},
+       {"\\frac", "\\begin{array}"}},
+      {"a picture's location is no object's: the second field's is the second storage", location(7, false),
+       {"link", "\\begin{array}{cc}1", "%  EMBED", "three"}, {"\\frac", "\\includegraphics"}},
+      {"no location: the second field's is the second storage", "", {"link", "\\begin{array}{cc}1", "%  EMBED", "three"},
+       {"\\frac", "\\includegraphics"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WordDocumentContents contents{{{Widen(text), true}}, {}, false, {{0, ""}, {object, c.grpprl}, {object + 1, ""}}};
+    CompoundFileWriter file = WordDocumentFile(contents);
+    const int pool = file.Storage("ObjectPool");
+    file.Stream("Equation Native", matrix, file.Storage("_3", pool));
+    file.Stream("Equation Native", matrix, file.Storage("_5", pool));
+    file.Stream("Equation Native", frac, file.Storage("_7", pool));
+    ScratchDir dir;
+    dir.Write("doc.doc", file.Bytes());
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    EXPECT_TRUE(ContainsInOrder(tex, c.expected)) << tex;
+    for (const std::string& absent : c.absent) EXPECT_EQ(tex.find(absent), std::string::npos) << tex;
+    if (HaveLatex()) {
+      const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+      EXPECT_EQ(page.error, "");
+      EXPECT_TRUE(ContainsInOrder(page.text, {"one", "link two", "three"})) << page.text;
+    }
+  }
+}
+
 // The n-th field with a separator shows the n-th storage of "ObjectPool": its "Equation Native"
 // stream becomes a formula where the field stands, through the MathType reader. No file of a fixed
 // name is left in the working directory.
@@ -142,10 +235,84 @@ TEST(WordFieldTest, EmbeddedEquationsBecomeFormulas) {
         EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
       }
     } else {
-      EXPECT_TRUE(ContainsInOrder(tex, {"one", "%  EMBED Equation.3  \n", "two", "%  EMBED Equation.3  \n", "three"}));
+      // Without its object, the field's object character stands as a placeholder figure.
+      EXPECT_TRUE(ContainsInOrder(tex, {"one", "%  EMBED Equation.3  \n", "\\includegraphics", "two",
+                                        "%  EMBED Equation.3  \n", "\\includegraphics", "three"}));
     }
+    // Nothing but the document and the figures it shows.
     for (const std::string& name : dir.Names())
-      EXPECT_TRUE(name.starts_with("doc.")) << name << " was left behind";
+      EXPECT_TRUE(name.starts_with("doc.") || tex.find("/" + name + "}") != std::string::npos) << name << " was left behind";
+  }
+}
+
+// A drawing record: its version and instance, type and data.
+std::string DrawingRecord(unsigned version, unsigned instance, unsigned type, const std::string& data) {
+  std::string record(8, '\0');
+  CompoundFileWriter::Put16(record, 0, version | (instance << 4));
+  CompoundFileWriter::Put16(record, 2, type);
+  CompoundFileWriter::Put32(record, 4, static_cast<unsigned>(data.size()));
+  return record + data;
+}
+
+// A shape of the drawings: its id and its properties {id, value}, with complex data after them.
+std::string Shape(unsigned spid, const std::vector<std::pair<unsigned, std::string>>& properties) {
+  std::string id(8, '\0');
+  CompoundFileWriter::Put32(id, 0, spid);
+  std::string table, complex;
+  for (const auto& [property, data] : properties) {
+    std::string entry(6, '\0');
+    CompoundFileWriter::Put16(entry, 0, property | (data.empty() ? 0 : 0x8000));
+    CompoundFileWriter::Put32(entry, 2, data.empty() ? 1 : static_cast<unsigned>(data.size()));
+    table += entry;
+    complex += data;
+  }
+  return DrawingRecord(15, 0, 0xF004,
+                       DrawingRecord(2, 1, 0xF00A, id) + DrawingRecord(3, static_cast<unsigned>(properties.size()), 0xF00B, table + complex));
+}
+
+// Shape anchors: the positions, then each shape's id and place.
+std::string Anchors(const std::vector<std::pair<unsigned, unsigned>>& shapes, unsigned end) {
+  std::string positions, places;
+  for (const auto& [cp, spid] : shapes) {
+    std::string at(4, '\0'), place(26, '\0');
+    CompoundFileWriter::Put32(at, 0, cp);
+    CompoundFileWriter::Put32(place, 0, spid);
+    positions += at;
+    places += place;
+  }
+  std::string last(4, '\0');
+  CompoundFileWriter::Put32(last, 0, end);
+  return positions + last + places;
+}
+
+// A drawn object converts its shape's own text where it stands (WordArt: a watermark in a header);
+// a text box's shape writes nothing, its words following in the text box story; any other shape, or
+// one that no anchor names, stands as the placeholder figure.
+TEST(WordDrawingTest, ShapesShowTheirTextOrAPlaceholder) {
+  std::string utf16;
+  for (char c : std::string("DRAFT COPY")) utf16 += std::string{c, '\0'};
+  const std::string drawings =
+      DrawingRecord(15, 0, 0xF000, "") + std::string(1, '\0') +
+      DrawingRecord(15, 0, 0xF002,
+                    DrawingRecord(15, 0, 0xF003,
+                                  Shape(1025, {{0xC0, utf16 + std::string(2, '\0')}, {0xC5, utf16}}) + Shape(1026, {{0x80, ""}}) +
+                                      Shape(1027, {{0x7F, ""}})));
+  // Body "a<shape>b<shape>c<shape>d<unanchored shape>e", header "h<shape>", a text box story.
+  WordDocumentContents contents{{{Widen("a\x08" "b\x08" "c\x08" "d\x08" "e\rh\x08\rin the box\r"), true}}, {0, 3, 0, 0, 0, 11}};
+  contents.structures = {{40, Anchors({{1, 1025}, {3, 1026}, {5, 1027}}, 10)}, {41, Anchors({{1, 1025}}, 3)}, {50, drawings}};
+  ScratchDir dir;
+  dir.Write("doc.doc", WordDocumentFile(contents).Bytes());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(tex, {"aDRAFT COPYbc", "\\includegraphics", "d", "\\includegraphics", "e", "% Headers and footers",
+                                    "hDRAFT COPY", "% Text boxes", "in the box"}))
+      << tex;
+  EXPECT_EQ(tex.find("\\includegraphics", tex.find("% Headers")), std::string::npos) << tex;
+  if (HaveLatex()) {
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "");
+    EXPECT_TRUE(ContainsInOrder(page.text, {"aDRAFT COPYbc", "d", "e", "hDRAFT COPY", "in the box"})) << page.text;
   }
 }
 

@@ -4,6 +4,7 @@
 // main stream (Word 2). And Word 97 documents written for the reader's tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,10 +54,23 @@ struct WordPiece {
   bool eightBit = true;
 };
 
+// A character run from its first character position to the next run's (or the text's end), with
+// its property modifiers.
+struct WordCharRun {
+  unsigned cp;
+  std::string grpprl;
+};
+
 struct WordDocumentContents {
   std::vector<WordPiece> pieces;
   std::vector<unsigned> storyLengths;
   bool encrypted = false;
+  // With runs, the document has one page of character runs and one plain paragraph over the text,
+  // each with its bin table; without, no formatting.
+  std::vector<WordCharRun> runs = {};
+  // Structures of the table stream by the number of their place in the FIB (40 the body's shape
+  // anchors, 50 the drawings ...): their bytes, after the piece table.
+  std::map<int, std::string> structures = {};
 };
 
 inline std::u16string Widen(const std::string& text) {
@@ -74,7 +88,11 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
   std::string main(TextStart, '\0');
   std::string positions, descriptors;
   unsigned cp = 0;
+  // Where each character position lies in the main stream.
+  std::vector<unsigned> fcOfCp;
   for (const WordPiece& piece : contents.pieces) {
+    for (std::size_t i = 0; i < piece.text.size(); ++i)
+      fcOfCp.push_back(static_cast<unsigned>(main.size() + i * (piece.eightBit ? 1 : 2)));
     std::string at(4, '\0');
     CompoundFileWriter::Put32(at, 0, cp);
     positions += at;
@@ -94,13 +112,46 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
   std::string clx = "\x02" + std::string(4, '\0') + plcPcd;
   CompoundFileWriter::Put32(clx, 1, static_cast<unsigned>(plcPcd.size()));
 
+  const unsigned textEnd = static_cast<unsigned>(main.size());
+  fcOfCp.push_back(textEnd);
+  std::string bins;
+  if (!contents.runs.empty()) {
+    // One page of character runs, one of paragraphs (a single run without exceptions), and their bin
+    // tables after the piece table.
+    main.resize((main.size() + 511) / 512 * 512, '\0');
+    std::string chpPage(512, '\0');
+    const unsigned count = static_cast<unsigned>(contents.runs.size());
+    std::size_t free = 510;
+    for (unsigned i = 0; i < count; ++i) {
+      const WordCharRun& run = contents.runs[i];
+      CompoundFileWriter::Put32(chpPage, 4 * i, fcOfCp[std::min<std::size_t>(run.cp, fcOfCp.size() - 1)]);
+      free = (free - run.grpprl.size() - 1) & ~std::size_t{1};
+      chpPage[free] = static_cast<char>(run.grpprl.size());
+      chpPage.replace(free + 1, run.grpprl.size(), run.grpprl);
+      chpPage[4 * (count + 1) + i] = static_cast<char>(free / 2);
+    }
+    CompoundFileWriter::Put32(chpPage, 4 * count, textEnd);
+    chpPage[511] = static_cast<char>(count);
+    std::string papPage(512, '\0');
+    CompoundFileWriter::Put32(papPage, 0, TextStart);
+    CompoundFileWriter::Put32(papPage, 4, textEnd);
+    papPage[511] = 1;
+    for (const std::string& page : {chpPage, papPage}) {
+      std::string bin(12, '\0');
+      CompoundFileWriter::Put32(bin, 0, TextStart);
+      CompoundFileWriter::Put32(bin, 4, textEnd);
+      CompoundFileWriter::Put32(bin, 8, static_cast<unsigned>(main.size() / 512));
+      bins += bin;
+      main += page;
+    }
+  }
   unsigned stories = 0;
   for (unsigned length : contents.storyLengths) stories += length;
   CompoundFileWriter::Put16(main, 0, 0xA5EC);
   CompoundFileWriter::Put16(main, 2, 193);
   CompoundFileWriter::Put16(main, 10, 0x0200 | (contents.encrypted ? 0x0100 : 0));  // fWhichTblStm, fEncrypted
   CompoundFileWriter::Put32(main, 24, TextStart);
-  CompoundFileWriter::Put32(main, 28, static_cast<unsigned>(main.size()));
+  CompoundFileWriter::Put32(main, 28, textEnd);
   CompoundFileWriter::Put16(main, 32, 14);
   CompoundFileWriter::Put16(main, 62, 22);
   CompoundFileWriter::Put32(main, 64, static_cast<unsigned>(main.size()));
@@ -110,8 +161,20 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
   CompoundFileWriter::Put16(main, 152, 93);
   CompoundFileWriter::Put32(main, 154 + 8 * 33, 0);
   CompoundFileWriter::Put32(main, 154 + 8 * 33 + 4, static_cast<unsigned>(clx.size()));
+  if (!bins.empty()) {
+    CompoundFileWriter::Put32(main, 154 + 8 * 12, static_cast<unsigned>(clx.size()));
+    CompoundFileWriter::Put32(main, 154 + 8 * 12 + 4, 12);
+    CompoundFileWriter::Put32(main, 154 + 8 * 13, static_cast<unsigned>(clx.size() + 12));
+    CompoundFileWriter::Put32(main, 154 + 8 * 13 + 4, 12);
+  }
+  std::string table = clx + bins;
+  for (const auto& [pair, bytes] : contents.structures) {
+    CompoundFileWriter::Put32(main, 154 + 8 * pair, static_cast<unsigned>(table.size()));
+    CompoundFileWriter::Put32(main, 154 + 8 * pair + 4, static_cast<unsigned>(bytes.size()));
+    table += bytes;
+  }
   CompoundFileWriter file;
   file.Stream("WordDocument", main);
-  file.Stream("1Table", clx + tableRest);
+  file.Stream("1Table", table + tableRest);
   return file;
 }
