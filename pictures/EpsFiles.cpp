@@ -18,6 +18,7 @@
 #include "images/eps/EpsWriter.h"
 #include "pictures/Pictures.h"
 #include "utils/MappedInput.h"
+#include "utils/Streams.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ DynString ClaimPictureName(const DynString& base, bool replaceableOnly) {
 }
 
 EpsAuthor WhoWroteEps(const char* path) {
-  FILE* file = std::fopen(path, "r");
+  FILE* file = OpenRegularStream(path);
   if (file == nullptr) return EpsAuthor::None;
   EpsAuthor author = EpsAuthor::None;
   if (std::fgetc(file) == '%' && std::fgetc(file) == '!') {
@@ -212,7 +213,7 @@ bool MayReplace(const char* path) {
 
 bool SameContents(const char* a, const char* b) {
   MappedInput first, second;
-  if (!first.Open(a) || !second.Open(b)) return false;
+  if (!first.OpenRegular(a) || !second.OpenRegular(b)) return false;
   const ByteView x = first.View(), y = second.View();
   return x.Size() == y.Size() && (x.Size() == 0 || std::memcmp(x.Bytes().data(), y.Bytes().data(), x.Size()) == 0);
 }
@@ -227,7 +228,7 @@ int SaveEps(const char* path, const ImageObj& picture) {
 }
 
 int CopyToFigure(const char* source, const char* path) {
-  FILE* from = std::fopen(source, "rb");
+  FILE* from = OpenRegularStream(source);
   if (from == nullptr) return -2;
   const int result = PlacePrivately(path, -3, [from](FILE* to) {
     char buffer[1 << 16];
