@@ -22,6 +22,23 @@
 
 namespace {
 
+// The longest bare name of a figure: with its number ("_1234") and ".eps" it keeps within the 255
+// bytes that a file system takes for a name.
+constexpr int BaseNameLimit = 200;
+// A picture with no name of its own (a data URI without data, a path ending in a folder).
+constexpr char UnnamedBase[] = "picture";
+
+// A name too long for the file system is cut, and the hash of the whole of it appended, so that two
+// long names with one beginning still make two figures.
+DynString FittedBaseName(const DynString& base) {
+  if (base.Length() <= BaseNameLimit) return base;
+  u32 hash = 2166136261u;  // FNV-1a
+  for (int i = 0; i < base.Length(); ++i) hash = (hash ^ static_cast<unsigned char>(base[i])) * 16777619u;
+  DynString fitted(base.Text(), BaseNameLimit - 9);
+  fitted.AppendPrintf("_%08x", hash);
+  return fitted;
+}
+
 // Names the run may try for one picture before it gives up: a figure directory rarely holds more
 // pictures of one base name.
 constexpr int NameAttempts = 1000;
@@ -163,7 +180,8 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
       base[i] = '_';
     }
   }
-  return base;
+  if (base.IsEmpty()) return DynString(UnnamedBase);
+  return FittedBaseName(base);
 }
 
 DynString ClaimPictureName(const DynString& base, bool replaceableOnly) {
