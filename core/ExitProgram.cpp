@@ -11,6 +11,7 @@
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "utils/MappedInput.h"
 
 namespace {
 ExitHook CurrentExitHook = nullptr;
@@ -26,7 +27,11 @@ void WriteMessage(FILE* out, int code, const char* text, const FormatInfo* recor
   switch (code) {
     case ExitCompleted: std::fputs(_("Conversion completed.\n\n"), out); break;
     case ExitFileNotFound:
-      if (reason != nullptr && error != ENOENT) std::fprintf(out, _("Error: File %s can not be read: %s.\n"), given, reason);
+      if (error == EFBIG)
+        std::fprintf(out, _("Error: File %s can not be read: a stream that is not a regular file may give at most %llu bytes.\n"),
+                     given, static_cast<unsigned long long>(MappedInput::StreamLimit));
+      else if (reason != nullptr && error != ENOENT)
+        std::fprintf(out, _("Error: File %s can not be read: %s.\n"), given, reason);
       else std::fprintf(out, _("Error: File %s not found.\n"), given);
       break;
     case ExitPathNotFound: std::fputs(_("Error: Path not found.\n"), out); break;

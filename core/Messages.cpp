@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #ifndef VARNELLE_LOCALEDIR
@@ -32,6 +33,15 @@ int LastPathSeparator(const char* path) {
 }
 
 }  // namespace
+
+DynString ShownName(const char* name) {
+  if (name == nullptr) return DynString();
+  const std::size_t length = std::strlen(name);
+  if (length <= static_cast<std::size_t>(ShownNameLimit)) return DynString(name);
+  int cut = ShownNameLimit - 3;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return DynString(name, cut) + "...";
+}
 
 DynString ExpandEnvVars(const DynString& text) {
   DynString s(text);

@@ -26,3 +26,9 @@ void FallbackLocaleDir(const char* programPath, const char* domain);
 // itself cannot expand for ever, at most 64 references are replaced and no replacement may make the
 // text longer than 32768 characters; whatever is left at either limit stays as it is.
 DynString ExpandEnvVars(const DynString& text);
+
+// The most bytes of a name that a message shows: a document may name a picture with megabytes.
+constexpr int ShownNameLimit = 256;
+// The name as a message shows it: whole when it fits ShownNameLimit, else its beginning, cut between
+// characters of UTF-8, and "...".
+DynString ShownName(const char* name);

@@ -18,8 +18,26 @@
 #include "images/eps/EpsWriter.h"
 #include "pictures/Pictures.h"
 #include "utils/MappedInput.h"
+#include "utils/Streams.h"
 
 namespace {
+
+// The longest bare name of a figure: with its number ("_1234") and ".eps" it keeps within the 255
+// bytes that a file system takes for a name.
+constexpr int BaseNameLimit = 200;
+// A picture with no name of its own (a data URI without data, a path ending in a folder).
+constexpr char UnnamedBase[] = "picture";
+
+// A name too long for the file system is cut, and the hash of the whole of it appended, so that two
+// long names with one beginning still make two figures.
+DynString FittedBaseName(const DynString& base) {
+  if (base.Length() <= BaseNameLimit) return base;
+  u32 hash = 2166136261u;  // FNV-1a
+  for (int i = 0; i < base.Length(); ++i) hash = (hash ^ static_cast<unsigned char>(base[i])) * 16777619u;
+  DynString fitted(base.Text(), BaseNameLimit - 9);
+  fitted.AppendPrintf("_%08x", hash);
+  return fitted;
+}
 
 // Names the run may try for one picture before it gives up: a figure directory rarely holds more
 // pictures of one base name.
@@ -162,7 +180,8 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
       base[i] = '_';
     }
   }
-  return base;
+  if (base.IsEmpty()) return DynString(UnnamedBase);
+  return FittedBaseName(base);
 }
 
 DynString ClaimPictureName(const DynString& base, bool replaceableOnly) {
@@ -182,7 +201,7 @@ DynString ClaimPictureName(const DynString& base, bool replaceableOnly) {
 }
 
 EpsAuthor WhoWroteEps(const char* path) {
-  FILE* file = std::fopen(path, "r");
+  FILE* file = OpenRegularStream(path);
   if (file == nullptr) return EpsAuthor::None;
   EpsAuthor author = EpsAuthor::None;
   if (std::fgetc(file) == '%' && std::fgetc(file) == '!') {
@@ -212,7 +231,7 @@ bool MayReplace(const char* path) {
 
 bool SameContents(const char* a, const char* b) {
   MappedInput first, second;
-  if (!first.Open(a) || !second.Open(b)) return false;
+  if (!first.OpenRegular(a) || !second.OpenRegular(b)) return false;
   const ByteView x = first.View(), y = second.View();
   return x.Size() == y.Size() && (x.Size() == 0 || std::memcmp(x.Bytes().data(), y.Bytes().data(), x.Size()) == 0);
 }
@@ -227,7 +246,7 @@ int SaveEps(const char* path, const ImageObj& picture) {
 }
 
 int CopyToFigure(const char* source, const char* path) {
-  FILE* from = std::fopen(source, "rb");
+  FILE* from = OpenRegularStream(source);
   if (from == nullptr) return -2;
   const int result = PlacePrivately(path, -3, [from](FILE* to) {
     char buffer[1 << 16];

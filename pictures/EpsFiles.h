@@ -18,7 +18,9 @@ DynString EpsPath(const DynString& name);
 
 // The bare name that LaTeX can take for the picture named pictureName: its base name with every
 // '?' turned into 'Q' and every character LaTeX cannot take in a file name into '_', each of the
-// latter warned about on the reader's message stream.
+// latter warned about on the reader's message stream. Never empty ("picture" for a name without
+// one), and short enough for any file system: a longer name keeps its beginning and a hash of the
+// whole ("_" and eight hexadecimal digits).
 DynString EpsBaseName(DocumentReader& reader, const char* pictureName);
 
 // A bare name that no earlier picture of the run holds: base, else base_2, base_3, ... With

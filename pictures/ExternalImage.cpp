@@ -1,5 +1,6 @@
 #include "pictures/ExternalImage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -34,7 +35,14 @@ ExtractionPaused::~ExtractionPaused() { EditSettings().ExtractImages = saved_; }
 
 ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
   MappedInput file;
-  if (fileName == nullptr || !file.Open(fileName)) return ImageObj();
+  if (fileName == nullptr) return ImageObj();
+  if (!file.OpenRegular(fileName)) {
+    if (errno == ENODEV && reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
+      reader.progress.ProgressEnd();
+      std::fprintf(reader.MessageOut, _("\nWarning: Picture %s is not a regular file and is not read."), fileName);
+    }
+    return ImageObj();
+  }
   if (reader.LogStream != nullptr) std::fprintf(reader.LogStream, _("\nOpening external image %s "), fileName);
 
   MappedInput ownInput = std::move(reader.InputBytes);

@@ -1,6 +1,7 @@
 #include "pictures/FigureCode.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -117,6 +118,27 @@ DynString InputPs(const BoxDescriptor& box, const char* name, bool& rotationRefu
 }
 
 }  // namespace
+
+DynString MissingFigureNote(const BoxDescriptor& box, const char* name) {
+  // The name may be long and have no separator: it may break after one, and else every few characters.
+  constexpr int BreakEvery = 12;
+  DynString shown;
+  int sinceBreak = 0;
+  for (const char* c = name != nullptr ? name : ""; *c != '\0'; ++c) {
+    if (*c == '_') shown += "\\_";
+    else shown += *c;
+    if (std::strchr("_-.", *c) != nullptr || ++sinceBreak == BreakEvery) {
+      shown += "\\allowbreak{}";
+      sinceBreak = 0;
+    }
+  }
+  DynString code;
+  if (Centred(box)) code += " \\begin{center}";
+  code += "\\fbox{\\parbox{0.8\\linewidth}{\\centering The picture \\texttt{" + shown + ".eps} could not be written.}}";
+  if (Centred(box)) code += " \\end{center}";
+  code += "\n";
+  return code;
+}
 
 DynString FigureCode(const BoxDescriptor& box, u8 imageStyle, const char* name, bool& rotationRefused) {
   rotationRefused = false;

@@ -14,3 +14,7 @@ constexpr u8 BoxWidthPercent = 4;
 // out (it turns only by quarter turns, and only with the rotate package); the code is then
 // unrotated. The InputPS style marks the rotate package used when it turns the picture.
 DynString FigureCode(const BoxDescriptor& box, u8 imageStyle, const char* name, bool& rotationRefused);
+
+// What stands where a figure could not be written (the file system refused it): a framed note that
+// names it, in place of code that would stop LaTeX on a missing file. It breaks within the line.
+DynString MissingFigureNote(const BoxDescriptor& box, const char* name);

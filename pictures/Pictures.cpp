@@ -128,7 +128,7 @@ bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, co
   const DynString target = WritableName(reader, name, base);
   if (!target.IsEmpty()) name = target;
   if (target.IsEmpty() || SaveEps(EpsPath(name).Text(), picture) < 0) {
-    Report(reader, _("\nError: Cannot save file: \"%s\"!"), EpsPath(name).Text());
+    Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(EpsPath(name).Text()).Text());
     return false;
   }
   return true;
@@ -159,7 +159,7 @@ bool CopyPostScript(DocumentReader& reader, const char* source, DynString& name,
   return CopyToFigure(source, EpsPath(name).Text()) == 0;
 }
 
-// A nested reader that builds the picture of a block; true when it gave one, which is then written.
+// A nested reader that builds the picture of a block; true when it gave one and it was written.
 bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, const ByteView& bytes, DynString& name,
                           const DynString& base) {
   const DynString shown = EpsPath(name);
@@ -180,9 +180,7 @@ bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, cons
   if (outcome == NestedOutcome::NoReader)
     Report(reader, _("\nError: Conversion module \"%s\" is not available for file %s!"), record.readerName,
            shown.Text());
-  if (picture == nullptr || picture->IsEmpty()) return false;
-  WritePicture(reader, *picture, name, base);
-  return true;
+  return picture != nullptr && !picture->IsEmpty() && WritePicture(reader, *picture, name, base);
 }
 
 // The block's bytes in the reader's input; empty when the block lies outside it.
@@ -263,15 +261,16 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
            EpsPath(name).Text());
 
   bool converted = false;
+  bool written = false;  // a file of the figure directory shows the picture
   if (IsPostScriptName(pictureName.Text()))
     for (const DynString& source : CandidatePaths(pictureName.Text()))
-      if ((converted = CopyPostScript(reader, source.Text(), name, base))) break;
+      if ((written = converted = CopyPostScript(reader, source.Text(), name, base))) break;
   if (!converted && !picture.IsEmpty()) {
     ApplyExifOrientation(picture);
-    WritePicture(reader, picture, name, base);
+    written = WritePicture(reader, picture, name, base);
     converted = true;
   }
-  if (!converted && !blocks.empty()) converted = ConvertEmbeddedBlocks(reader, blocks, name, base);
+  if (!converted && !blocks.empty()) written = converted = ConvertEmbeddedBlocks(reader, blocks, name, base);
   if (!converted) {
     for (const DynString& source : CandidatePaths(pictureName.Text())) {
       picture = ReadExternalImage(reader, source.Text());
@@ -279,20 +278,25 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     }
     if (!picture.IsEmpty()) {
       ApplyExifOrientation(picture);
-      WritePicture(reader, picture, name, base);
+      written = WritePicture(reader, picture, name, base);
       converted = true;
     }
   }
   if (!converted) {
     ++ThisRun().IgnoredObjectCount;
-    if (!IsForeignEps(EpsPath(name).Text())) {
+    // A foreign EPS file in place shows the picture.
+    written = IsForeignEps(EpsPath(name).Text());
+    if (!written) {
       MakePlaceholderImage(pictureName.Text(), picture);
-      WritePicture(reader, picture, name, base);
-      if (ShowMessageOfKind(N_("picture placeholder")))
-        Report(reader, _("\nWarning: Picture %s cannot be converted, %s holds a placeholder."), pictureName.Text(),
-               EpsPath(name).Text());
+      written = WritePicture(reader, picture, name, base);
+      if (written && ShowMessageOfKind(N_("picture placeholder")))
+        Report(reader, _("\nWarning: Picture %s cannot be converted, %s holds a placeholder."),
+               ShownName(pictureName.Text()).Text(), ShownName(EpsPath(name).Text()).Text());
     }
   }
+  if (!written && ShowMessageOfKind(N_("figure not written")))
+    Report(reader, _("\nWarning: No figure of picture %s could be written; the document shows a note in its place."),
+           ShownName(pictureName.Text()).Text());
   if (!blocks.empty()) ConvertEmbeddedBlocks(reader, blocks, name, base);
 
   if (reader.LineState == LineStatus::AfterCentring) {
@@ -310,7 +314,8 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     NewLine(reader);
   }
   bool rotationRefused = false;
-  const DynString code = FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused);
+  const DynString code =
+      written ? FigureCode(box, ThisRun().ImageStyle, name.Text(), rotationRefused) : MissingFigureNote(box, name.Text());
   if (rotationRefused && Setting().Verbosity >= 0)
     Report(reader, "%s",
            _("\nError: InputPS.sty does not support box rotation. Use graphics.sty, graphicx.sty or epsfig.sty "

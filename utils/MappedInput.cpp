@@ -10,28 +10,37 @@
 #include <unistd.h>
 
 #include "utils/Alloc.h"
+#include "utils/Streams.h"
 
 namespace {
 
 constexpr u64 ForgetStep = u64{1} << 20;
 
 // Reads everything that readSome(buffer, count) gives (a count, 0 at the end, -1 for an error)
-// into a growing heap block; null when memory runs out or a read fails. size receives the count.
+// into a growing heap block; null when memory runs out, a read fails or more than limit bytes come
+// (errno EFBIG). size receives the count. One byte past the limit is asked for, so that a stream of
+// exactly limit bytes is taken.
 template <typename ReadSome>
-u8* ReadRest(ReadSome readSome, u64& size) {
+u8* ReadRest(ReadSome readSome, u64 limit, u64& size) {
   size = 0;
-  std::size_t capacity = 64 * 1024;
+  std::size_t capacity = static_cast<std::size_t>(std::min<u64>(64 * 1024, limit + 1));
   auto* block = static_cast<u8*>(AllocBytes(capacity));
   if (block == nullptr) return nullptr;
   for (;;) {
+    if (size > limit) {
+      FreeBytes(block);
+      errno = EFBIG;
+      return nullptr;
+    }
     if (size == capacity) {
-      auto* grown = static_cast<u8*>(ReallocBytes(block, capacity * 2));
+      const auto larger = static_cast<std::size_t>(std::min<u64>(u64{capacity} * 2, limit + 1));
+      auto* grown = static_cast<u8*>(ReallocBytes(block, larger));
       if (grown == nullptr) {
         FreeBytes(block);
         return nullptr;
       }
       block = grown;
-      capacity *= 2;
+      capacity = larger;
     }
     const ssize_t got = readSome(block + size, capacity - static_cast<std::size_t>(size));
     if (got < 0) {
@@ -46,7 +55,7 @@ u8* ReadRest(ReadSome readSome, u64& size) {
 
 }  // namespace
 
-bool MappedInput::TakeDescriptor(int descriptor) {
+bool MappedInput::TakeDescriptor(int descriptor, u64 limit) {
   struct stat info {};
   if (fstat(descriptor, &info) != 0) return false;
   if (S_ISDIR(info.st_mode)) {
@@ -74,35 +83,43 @@ bool MappedInput::TakeDescriptor(int descriptor) {
         while (got < 0 && errno == EINTR);
         return got;
       },
-      size);
+      limit, size);
   if (block == nullptr) return false;
   data_ = block;
   size_ = size;
   return true;
 }
 
-bool MappedInput::Open(const char* name) {
-  Release();
-  if (name == nullptr) {
-    errno = ENOENT;
-    return false;
-  }
-  const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+bool MappedInput::TakeAndClose(int descriptor, u64 limit) {
   if (descriptor < 0) return false;
-  const bool taken = TakeDescriptor(descriptor);
+  const bool taken = TakeDescriptor(descriptor, limit);
   const int error = errno;
   close(descriptor);
   errno = error;
   return taken;
 }
 
-bool MappedInput::Take(FILE* stream) {
+bool MappedInput::Open(const char* name, u64 limit) {
+  Release();
+  if (name == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  return TakeAndClose(open(name, O_RDONLY | O_CLOEXEC), limit);
+}
+
+bool MappedInput::OpenRegular(const char* name) {
+  Release();
+  return TakeAndClose(OpenRegularFile(name), StreamLimit);
+}
+
+bool MappedInput::Take(FILE* stream, u64 limit) {
   Release();
   if (stream == nullptr) return false;
   const int descriptor = fileno(stream);
   if (descriptor >= 0) {
     const long position = std::ftell(stream);
-    return TakeDescriptor(descriptor) && (position < 0 || std::fseek(stream, position, SEEK_SET) == 0);
+    return TakeDescriptor(descriptor, limit) && (position < 0 || std::fseek(stream, position, SEEK_SET) == 0);
   }
   // A memory stream: read through stdio, from its start.
   const long position = std::ftell(stream);
@@ -113,7 +130,7 @@ bool MappedInput::Take(FILE* stream) {
         const std::size_t got = std::fread(buffer, 1, count, stream);
         return got == 0 && std::ferror(stream) ? ssize_t{-1} : static_cast<ssize_t>(got);
       },
-      size);
+      limit, size);
   if (position >= 0) std::fseek(stream, position, SEEK_SET);
   if (block == nullptr) return false;
   data_ = block;

@@ -1,7 +1,8 @@
 #pragma once
 // The bytes of an input in memory, for readers that jump around in it: a regular file is mapped
 // read-only, so that reading costs neither a system call nor a copy and a part read twice is not
-// read from the disk twice; any other stream (a pipe, a memory stream) is read once, whole.
+// read from the disk twice; any other stream (a pipe, a memory stream) is read once, whole, up to a
+// bound: a device such as /dev/zero never ends.
 //
 // A mapped file takes memory only for the pages that were read. A reader walking a long document
 // from front to back says where it has come to (Forget), and the pages far behind it are given back
@@ -25,13 +26,21 @@ class MappedInput {
     return *this;
   }
 
-  // Takes all the bytes of the named file (or of the pipe or device it names); false, with an empty
-  // view and errno telling why, when it cannot be opened or read, or is a folder. A previous input
-  // is let go first.
-  bool Open(const char* name);
+  // The most bytes taken from a stream that is not a regular file. A regular file is mapped
+  // whatever its size.
+  static constexpr u64 StreamLimit = u64{2} << 30;
+
+  // Takes all the bytes of the named file (or of the pipe or device it names, at most limit of them);
+  // false, with an empty view and errno telling why, when it cannot be opened or read, is a folder,
+  // or gives more than limit bytes (EFBIG). A previous input is let go first.
+  bool Open(const char* name, u64 limit = StreamLimit);
+  // Takes the bytes of a file that a document names (a picture), only when it is a regular file
+  // (OpenRegularFile of utils/Streams.h): false, with errno ENODEV, for a device, a pipe or a socket.
+  bool OpenRegular(const char* name);
   // Takes all the bytes behind the stream, from its start, and leaves the stream's position as it
-  // was; false, with an empty view, when they cannot be had. A previous input is let go first.
-  bool Take(FILE* stream);
+  // was; false, with an empty view, when they cannot be had or are more than limit when the stream
+  // is no regular file (errno EFBIG). A previous input is let go first.
+  bool Take(FILE* stream, u64 limit = StreamLimit);
   // Views bytes that another owner keeps for as long as this input lives (a part of another input):
   // nothing is read, and nothing is given back. A previous input is let go first.
   void Borrow(ByteView bytes);
@@ -63,8 +72,10 @@ class MappedInput {
   void GiveBack(const u8* from, const u8* to) const;
 
  private:
-  // Maps a regular file or reads any other descriptor whole.
-  bool TakeDescriptor(int descriptor);
+  // Maps a regular file or reads any other descriptor whole, up to limit bytes.
+  bool TakeDescriptor(int descriptor, u64 limit);
+  // Takes the descriptor's bytes and closes it, keeping the errno of a failure.
+  bool TakeAndClose(int descriptor, u64 limit);
   void Swap(MappedInput& other) noexcept;
 
   const u8* data_ = nullptr;

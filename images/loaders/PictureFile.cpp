@@ -3,14 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-bool OpenPictureFile(const char* fileName, MappedInput& input) {
-  if (fileName == nullptr) return false;
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return false;
-  const bool taken = input.Take(file);
-  std::fclose(file);
-  return taken;
-}
+bool OpenPictureFile(const char* fileName, MappedInput& input) { return input.OpenRegular(fileName); }
 
 ImageObj& ImageChain::Next() {
   if (last_ == nullptr && first_.Raster == nullptr) {

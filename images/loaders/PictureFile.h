@@ -3,7 +3,8 @@
 #include "images/ImageObj.h"
 #include "utils/MappedInput.h"
 
-// Maps the named file; false, with nothing taken, when it cannot be opened or read.
+// Maps the named file; false, with nothing taken, when it cannot be opened or read or is no regular
+// file (a device or a pipe, which would never end or never begin).
 bool OpenPictureFile(const char* fileName, MappedInput& input);
 
 // A chain of images as a loader builds it, the last image at hand so that appending costs the same

@@ -123,7 +123,7 @@ ImageObj LoadEmfImage(const char* fileName) {
   ImageObj result;
   if (fileName == nullptr) return result;
   auto reader = std::make_unique<EmfReader>();
-  if (!reader->InputBytes.Open(fileName)) return result;
+  if (!reader->InputBytes.OpenRegular(fileName)) return result;
   reader->Input = reader->InputBytes.View();
   reader->MessageOut = stderr;
   const u16 codePage = ThisRun().OutputCodePage;

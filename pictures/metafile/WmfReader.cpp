@@ -264,7 +264,7 @@ ImageObj LoadWmfImage(const char* fileName) {
   ImageObj result;
   if (fileName == nullptr) return result;
   auto reader = std::make_unique<WmfReader>();
-  if (!reader->InputBytes.Open(fileName)) return result;
+  if (!reader->InputBytes.OpenRegular(fileName)) return result;
   reader->Input = reader->InputBytes.View();
   reader->MessageOut = stderr;
   if (reader->Input.Has(4) && reader->Input.LE32() == PlaceableKey && reader->Input.Has(PlaceableHeaderBytes - 4))

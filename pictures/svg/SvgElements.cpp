@@ -389,8 +389,15 @@ bool SvgReader::HasContentToRead(std::string_view name, const char* description)
   if (Depth < MaxSvgNesting) return true;
   // Too deep to follow: the content is stepped over, its nesting counted without recursion.
   SkipElementContent(name);
+  ReportDeepContent();
   Describe("!%s", description);
   return false;
+}
+
+void SvgReader::ReportDeepContent() {
+  if (!std::exchange(deepContentLeftOut_, true) && ShowMessageOfKind(N_("SVG nesting too deep")))
+    ReportSvg(_("\nWarning: Elements of the drawing nest more than %d deep; what lies deeper is left out."),
+              MaxSvgNesting);
 }
 
 void SvgReader::SkipElementContent(std::string_view name) {
@@ -511,6 +518,9 @@ void SvgReader::DefinitionElement() {
         ++Depth;
         ReadChildrenUntil(name);
         --Depth;
+      } else if (TokenKind == MarkupTokenKind::StartTag) {
+        SkipElementContent(name);
+        ReportDeepContent();
       }
     } else if (const SvgElementRow* row = FindSvgElement(name)) {
       (this->*row->handler)();

@@ -424,7 +424,7 @@ ImageObj LoadSvgImage(const char* fileName) {
   ImageObj result;
   if (fileName == nullptr) return result;
   auto reader = std::make_unique<SvgReader>();
-  if (!reader->InputBytes.Open(fileName)) return result;
+  if (!reader->InputBytes.OpenRegular(fileName)) return result;
   reader->Input = reader->InputBytes.View();
   std::error_code error;
   reader->BaseDirectory = std::filesystem::absolute(fileName, error).parent_path().string();

@@ -224,6 +224,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void MarkUsePaint(const VectorObject* object);
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
+  // Says once on the console that content nested too deep was left out.
+  void ReportDeepContent();
   // Text: the run placed where the pen stands, which moves on by its width.
   void FlushSvgTextRun(SvgTextState& text);
   void AddSvgCharacter(SvgTextState& text, u16 code, bool blank);
@@ -254,6 +256,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // and a drawing of a few nested definitions could otherwise ask for billions.
   u64 instancedObjects_ = 0;
   bool instancesLeftOut_ = false;
+  // Content nested deeper than MaxSvgNesting was left out (warned once a drawing).
+  bool deepContentLeftOut_ = false;
   // Inside a definition: the fill and stroke no element on the way to here set, which the
   // definition's objects then take from each use.
   struct SvgFromUse {

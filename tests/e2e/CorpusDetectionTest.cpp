@@ -17,11 +17,9 @@
 #include "core/FormatDetection.h"
 #include "core/RunState.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/Corpus.h"
 #include "utils/MappedInput.h"
 
-#ifndef VARNELLE_CORPUS
-#define VARNELLE_CORPUS ""
-#endif
 
 namespace {
 
@@ -149,7 +147,7 @@ class CorpusDetectionTest : public ::testing::Test {
   void SetUp() override {
     savedMessages_ = ThisRun().MessageStream;
     ThisRun().MessageStream = nullptr;  // ties and WordPerfect warnings are not what these tests look at
-    corpus_ = VARNELLE_CORPUS;
+    corpus_ = CorpusDir();
     if (corpus_.empty() || !fs::is_directory(corpus_)) GTEST_SKIP() << "no corpus at \"" << corpus_.string() << "\"";
     std::ifstream manifest(corpus_ / "MANIFEST.tsv");
     ASSERT_TRUE(manifest) << "the corpus has no MANIFEST.tsv";

@@ -15,10 +15,11 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string HtmlCorpus = std::string(VARNELLE_CORPUS) + "/html";
+const std::string HtmlCorpus = CorpusDir() + "/html";
 const std::string References = std::string(VARNELLE_SOURCE) + "/tests/e2e/markup";
 
 struct Document {

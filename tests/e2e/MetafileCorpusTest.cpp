@@ -12,10 +12,11 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-std::string Folder(const std::string& name) { return std::string(VARNELLE_CORPUS) + "/" + name; }
+std::string Folder(const std::string& name) { return CorpusDir() + "/" + name; }
 
 bool HaveGhostscript() { return std::system("gs -v >/dev/null 2>&1") == 0; }
 

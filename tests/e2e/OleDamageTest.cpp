@@ -8,10 +8,11 @@
 
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 
 // The compound files of the corpus, as paths below it.
 std::vector<std::string> CompoundFiles() {
@@ -20,12 +21,15 @@ std::vector<std::string> CompoundFiles() {
     if (std::filesystem::exists(Corpus + "/" + folder))
       for (const std::string& name : FolderDocuments(Corpus + "/" + folder))
         paths.push_back(std::string(folder) + "/" + name);
+  // Without the corpus one test stands for them all and says why it is skipped.
+  if (paths.empty()) paths.push_back("corpus");
   return paths;
 }
 
 class OleDamageTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OleDamageTest, EveryCutEndsByItself) {
+  SKIP_WITHOUT_CORPUS();
   ExpectEveryCutSurvives(GetParam(), ReadWholeFile(Corpus + "/" + GetParam()));
 }
 

@@ -20,10 +20,11 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 
 // file -> its root's entries, "size name" each, sorted.
 std::map<std::string, std::vector<std::string>> GsfListing() {

@@ -18,10 +18,11 @@
 #include "tests/support/Latex.h"
 #include "tests/support/PictureReference.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 
 TEST(PictureDocument, OneFigureInEveryStyle) {
   struct Case {

@@ -21,10 +21,11 @@
 #include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Folder = std::string(VARNELLE_CORPUS) + "/rtf";
+const std::string Folder = CorpusDir() + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
 
 std::string Hex(const std::string& bytes) {
@@ -126,7 +127,7 @@ TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
 // An equation object: an OLE1 header and a compound file that holds the MathType data. The formula
 // stands in the text, and the object's result does not.
 TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
-  const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  const std::string equation = ReadWholeFile(CorpusDir() + "/mtef/jure-mathtype-mt3-frac.bin");
   if (equation.empty()) GTEST_SKIP() << "no corpus";
   std::string hex = Hex(Ole1Object("Equation.3", equation));
   // Writers break the hex into lines, a pair split by a line break included.

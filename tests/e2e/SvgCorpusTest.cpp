@@ -13,6 +13,7 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr double LargestAspectLog = 0.03;
 std::vector<std::string> Drawings() {
   std::vector<std::string> paths;
   for (const std::string& folder :
-       {std::string(VARNELLE_CORPUS) + "/svg", std::string(VARNELLE_SOURCE) + "/tests/e2e/svg"})
+       {CorpusDir() + "/svg", std::string(VARNELLE_SOURCE) + "/tests/e2e/svg"})
     for (const std::string& name : FolderDocuments(folder)) paths.push_back(folder + "/" + name);
   return paths;
 }

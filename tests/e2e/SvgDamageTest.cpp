@@ -9,12 +9,13 @@
 
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
 std::vector<std::string> Drawings() {
   std::vector<std::string> paths;
-  for (const std::string& folder : {std::string(VARNELLE_CORPUS) + "/svg", std::string(VARNELLE_SOURCE) + "/tests/e2e/svg",
+  for (const std::string& folder : {CorpusDir() + "/svg", std::string(VARNELLE_SOURCE) + "/tests/e2e/svg",
                                     std::string(VARNELLE_SOURCE) + "/fuzz/seeds"})
     for (const std::string& name : FolderDocuments(folder))
       if (name.ends_with(".svg")) paths.push_back(folder + "/" + name);

@@ -19,10 +19,11 @@
 #include "tests/support/Latex.h"
 #include "tests/support/PictureReference.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Utf16Corpus = std::string(VARNELLE_CORPUS) + "/utf16";
+const std::string Utf16Corpus = CorpusDir() + "/utf16";
 const std::string AbiWordFixtures = std::string(VARNELLE_SOURCE) + "/tests/e2e/abiword";
 const std::string T602Fixtures = std::string(VARNELLE_SOURCE) + "/tests/e2e/t602";
 

@@ -16,6 +16,7 @@
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TinyBmp.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
 // The corpus's 6.x report numbers its figures and equations itself ("Figuur 7.1", "(7.1)"): each
 // number stands once on the page. Its place names keep their accents as the document has them.
 TEST(TypesetPageTest, TheReportsOwnNumbersStandOnce) {
-  const std::string path = std::string(VARNELLE_CORPUS) + "/wp6/fc-TOPOPREC.WPD";
+  const std::string path = CorpusDir() + "/wp6/fc-TOPOPREC.WPD";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
   SKIP_WITHOUT_LATEX();
   ScratchDir dir;

@@ -17,10 +17,11 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 const std::string Oracles = VARNELLE_WORD_ORACLES;
 const char* const Protected = "doc-word97-2003/tika-testWORD_protected_passtika.doc";
 

@@ -10,10 +10,11 @@
 #include "../readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/support/CorpusWords.h"
 #include "tests/support/DamageSweep.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp5";
+const std::string DocumentFolder = CorpusDir() + "/wp5";
 // A small document using most of what the reader knows: a summary in the prefix, text with
 // attributes switched on and off, tabs, centred and flush-right lines, extended characters, a
 // hidden comment group, hard spaces, hyphens, soft and hard returns and a hard page.
@@ -77,9 +78,9 @@ TEST(Wp5TruncationTest, DocumentWithBoxesSurvivesEveryCut) {
 
 class Wp5CorpusCutTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Wp5CorpusCutTest, SurvivesEveryCut) { Sweep(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam())); }
+TEST_P(Wp5CorpusCutTest, SurvivesEveryCut) { Sweep(GetParam(), ReadWholeFile(DocumentFolder + "/" + GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Wp5CorpusCutTest, ::testing::ValuesIn(FolderDocuments(CorpusDir)), DocumentTestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, Wp5CorpusCutTest, ::testing::ValuesIn(FolderDocuments(DocumentFolder)), DocumentTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Wp5CorpusCutTest);
 
 }  // namespace

@@ -13,10 +13,11 @@
 
 #include "tests/support/CorpusWords.h"
 #include "tests/support/DamageSweep.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp6";
+const std::string DocumentFolder = CorpusDir() + "/wp6";
 const std::string Seed = std::string(VARNELLE_SEEDS) + "/wp6-nested.wp";
 
 std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
@@ -90,12 +91,12 @@ TEST(Wp6DamageTest, SeedSurvivesIndexDamage) { SweepIndex("wp6-nested.wp", ReadW
 class Wp6CorpusDamageTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Wp6CorpusDamageTest, SurvivesEveryCut) {
-  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam()));
+  ExpectEveryCutSurvives(GetParam(), ReadWholeFile(DocumentFolder + "/" + GetParam()));
 }
 
-TEST_P(Wp6CorpusDamageTest, SurvivesIndexDamage) { SweepIndex(GetParam(), ReadWholeFile(CorpusDir + "/" + GetParam())); }
+TEST_P(Wp6CorpusDamageTest, SurvivesIndexDamage) { SweepIndex(GetParam(), ReadWholeFile(DocumentFolder + "/" + GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Wp6CorpusDamageTest, ::testing::ValuesIn(FolderDocuments(CorpusDir)), DocumentTestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, Wp6CorpusDamageTest, ::testing::ValuesIn(FolderDocuments(DocumentFolder)), DocumentTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Wp6CorpusDamageTest);
 
 }  // namespace

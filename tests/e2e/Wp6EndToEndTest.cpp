@@ -14,10 +14,11 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string CorpusDir = std::string(VARNELLE_CORPUS) + "/wp6";
+const std::string DocumentFolder = CorpusDir() + "/wp6";
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -26,7 +27,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) {
-  const std::string path = CorpusDir + "/fc-TOPOPREC.WPD";
+  const std::string path = DocumentFolder + "/fc-TOPOPREC.WPD";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
   ScratchDir dir;
   dir.Write("doc.wp", ReadWholeFile(path));
@@ -47,7 +48,7 @@ TEST(Wp6EndToEndTest, EquationBoxesBecomeFormulasAndPicturesReachTheirStandIns) 
 // TEMPTOPO with its WordPerfect text, INTERPOL with the labels (a)-(d) by their maps, which a Text
 // Block read unsigned put far above them. The document compiles with its figures through dvips.
 TEST(Wp6EndToEndTest, PicturesBecomeFiguresThatCompile) {
-  const std::string path = CorpusDir + "/fc-TOPOPREC.WPD";
+  const std::string path = DocumentFolder + "/fc-TOPOPREC.WPD";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
   const std::string document = ReadWholeFile(path);
   ScratchDir dir;
@@ -92,7 +93,7 @@ TEST(Wp6EndToEndTest, PicturesBecomeFiguresThatCompile) {
 }
 
 TEST(Wp6EndToEndTest, PasswordProtectedDocumentIsUnsupportedAndWritesNothing) {
-  const std::string path = CorpusDir + "/tika-testWordPerfect.wpd";
+  const std::string path = DocumentFolder + "/tika-testWordPerfect.wpd";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 6.x corpus";
   std::string bytes = ReadWholeFile(path);
   bytes[12] = 0x34;  // the password's checksum

@@ -12,10 +12,11 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-std::string CorpusFolder(const std::string& generation) { return std::string(VARNELLE_CORPUS) + "/" + generation; }
+std::string CorpusFolder(const std::string& generation) { return CorpusDir() + "/" + generation; }
 
 // The corpus folders of the WordPerfect generations.
 const char* const Generations[] = {"wp5", "wp6", "wp4"};

@@ -12,10 +12,11 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/DamageSweep.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus42 = std::string(VARNELLE_CORPUS) + "/wp4/tika-testWordPerfect_42.doc";
+const std::string Corpus42 = CorpusDir() + "/wp4/tika-testWordPerfect_42.doc";
 const std::string SeedDir = VARNELLE_SEEDS;
 
 struct Seed {

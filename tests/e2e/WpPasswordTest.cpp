@@ -18,10 +18,11 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/WpEncipher.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 const std::string Seeds = VARNELLE_SEEDS;
 
 // A plain document and how its version protects it.
@@ -114,6 +115,7 @@ const PasswordCase PasswordCases[] = {
 class WpPasswordTest : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(WpPasswordTest, EachFrontEnd) {
+  SKIP_WITHOUT_CORPUS();
   const PasswordCase& c = GetParam();
   for (const FrontEnd& frontEnd : FrontEnds()) {
     SCOPED_TRACE(frontEnd.name);
@@ -137,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Passwords, WpPasswordTest, ::testing::ValuesIn(Password
 // 'I' goes on with the wrong password; the document is converted as far as its garbled bytes allow,
 // and nothing of the copy stays.
 TEST(WpPasswordRunTest, IgnoringTheWrongPasswordConvertsAnyway) {
+  SKIP_WITHOUT_CORPUS();
   for (const FrontEnd& frontEnd : FrontEnds()) {
     SCOPED_TRACE(frontEnd.name);
     const ProtectedRun run = Convert(frontEnd.protect(ReadWholeFile(frontEnd.plainPath), "abc"), {"-s", "xyz"}, "i\n");
@@ -149,6 +152,7 @@ TEST(WpPasswordRunTest, IgnoringTheWrongPasswordConvertsAnyway) {
 // An answer the question does not know: 3.x and 5.x ask for a new password, 4.x asks the question
 // again with the same one.
 TEST(WpPasswordRunTest, UnknownAnswer) {
+  SKIP_WITHOUT_CORPUS();
   for (const FrontEnd& frontEnd : FrontEnds()) {
     SCOPED_TRACE(frontEnd.name);
     const ProtectedRun run = Convert(frontEnd.protect(ReadWholeFile(frontEnd.plainPath), "abc"), {"-s", "xyz"}, "xn\n");
@@ -161,6 +165,7 @@ TEST(WpPasswordRunTest, UnknownAnswer) {
 // The checksum's byte order tells 4.x from 1.x; a checksum that reads the same both ways leaves it to
 // detection on the deciphered copy.
 TEST(WpPasswordRunTest, Wp4ChecksumByteOrder) {
+  SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* name;
     const FrontEnd& plain;
@@ -185,6 +190,7 @@ TEST(WpPasswordRunTest, Wp4ChecksumByteOrder) {
 // -no-erase-strip keeps the deciphered copy beside the input as doc.$$$, a plain document of its
 // version; it never replaces a file of that name.
 TEST(WpPasswordRunTest, KeptCopyLiesBesideTheInput) {
+  SKIP_WITHOUT_CORPUS();
   for (const FrontEnd& frontEnd : FrontEnds()) {
     SCOPED_TRACE(frontEnd.name);
     const std::string plain = ReadWholeFile(frontEnd.plainPath);
@@ -236,6 +242,7 @@ TEST(WpPasswordRunTest, ForcedOnAFileWithoutChecksum) {
 // libwpd's wpd2text, an independent reader, opens our enciphering of the 5.1 document with the same
 // password and gives its text; it refuses another password.
 TEST(WpPasswordRunTest, IndependentReaderAgrees) {
+  SKIP_WITHOUT_CORPUS();
   if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text (libwpd-tools) is missing";
   const std::string name = "tika-testWordPerfect_5_1.wp";
   ScratchDir dir;

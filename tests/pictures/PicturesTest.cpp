@@ -294,7 +294,10 @@ TEST_F(IncludeImageTest, SwitchedOffOrUnsavable) {
   Placed placed = Place("boat.wpg", Box(0, BoxFigure, 0));
   EXPECT_NE(placed.messages.find("Cannot save file"), std::string::npos) << placed.messages;
   EXPECT_EQ(placed.messages.find("Cannot detect fileformat"), std::string::npos) << placed.messages;
-  EXPECT_NE(placed.text.find("{\\FigDir/boat.eps}"), std::string::npos);
+  // No file to show: the LaTeX names none, and a note stands in the figure's place.
+  EXPECT_EQ(placed.text.find("\\FigDir/"), std::string::npos) << placed.text;
+  EXPECT_NE(placed.text.find("\\fbox{"), std::string::npos) << placed.text;
+  EXPECT_NE(placed.messages.find("No figure of picture boat.wpg could be written"), std::string::npos) << placed.messages;
 }
 
 TEST(FigureCode, StyleSizeRotationAndScale) {

@@ -31,11 +31,12 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 #include "tests/pictures/WpgWriter.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 
 struct Decoded {
   ImageObj image;

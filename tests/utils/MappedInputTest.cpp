@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/ResidentPages.h"
@@ -189,6 +190,73 @@ TEST(MappedInputTest, OpenTakesFilesAndPipesAndSaysWhyItCannot) {
     EXPECT_EQ(moved.View().Size(), 0u);
   }
   EXPECT_FALSE(moved.Open(nullptr));
+}
+
+// A stream that is no regular file may never end (/dev/zero): it is taken up to a bound and refused
+// beyond it; a regular file is mapped whatever its size.
+TEST(MappedInputTest, AStreamIsTakenUpToItsBoundAndAFileWhole) {
+  const std::string document = Document();
+  ScratchDir dir;
+  dir.Write("doc", document);
+  const auto pipeOf = [&document](std::size_t size) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], document.data(), size), static_cast<ssize_t>(size)) << "fits the pipe's buffer";
+    close(ends[1]);
+    return fdopen(ends[0], "rb");
+  };
+  std::string memory = document;
+  const struct {
+    const char* name;
+    FILE* stream;
+    u64 limit;
+    bool taken;
+  } cases[] = {
+      {"endless device", std::fopen("/dev/zero", "rb"), 100000, false},
+      {"pipe at the bound", pipeOf(4000), 4000, true},
+      {"pipe past the bound", pipeOf(4001), 4000, false},
+      {"memory stream past the bound", fmemopen(memory.data(), memory.size(), "rb"), 4000, false},
+      {"regular file past the bound", std::fopen((dir / "doc").c_str(), "rb"), 10, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.stream, nullptr);
+    MappedInput input;
+    errno = 0;
+    EXPECT_EQ(input.Take(c.stream, c.limit), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(errno, EFBIG);
+      EXPECT_EQ(input.View().Size(), 0u);
+    }
+    std::fclose(c.stream);
+  }
+  MappedInput device;
+  errno = 0;
+  EXPECT_FALSE(device.Open("/dev/zero", 100000));
+  EXPECT_EQ(errno, EFBIG);
+}
+
+// A picture is read only from a regular file: a device or a pipe is refused on its descriptor, and a
+// pipe without a writer does not hold the run.
+TEST(MappedInputTest, APictureIsReadOnlyFromARegularFile) {
+  ScratchDir dir;
+  dir.Write("picture", "bytes");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    int error;  // 0: taken
+  } cases[] = {{dir / "picture", 0},   {"/dev/zero", ENODEV},    {dir / "fifo", ENODEV},
+               {dir.Path(), EISDIR}, {dir / "missing", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MappedInput input;
+    errno = 0;
+    EXPECT_EQ(input.OpenRegular(c.name.c_str()), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(Contents(input.View()), c.error == 0 ? "bytes" : "");
+  }
 }
 
 }  // namespace

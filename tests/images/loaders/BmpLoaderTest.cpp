@@ -14,6 +14,7 @@
 #include "tests/images/JpegWriter.h"
 #include "tests/images/PngWriter.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -356,7 +357,8 @@ TEST(LoadBmpImage, ChainsStayWithinTheRasterLimit) {
 
 // 2 bits a pixel, which other programs do not read; its palette is the gray ramp.
 TEST(LoadBmpImage, TwoBitCorpusFileIsGray) {
-  const std::string path = std::string(VARNELLE_CORPUS) + "/bmp/pillow-bmpsuite-q_pal2.bmp";
+  SKIP_WITHOUT_CORPUS();
+  const std::string path = CorpusDir() + "/bmp/pillow-bmpsuite-q_pal2.bmp";
   ScratchDir dir;
   const ImageObj image = LoadImage(path.c_str());
   ASSERT_NE(image.Raster, nullptr);

@@ -20,10 +20,8 @@
 #include "tests/support/Latex.h"
 #include "tests/support/PictureReference.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
-#ifndef VARNELLE_CORPUS
-#define VARNELLE_CORPUS ""
-#endif
 #ifndef VARNELLE_FIXTURES
 #define VARNELLE_FIXTURES ""
 #endif
@@ -97,7 +95,7 @@ const std::vector<Folder>& Folders() {
 std::vector<fs::path> CorpusPictures(const Folder& folder) {
   std::vector<fs::path> files;
   std::error_code error;
-  const fs::path dir = fs::path(folder.fixture ? VARNELLE_FIXTURES : VARNELLE_CORPUS) / folder.name;
+  const fs::path dir = fs::path(folder.fixture ? std::string(VARNELLE_FIXTURES) : CorpusDir()) / folder.name;
   for (const auto& entry : fs::directory_iterator(dir, error))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
@@ -154,10 +152,11 @@ class CorpusFolder : public testing::TestWithParam<Folder> {};
 
 TEST_P(CorpusFolder, EveryFileLoadsSilentlyAndAsAnotherDecoderSeesIt) {
   const Folder& folder = GetParam();
+  if (!folder.fixture) SKIP_WITHOUT_CORPUS();
   const bool compare = HaveImageMagick();
   if (!compare && OnCi()) FAIL() << "ImageMagick is not installed";
   const auto files = CorpusPictures(folder);
-  ASSERT_FALSE(files.empty()) << "no files under " << VARNELLE_CORPUS << "/" << folder.name;
+  ASSERT_FALSE(files.empty()) << "no files under " << CorpusDir() << "/" << folder.name;
   u32 compared = 0;
   ScratchDir figures;
   std::string includes;
@@ -259,7 +258,8 @@ TEST(CorpusPictures, ChainsHoldAnImagePerFrame) {
 // Frames are placed where ImageMagick's coalesced frames show them: x from the left, y from the
 // bottom of the screen, in millimetres at 5 pixels each.
 TEST(CorpusPictures, GifFramesKeepTheirPlaceOnTheScreen) {
-  const std::string file = std::string(VARNELLE_CORPUS) + "/gif/pillow-dispose_bgnd.gif";
+  SKIP_WITHOUT_CORPUS();
+  const std::string file = CorpusDir() + "/gif/pillow-dispose_bgnd.gif";
   const ImageObj image = LoadImage(file.c_str());
   ASSERT_NE(image.Next, nullptr);
   const ImageObj& second = *image.Next;  // 32 x 32 at (5, 10) on a 100 x 100 screen

@@ -10,10 +10,11 @@
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-std::string Folder(const std::string& name) { return std::string(VARNELLE_CORPUS) + "/" + name; }
+std::string Folder(const std::string& name) { return CorpusDir() + "/" + name; }
 
 // Where the size of the first record after the header stands.
 std::size_t FirstRecordSize(const std::string& bytes, bool wmf) {

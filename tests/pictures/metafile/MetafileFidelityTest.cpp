@@ -12,6 +12,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(MetafileFidelityTest, FiguresLookLikeTheReferenceRenderings) {
     if (agreement > ReferencesAgree) continue;
     SCOPED_TRACE(name);
     const bool wmf = name.size() > 4 && (name.ends_with(".wmf") || name.ends_with(".WMF"));
-    const std::string bytes = ReadWholeFile(std::string(VARNELLE_CORPUS) + (wmf ? "/wmf/" : "/emf/") + name);
+    const std::string bytes = ReadWholeFile(CorpusDir() + (wmf ? "/wmf/" : "/emf/") + name);
     if (bytes.empty()) GTEST_SKIP() << "no corpus";
     const MetafileRun run = wmf ? RunWmf(bytes) : RunEmf(bytes);
     ASSERT_FALSE(run.eps.empty());

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "tests/support/WordFile.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
-const std::string Corpus = VARNELLE_CORPUS;
+const std::string Corpus = CorpusDir();
 
 std::string Le16(u32 v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string Le32(u32 v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }

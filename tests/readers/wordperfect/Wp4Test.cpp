@@ -17,6 +17,7 @@
 #include "tests/support/CorpusWords.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, Wp4Test, ::testing::ValuesIn(Cases()), CaseN
 
 namespace {
 
-const std::string Wp42Document = std::string(VARNELLE_CORPUS) + "/wp4/tika-testWordPerfect_42.doc";
+const std::string Wp42Document = CorpusDir() + "/wp4/tika-testWordPerfect_42.doc";
 
 // The real 4.2 document as the reader sizes it: every group has the length of the 4.x table and ends
 // with a copy of its code, and the text between the groups holds all of the document's words.

@@ -27,6 +27,7 @@
 #include "tests/support/TempFile.h"
 #include "tests/readers/wordperfect/Wp5Conversion.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
+#include "tests/support/Corpus.h"
 #include "readers/wordperfect/Wp5Reader.h"
 
 namespace {
@@ -414,14 +415,8 @@ struct RealCase {
   std::vector<std::string> inTable;  // in order
 };
 
-#ifdef VARNELLE_CORPUS
-const char* const CorpusDir = VARNELLE_CORPUS "/wp5/";
-#else
-const char* const CorpusDir = nullptr;
-#endif
-
 std::string ReadCorpusFile(const char* name) {
-  std::ifstream in(std::string(CorpusDir) + name, std::ios::binary);
+  std::ifstream in(CorpusDir() + "/wp5/" + name, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -460,8 +455,7 @@ class Wp5LayoutRealFileTest : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(Wp5LayoutRealFileTest, ConvertsFontsAndTabSets) {
   const RealCase& c = GetParam();
-  if (CorpusDir == nullptr || !std::filesystem::exists(std::string(CorpusDir) + c.file))
-    GTEST_SKIP() << "no corpus file " << c.file;
+  SKIP_WITHOUT_CORPUS();
   Converted out = Convert(ReadCorpusFile(c.file), true);
   EXPECT_EQ(out.corrupted, 0) << out.messages;
   EXPECT_EQ(out.log.find("[!Font"), std::string::npos) << out.log;

@@ -19,6 +19,7 @@
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Corpus.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ TEST(Wp6BoxesTest, NestedDocumentConvertsAndTheRunsRecordComesBack) {
 // An equation object, as MathType writes it: the compound file's "Equation Native" stream gives the
 // box its formula through the readers "OLE Stream" and "MTEF".
 TEST(Wp6BoxesTest, EquationObjectGivesItsFormula) {
-  const std::string object = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  const std::string object = ReadWholeFile(CorpusDir() + "/mtef/jure-mathtype-mt3-frac.bin");
   if (object.empty()) GTEST_SKIP() << "no corpus";
   const OleRun run = ConvertOle(Zeros(103) + object, false);
   EXPECT_TRUE(ContainsInOrder(run.out.latex, {"Equation:", "\\begin{displaymath}", "\\frac{\\displaystyle 2",

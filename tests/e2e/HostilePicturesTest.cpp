@@ -1,0 +1,126 @@
+// Pictures that a document names in ways meant to hurt: a device or a pipe in place of a file,
+// names too long or empty for a file of the figure directory, names of megabytes, a figure
+// directory that cannot be written. Each run ends within seconds, keeps its messages short, and
+// never leaves LaTeX naming a file that is not there.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+std::string Html(const std::string& source) { return "<html><body><p>Before <img src=\"" + source + "\"> after</p></body></html>"; }
+
+// The \FigDir names the LaTeX includes, in order.
+std::vector<std::string> IncludedFigures(const std::string& latex) {
+  std::vector<std::string> names;
+  const std::string key = "{\\FigDir/";
+  for (std::size_t at = latex.find(key); at != std::string::npos; at = latex.find(key, at + 1)) {
+    const std::size_t end = latex.find('}', at);
+    names.push_back(latex.substr(at + key.size(), end - at - key.size()));
+  }
+  return names;
+}
+
+TEST(HostilePictures, EveryIncludedFigureIsWrittenAndNamedWithinLimits) {
+  const std::string longName(300, 'a');
+  const std::string endlessName(200000, 'b');
+  struct Case {
+    const char* name;
+    std::string document;
+    const char* documentName;
+    std::string figure;   // the figure the LaTeX shows; "" for none
+    std::string warning;  // on standard error
+  } cases[] = {
+      {"device", Html("/dev/zero"), "doc.html", "zero.eps", "Picture /dev/zero is not a regular file"},
+      {"pipe without a writer", Html("pipe.png"), "doc.html", "pipe.eps", "pipe.png is not a regular file"},
+      {"device in a drawing",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><image href=\"/dev/zero\" "
+       "width=\"5\" height=\"5\"/><rect width=\"4\" height=\"4\"/></svg>",
+       "drawing.svg", "drawing.eps", "Picture /dev/zero is not a regular file"},
+      {"empty data URI", Html("data:"), "doc.html", "picture.eps", "picture.eps holds a placeholder"},
+      {"name past the file system's limit", Html(longName + ".png"), "doc.html",
+       std::string(191, 'a') + "_", "holds a placeholder"},
+      {"name of many kilobytes", Html(endlessName + ".png"), "doc.html", std::string(191, 'b') + "_",
+       "holds a placeholder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.documentName, c.document);
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.documentName, "doc.tex", "-S"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err.substr(0, 2000);
+    // A name of megabytes is not echoed whole.
+    EXPECT_LT(run.err.size(), 4000u);
+    const std::vector<std::string> figures = IncludedFigures(dir.Read("doc.tex"));
+    ASSERT_EQ(figures.size(), 1u) << dir.Read("doc.tex").substr(0, 2000);
+    EXPECT_TRUE(figures[0].starts_with(c.figure)) << figures[0];
+    EXPECT_LE(figures[0].size(), 255u);
+    EXPECT_TRUE(dir.Exists(figures[0])) << figures[0];
+  }
+}
+
+// Two long names with one beginning make two figures.
+TEST(HostilePictures, LongNamesWithOneBeginningKeepTheirOwnFigures) {
+  const std::string stem(400, 'c');
+  ScratchDir dir;
+  dir.Write("doc.html", "<html><body>" + Html(stem + "1.png") + Html(stem + "2.png") + "</body></html>");
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  const std::vector<std::string> figures = IncludedFigures(dir.Read("doc.tex"));
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_NE(figures[0], figures[1]);
+  for (const std::string& figure : figures) EXPECT_TRUE(dir.Exists(figure)) << figure;
+}
+
+// No figure can be written (the figure directory cannot be made): the LaTeX names no missing file,
+// shows a note in its place, compiles, and the warning says so.
+TEST(HostilePictures, AFigureThatCannotBeWrittenLeavesANoteThatCompiles) {
+  ScratchDir dir;
+  dir.Write("doc.html", Html("missing.png"));
+  dir.Write("plain", "a file where the figure directory should go");
+  const ProgramResult run =
+      RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S", "-fig-output-dir", "plain/figs"}, dir.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("holds a placeholder"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("No figure of picture missing.png could be written; the document shows a note in its place."),
+            std::string::npos)
+      << run.err;
+  const std::string latex = dir.Read("doc.tex");
+  EXPECT_TRUE(IncludedFigures(latex).empty()) << latex;
+  EXPECT_NE(latex.find("\\fbox{"), std::string::npos) << latex;
+  if (HaveLatex()) {
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "");
+    EXPECT_NE(page.text.find("could not be written"), std::string::npos) << page.text;
+    EXPECT_EQ(page.widestOverfull, 0) << page.text;
+  }
+}
+
+// Content nested deeper than the drawing follows is warned about once on the console.
+TEST(HostilePictures, DrawingNestedTooDeepWarnsOnce) {
+  std::string drawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"4\" height=\"4\"/>";
+  for (int i = 0; i < 2; ++i) {
+    for (int depth = 0; depth < 300; ++depth) drawing += "<g>";
+    drawing += "<rect width=\"2\" height=\"2\"/>";
+    for (int depth = 0; depth < 300; ++depth) drawing += "</g>";
+  }
+  drawing += "</svg>";
+  ScratchDir dir;
+  dir.Write("deep.svg", drawing);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"deep.svg", "deep.tex", "-S"}, dir.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string warning = "Elements of the drawing nest more than 256 deep; what lies deeper is left out.";
+  const std::size_t first = run.err.find(warning);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+}
+
+}  // namespace
