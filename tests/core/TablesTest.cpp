@@ -290,7 +290,6 @@ TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
     BoundReader b;
     DocumentReader& r = b.reader;
     Table table(r, c.format);
-    const std::size_t rowsStart = b.Text().size();
     TableRow(r, RuleNone);
     TableCell(r);
     CharacterStr(r, "a");
@@ -301,8 +300,10 @@ TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
     TableCell(r);
     CharacterStr(r, "d");
     EndTable(r);
-    EXPECT_EQ(b.Text().substr(0, rowsStart), "%\n"s + c.columns + "\n");
-    EXPECT_EQ(b.Text().substr(rowsStart), " \n"s + c.row);
+    table.Close();
+    // The column format's line, then the rows; the table's closing lines after them.
+    EXPECT_EQ(b.Text().substr(0, b.Text().rfind('\n', b.Text().size() - 2) + 1),
+              "%\n"s + c.columns + "\n \n" + c.row);
   }
 }
 

@@ -100,12 +100,12 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"table row", "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\\pard after",
        {"\\hline", "a & b", "\\\\ \\hline", "after"}},
       {"header", "{\\header head}body", {"head}", "body"}},
-      {"a table in a cell is its text",
+      {"a table in a cell: its cells are words of the cell, its rows lines",
        "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\itap1 Outer\\cell\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables gone\\par}"
        "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
        "{\\nonesttables gone\\par}\\pard\\intbl\\itap1\\cell\\trowd\\cellx4000\\cellx8000\\row\\pard after",
-       {"{|l|l|}", "Outer & in1 in2", "in3 in4", "\\\\ \\hline", "after"}},
+       {"[l]{|p{", "Outer & in1 in2", "\\newline in3 in4", "\\\\ \\hline", "after"}},
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
