@@ -67,13 +67,21 @@ std::size_t SkipArgument(std::string_view s, std::size_t i) {
 
 class Measuring {
  public:
-  void Letter(float width) { word_ += width; }
+  void Letter(float width) {
+    // A blank counts between words, not at a line's start or end.
+    if (blank_ && line_ + word_ > 0) line_ += BlankWidth;
+    blank_ = false;
+    word_ += width;
+  }
   void Blank() {
     EndWord();
-    line_ += BlankWidth;
+    blank_ = true;
   }
+  // A place inside a word where the line may break: the word so far is a word of its own.
+  void WordBreak() { EndWord(); }
   void LineBreak() {
     EndWord();
+    blank_ = false;
     result_.longestLine = std::max(result_.longestLine, line_);
     line_ = 0;
   }
@@ -92,6 +100,7 @@ class Measuring {
   TextMeasure result_;
   float line_ = 0;
   float word_ = 0;
+  bool blank_ = false;
 };
 
 }  // namespace
@@ -105,6 +114,8 @@ TextMeasure MeasureCellText(std::string_view s) {
       while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
       const std::string_view name = s.substr(i + 1, end - i - 1);
       if (IsLineBreakCommand(name)) m.LineBreak();
+      // The blanks after a command's name end the name.
+      while (end < s.size() && s[end] == ' ') ++end;
       for (int k = SilentArguments(name); k > 0; --k) end = SkipArgument(s, end);
       i = end;
       continue;
@@ -116,6 +127,8 @@ TextMeasure MeasureCellText(std::string_view s) {
       // Accents take no width of their own; escaped signs are one letter.
       else if (std::string_view("'`^\"~=.").find(static_cast<char>(symbol)) == std::string_view::npos)
         m.Letter(LetterWidth(symbol));
+      // A long token may break after these in a cell.
+      if (symbol == '%' || symbol == '_') m.WordBreak();
       i += 2;
       continue;
     }
@@ -127,6 +140,8 @@ TextMeasure MeasureCellText(std::string_view s) {
     if (c == ' ' || c == '\n' || c == '\t' || c == '&') m.Blank();
     else if (c == '~') m.Letter(BlankWidth);
     else if (c != '{' && c != '}' && c != '$') m.Letter(LetterWidth(c));
+    // TeX breaks after a hyphen, and a long token in a cell after "(".
+    if (c == '-' || c == '(') m.WordBreak();
     ++i;
   }
   return m.Result();
@@ -167,11 +182,29 @@ std::vector<float> FitColumnWidths(std::span<const float> given, std::span<const
       known += added;
     }
   }
-  const float rest = lineWidth - known;
+  // A column whose text fits its even share of what is left takes all it wants, and leaves the rest
+  // to the others; those that want more share it between what they need and what they want.
+  float rest = lineWidth - known;
+  std::vector<bool> settled(n, false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < n; ++i) open += given[i] <= 0 && !settled[i];
+    if (open == 0) break;
+    const float even = rest / static_cast<float>(open);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (given[i] > 0 || settled[i] || most[i] > even) continue;
+      settled[i] = true;
+      widths[i] = most[i];
+      rest -= most[i];
+      leastSum -= least[i];
+      mostSum -= most[i];
+      changed = true;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    if (given[i] > 0) continue;
-    if (mostSum <= rest) widths[i] = most[i];
-    else if (leastSum < rest) widths[i] = least[i] + (most[i] - least[i]) * (rest - leastSum) / (mostSum - leastSum);
+    if (given[i] > 0 || settled[i]) continue;
+    if (leastSum < rest) widths[i] = least[i] + (most[i] - least[i]) * (rest - leastSum) / (mostSum - leastSum);
     else widths[i] = least[i];
   }
   return widths;

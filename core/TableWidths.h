@@ -20,7 +20,8 @@ struct TextMeasure {
 };
 
 // The width of the LaTeX text of a cell: commands and braces take none, a line break
-// ("\\", "\newline", "\par") starts a new line, the arguments of commands that set no words
+// ("\\", "\newline", "\par") starts a new line, a word ends where the line may break inside it (after
+// a hyphen, and in a cell after "(" and an escaped "%" or "_"), the arguments of commands that set no words
 // ("\label{...}", "\begin{...}", a footnote's text) are left out, a comment runs to its line's end.
 TextMeasure MeasureCellText(std::string_view latex);
 
