@@ -116,6 +116,35 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
   }
 }
 
+// Tables fit the line: the columns take their widths from the cells' right edges (less the row's
+// left edge), and break over pages. A writer that defines a row after its cells (nested tables make
+// Word do it) has the table opened from that definition: its cells were lines before the table, and
+// the table a row of blanks.
+TEST(RtfTableTest, RowsTakeTheirColumnsFromTheirDefinition) {
+  const RtfCase cases[] = {
+      {"widths from the edges",
+       "\\trowd\\trleft500\\cellx1500\\cellx4500\\intbl a\\cell b\\cell\\row\\pard after",
+       {"\\begin{longtable}", "[l]{|p{\\TableColumn{0.2500}{7.06cm}", "|p{\\TableColumn{0.7500}{7.06cm}",
+        "a & b", "\\end{longtable}", "after"}},
+      {"an edge left of the one before: its width comes from its text",
+       "\\trowd\\cellx2000\\cellx1000\\intbl a\\cell b\\cell\\row\\pard after",
+       {"[l]{|p{\\TableColumn{0.", "a & b", "after"}},
+      {"a row defined at its end",
+       "\\pard\\intbl\\itap2 In1\\nestcell\\pard\\intbl\\itap2 In2\\nestcell\\pard\\intbl\\itap2"
+       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+       "\\pard\\intbl\\itap1 Outer\\cell\\pard\\intbl Second\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}"
+       "\\pard\\intbl A\\cell\\pard\\intbl B\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}\\pard after",
+       {"\\begin{longtable}", "[l]{|p{", "In1 In2", "\\newline Outer & Second", "\\\\ \\hline", "A & B", "\\\\ \\hline",
+        "\\end{longtable}", "after"}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string latex = ConvertRtf(c.body).latex;
+    EXPECT_TRUE(ContainsInOrder(latex, c.fragments));
+    EXPECT_EQ(latex.find("In1 \\\\"), std::string::npos) << "no cell is a line before its table";
+  }
+}
+
 TEST(RtfControlWordTest, PackagesAndCounts) {
   EXPECT_NE(ConvertRtf("{\\ul u}").latex.find("ulem"), std::string::npos);
   EXPECT_NE(ConvertRtf("a{\\footnote\\ftnalt text}").latex.find("endnotes"), std::string::npos);
