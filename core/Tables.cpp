@@ -85,6 +85,9 @@ bool AllWidthsKnown(const TableFormat& format) {
          std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
 }
 
+// Millimetres: ten metres of paper.
+constexpr float MaxColumnWidth = 1e4f;
+
 bool ParagraphColumns(const TableFormat& format) {
   return AllWidthsKnown(format) || (format.fitToLine && !format.columns.empty());
 }
@@ -145,7 +148,9 @@ void Table::WriteColumnFormat() {
 
 void Table::SettleWidths(const std::vector<TextMeasure>& measures) {
   std::vector<float> given;
-  for (const TableColumn& column : format_.columns) given.push_back(column.width);
+  // A width beyond any paper (a damaged or hostile document) is no width.
+  for (const TableColumn& column : format_.columns)
+    given.push_back(column.width > 0 && column.width < MaxColumnWidth ? column.width : 0.0f);
   const std::vector<float> widths = FitColumnWidths(given, measures);
   width_ = 0;
   measure_ = {};
