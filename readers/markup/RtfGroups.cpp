@@ -517,12 +517,12 @@ void RtfReader::OpenTableFromRowEnd() {
     rowSearchEnd = ahead.Position();
     return;
   }
+  // Found or not, the bytes up to the definition are searched once: a table that closes before it
+  // and paragraphs that reopen it do not read them again.
+  rowSearchEnd = ahead.Position() + 1;
   ReadRtfToken(ahead);  // \trowd
   const RowDefinition row = ReadRowDefinition(ahead);
-  if (row.columns == 0) {
-    rowSearchEnd = ahead.Position();
-    return;
-  }
+  if (row.columns == 0) return;
   OpenRtfTable(FormatOf(row));
 }
 
