@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/AttributeStack.h"
+#include "core/CapturedText.h"
 #include "core/DocumentReader.h"
 #include "core/NestedText.h"
 #include "core/TableFile.h"
@@ -27,38 +28,6 @@ FormTexts TextsOf(CaptionForm form) {
   }
   return {"\\caption{", "}"};
 }
-
-// While it lives, what the reader writes to its text stream goes into memory instead; Take gives it
-// back. Without memory to hold it the text goes to the stream as before, and Take gives nothing.
-class CapturedText {
- public:
-  explicit CapturedText(DocumentReader& reader) : reader_(reader), stream_(reader.TextStream) {
-    if (FILE* memory = open_memstream(&bytes_, &size_)) reader.TextStream = memory;
-  }
-  ~CapturedText() {
-    Take();
-    std::free(bytes_);
-  }
-  CapturedText(const CapturedText&) = delete;
-  CapturedText& operator=(const CapturedText&) = delete;
-
-  bool Capturing() const { return reader_.TextStream != stream_; }
-
-  // Puts the stream back; the text written meanwhile, "" when it went to the stream.
-  std::string Take() {
-    if (!Capturing()) return {};
-    FILE* memory = reader_.TextStream;
-    reader_.TextStream = stream_;
-    if (std::fclose(memory) != 0 || bytes_ == nullptr) return {};
-    return std::string(bytes_, size_);
-  }
-
- private:
-  DocumentReader& reader_;
-  FILE* stream_;
-  char* bytes_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 // How many arguments of settings, not words, a command takes.
 int SettingArguments(std::string_view command) {

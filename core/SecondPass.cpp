@@ -469,6 +469,7 @@ void RewriteLine(SecondPassState& state) {
   if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
   if (cur.Envelope != 'Q' && cur.Envelope != 'q') AllowAddressBreaks(cur.Text);
+  if (IsTableEnvelope(cur.Envelope)) AllowTokenBreaks(cur.Text);
   // A longtable's placement is the optional argument that the protection would hide.
   if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) ProtectBracket(cur.Text);
   if (Setting().OptimizeSections) CleanHeadings(state);

@@ -408,6 +408,58 @@ void AllowAddressBreaks(DynString& text) {
   Store(text, out);
 }
 
+namespace {
+
+// A token shorter than this fits a column; longer ones may need a break inside.
+constexpr std::size_t LongToken = 8;
+
+// Where a break may go inside the long token from start to end: after an escaped "%" or "_", or
+// after a "(" that something stands before, when more of the token follows. The length of the mark,
+// 0 for none.
+std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k, std::size_t end) {
+  std::size_t length = 0;
+  if (At(s, k, "\\%") || At(s, k, "\\_")) length = 2;
+  else if (s[k] == '(' && k > start) length = 1;
+  return length > 0 && k + length < end ? length : 0;
+}
+
+}  // namespace
+
+void AllowTokenBreaks(DynString& text) {
+  const std::string_view s = View(text);
+  if (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None) return;
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const bool wordStart = i == 0 || s[i - 1] == ' ' || s[i - 1] == '{' || s[i - 1] == '}' || s[i - 1] == '~';
+    if (!wordStart || s[i] == ' ' || IsArgument(s, i) ||
+        (s[i] == '\\' && i + 1 < s.size() && IsAlpha(static_cast<unsigned char>(s[i + 1])))) {
+      i += Step(s, i);
+      continue;
+    }
+    const std::size_t end = WordEnd(s, i);
+    if (end - i >= LongToken) {
+      for (std::size_t k = i; k < end;) {
+        const std::size_t mark = TokenBreakAfter(s, i, k, end);
+        if (mark == 0) {
+          k += Step(s, k);
+          continue;
+        }
+        k += mark;
+        out.append(s.substr(copied, k - copied));
+        out += "\\allowbreak ";
+        copied = k;
+        changed = true;
+      }
+    }
+    i = std::max(end, i + 1);
+  }
+  if (!changed) return;
+  out.append(s.substr(copied));
+  Store(text, out);
+}
+
 void ProtectBracket(DynString& text) {
   const char* t = text.Text();
   if (t[0] == '[' || (t[0] == ' ' && t[1] == '[')) text = "{}" + text;

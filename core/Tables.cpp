@@ -85,16 +85,24 @@ bool AllWidthsKnown(const TableFormat& format) {
          std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
 }
 
+// Millimetres: ten metres of paper.
+constexpr float MaxColumnWidth = 1e4f;
+
+bool ParagraphColumns(const TableFormat& format) {
+  return AllWidthsKnown(format) || (format.fitToLine && !format.columns.empty());
+}
+
 }  // namespace
 
 Table::Table(DocumentReader& reader, TableFormat format)
     : reader_(reader),
       format_(std::move(format)),
       breaksOverPages_(MayBreakOverPages(reader, format_)),
-      hasWidths_(AllWidthsKnown(format_)),
+      hasWidths_(ParagraphColumns(format_)),
       scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope),
       outer_(reader.OpenTable) {
   DocumentReader& r = reader_;
+  if (outer_ != nullptr && outer_->Holding()) startInOuter_ = outer_->held_->Offset();
   r.LineEndCode = 's';
   if (r.LineState == LineStatus::AfterCentring) {
     PutCommentMark(r);
@@ -121,11 +129,97 @@ Table::Table(DocumentReader& reader, TableFormat format)
     ruleLines_ += RuleLines(column.ruleAfter);
     doubleRules_ += RuleLines(column.ruleAfter) / 2;
   }
+  if (hasWidths_) held_ = std::make_unique<CapturedText>(r);
+  // The column format's line record goes now, its text when the table closes.
+  if (!Holding()) {
+    if (hasWidths_) SettleWidths({});
+    WriteColumnFormat();
+  }
+  NewLine(r);
+}
+
+void Table::WriteColumnFormat() {
+  DocumentReader& r = reader_;
   if (breaksOverPages_) PutText(r, LongTablePlacement(format_.placement));
   PutText(r, "{");
   for (std::size_t i = 0; i < format_.columns.size(); ++i) WriteColumn(i, 1, i == 0);
   PutText(r, "}");
-  NewLine(r);
+}
+
+void Table::SettleWidths(const std::vector<TextMeasure>& measures) {
+  std::vector<float> given;
+  // A width beyond any paper (a damaged or hostile document) is no width.
+  for (const TableColumn& column : format_.columns)
+    given.push_back(column.width > 0 && column.width < MaxColumnWidth ? column.width : 0.0f);
+  const std::vector<float> widths = FitColumnWidths(given, measures);
+  width_ = 0;
+  measure_ = {};
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    format_.columns[i].width = widths[i];
+    width_ += widths[i];
+    measure_.longestLine += widths[i];
+    measure_.widestWord += (i < measures.size() ? measures[i].widestWord : 0) + ColumnPadding;
+  }
+}
+
+// A cell's text from begin to end, the tables inside it measured by themselves (nested counts the
+// ones before it, which lie in earlier cells).
+TextMeasure Table::MeasureCell(std::string_view text, u64 begin, u64 end, std::size_t& nested) const {
+  TextMeasure cell;
+  auto add = [&cell](TextMeasure part) {
+    cell.longestLine = std::max(cell.longestLine, part.longestLine);
+    cell.widestWord = std::max(cell.widestWord, part.widestWord);
+  };
+  u64 at = begin;
+  for (; nested < nested_.size() && nested_[nested].begin < end; ++nested) {
+    const NestedMark& mark = nested_[nested];
+    if (mark.begin < at) continue;
+    add(MeasureCellText(text.substr(at, mark.begin - at)));
+    add(mark.measure);
+    at = std::min<u64>(mark.end, end);
+  }
+  if (at < end) add(MeasureCellText(text.substr(at, end - at)));
+  return cell;
+}
+
+void Table::Release() {
+  DocumentReader& r = reader_;
+  const std::string text = held_->Take();
+  held_.reset();
+  std::vector<TextMeasure> measures(format_.columns.size());
+  std::size_t nested = 0;
+  for (std::size_t k = 0; k < marks_.size(); ++k) {
+    const CellMark& mark = marks_[k];
+    if (mark.columnFormat) continue;
+    u64 end = text.size();
+    for (std::size_t next = k + 1; next < marks_.size(); ++next) {
+      if (marks_[next].columnFormat) continue;
+      end = marks_[next].offset;
+      break;
+    }
+    const u64 begin = std::min<u64>(mark.offset, text.size());
+    end = std::clamp<u64>(end, begin, text.size());
+    const TextMeasure cell = MeasureCell(text, begin, end, nested);
+    // A joined cell's text is shared by its columns.
+    const float share = 1.0f / static_cast<float>(mark.span);
+    TextMeasure& column = measures[mark.column];
+    column.longestLine = std::max(column.longestLine, cell.longestLine * share);
+    column.widestWord = std::max(column.widestWord, mark.span == 1 ? cell.widestWord : 0.0f);
+  }
+  SettleWidths(measures);
+  WriteColumnFormat();
+  u64 copied = 0;
+  for (const CellMark& mark : marks_) {
+    if (!mark.columnFormat || mark.offset > text.size()) continue;
+    std::fwrite(text.data() + copied, 1, mark.offset - copied, r.TextStream);
+    copied = mark.offset;
+    WriteColumn(mark.column, mark.span, mark.column == 0);
+  }
+  std::fwrite(text.data() + copied, 1, text.size() - copied, r.TextStream);
+}
+
+void Table::NoteNestedTable(u64 begin, u64 end, TextMeasure measure) {
+  if (begin <= end) nested_.push_back({begin, end, measure});
 }
 
 // A column of known width is a paragraph column: its share of the table, the table as wide as the
@@ -154,6 +248,7 @@ void Table::Close() {
   if (closed_) return;
   closed_ = true;
   DocumentReader& r = reader_;
+  if (Holding()) Release();
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   EndCell();
   if (r.LineState <= LineStatus::AfterNested) {
@@ -170,6 +265,8 @@ void Table::Close() {
   NewLine(r);
   r.LineState = LineStatus::AfterNested;
   scope_.Leave();
+  if (outer_ != nullptr && outer_->Holding() && hasWidths_)
+    outer_->NoteNestedTable(startInOuter_, outer_->held_->Offset(), measure_);
   r.Describe("Table Start");
 }
 
@@ -188,9 +285,12 @@ bool Table::NextColumn() {
 void Table::BeginCell(const CellSpan& span) {
   const std::size_t left = format_.columns.size() - column_;
   span_ = std::clamp<std::size_t>(span.columns, 1, left);
+  if (Holding()) marks_.push_back({held_->Offset(), column_, span_, false});
   if (span_ > 1) {
     std::fprintf(reader_.TextStream, "\\multicolumn{%zu}{", span_);
-    WriteColumn(column_, span_, column_ == 0);
+    // Held, the joined columns' format waits for their widths.
+    if (Holding()) marks_.push_back({held_->Offset(), column_, span_, true});
+    else WriteColumn(column_, span_, column_ == 0);
     PutText(reader_, "}{");
     cellBraceOpen_ = true;
   }
@@ -201,6 +301,8 @@ void Table::BeginRow() {
   EndCell();
   column_ = 0;
   span_ = 1;
+  // The row's first cell, for readers that mark only the cells after it.
+  if (Holding()) marks_.push_back({held_->Offset(), 0, 1, false});
 }
 
 void TableCell(DocumentReader& reader, const CellSpan& span) {

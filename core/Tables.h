@@ -11,10 +11,17 @@
 // another table or a text of two columns) is one block (tabular). When the document gives every
 // column's width, the columns are paragraph columns of those widths, scaled down together where
 // the table would be wider than the line; a line break in a cell is then a line break on the page.
+// A reader whose documents leave the widths to the text asks for the columns to fit the line: those
+// without a width share it by what their cells hold. The text of a table of paragraph columns waits
+// in memory until the table closes, when its cells have been measured and the widths are written
+// in front of it (a word wider than its column widens the column where the table has room).
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "core/CapturedText.h"
 #include "core/NestedText.h"
+#include "core/TableWidths.h"
 #include "utils/typedfs.h"
 
 
@@ -40,8 +47,11 @@ struct TableFormat {
   TablePlacement placement = TablePlacement::Left;
   int ruleBefore = RuleSingle;  // the rule on the left of the first column
   std::vector<TableColumn> columns;
-  // False for a reader whose columns grow with their text (HTML, RTF): a longtable stops LaTeX on a
-  // row wider than TeX can measure (an HTML form's list of every country in one cell).
+  // Columns without a width share the line by their text (paragraph columns), rather than growing
+  // as wide as their text: a cell of such a column is never one line past the paper's edge.
+  bool fitToLine = false;
+  // False where a longtable must not stand: its columns grow with their text (a longtable stops
+  // LaTeX on a row wider than TeX can measure).
   bool mayBreakOverPages = true;
 };
 
@@ -57,7 +67,8 @@ struct CellSpan {
 // the attributes and the envelope that stood before the table. The table is one nested text
 // deeper: callers check NestingAllowed first. The format, the columns' widths with it, stays with
 // the table until it closes; while it is open it is the reader's OpenTable, which the row and cell
-// actions below write through.
+// actions below write through. A table of paragraph columns holds its text until it closes (see
+// above); a table inside it reports what it measured, so that the cell holding it makes room.
 class Table {
  public:
   Table(DocumentReader& reader, TableFormat format);
@@ -83,6 +94,28 @@ class Table {
 
  private:
   void WriteColumn(std::size_t first, std::size_t count, bool withRuleBefore);
+  void WriteColumnFormat();
+  bool Holding() const { return held_ != nullptr && held_->Capturing(); }
+  // The held text measured, the widths settled, the column format written and the text after it.
+  void Release();
+  // Every column's width from the measures of its cells; the table's width their sum.
+  void SettleWidths(const std::vector<TextMeasure>& measures);
+  TextMeasure MeasureCell(std::string_view text, u64 begin, u64 end, std::size_t& nested) const;
+  void NoteNestedTable(u64 begin, u64 end, TextMeasure measure);
+
+  // Where a cell begins in the held text, or where a joined cell's column format goes.
+  struct CellMark {
+    u64 offset;
+    std::size_t column;
+    std::size_t span;
+    bool columnFormat;
+  };
+  // A table inside a cell, its place in the held text and what it measured.
+  struct NestedMark {
+    u64 begin;
+    u64 end;
+    TextMeasure measure;
+  };
 
   DocumentReader& reader_;
   TableFormat format_;
@@ -98,6 +131,11 @@ class Table {
   std::size_t span_ = 1;    // the columns it covers
   bool cellBraceOpen_ = false;
   bool closed_ = false;
+  std::unique_ptr<CapturedText> held_;
+  std::vector<CellMark> marks_;
+  std::vector<NestedMark> nested_;
+  u64 startInOuter_ = 0;  // where the table begins in the held text of the table around it
+  TextMeasure measure_;   // the whole table's, for the cell around it
 };
 
 // A cell begins: inside a table row the cell before it ends (" & "); outside one, a blank keeps the

@@ -554,7 +554,15 @@ void AbiWordReader::AbiWordTable() {
   if (InMainText()) CloseLists(0);
   const u64 start = MarkupPosition();
   TableFormat format;
-  format.mayBreakOverPages = false;  // the columns are as wide as their text
+  format.fitToLine = true;
+  // The widths the table gives its columns ("table-column-props:1.2in/2in/"), in order.
+  std::vector<float> widths;
+  for (std::string_view rest = Prop(PropsOf(*this), "table-column-props"); !rest.empty();) {
+    const std::size_t slash = rest.find('/');
+    widths.push_back(std::max(0.0f, Millimetres(rest.substr(0, slash))));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (widths.size() >= MaxTableColumns) break;
+  }
   if (tableLevel_ == 0) {
     // The columns come from the first row: the cells up to the one attached below the top.
     const Nesting mode = NestingMode;
@@ -575,6 +583,7 @@ void AbiWordReader::AbiWordTable() {
       if (columns >= MaxTableColumns) break;
     }
     format.columns.resize(std::min(columns, MaxTableColumns));
+    for (std::size_t i = 0; i < format.columns.size() && i < widths.size(); ++i) format.columns[i].width = widths[i];
     NestingMode = mode;
     SeekMarkup(start);
   }

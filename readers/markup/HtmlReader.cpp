@@ -177,11 +177,27 @@ void HtmlReader::TableTag(u8 subcode) {
   if (subcode != TableEnd) TableAction(subcode);
 }
 
+namespace {
+
+// A width attribute in millimetres: pixels, or a percentage of the width it is a share of; 0 when
+// there is none.
+float WidthOf(const std::string* value, float whole) {
+  if (value == nullptr) return 0.0f;
+  char* end = nullptr;
+  const float number = std::strtof(value->c_str(), &end);
+  if (end == value->c_str() || !(number > 0) || number > 1e5f) return 0.0f;
+  if (*end == '%') return std::min(number, 100.0f) / 100.0f * whole;
+  return number * PixelWidth;
+}
+
+}  // namespace
+
 void HtmlReader::HtmlTable() {
   if (!NestingAllowed(*this)) return;  // deeper tables read as text
   const u64 start = MarkupPosition();
   TableFormat format;
-  format.mayBreakOverPages = false;  // the columns are as wide as their text
+  format.fitToLine = true;
+  const float tableWidth = WidthOf(Attribute("width"), NominalLineWidth);
   if (tableLevel_ == 0) {
     // The columns come from the first row: its cells and their alignment.
     const Nesting mode = NestingMode;
@@ -197,6 +213,7 @@ void HtmlReader::HtmlTable() {
         if (format.columns.size() < MaxTableColumns) {
           TableColumn column;
           column.align = AlignOf(Attribute("align"));
+          column.width = WidthOf(Attribute("width"), tableWidth > 0 ? tableWidth : NominalLineWidth);
           format.columns.push_back(column);
         }
       } else if (subcode == TableStart || subcode == TableEnd || subcode == RowEnd) {

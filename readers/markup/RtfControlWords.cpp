@@ -205,6 +205,13 @@ void Ignore(RtfReader&, const RtfToken&) {}
 void TableRowDefinition(RtfReader& r, const RtfToken&) { r.RtfTableRowDefinition(); }
 void InTable(RtfReader& r, const RtfToken&) { r.state.inTableParagraph = true; }
 void Cell(RtfReader& r, const RtfToken&) { r.RtfCell(); }
+void NestedRow(RtfReader& r, const RtfToken&) { r.RtfNestedRow(); }
+// The properties of a nested table's row hold its end (\nestrow): the row ends, its properties are
+// left out.
+void NestedTableProperties(RtfReader& r, const RtfToken& token) {
+  r.RtfNestedRow();
+  SkipGroup(r, token);
+}
 void Row(RtfReader& r, const RtfToken&) { r.RtfRow(); }
 void Binary(RtfReader& r, const RtfToken& t) { r.RtfBinary(t.hasParam ? t.param : 0); }
 
@@ -304,11 +311,11 @@ constexpr ControlWord ControlWords[] = {
     {"shprslt", SkipGroup},
     {"intbl", InTable},
     {"nestcell", Tab},
-    {"nestrow", Tab},
-    // A table in a cell has its cells read as text, a blank between them; its row definitions are
-    // not the outer table's, and what a writer puts for readers without nested tables
-    // (\nonesttables) would repeat it.
-    {"nesttableprops", SkipGroup},
+    {"nestrow", NestedRow},
+    // A table in a cell has its cells read as words of the cell, a blank between them, and its rows
+    // as lines; its row definitions are not the outer table's, and what a writer puts for readers
+    // without nested tables (\nonesttables) would repeat it.
+    {"nesttableprops", NestedTableProperties},
     {"nonesttables", SkipGroup},
     {"chftn", Ignore},
     {"ftnalt", Ignore},

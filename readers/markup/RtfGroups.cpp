@@ -406,10 +406,57 @@ namespace {
 struct RowDefinition {
   int columns = 0;
   TablePlacement placement = TablePlacement::Left;
+  i32 left = 0;  // \trleft: where the row begins
   std::vector<i32> edges;
 };
 
+constexpr float MillimetresPerTwip = 25.4f / 1440.0f;
+
+// The columns' widths from the cells' right edges (twips from the margin); an edge that does not
+// lie right of the one before gives a column whose width its text decides.
+void ColumnWidths(const RowDefinition& row, std::vector<TableColumn>& columns) {
+  i64 before = row.left;
+  for (std::size_t i = 0; i < columns.size() && i < row.edges.size(); ++i) {
+    const i64 width = static_cast<i64>(row.edges[i]) - before;
+    columns[i].width = width > 0 ? static_cast<float>(width) * MillimetresPerTwip : 0.0f;
+    before = std::max<i64>(before, row.edges[i]);
+  }
+}
+
 constexpr u64 MaxRowLookAhead = 1 << 16;
+
+// Where the definition of the row that the input is in begins, when it stands at the row's end:
+// the first \trowd before \row, those of the tables inside its cells (\nesttableprops) passed by.
+// The input is left where the search stopped.
+bool FindDefinitionAtRowEnd(ByteView& input) {
+  const u64 end = input.Position() + MaxRowLookAhead;
+  int depth = 0;
+  int nestedFrom = -1;  // the depth of the group of a nested table's properties
+  while (!input.AtEnd() && input.Position() < end) {
+    const u64 at = input.Position();
+    const RtfToken t = ReadRtfToken(input);
+    if (t.kind == RtfTokenKind::GroupOpen) ++depth;
+    if (t.kind == RtfTokenKind::GroupClose && --depth < nestedFrom) nestedFrom = -1;
+    if (t.kind != RtfTokenKind::Word || nestedFrom >= 0) continue;
+    const std::string_view w = t.keyword;
+    if (w == "nesttableprops") nestedFrom = depth;
+    if (w == "row") return false;
+    if (w == "trowd") {
+      input.Seek(at);
+      return true;
+    }
+  }
+  return false;
+}
+
+TableFormat FormatOf(const RowDefinition& row) {
+  TableFormat format;
+  format.fitToLine = true;
+  format.placement = row.placement;
+  format.columns.resize(static_cast<std::size_t>(row.columns));
+  ColumnWidths(row, format.columns);
+  return format;
+}
 
 RowDefinition ReadRowDefinition(ByteView input) {
   RowDefinition row;
@@ -424,6 +471,7 @@ RowDefinition ReadRowDefinition(ByteView input) {
       ++row.columns;
       row.edges.push_back(t.param);
     }
+    if (w == "trleft" && row.columns == 0) row.left = t.param;
     if (w == "trqc") row.placement = TablePlacement::Centred;
     if (w == "trqr") row.placement = TablePlacement::FlushRight;
   }
@@ -445,12 +493,13 @@ void RtfReader::RtfTableRowDefinition() {
     return;
   }
   if (!NestingAllowed(*this)) return;
-  TableFormat format;
-  format.mayBreakOverPages = false;  // the columns are as wide as their text
-  format.placement = row.placement;
-  format.columns.resize(static_cast<std::size_t>(row.columns));
+  OpenRtfTable(FormatOf(row));
+}
+
+void RtfReader::OpenRtfTable(TableFormat format) {
+  const int columns = static_cast<int>(format.columns.size());
   table = std::make_unique<Table>(*this, std::move(format));
-  tableColumns = row.columns;
+  tableColumns = columns;
   cellIndex = 0;
   rowEnded = false;
   TableRow(*this, RuleSingle);
@@ -458,7 +507,33 @@ void RtfReader::RtfTableRowDefinition() {
   Describe("trowd");
 }
 
+void RtfReader::OpenTableFromRowEnd() {
+  if (table || !state.inTableParagraph || state.destination != RtfDestination::Text || NestingDepth != mainDepth ||
+      Input.Position() < rowSearchEnd || !NestingAllowed(*this))
+    return;
+  ByteView ahead = Input;
+  if (!FindDefinitionAtRowEnd(ahead)) {
+    rowSearchEnd = ahead.Position();
+    return;
+  }
+  // Found or not, the bytes up to the definition are searched once: a table that closes before it
+  // and paragraphs that reopen it do not read them again.
+  rowSearchEnd = ahead.Position() + 1;
+  ReadRtfToken(ahead);  // \trowd
+  const RowDefinition row = ReadRowDefinition(ahead);
+  if (row.columns == 0) return;
+  OpenRtfTable(FormatOf(row));
+}
+
+void RtfReader::RtfNestedRow() {
+  if (!InText()) return;
+  FormatText();
+  if (table && LineEnvelope == Envelope::TableRow) HardReturn(*this);
+  else CharacterStr(*this, " ");
+}
+
 void RtfReader::EnsureTableRow() {
+  OpenTableFromRowEnd();
   if (!table || state.destination != RtfDestination::Text || !rowEnded) return;
   if (!state.inTableParagraph) {
     CloseTable();
@@ -471,6 +546,7 @@ void RtfReader::EnsureTableRow() {
 
 void RtfReader::RtfCell() {
   if (!InText()) return;
+  OpenTableFromRowEnd();
   if (!table || state.destination != RtfDestination::Text) {
     FormatText();
     CharacterStr(*this, " ");

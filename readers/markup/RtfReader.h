@@ -18,6 +18,7 @@
 class NestedText;
 class Note;
 class Table;
+struct TableFormat;
 class CharsetConverter;
 
 enum class RtfTokenKind : u8 {
@@ -168,6 +169,9 @@ class RtfReader : public DocumentReader {
   void RtfPicture();
   void RtfEmbeddedObject();
   void RtfTableRowDefinition();
+  // A row of a table inside a cell ends (\nestrow): its cells are words of the cell around it, its
+  // rows lines of it.
+  void RtfNestedRow();
   void RtfCell();
   void RtfRow();
   void RtfParagraphDefault();
@@ -183,6 +187,10 @@ class RtfReader : public DocumentReader {
   RtfGroup* Owner();
   // A row of a table before text: the table opens, or the next row begins.
   void EnsureTableRow();
+  // A table paragraph before any row definition: writers that define a row after its cells
+  // (\trowd ... \row at its end) have the table opened from that definition.
+  void OpenTableFromRowEnd();
+  void OpenRtfTable(TableFormat format);
   void CloseTable();
   // A paragraph ends: \par.
   void RtfParagraph();
@@ -214,6 +222,8 @@ class RtfReader : public DocumentReader {
   int tableColumns = 0;
   int cellIndex = 0;
   bool rowEnded = false;
+  // How far a search for the definition at a row's end found none: no search begins before it.
+  u64 rowSearchEnd = 0;
 };
 
 // Groups nest this deep at most with a state of their own; the text of the deepest and of those

@@ -323,6 +323,14 @@ TEST_F(SecondPassTest, TableRows) {
       {"a break before a bracket keeps it", {{"a\\newline[x] & b", "B"}},
        "\n\\noindent\\begin{tabular}\na\\newline[x] & b\n\\end{tabular}\n"},
       {"math is copied as it stands", {{"$a\\newline&b$", "B"}}, "\n\\noindent\\begin{tabular}\n$a\\newline&b$\n\\end{tabular}\n"},
+      // A long token may be wider than its column: it may break after its "%", "_" and "(".
+      {"a long token in a cell",
+       {{"Error(MATDEP) & \\%\\_folder\\%-x.m3u", "B"}},
+       "\n\\noindent\\begin{tabular}\nError(\\allowbreak MATDEP) & \\%\\allowbreak \\_\\allowbreak "
+       "folder\\%\\allowbreak -x.m3u\n\\end{tabular}\n"},
+      {"short tokens, ends of tokens and arguments stay",
+       {{"f(x) 100\\% \\label{a_long(label)} (parenthesised)", "B"}},
+       "\n\\noindent\\begin{tabular}\nf(x) 100\\% \\label{a_long(label)} (parenthesised)\n\\end{tabular}\n"},
   });
 }
 
@@ -491,6 +499,7 @@ TEST_F(SecondPassTest, LineRewrites) {
        {{"(www.a.nl) \\label{www.b.nl}"}},
        "(www.\\allowbreak a.\\allowbreak nl) \\label{www.b.nl}\n"},
       {"no address in math", {{"www.a.nl", "Q"}}, "\\begin{displaymath}\nwww.a.nl\n\\end{displaymath}\n"},
+      {"a long token outside a table stays whole", {{"Error(MATDEP)"}}, "Error(MATDEP)\n"},
   });
 }
 

@@ -290,7 +290,6 @@ TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
     BoundReader b;
     DocumentReader& r = b.reader;
     Table table(r, c.format);
-    const std::size_t rowsStart = b.Text().size();
     TableRow(r, RuleNone);
     TableCell(r);
     CharacterStr(r, "a");
@@ -301,8 +300,10 @@ TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
     TableCell(r);
     CharacterStr(r, "d");
     EndTable(r);
-    EXPECT_EQ(b.Text().substr(0, rowsStart), "%\n"s + c.columns + "\n");
-    EXPECT_EQ(b.Text().substr(rowsStart), " \n"s + c.row);
+    table.Close();
+    // The column format's line, then the rows; the table's closing lines after them.
+    EXPECT_EQ(b.Text().substr(0, b.Text().rfind('\n', b.Text().size() - 2) + 1),
+              "%\n"s + c.columns + "\n \n" + c.row);
   }
 }
 
@@ -452,3 +453,124 @@ TEST_F(TableRowsAndCellsTest, EndTableLeavesTheRow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string LongText() {
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "word ";
+  return text;
+}
+
+TableFormat Fitting(std::vector<TableColumn> columns) {
+  TableFormat format = Format(std::move(columns));
+  format.fitToLine = true;
+  return format;
+}
+
+// The share of the column format's i-th paragraph column ("p{\TableColumn{0.2500}...").
+float ShareOf(const std::string& text, int column) {
+  std::size_t at = 0;
+  for (int i = 0; i <= column && at != std::string::npos; ++i) {
+    at = text.find("\\TableColumn{", at);
+    if (at != std::string::npos) at += 13;
+  }
+  return at == std::string::npos ? -1.0f : std::stof(text.substr(at));
+}
+
+}  // namespace
+
+// Columns without a width share the line by their cells' text: the text of the whole table waits
+// until the table closes, then follows its column format, a line with its own record as before.
+TEST_F(TableTest, ColumnsThatFitTheLineShareItByTheirText) {
+  RefuseLongtable();
+  struct Case {
+    const char* name;
+    TableFormat format;
+    std::vector<std::vector<std::string>> rows;  // a cell's text, "" for one that joins the next
+    const char* rowsWritten;                      // after the column format
+    std::vector<std::pair<float, float>> shares;  // the bounds of each column's share
+  } cases[] = {
+      {"short text beside long text",
+       Fitting({Left, Left}),
+       {{"a", LongText()}},
+       " \na & ",
+       {{0.02f, 0.15f}, {0.85f, 0.98f}}},
+      {"a width given beside one shared",
+       Fitting({Wide(63), Left}),
+       {{"a", LongText()}},
+       " \na & ",
+       {{0.45f, 0.55f}, {0.45f, 0.55f}}},
+      // A joined cell's format waits for the widths too, and is written where the cell begins.
+      {"a joined cell",
+       Fitting({Left, Left}),
+       {{"a", "b"}, {"", "joined"}},
+       " \na & b \\\\ \n\\multicolumn{2}{|p{\\TableColumn{1.0000}",
+       {{0.2f, 0.8f}, {0.2f, 0.8f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundReader b;
+    DocumentReader& r = b.reader;
+    {
+      Table table(r, c.format);
+      for (const std::vector<std::string>& row : c.rows) {
+        TableRow(r, RuleNone);
+        u16 span = 1;
+        for (const std::string& cell : row) {
+          if (cell.empty()) {
+            ++span;
+            continue;
+          }
+          CellSpan joined;
+          joined.columns = span;
+          TableCell(r, joined);
+          CharacterStr(r, cell.c_str());
+          span = 1;
+        }
+      }
+      EndTable(r);
+      EXPECT_EQ(b.Text(), "%\n") << "the rows wait for the table's end";
+    }
+    const std::string text = b.Text();
+    const std::size_t format = text.find('\n') + 1;
+    const std::size_t rows = text.find('\n', format);
+    EXPECT_EQ(text.substr(format, 2), "{|");
+    EXPECT_EQ(text.substr(rows + 1, std::string_view(c.rowsWritten).size()), c.rowsWritten);
+    for (std::size_t i = 0; i < c.shares.size(); ++i) {
+      const float share = ShareOf(text.substr(format, rows - format), static_cast<int>(i));
+      EXPECT_GE(share, c.shares[i].first) << i << text;
+      EXPECT_LE(share, c.shares[i].second) << i << text;
+    }
+    // A record for every line of the text.
+    const std::string records = b.Records();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(records.begin(), records.end(), '\xFF'));
+  }
+}
+
+// A table in a cell is measured by itself: the cell holding it is as wide as the inner table wants,
+// not as its column format's letters.
+TEST_F(TableTest, ATableInACellGivesItsCellRoom) {
+  BoundReader b;
+  DocumentReader& r = b.reader;
+  {
+    Table outer(r, Fitting({Left, Left}));
+    TableRow(r, RuleNone);
+    TableCell(r);
+    {
+      Table inner(r, Fitting({Left, Left}));
+      TableRow(r, RuleNone);
+      TableCell(r);
+      CharacterStr(r, "inner words of some length");
+      TableCell(r);
+      CharacterStr(r, "and more of them beside");
+      EndTable(r);
+    }
+    TableCell(r);
+    CharacterStr(r, "b");
+    EndTable(r);
+  }
+  const std::string text = b.Text();
+  EXPECT_GT(ShareOf(text, 0), 0.8f) << text;
+  EXPECT_NE(text.find("inner words of some length & and more of them beside"), std::string::npos) << text;
+}

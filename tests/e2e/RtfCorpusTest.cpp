@@ -143,6 +143,33 @@ TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
   EXPECT_EQ(tex.find("shown"), std::string::npos) << tex;
 }
 
+// An equation object in a table's cell, beside bookmarks: its formula stays in the cell, and the
+// table stays one table with its columns (a displayed formula ended it, and the rows after it stood
+// in a table without a column list, which stops LaTeX).
+TEST(RtfCorpusTest, AnEquationInACellStaysInItsTable) {
+  const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
+  if (equation.empty()) GTEST_SKIP() << "no corpus";
+  const std::string object =
+      "{\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata " + Hex(Ole1Object("Equation.3", equation)) + "}}";
+  const std::string document = "{\\rtf1\\ansi\n\\trowd\\cellx3000\\cellx6000\\pard\\intbl {\\*\\bkmkstart one}"
+                               "{\\*\\bkmkend one}A " + object + "\\cell\\pard\\intbl {\\*\\bkmkstart two}B\\cell\\row\n"
+                               "\\trowd\\cellx3000\\cellx6000\\pard\\intbl C\\cell\\pard\\intbl D\\cell\\row\n"
+                               "\\pard After.\\par}";
+  ScratchDir dir;
+  dir.Write("doc.rtf", document);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(tex, {"\\begin{longtable}\n[l]{|p{", "A", "$\\frac{", "$", "& ", "B", "C & D",
+                                    "\\end{longtable}", "After."}))
+      << tex;
+  EXPECT_EQ(tex.find("\\begin{longtable}", tex.find("\\begin{longtable}") + 1), std::string::npos) << tex;
+  EXPECT_EQ(tex.find("displaymath"), std::string::npos) << tex;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "") << tex;
+}
+
 // One test a document, so that the cuts of the corpus run side by side.
 class RtfCutTest : public ::testing::TestWithParam<std::string> {};
 

@@ -172,6 +172,46 @@ std::vector<PageCase> Cases() {
        {"Before", "(2.1)", "After"},
        {"(1)"}},
   };
+  // The tables of the office readers stay within the paper: their columns share the line by the
+  // widths the document gives or by their cells' text, a long token breaks inside its column, and a
+  // long table goes on to the next page.
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "paragraph" + std::to_string(i) + " ";
+  std::string longHtml = "<html><body><table>";
+  for (int i = 0; i < 90; ++i) longHtml += "<tr><td>row" + std::to_string(i) + "</td><td>" + words + "</td></tr>";
+  longHtml += "</table></body></html>";
+  cases.push_back({"RTF: a long cell of a row's edges",
+                   "{\\rtf1\\ansi\\trowd\\cellx1500\\cellx9000\\intbl Short\\cell " + words +
+                       "\\cell\\row\\pard After.\\par}",
+                   {},
+                   {"Short", "paragraph0", "paragraph39", "After."},
+                   {}});
+  cases.push_back({"RTF: edges beyond the paper",
+                   "{\\rtf1\\ansi\\trowd\\cellx6000\\cellx20000\\intbl " + words +
+                       "\\cell Error(MATDEP)\\cell\\row\\pard}",
+                   {},
+                   {"paragraph39", "Error(MATDEP)"},
+                   {}});
+  cases.push_back({"HTML: a layout table of one cell",
+                   "<html><body><table><tr><td>" + words + "</td></tr></table></body></html>",
+                   {},
+                   {"paragraph0", "paragraph39"},
+                   {}});
+  cases.push_back({"HTML: narrow columns of long tokens",
+                   "<html><body><table><tr><td width=\"5%\">Error(MATDEP)</td><td width=\"5%\">"
+                   "%_folderpath%%artist%-%_directory%.m3u</td><td>" + words + "</td></tr></table></body></html>",
+                   {},
+                   {"MATDEP", "folderpath", "directory", "paragraph39"},
+                   {}});
+  cases.push_back({"HTML: a table longer than a page", longHtml, {}, {"row0", "row89", "paragraph39"}, {}});
+  cases.push_back({"AbiWord: a table of two columns",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
+                   "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"
+                   "<cell props=\"left-attach:1; right-attach:2; top-attach:0; bot-attach:1\"><p>" + words +
+                       "</p></cell></table></section></abiword>",
+                   {},
+                   {"left", "paragraph0", "paragraph39"},
+                   {}});
   return cases;
 }
 

@@ -52,7 +52,7 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        "<cell props=\"left-attach:2; right-attach:3; top-attach:0; bot-attach:1\"><p>c</p></cell>"
        "<cell props=\"left-attach:0; right-attach:1; top-attach:1; bot-attach:2\"><p>d</p></cell>"
        "<cell props=\"left-attach:1; right-attach:3; top-attach:1; bot-attach:2\"><p>e</p></cell></table><p>after</p>",
-       {"{|l|l|l|}", "a", "&", "b", "&", "c", "\\\\", "d", "&", "\\multicolumn{2}", "e", "\\end{tabular}", "after"}},
+       {"[l]{|p{", "|p{", "|p{", "a", "&", "b", "&", "c", "\\\\", "d", "&", "\\multicolumn{2}{p{", "e", "\\end{longtable}", "after"}},
       {"a header section placed before the text",
        "<section header=\"1\"><p>body</p></section><section type=\"header\" id=\"1\"><p>Head <field "
        "type=\"page_number\"/></p></section>",
@@ -74,7 +74,7 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
       {"a table in a note in a cell",
        "<table><cell props=\"left-attach:0; top-attach:0\"><p>c<foot><table><cell props=\"left-attach:0; top-attach:0\">"
        "<p>t</p></cell><cell><p>u</p></cell></table></foot></p></cell></table>",
-       {"{|l|}", "c\\footnotemark\\FootnoteAfter{", "t", "u }", "\\\\ \\hline\n\\end{tabular}"}},
+       {"[l]{|p{", "c\\footnote{", "t", "u }", "\\\\ \\hline\n\\end{longtable}"}},
       // Lists by their definitions, by their style, nested in their parents.
       {"a bulleted and a numbered list",
        "<lists><l id=\"1\" parentid=\"0\" type=\"5\"/><l id=\"2\" parentid=\"0\" type=\"0\"/></lists>"

@@ -56,19 +56,19 @@ TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
       // the page's own entities, declared in its document type; the subset is no text
       {"<!DOCTYPE html [ <!ENTITY co \"Co &amp; &#233;\"> ]><p>&co;</p>", {"Co \\& \\'{e}"}},
       {"<table><tr><td align=center>a<td align=right>b<td>c</tr><tr><td>d<td>e<td>f</table>",
-       {"{|c|r|l|}", "a & b & c \\\\", "d & e & f \\\\ \\hline"}},
+       {"[l]{|p{", "|p{", "|p{", "\\CellCentred a & \\CellFlushRight b & c \\\\", "d & \\CellFlushRight e & f \\\\ \\hline"}},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(Html(c.html).latex), c.fragments)) << c.html;
 }
 
 TEST(HtmlTest, LineEndsAfterATableAreStillSoftReturns) {
   const std::string body = Body(Html("<table><tr><td>a</td></tr></table>one\ntwo").latex);
-  EXPECT_TRUE(ContainsInOrder(body, {"\\end{tabular}", "one\ntwo"}));
+  EXPECT_TRUE(ContainsInOrder(body, {"\\end{longtable}", "one\ntwo"}));
 }
 
 TEST(HtmlTest, RowsLongerThanTheFirstKeepTheTabularWhole) {
   const std::string body = Body(Html("<table><tr><td>a<td>b</tr><tr><td>c<td>d<td>e</tr></table>").latex);
-  EXPECT_TRUE(ContainsInOrder(body, {"{|l|l|}", "a & b", "c & d e"}));
+  EXPECT_TRUE(ContainsInOrder(body, {"[l]{|p{", "|p{", "}|}", "a & b", "c & d e"}));
 }
 
 TEST(HtmlTest, UnknownEntitiesAreReportedOncePerName) {

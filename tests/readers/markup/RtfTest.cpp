@@ -100,12 +100,12 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"table row", "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row\\pard after",
        {"\\hline", "a & b", "\\\\ \\hline", "after"}},
       {"header", "{\\header head}body", {"head}", "body"}},
-      {"a table in a cell is its text",
+      {"a table in a cell: its cells are words of the cell, its rows lines",
        "\\trowd\\cellx4000\\cellx8000\\pard\\intbl\\itap1 Outer\\cell\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables gone\\par}"
        "\\pard\\intbl\\itap2 in3\\nestcell in4\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
        "{\\nonesttables gone\\par}\\pard\\intbl\\itap1\\cell\\trowd\\cellx4000\\cellx8000\\row\\pard after",
-       {"{|l|l|}", "Outer & in1 in2", "in3 in4", "\\\\ \\hline", "after"}},
+       {"[l]{|p{", "Outer & in1 in2", "\\newline in3 in4", "\\\\ \\hline", "after"}},
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,11 +132,40 @@ TEST(RtfControlWordTest, WordsKeepTheirColourAndScript) {
        {"\\cyr is{}hodya t{}sya sh{}ch p{}1 chas"}},
       // a table's cells close the Cyrillic switch: the text after the table opens it again
       {"Cyrillic after a table", "\\ansicpg1251 \\trowd\\cellx1000 \\'ee\\cell\\row\\pard \\'ef{\\footnote \\'ee}",
-       {"\\cyr o", "\\end{tabular}", "\\cyr p\\footnote{\\cyr o}"}},
+       {"\\cyr o", "\\end{longtable}", "\\cyr p\\footnote{\\cyr o}"}},
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(ContainsInOrder(ConvertRtf(c.body).latex, c.fragments)) << ConvertRtf(c.body).latex;
+  }
+}
+
+// Tables fit the line: the columns take their widths from the cells' right edges (less the row's
+// left edge), and break over pages. A writer that defines a row after its cells (nested tables make
+// Word do it) has the table opened from that definition: its cells were lines before the table, and
+// the table a row of blanks.
+TEST(RtfTableTest, RowsTakeTheirColumnsFromTheirDefinition) {
+  const RtfCase cases[] = {
+      {"widths from the edges",
+       "\\trowd\\trleft500\\cellx1500\\cellx4500\\intbl a\\cell b\\cell\\row\\pard after",
+       {"\\begin{longtable}", "[l]{|p{\\TableColumn{0.2500}{7.06cm}", "|p{\\TableColumn{0.7500}{7.06cm}",
+        "a & b", "\\end{longtable}", "after"}},
+      {"an edge left of the one before: its width comes from its text",
+       "\\trowd\\cellx2000\\cellx1000\\intbl a\\cell b\\cell\\row\\pard after",
+       {"[l]{|p{\\TableColumn{0.", "a & b", "after"}},
+      {"a row defined at its end",
+       "\\pard\\intbl\\itap2 In1\\nestcell\\pard\\intbl\\itap2 In2\\nestcell\\pard\\intbl\\itap2"
+       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+       "\\pard\\intbl\\itap1 Outer\\cell\\pard\\intbl Second\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}"
+       "\\pard\\intbl A\\cell\\pard\\intbl B\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}\\pard after",
+       {"\\begin{longtable}", "[l]{|p{", "In1 In2", "\\newline Outer & Second", "\\\\ \\hline", "A & B", "\\\\ \\hline",
+        "\\end{longtable}", "after"}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string latex = ConvertRtf(c.body).latex;
+    EXPECT_TRUE(ContainsInOrder(latex, c.fragments));
+    EXPECT_EQ(latex.find("In1 \\\\"), std::string::npos) << "no cell is a line before its table";
   }
 }
 

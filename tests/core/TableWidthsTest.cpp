@@ -1,0 +1,75 @@
+#include "core/TableWidths.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The width of text by the same estimate, for the expectations.
+float Width(std::string_view text) { return MeasureCellText(text).longestLine; }
+
+TEST(TableWidthsTest, CellTextIsMeasuredByWhatItSets) {
+  struct Case {
+    const char* name;
+    const char* latex;
+    const char* sameLine;  // the text whose line is as long
+    const char* sameWord;  // the text whose widest word is as wide
+  } cases[] = {
+      {"words", "two words", "two words", "words"},
+      {"commands and braces set nothing", "{\\bfseries two} \\textit{words}", "two words", "words"},
+      {"a line break starts a line", "short \\newline longer line \\\\ x", "longer line", "longer"},
+      {"arguments that set no words", "a\\label{very-long-label-name}\\footnote{a long footnote text} b", "a b", "a"},
+      {"a comment runs to its line's end", "a%ignored words\n b", "a b", "a"},
+      {"escaped signs are letters", "50\\# off", "50# off", "50#"},
+      {"a long token breaks after its marks", "x\\%folder\\_path(long)-name", "x#folder_path(long)-name", "folder_"},
+      {"a nested column format is no text", "\\multicolumn{2}{p{\\TableColumn{0.5}{3cm}{2\\tabcolsep}}}{ab}", "ab",
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextMeasure measure = MeasureCellText(c.latex);
+    EXPECT_FLOAT_EQ(measure.longestLine, Width(c.sameLine));
+    EXPECT_FLOAT_EQ(measure.widestWord, MeasureCellText(c.sameWord).widestWord);
+  }
+  // Capitals are wider than small letters; an empty cell has no width.
+  EXPECT_GT(Width("WORD"), Width("word"));
+  EXPECT_EQ(Width(""), 0.0f);
+}
+
+TEST(TableWidthsTest, ColumnsShareTheLineAsTheirTextAsks) {
+  const TextMeasure shortText{20, 10};
+  const TextMeasure longText{400, 15};
+  const TextMeasure longWord{30, 30};
+  struct Case {
+    const char* name;
+    std::vector<float> given;
+    std::vector<TextMeasure> text;
+    std::vector<float> expected;
+  } cases[] = {
+      {"text narrower than the line: as wide as it", {0, 0}, {shortText, shortText},
+       {20 + ColumnPadding, 20 + ColumnPadding}},
+      // The long column takes what the short one leaves of the line, never less than its widest word.
+      {"text wider than the line: the rest to the longer", {0, 0}, {shortText, longText},
+       {20 + ColumnPadding, 126 - 20 - ColumnPadding}},
+      {"words wider than the line: each its widest word", {0, 0}, {TextMeasure{200, 100}, TextMeasure{200, 100}},
+       {100 + ColumnPadding, 100 + ColumnPadding}},
+      {"the document's widths stand", {30, 40}, {shortText, shortText}, {30, 40}},
+      {"a word wider than its column widens it where the line has room", {10, 40}, {longWord, shortText},
+       {30 + ColumnPadding, 40}},
+      {"... as far as the line has room", {10, 110}, {longWord, shortText}, {16, 110}},
+      {"no room: the document's widths", {10, 130}, {longWord, shortText}, {10, 130}},
+      {"given and shared together", {60, 0}, {shortText, longText}, {60, 66}},
+      {"an empty column keeps a little room", {0}, {TextMeasure{}}, {ColumnPadding + 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> widths = FitColumnWidths(c.given, c.text);
+    ASSERT_EQ(widths.size(), c.expected.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.expected[i], 0.01f) << i;
+  }
+}
+
+}  // namespace
