@@ -8,10 +8,14 @@
 
 int FindPlcfBounds(u32& begin, u32& end, u32 fc, std::span<const u32> positions) {
   if (positions.size() < 2) return 1;
-  std::size_t i = 0;
-  while (i + 2 < positions.size() && !(NormaliseFc(positions[i]) <= fc && fc < NormaliseFc(positions[i + 1]))) ++i;
-  begin = NormaliseFc(positions[i]);
-  end = NormaliseFc(positions[i + 1]);
+  // The first interval that holds fc, else the last; each boundary normalised once.
+  u32 low = NormaliseFc(positions[0]), high = NormaliseFc(positions[1]);
+  for (std::size_t i = 1; i + 1 < positions.size() && !(low <= fc && fc < high); ++i) {
+    low = high;
+    high = NormaliseFc(positions[i + 1]);
+  }
+  begin = low;
+  end = high;
   return 0;
 }
 
