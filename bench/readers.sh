@@ -32,11 +32,15 @@ bench_start "$@"
 
 # timed COMMAND ...: "wall_seconds cpu_seconds peak_MB" of the best of $rounds runs, in $work.
 timed() {
-  local best="" cpu="" peak=0 t c kb
+  local best="" cpu="" peak=0 t c kb start end
   for ((round = 0; round < rounds; ++round)); do
     rm -f "$work"/*.eps "$work"/out.* "$work"/pict*
-    (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>&1) || true
-    read -r t u s kb < <(tail -n 1 "$work/time")
+    # GNU time gives the wall time in hundredths only: too coarse for a megabyte.
+    start=$(date +%s.%N)
+    (cd "$work" && /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1) || true
+    end=$(date +%s.%N)
+    read -r u s kb < <(tail -n 1 "$work/time")
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
     c=$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t cpu=$c; fi
     [ "$kb" -gt "$peak" ] && peak=$kb
@@ -99,7 +103,7 @@ for format in "${formats[@]}"; do
     make_input "$format" "$mb" "$doc"
     bytes=$(stat -c %s "$doc")
     read -r secs cpu rss < <(timed "$program" "$doc" "$work/out.tex" -S)
-    mbs=$(awk -v b="$bytes" -v t="$secs" 'BEGIN { printf "%.2f", t > 0 ? b / 1048576 / t : 0 }')
+    mbs=$(awk -v b="$bytes" -v t="$secs" 'BEGIN { printf "%.2f", (t > 0 ? b / 1048576 / t : 0) }')
     [ "$format" = wp5 ] && road[$mb]=$mbs
     command_line="$(peer "$format" "$doc")"
     peer_s=- peer_mb=- name=-
@@ -110,9 +114,9 @@ for format in "${formats[@]}"; do
     fi
     awk -v f="$format" -v mb="$mb" -v b="$bytes" -v t="$secs" -v c="$cpu" -v m="$mbs" -v w="${road[$mb]:-0}" \
       -v r="$rss" -v n="$name" -v ps="$peer_s" -v pr="$peer_mb" 'BEGIN {
-      printf "%-8s %5s %10d %8.3f %8.2f %7.1f %7.2f %8.1f %-13s", f, mb, b, t, c, m, w > 0 ? m / w : 0, r, n
+      printf "%-8s %5s %10d %8.3f %8.2f %7.1f %7.2f %8.1f %-13s", f, mb, b, t, c, m, (w > 0 ? m / w : 0), r, n
       if (ps == "-") printf " %9s %9s %8s\n", "-", "-", "-"
-      else printf " %9.3f %9.2f %8.1f\n", ps, t > 0 ? ps / t : 0, pr }'
+      else printf " %9.3f %9.2f %8.1f\n", ps, (t > 0 ? ps / t : 0), pr }'
     rm -f "$doc"
   done
 done
