@@ -80,7 +80,11 @@ void InitMessageCatalogue(const char* domain) {
   DynString dir = ExpandEnvVars("$(LOCALEDIR)");
   if (dir.IsEmpty()) dir = VARNELLE_LOCALEDIR;
 
-  std::setlocale(LC_ALL, "");
+  // Only the categories the program uses come from the environment: the character classes (and the
+  // character set the catalogue converts to) and the messages. Loading all of them was a third of
+  // the start of a run.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   // Numbers are always written with a decimal point, whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
 

@@ -10,10 +10,10 @@
 
 constexpr const char* TextDomain = "varnelle";
 
-// Selects the locale from the environment (numbers always with a decimal point), binds the text
-// domain to the directory that $(LOCALEDIR) expands to, or when that is empty to the catalogue
-// directory chosen when the program was built, has its messages given in UTF-8, and makes it the
-// current text domain.
+// Selects the character classes and the messages of the locale the environment names (numbers
+// always with a decimal point), binds the text domain to the directory that $(LOCALEDIR) expands
+// to, or when that is empty to the catalogue directory chosen when the program was built, has its
+// messages given in UTF-8, and makes it the current text domain.
 void InitMessageCatalogue(const char* domain);
 // When no catalogue was found, binds the domain to a "locale" directory beside the program (the
 // program path up to its last slash or backslash, a leading double quote dropped), or to "./locale"

@@ -8,10 +8,14 @@
 
 int FindPlcfBounds(u32& begin, u32& end, u32 fc, std::span<const u32> positions) {
   if (positions.size() < 2) return 1;
-  std::size_t i = 0;
-  while (i + 2 < positions.size() && !(NormaliseFc(positions[i]) <= fc && fc < NormaliseFc(positions[i + 1]))) ++i;
-  begin = NormaliseFc(positions[i]);
-  end = NormaliseFc(positions[i + 1]);
+  // The first interval that holds fc, else the last; each boundary normalised once.
+  u32 low = NormaliseFc(positions[0]), high = NormaliseFc(positions[1]);
+  for (std::size_t i = 1; i + 1 < positions.size() && !(low <= fc && fc < high); ++i) {
+    low = high;
+    high = NormaliseFc(positions[i + 1]);
+  }
+  begin = low;
+  end = high;
   return 0;
 }
 
@@ -50,14 +54,15 @@ bool PageCovers(const FKP& fkp, u32 fc, const BinTable& bins) {
 }
 
 // The page of fc's entry and the pages after it, until one covers fc: at most as many pages as the
-// table names, so that a table whose pages cover nothing ends.
+// table names, so that a table whose pages cover nothing ends. The alert is looked up in the
+// catalogue only when a page is passed over: this runs for every paragraph and run.
 const FKP* FindPage(int version, bool paragraphs, FkpCache& cache, u32 fc, const BTE& bte, const BinTable& bins,
                     const ByteView& main, const char* alert) {
   u32 page = bte.pn;
   for (u32 tried = 0; tried < bins.Count(); ++tried, ++page) {
     const FKP& fkp = paragraphs ? ReadPapxFkp(version, cache, page, main) : ReadChpxFkp(cache, page, main);
     if (PageCovers(fkp, fc, bins)) return &fkp;
-    std::fputs(alert, stderr);
+    std::fputs(_(alert), stderr);
   }
   return nullptr;
 }
@@ -76,8 +81,8 @@ int WordParaBounds(int version, FkpCache& cache, u32& begin, u32& end, u32 fc, c
     return 1;
   }
   const FKP* fkp = FindPage(version, true, cache, fc, bte, bins, main,
-                            _("\nAlert, insane repeat \"insane\" paragraph structure,making wild stab in the dark to "
-                              "attempt to continue."));
+                            N_("\nAlert, insane repeat \"insane\" paragraph structure,making wild stab in the dark to "
+                               "attempt to continue."));
   if (fkp == nullptr) {
     std::fputs(_("Para Bounds not found!\n"), stderr);
     return 1;
@@ -98,8 +103,8 @@ int WordCharBounds(FkpCache& cache, u32& begin, u32& end, u32 cp, const CLX& clx
     return 1;
   }
   const FKP* fkp = FindPage(Word97, false, cache, static_cast<u32>(fc), bte, bins, main,
-                            _("Alert, insane repeat \"insane\" character run structure,making wild stab in the dark "
-                              "to attempt to continue\n"));
+                            N_("Alert, insane repeat \"insane\" character run structure,making wild stab in the dark "
+                               "to attempt to continue\n"));
   if (fkp == nullptr) {
     std::fputs(_("Char Bounds not found!\n"), stderr);
     return 1;

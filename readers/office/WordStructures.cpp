@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr u32 EightBitText = 0x40000000;
-
 // The pairs of Word 6/95 as runs of consecutive indices at their offsets.
 struct PairRun {
   u32 offset;
@@ -146,12 +144,6 @@ void ReadFibWord2(FIB& fib, const ByteView& main) {
   fib.pnPapFirst = fields.LE16();
   fib.cpnBteChp = fields.LE16();
   fib.cpnBtePap = fields.LE16();
-}
-
-u32 NormaliseFc(u32 fc, bool* eightBit) {
-  const bool narrow = (fc & EightBitText) != 0;
-  if (eightBit != nullptr) *eightBit = narrow;
-  return narrow ? (fc & ~EightBitText) / 2 : fc;
 }
 
 void InitClx(CLX& clx) { clx = CLX(); }

@@ -82,8 +82,16 @@ void ReadFibWord97(FIB& fib, const ByteView& main);
 void ReadFibWord6(FIB& fib, const ByteView& main);
 void ReadFibWord2(FIB& fib, const ByteView& main);
 
-// A stored FC: with bit 30 set, 8-bit text at (fc without bit 30) / 2; else fc itself.
-u32 NormaliseFc(u32 fc, bool* eightBit = nullptr);
+// The bit of a stored FC that marks 8-bit text.
+constexpr u32 EightBitText = 0x40000000;
+
+// A stored FC: with bit 30 set, 8-bit text at (fc without bit 30) / 2; else fc itself. Inline: it
+// runs for every boundary of every formatting page looked up.
+inline u32 NormaliseFc(u32 fc, bool* eightBit = nullptr) {
+  const bool narrow = (fc & EightBitText) != 0;
+  if (eightBit != nullptr) *eightBit = narrow;
+  return narrow ? (fc & ~EightBitText) / 2 : fc;
+}
 
 // A piece descriptor.
 struct PCD {

@@ -68,6 +68,23 @@ TEST(WordFormattingTest, PlcfIntervals) {
     EXPECT_EQ(begin, 200u);
   }
   EXPECT_EQ(FindPlcfBounds(begin, end, 100, std::vector<u32>{100}), 1);
+  struct Case {
+    std::vector<u32> table;
+    u32 fc, begin, end;
+  };
+  const Case cases[] = {
+      // Boundaries of 8-bit text are compared at their normalised positions.
+      {{0x40000000 | 200, 0x40000000 | 400, 0x40000000 | 600}, 150, 100, 200},
+      // A damaged table that goes back: the first interval that holds fc, in the table's order.
+      {{100, 300, 200, 400}, 250, 100, 300},
+      {{100, 300, 200, 400}, 350, 200, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fc);
+    ASSERT_EQ(FindPlcfBounds(begin, end, c.fc, c.table), 0);
+    EXPECT_EQ(begin, c.begin);
+    EXPECT_EQ(end, c.end);
+  }
 }
 
 // A walk through a mapped main stream reads each page once and gives back the pages it has left:
