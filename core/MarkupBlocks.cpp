@@ -74,18 +74,35 @@ MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
   if (r.LineState == LineStatus::AfterCentring) PutCommentMark(r);
   else if (r.LineState > LineStatus::Empty) NewLine(r);
   inRow_ = scope_.OuterEnvelope() == Envelope::TableRow;
+  depth_ = r.NestingDepth;
   AttrStackInit(r.Attributes);
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   r.LineEnvelope = Envelope::Plain;
-  if (inRow_) PutText(r, "\\vbox{");
-  std::fprintf(r.TextStream, "\\begin{%s}", EnvironmentName(kind_));
-  NewLine(r);
+}
+
+void MarkupList::Begin() {
+  if (begun_) return;
+  begun_ = true;
+  if (inRow_) PutText(reader_, "\\vbox{");
+  std::fprintf(reader_.TextStream, "\\begin{%s}", EnvironmentName(kind_));
+  NewLine(reader_);
 }
 
 void MarkupList::Item() {
+  Begin();
   PutText(reader_, "\\item ");
   reader_.LineState = LineStatus::HasText;
+  itemOpen_ = true;
+}
+
+void MarkupList::EnsureItem() {
+  // Text of a table or note inside the list stands in that, not in the list.
+  if (itemOpen_ || closed_ || reader_.NestingDepth != depth_) return;
+  Begin();
+  PutText(reader_, "\\item[] ");
+  reader_.LineState = LineStatus::HasText;
+  itemOpen_ = true;
 }
 
 void MarkupList::Close() {
@@ -95,8 +112,10 @@ void MarkupList::Close() {
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   if (r.LineState <= LineStatus::AfterNested) PutCommentMark(r);
   else if (r.LineState > LineStatus::Empty) NewLine(r);
-  std::fprintf(r.TextStream, "\\end{%s}", EnvironmentName(kind_));
-  if (inRow_) PutText(r, "}");
+  if (begun_) {
+    std::fprintf(r.TextStream, "\\end{%s}", EnvironmentName(kind_));
+    if (inRow_) PutText(r, "}");
+  }
   r.LineEnvelope = Envelope::NestedEnd;
   std::fputc('%', r.TableStream);
   NewLine(r);

@@ -32,8 +32,9 @@ class DocumentTitle {
 enum class ListKind : u8 { Itemize, Enumerate };
 
 // An open list, from its begin to its close, one nested text deeper (callers check NestingAllowed).
-// The begin ends the line before it and opens the environment; inside a table row the list stands
-// in a \vbox, which a cell can hold. Closing closes the environment and puts the envelope back.
+// The begin ends the line before it; the environment opens with the first item, so that a list
+// without items writes none (LaTeX stops at an environment of no item). Inside a table row the list
+// stands in a \vbox, which a cell can hold. Closing closes the environment and puts the envelope back.
 class MarkupList {
  public:
   MarkupList(DocumentReader& reader, ListKind kind);
@@ -43,6 +44,9 @@ class MarkupList {
 
   // Begins the next item.
   void Item();
+  // Text before the first item stands in an item without a label: LaTeX stops at text in a list
+  // outside of every item.
+  void EnsureItem();
   // Later calls do nothing.
   void Close();
 
@@ -51,5 +55,11 @@ class MarkupList {
   ListKind kind_;
   NestedText scope_;
   bool inRow_ = false;
+  u8 depth_ = 0;  // the nesting depth of the list's own text
+  bool begun_ = false;
+  bool itemOpen_ = false;
   bool closed_ = false;
+
+  // Opens the environment (once).
+  void Begin();
 };

@@ -25,7 +25,8 @@ class MappedInput;
 // document set in such a font holds one for nearly every character: each symbol is warned about
 // once, and the characters are counted for the log.
 struct UnsetUserSymbolTally {
-  std::bitset<256> warned;
+  // A document in a font of user symbols holds a hundred different ones: one warning says it.
+  bool warned = false;
   i32 characters = 0;
 };
 

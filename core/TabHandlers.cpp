@@ -102,6 +102,12 @@ void Justify(DocumentReader& reader, int code) {
     reader.Describe("Justification %s", "?");
     return;
   }
+  if (reader.NestingMode != Nesting::Main) {
+    // A note's or a box's text is one line of the main text: an alignment environment opened in it
+    // would close behind the nested text's closing brace, and the main text would keep it.
+    reader.Describe("!Justification");
+    return;
+  }
 
   if (reader.LineState == LineStatus::AfterNested) {
     PutText(reader, "%");

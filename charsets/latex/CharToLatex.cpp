@@ -77,8 +77,8 @@ int UseGraphicsPackage(int style) {
 u16 UserSymbolToInternal(int n, DocumentReader* reader) {
   if (Setting().UserFontSetTable != nullptr) return Setting().UserFontSetTable->ConvertCode(static_cast<u16>(n));
   const u8 symbol = static_cast<u8>(n);
-  if (!ThisRun().UnsetUserSymbols.warned[symbol] && reader != nullptr && reader->MessageOut != nullptr) {
-    ThisRun().UnsetUserSymbols.warned[symbol] = true;
+  if (!ThisRun().UnsetUserSymbols.warned && reader != nullptr && reader->MessageOut != nullptr) {
+    ThisRun().UnsetUserSymbols.warned = true;
     reader->progress.ProgressEnd();
     std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
                  static_cast<unsigned>(symbol));

@@ -18,5 +18,5 @@ const char* Utf8Text(u16 code);
 // Marks the picture style used and gives 1 when it is the graphics package (style 9), else 0.
 int UseGraphicsPackage(int style);
 // The code of user-defined symbol n (0-255) through -CurrentFontSet. Without it 0xFFFF: every
-// character is counted in UnsetUserSymbols, and each symbol is warned about the first time only.
+// character is counted in UnsetUserSymbols, and the first one a run meets is warned about.
 u16 UserSymbolToInternal(int n, DocumentReader* reader);

@@ -88,6 +88,7 @@ void MarkupDocument::SkipTo(u8 action, u8 subcode) {
 
 void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
   if (!NestingAllowed(*this)) return;  // deeper lists read as text
+  if (list_ != nullptr) list_->EnsureItem();
   MarkupList list(*this, kind);
   MarkupList* const outer = list_;
   list_ = &list;
@@ -202,6 +203,7 @@ void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<c
 
 void MarkupDocument::PutCharacter() {
   if (TokenChar == 0) return;
+  if (list_ != nullptr) list_->EnsureItem();
   CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
 }
 
@@ -210,6 +212,7 @@ void MarkupDocument::PutWideCharacter() {
     ++ThisRun().UnconvertedCharCount;
     return;
   }
+  if (list_ != nullptr) list_->EnsureItem();
   CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
 }
 

@@ -89,6 +89,12 @@ void Subscript(Wp4Reader& r, WpObject&) {
 }
 
 void Advance(Wp4Reader& r, double amount) {
+  // On a line of no text the space would stand between paragraphs, where the line's end "\\\\"
+  // finds no line to end: the strut makes the line the word processor shows there.
+  if (r.NestingMode == Nesting::Main && !LineHoldsText(r)) {
+    PutText(r, "\\strut");
+    r.LineState = LineStatus::HasText;
+  }
   std::fprintf(r.TextStream, "\\vspace*{%2.2fex}", amount);
   r.Describe("Advance Up/Down %2.2f", amount);
 }

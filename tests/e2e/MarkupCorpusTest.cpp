@@ -21,6 +21,10 @@ namespace {
 
 const std::string HtmlCorpus = CorpusDir() + "/html";
 const std::string References = std::string(VARNELLE_SOURCE) + "/tests/e2e/markup";
+// Documents held only to compile, not yet to the page check, each with what spoils its page.
+const std::vector<KnownPageFault> KnownFaults = {
+    {"tika-tika434.html", "tables of l columns: a page laid out in cells runs 20113 pt past the margin"},
+};
 
 struct Document {
   std::string path;       // the document
@@ -65,7 +69,7 @@ TEST(MarkupCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     ProgramResult plain = RunProgram(VARNELLE_BINARY, {"doc.in", "doc.tex"}, dir.Path());
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
     if (!latex) continue;
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    EXPECT_EQ(CorpusPageFaults(KnownFaults, document.path, dir.Path(), "doc.tex"), "");
   }
 }
 

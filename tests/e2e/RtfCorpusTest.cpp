@@ -27,6 +27,15 @@ namespace {
 
 const std::string Folder = CorpusDir() + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
+// Documents held only to compile, not yet to the page check, each with what spoils its page.
+const std::vector<KnownPageFault> KnownFaults = {
+    {"rtfjs-import-image.rtf", "a table of l columns: its cells' text runs 1092 pt past the margin"},
+    {"tika-testRTFJapanese.rtf", "a table of l columns: its cells' text runs 298 pt past the margin"},
+    {"rtfjs-simplepict.rtf", "a picture of the line's width set after text on its line: 86 pt past the margin"},
+    {"rtfjs-simplepng.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
+    {"rtfjs-simplepngbin.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
+    {"tika-testBinControlWord.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
+};
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -71,7 +80,7 @@ TEST_P(RtfWordsTest, ConvertsCompilesAndKeepsTheWords) {
   std::printf("%s: %.1f%% of unrtf's words\n", name.c_str(), coverage);
   EXPECT_GE(coverage, 98.0);
   if (HaveLatex()) {
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    EXPECT_EQ(CorpusPageFaults(KnownFaults, name, dir.Path(), "doc.tex"), "");
   }
 }
 

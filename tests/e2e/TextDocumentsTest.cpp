@@ -84,7 +84,7 @@ TEST(TextDocumentsTest, ConvertCompileAndKeepTheWords) {
     const ProgramResult plain = RunProgram(VARNELLE_BINARY, {"doc.in", "doc.tex"}, dir.Path());
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
     if (!latex) continue;
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    EXPECT_EQ(PageFaults(dir.Path(), "doc.tex"), "");
   }
 }
 

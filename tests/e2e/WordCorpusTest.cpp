@@ -24,6 +24,10 @@ namespace {
 const std::string Corpus = CorpusDir();
 const std::string Oracles = VARNELLE_WORD_ORACLES;
 const char* const Protected = "doc-word97-2003/tika-testWORD_protected_passtika.doc";
+// Documents held only to compile, not yet to the page check, each with what spoils its page.
+const std::vector<KnownPageFault> KnownFaults = {
+    {"poi-word95err.doc", "a run of 47 '=' wider than the line, which nothing breaks: 38 pt past the margin"},
+};
 
 std::vector<std::string> WordDocuments() {
   std::vector<std::string> paths;
@@ -123,7 +127,7 @@ TEST_P(WordCorpusTest, ConvertsCompilesAndKeepsWordsAndAttributes) {
     EXPECT_GE(attributes, 95.0) << tex;
   }
   if (HaveLatex()) {
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    EXPECT_EQ(CorpusPageFaults(KnownFaults, path, dir.Path(), "doc.tex"), "");
   }
 }
 

@@ -57,7 +57,7 @@ TEST_P(WpCorpusTest, ConvertsCompilesAndKeepsTheWords) {
     std::printf("%s: %.1f%% of the reference's words on the page, widest overfull line %.1fpt\n", name.c_str(), onPage,
                 page.widestOverfull);
     EXPECT_GE(onPage, 98.0);
-    EXPECT_LE(page.widestOverfull, 10.0) << "a line past the margin";
+    EXPECT_LE(page.widestOverfull, MarginAllowance) << "a line past the margin";
   }
 }
 
@@ -92,7 +92,7 @@ TEST_P(WpCorpusSwitchTest, ConvertsAndCompiles) {
     dir.Write("doc.wp", ReadWholeFile(folder + "/" + name));
     ProgramResult run = RunProgram(VARNELLE_BINARY, WithAvailableLanguages({"doc.wp", "doc.tex", "-S", option}), dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    EXPECT_EQ(PageFaults(dir.Path(), "doc.tex"), "");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,46 @@ std::string PlainPageText(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The error lines of a LaTeX log: each begins with "!".
+std::string ErrorLines(const std::string& log) {
+  std::string lines;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    if (log[at] == '!') lines.append(log, at, end - at + 1);
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string PageFaults(const std::string& dir, const std::string& texName) {
+  if (std::string failed = CompileLatexIn(dir, texName); !failed.empty()) return failed;
+  const std::string log = ReadWholeFile(dir + "/" + texName.substr(0, texName.rfind('.')) + ".log");
+  std::string faults = ErrorLines(log);
+  if (const double widest = WidestOverfullBox(log); widest > MarginAllowance)
+    faults += "a line " + std::to_string(widest) + "pt past the margin\n";
+  return faults;
+}
+
+const char* KnownPageFaultOf(const std::vector<KnownPageFault>& known, const std::string& document) {
+  for (const KnownPageFault& fault : known)
+    if (document.ends_with(fault.document)) return fault.reason;
+  return nullptr;
+}
+
+std::string CorpusPageFaults(const std::vector<KnownPageFault>& known, const std::string& document,
+                             const std::string& dir, const std::string& texName) {
+  if (const char* reason = KnownPageFaultOf(known, document)) {
+    std::printf("%s: compiled only (%s)\n", document.c_str(), reason);
+    return CompileLatexIn(dir, texName);
+  }
+  return PageFaults(dir, texName);
+}
+
 TypesetPage Typeset(const std::string& dir, const std::string& texName) {
   TypesetPage page;
   const std::vector<std::string> env = TexEnvironment();
@@ -183,6 +224,8 @@ TypesetPage Typeset(const std::string& dir, const std::string& texName) {
     page.error = run.out + log;
     return page;
   }
+  page.error = ErrorLines(log);
+  if (!page.error.empty()) return page;
   page.widestOverfull = WidestOverfullBox(log);
   ProgramResult dvips = RunProgram("dvips", {"-q", base + ".dvi", "-o", base + ".ps"}, dir, env);
   if (dvips.status != 0 || dvips.err.find("not found") != std::string::npos) {

@@ -23,6 +23,27 @@ void SetLatexFigureDir(const std::string& dir);
 // result; "" when both went well and dvips found every picture, the output and the log otherwise.
 std::string CompileLatexIn(const std::string& dir, const std::string& texName);
 
+// How far a line may stand past the margin, in points, before the page counts as spoiled: TeX reports
+// lines a hair too wide, which no reader sees.
+constexpr double MarginAllowance = 10.0;
+
+// The faults of a converted document on the page, "" when there is none: it must compile (latex,
+// then dvips finding every picture) with no error line ("!") in LaTeX's log, and set no line more
+// than MarginAllowance past the margin.
+std::string PageFaults(const std::string& dir, const std::string& texName);
+
+// A document of a corpus known to fail PageFaults for a reason another change mends; it must still
+// compile.
+struct KnownPageFault {
+  const char* document;
+  const char* reason;
+};
+// The reason the document is known to fail the page check; nullptr when it is held to it.
+const char* KnownPageFaultOf(const std::vector<KnownPageFault>& known, const std::string& document);
+// PageFaults for a document of a corpus, or the compilation alone for one on the known list.
+std::string CorpusPageFaults(const std::vector<KnownPageFault>& known, const std::string& document,
+                             const std::string& dir, const std::string& texName);
+
 // A converted document as its reader meets it: set by latex, dvips and ps2pdf, read back by pdftotext.
 struct TypesetPage {
   std::string error;          // what stopped on the way, with the log; "" when the page was made

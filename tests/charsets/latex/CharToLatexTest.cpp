@@ -99,14 +99,13 @@ TEST_F(CharToLatexTest, InputConverterComesFirst) {
   }
 }
 
-// A document set in a font of user symbols holds one for nearly every character.
-TEST_F(CharToLatexTest, UserSymbolWithoutFontSetWarnsOncePerSymbolAndCountsEveryCharacter) {
-  for (int symbol : {5, 5, 200, 5, 200}) EXPECT_EQ(Convert(FirstUserSymbol + symbol), Unconverted);
-  EXPECT_EQ(Counted(), 5);
-  EXPECT_EQ(ThisRun().UnsetUserSymbols.characters, 5);
-  EXPECT_EQ(Messages(),
-            "\nWarning: Please define /CurrentFontSet for user symbol 5!"
-            "\nWarning: Please define /CurrentFontSet for user symbol 200!");
+// A document set in a font of user symbols holds one for nearly every character, and a hundred
+// different ones: the first is warned about, and every character counted.
+TEST_F(CharToLatexTest, UserSymbolWithoutFontSetWarnsOnceAndCountsEveryCharacter) {
+  for (int symbol : {5, 5, 200, 5, 200, 17}) EXPECT_EQ(Convert(FirstUserSymbol + symbol), Unconverted);
+  EXPECT_EQ(Counted(), 6);
+  EXPECT_EQ(ThisRun().UnsetUserSymbols.characters, 6);
+  EXPECT_EQ(Messages(), "\nWarning: Please define /CurrentFontSet for user symbol 5!");
 }
 
 TEST_F(CharToLatexTest, UserSymbolWithoutMessageStreamIsStillCounted) {

@@ -124,6 +124,31 @@ TEST(HtmlTest, DeepNestingReadsAsText) {
   EXPECT_NE(Html(tables + "deep").latex.find("deep"), std::string::npos);
 }
 
+// LaTeX stops at a list environment without an item, and at text in a list before its first item:
+// an empty list writes no environment, text or a list before the first item stands in an item of
+// no label.
+TEST(HtmlTest, ListsWithoutItemsCompile) {
+  struct Case {
+    const char* html;
+    std::vector<std::string> fragments;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"a<ul></ul>b<ol></ol>c", {"a", "b", "c"}, {"\\begin{itemize}", "\\begin{enumerate}"}},
+      {"<ul>stray<li>x</ul>", {"\\begin{itemize}", "\\item[] stray", "\\item x", "\\end{itemize}"}, {}},
+      {"<ol><ul><li>in</ul></ol>", {"\\begin{enumerate}", "\\item[]", "\\begin{itemize}", "\\item in"}, {}},
+      {"<table><tr><td><ul></ul>c</td><td><ol> </ol></td></tr></table>", {"c"}, {"\\begin{itemize}", "\\vbox"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const std::string latex = Html(c.html).latex;
+    EXPECT_TRUE(ContainsInOrder(Body(latex), c.fragments)) << latex;
+    for (const std::string& absent : c.absent) EXPECT_EQ(latex.find(absent), std::string::npos) << latex;
+    if (HaveLatex()) {
+      EXPECT_EQ(CompileLatex(latex), "");
+    }
+  }
+}
+
 TEST(HtmlTest, EveryTagCompiles) {
   SKIP_WITHOUT_LATEX();
   const std::string html =

@@ -9,6 +9,7 @@
 #include "readers/markup/RtfReader.h"
 #include "tests/readers/wordperfect/WpConversion.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
 
 namespace {
@@ -191,6 +192,23 @@ TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
   WpConverted extra = ConvertWithReader(reader, "{\\rtf1 kept}}more");
   EXPECT_NE(extra.messages.find("underflow"), std::string::npos);
   EXPECT_NE(extra.text.find("kept"), std::string::npos);
+}
+
+// Hebrew text that begins a centred, flush left or flush right block: its environment's own start
+// of a paragraph took the place of the block's, whose end then stopped LaTeX ("missing \item").
+TEST(RtfControlWordTest, HebrewFirstInAnAlignedBlockCompiles) {
+  if (HaveLatex() && !TexFileAvailable("cjhebrew.sty")) GTEST_SKIP() << "no cjhebrew";
+  const std::string hebrew = "{\\fonttbl{\\f0\\fcharset177 David;}}\\f0 ";
+  for (const char* alignment : {"\\qr", "\\qc", "\\ql"}) {
+    SCOPED_TRACE(alignment);
+    const std::string align = alignment;
+    const WpConverted run = ConvertRtf(hebrew + "\\pard\\rtlpar" + align + " \\u1513?\\u1500?\\u1493?\\u1501?\\par" +
+                                       "\\pard\\rtlpar" + align + " \\u1513?\\line\\pard\\qc\\ltrpar plain\\par");
+    EXPECT_TRUE(ContainsInOrder(run.latex, {"\\begin{cjhebrew}", "plain", "\\end{document}"})) << run.latex;
+    if (HaveLatex()) {
+      EXPECT_EQ(CompileLatex(run.latex), "") << run.latex;
+    }
+  }
 }
 
 // The paragraph indents are properties of the group: a closing brace puts back the ones before it.

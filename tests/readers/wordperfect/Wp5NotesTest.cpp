@@ -379,6 +379,34 @@ TEST(Wp5NotesCompile, NotesInAlignedParagraphs) {
   }
 }
 
+// A justification set inside a note ends with the note: the note's text is one line of the line
+// around it, and an environment opened in it would close after the note's closing brace.
+TEST(Wp5NotesCompile, JustificationInsideANoteEndsWithIt) {
+  for (int justification : {0, 2, 3}) {
+    for (int note : {0, 1}) {
+      SCOPED_TRACE(std::to_string(justification) + " " + std::to_string(note));
+      const std::string inNote = "a " + Doc().Group(0xD0, 6, std::string{'\x01', static_cast<char>(justification)}).Bytes().substr(16) +
+                                 "centred in note";
+      std::string document = Doc()
+                                 .Text("Main")
+                                 .Group(0xD6, note, note == 0 ? FootnoteData(inNote) : EndnoteData(inNote))
+                                 .Text(" more.")
+                                 .Code(0x0A)
+                                 .Text("Plain.")
+                                 .Code(0x0A)
+                                 .Bytes();
+      Converted out = Convert(document, true, nullptr);
+      EXPECT_TRUE(ContainsInOrder(out.latex, {note == 0 ? "Main\\footnote{a" : "Main\\endnote{a", "centred in note} more.", "Plain."}))
+          << out.latex;
+      for (const char* environment : {"\\begin{center}", "\\begin{flushleft}", "\\begin{flushright}", "\\end{center}"})
+        EXPECT_EQ(out.latex.find(environment), std::string::npos) << out.latex;
+      if (HaveLatex()) {
+        EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+      }
+    }
+  }
+}
+
 // A cell marked for the contents keeps its text; a line break at the very end of a cell adds no
 // empty line to it.
 TEST(Wp5NotesCompile, MarkedCellAndBreakAtTheCellEnd) {
