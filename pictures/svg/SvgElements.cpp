@@ -461,9 +461,10 @@ void SvgReader::ReadStyleSheet(std::string_view sheet) {
       bool plain = true;
       for (char c : selector) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
       if (!plain) continue;
-      std::string& rule = ClassRules[std::string(selector)];
-      if (!rule.empty()) rule += ';';
-      rule += body;
+      SvgDeclarations& rule = ClassRules[std::string(selector)];
+      std::string_view declarations = body, name, value;
+      while (NextSvgDeclaration(declarations, name, value)) rule[std::string(name)] = value;
+      ++styleVersion_;
     }
   }
 }

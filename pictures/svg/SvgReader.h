@@ -97,6 +97,9 @@ struct SvgFillReference {
   FillAttributes* Target;  // a fill of an object of the drawing
 };
 
+// The properties a class's rules set: name -> value.
+using SvgDeclarations = std::unordered_map<std::string, std::string>;
+
 class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
  public:
   SvgReader();
@@ -187,11 +190,13 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // read (lists are not swapped: that re-owns every object, and containers would cost the square of
   // the drawing).
   VectorList* Target = &Drawing;
-  // Class name -> the declarations of its rules, in the order of the style sheets.
-  std::unordered_map<std::string, std::string> ClassRules;
+  // Class name -> what its rules declare, read once as the style sheets come: a later rule's
+  // declaration of a property replaces an earlier one.
+  std::unordered_map<std::string, SvgDeclarations> ClassRules;
   // The pen, fill and font in force: what the containers around the element set.
   PsState& PaintState = State.Ps;
   SvgOpacity Opacity;
+  // The current point of path data, which a path that begins without a moveto goes on from.
   float CurrentX = 0.0f;
   float CurrentY = 0.0f;
   // Containers and texts open around the element; deeper ones are stepped over (MaxSvgNesting).
@@ -242,6 +247,15 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ReadStyleSheet(std::string_view sheet);
 
  private:
+
+  // The rules of the element's classes, each class once, in the order of its last mention (the
+  // last rule that sets a property wins); made once an element, for the tag that ends at
+  // classesAt_ with the style sheets as classesVersion_ found them.
+  const std::vector<const SvgDeclarations*>& ElementClassRules() const;
+  mutable std::vector<const SvgDeclarations*> classRules_;
+  mutable u64 classesAt_ = ~u64{0};
+  mutable u64 classesVersion_ = 0;
+  u64 styleVersion_ = 1;
 
   bool consumed_ = true;
   // Every group read, kept until the end: pending references may point into a second definition of

@@ -106,6 +106,14 @@ TEST_F(SvgElementsTest, PaintFromAttributesStylesAndClassesInCssOrder) {
        {255, 0, 0}, 0, {}, 1},
       {"<style>.a{fill:red}.a{fill:blue}</style><rect class='a' width='1' height='1'/>", 1, {0, 0, 255}, 0, {}, 1},
       {"<style><![CDATA[.a{fill:red}]]></style><rect class='a' width='1' height='1'/>", 1, {255, 0, 0}, 0, {}, 1},
+      // Of two classes that set a property, the one the list names last wins, a class named twice
+      // counting where it was named last; rules of one class gathered from several sheets.
+      {"<style>.a{fill:red}.b{fill:blue}</style><rect class='a b a' width='1' height='1'/>", 1, {255, 0, 0}, 0, {},
+       1},
+      {"<style>.a{fill:red}.b{fill:blue}</style><rect class='b a b' width='1' height='1'/>", 1, {0, 0, 255}, 0, {},
+       1},
+      {"<style>.a{fill:red;stroke:lime}</style><style>.a{fill:blue}</style><rect class='a' width='1' height='1'/>", 1,
+       {0, 0, 255}, 1, {0, 255, 0}, 1},
       // Selectors that name more than a class give no class rule.
       {"<style>rect.a{fill:red} .a:hover{fill:red}</style><rect class='a' width='1' height='1'/>", 1, {0, 0, 0}, 0,
        {}, 1},
@@ -289,6 +297,15 @@ TEST_F(SvgElementsTest, StyleSheetsAndNestingAreBounded) {
   const auto run = ReadSvg("<style>." + std::string(2000, 'k') + "{fill:red}</style><rect width='1' height='1'/>");
   EXPECT_NE(run->messages.find("Style key is too big"), std::string::npos);
   EXPECT_EQ(run->Objects().size(), 1u);
+  // Thousands of rules of one class, and an element naming it thousands of times: each rule is
+  // read once and the class counted once, not every rule again for every mention.
+  std::string rules, classes;
+  for (int i = 0; i < 5000; ++i) rules += ".a{fill:red}";
+  for (int i = 0; i < 20000; ++i) classes += "a ";
+  const auto ruled = ReadSvg("<style>" + rules + "</style><rect class='" + classes + "' width='1' height='1'/>");
+  const auto* rect = ruled->First<VectorRectangle>();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->Fill.Foreground, (RgbColour{255, 0, 0}));
   // Groups nested far deeper than any drawing: the depth stays bounded and the reading ends.
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<g>";
