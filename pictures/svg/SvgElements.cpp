@@ -210,7 +210,7 @@ void SvgReader::SvgRect() {
 }
 
 void SvgReader::SvgCircle() {
-  float cx = CurrentX, cy = CurrentY, r = 0;
+  float cx = 0, cy = 0, r = 0;
   SvgFloatAttribute("cx", cx);
   SvgFloatAttribute("cy", cy);
   if (SvgFloatAttribute("r", r) && r > 0) AddEllipse(cx, cy, r, r);
@@ -218,7 +218,7 @@ void SvgReader::SvgCircle() {
 }
 
 void SvgReader::SvgEllipse() {
-  float cx = CurrentX, cy = CurrentY, rx = 0, ry = 0;
+  float cx = 0, cy = 0, rx = 0, ry = 0;
   SvgFloatAttribute("cx", cx);
   SvgFloatAttribute("cy", cy);
   if (SvgFloatAttribute("rx", rx) && SvgFloatAttribute("ry", ry) && rx > 0 && ry > 0) AddEllipse(cx, cy, rx, ry);
@@ -237,10 +237,10 @@ void SvgReader::AddEllipse(float cx, float cy, float rx, float ry) {
 }
 
 void SvgReader::SvgLine() {
-  float x1 = CurrentX, y1 = CurrentY, x2 = 0, y2 = 0;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   SvgFloatAttribute("x1", x1);
   SvgFloatAttribute("y1", y1);
-  // Absent end coordinates are 0, as SVG has them.
+  // Absent coordinates are 0, as SVG has them.
   SvgFloatAttribute("x2", x2);
   SvgFloatAttribute("y2", y2);
   auto* shape = new (std::nothrow) VectorPolyLine(2);

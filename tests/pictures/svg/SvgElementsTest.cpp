@@ -63,6 +63,9 @@ TEST_F(SvgElementsTest, EachShapeWithItsTransformAndBox) {
       {"<line x1='1' y1='2' x2='11' y2='22' transform='translate(1)'/>", Kind::PolyLine, {2, 2, 12, 22}},
       {"<polyline points='0,0 10,10 20,0' fill='none' transform='scale(2)'/>", Kind::PolyLine, {0, 0, 40, 20}},
       {"<polygon points='0,0 10,10 20,0' transform='translate(0 -5)'/>", Kind::Polygon, {0, -5, 20, 5}},
+      // Coordinates left out are 0, whatever a path before left as its current point.
+      {"<path d='M50,60'/><circle r='5'/>", Kind::Ellipse, {-5, -5, 5, 5}},
+      {"<path d='M50,60'/><line x2='10' y2='10'/>", Kind::PolyLine, {0, 0, 10, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
