@@ -85,6 +85,16 @@ u64 CountObjects(const VectorList& list, u64 limit) {
   return count;
 }
 
+// The uses of the list and of the lists in it that have not received their instance.
+void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending) {
+  for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
+    if (!IsGroup(object)) continue;
+    auto* use = dynamic_cast<SvgUseReference*>(object);
+    if (use != nullptr && use->First == nullptr) pending.push_back(use);
+    else CollectPendingUses(*static_cast<VectorList*>(object), pending);
+  }
+}
+
 }  // namespace
 
 void SvgReader::MarkUsePaint(const VectorObject* object) {
@@ -120,17 +130,22 @@ void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance
   }
 }
 
-void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) {
-  // Counted at each use: a definition grows while the uses pending in it receive their instances.
+bool SvgReader::TakeCopyBudget(const VectorList& objects) {
   const u64 budget = MaxInstancedObjects - instancedObjects_;
-  const u64 objects = CountObjects(group.GroupObjects, budget);
-  if (objects > budget) {
+  const u64 count = CountObjects(objects, budget);
+  if (count > budget) {
     if (!std::exchange(instancesLeftOut_, true) && ShowMessageOfKind(N_("SVG uses repeat too much")))
       ReportSvg(_("\nWarning: The uses of the drawing repeat more than %llu objects; the others are left out."),
                 static_cast<unsigned long long>(MaxInstancedObjects));
-    return;
+    return false;
   }
-  instancedObjects_ += objects;
+  instancedObjects_ += count;
+  return true;
+}
+
+void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) {
+  // Counted at each use: a definition grows while the uses pending in it receive their instances.
+  if (!TakeCopyBudget(group.GroupObjects)) return;
   VectorObject* clone = group.GroupObjects.Clone();
   if (auto* instance = dynamic_cast<VectorList*>(clone)) {
     PaintInstance(group.GroupObjects, *instance, use.Paint);
@@ -501,6 +516,7 @@ void SvgReader::DefinitionElement() {
       if (const std::string* aspect = SvgAttribute("preserveAspectRatio")) group->Fit = *aspect;
     }
     const FloatBBox savedBox = DrawingBox;
+    const std::size_t pendingBefore = pendingUses_.size();
     VectorList* const outer = Target;
     Target = &group->GroupObjects;
     InDefs = false;
@@ -519,11 +535,36 @@ void SvgReader::DefinitionElement() {
     fromUse_ = savedFromUse;
     InDefs = true;
     Target = outer;
+    group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
     // Definitions do not count in the picture's extent: only their instances do.
     DrawingBox = savedBox;
   }
   AddSvgDefinition(id, std::move(group));
   Describe("Definition");
+}
+
+void SvgReader::DrawnDefinition(const SvgElementRow& row) {
+  const std::string id = *SvgAttribute("id");
+  VectorList drawn;
+  VectorList* const outer = Target;
+  Target = &drawn;
+  (this->*row.handler)();
+  Target = outer;
+  // What the element drew stands on its parent's axes with its own transform applied, as a use
+  // places it; the transforms of the containers around it come later, to the drawn objects only.
+  if (FindSvgDefinition(id) == nullptr && drawn.First != nullptr && TakeCopyBudget(drawn)) {
+    auto group = std::make_unique<SvgDefsGroup>();
+    if (auto* copy = dynamic_cast<VectorList*>(drawn.VectorList::Clone())) {
+      // A use inside that waits for its definition fills the copy too when it comes.
+      const std::size_t pendingBefore = pendingUses_.size();
+      CollectPendingUses(*copy, pendingUses_);
+      group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
+      group->GroupObjects.AppendList(*copy);
+      delete copy;
+    }
+    AddSvgDefinition(id, std::move(group));
+  }
+  outer->AppendList(drawn);
 }
 
 void SvgReader::ReadGradient(const std::string& name, SvgDefsGroup& group) {
@@ -574,13 +615,14 @@ void SvgReader::SvgUse() {
   ViewportSize(use->Width, use->Height);
   const PsState paint = ShapePaint();
   use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle};
-  if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) {
+  if (const SvgDefsGroup* group = FindSvgDefinition(use->Id); group != nullptr && !group->HoldsPendingUses) {
     PlaceInstance(*group, *use);
     AddToDrawing(use);
     Describe("Use");
     return;
   }
-  // Defined later: the instance comes when the drawing is read, where the use stands.
+  // Defined later, or holding uses of what is: the instance comes when the drawing is read, where
+  // the use stands.
   AddPendingReference(use);
   Target->AddObject(use);
   Describe("!Use");

@@ -306,6 +306,8 @@ void SvgReader::ProcessSvgElement() {
         ObjectSubcode = static_cast<u8>(TokenKind);
         if (InDefs && SvgAttribute("id") != nullptr)
           DefinitionElement();
+        else if (!InDefs && SvgAttribute("id") != nullptr && row->code != SvgDefsCode && row->code != SvgStyleCode)
+          DrawnDefinition(*row);
         else if (!InDefs || row->code == SvgGroupCode || row->code == SvgAnchorCode || row->code == SvgViewportCode ||
                  row->code == SvgDefsCode || row->code == SvgStyleCode)
           (this->*row->handler)();

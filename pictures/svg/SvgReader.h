@@ -26,6 +26,7 @@
 #include "text/MarkupReaderBase.h"
 
 class TextContainer;
+struct SvgElementRow;
 struct SvgTextState;
 
 // The object codes of the elements, kept in ObjectCode while an element is handled.
@@ -65,6 +66,8 @@ struct SvgDefsGroup {
   bool HasViewBox = false;
   float ViewBox[4] = {0, 0, 0, 0};
   std::string Fit;
+  // Uses inside wait for their definitions: a use of this one waits too, until they are filled.
+  bool HoldsPendingUses = false;
 };
 
 // The paint at a use, which the objects of the definition take where they do not set their own.
@@ -157,6 +160,9 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Appends to the use the definition's instance, painted, fitted and placed as the use says; none
   // when that would take the objects the drawing's instances copy past MaxInstancedObjects.
   void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use);
+  // Counts a copy of the objects against MaxInstancedObjects; false, with one warning a drawing,
+  // when it would pass it (the copy is then left out).
+  bool TakeCopyBudget(const VectorList& objects);
   // The width and height of a viewport or a use: left out 100%, a percentage of the drawing's frame;
   // 0 where that is unknown.
   void ViewportSize(float& width, float& height) const;
@@ -219,6 +225,9 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void FinishShape(VectorObject* object, LineAttributes* line, FillAttributes* fill);
   // An element inside defs: kept by id when it has one.
   void DefinitionElement();
+  // An element with an id outside defs: drawn where it stands, and a copy of what it drew kept by
+  // its id for the uses of it.
+  void DrawnDefinition(const SvgElementRow& row);
   void ReadGradient(const std::string& name, SvgDefsGroup& group);
   void AddEllipse(float cx, float cy, float rx, float ry);
   void PointShape(bool closed);

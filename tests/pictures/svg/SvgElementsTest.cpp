@@ -260,6 +260,17 @@ TEST_F(SvgElementsTest, DefinitionsAreDrawnOnlyWhereUsedBeforeOrAfter) {
       {"<symbol id='s'><rect width='3' height='3'/></symbol><use xlink:href='#s' y='1'/>", {{0, 1, 3, 4}}},
       // A stray end of defs changes nothing.
       {"</defs><rect width='1' height='1'/>", {{0, 0, 1, 1}}},
+      // An element with an id outside defs is drawn where it stands and used as a definition: on its
+      // own axes with its own transform, without the transforms of the containers around it; a
+      // use of a group holding uses brings their copies too, and a use inside waiting for its
+      // definition fills the group's copy when it comes.
+      {"<g transform='translate(100,0)'><rect id='r' width='2' height='1' transform='translate(1,0)'/></g>"
+       "<use href='#r' y='10'/>",
+       {{101, 0, 103, 1}, {1, 10, 3, 11}}},
+      {"<g id='b'><rect id='r' width='2' height='1'/><use href='#r' x='5'/></g><use href='#b' y='10'/>",
+       {{0, 0, 2, 1}, {5, 0, 7, 1}, {0, 10, 2, 11}, {5, 10, 7, 11}}},
+      {"<g id='b'><use href='#later'/></g><use href='#b' x='10'/><rect id='later' width='1' height='1'/>",
+       {{0, 0, 1, 1}, {10, 0, 11, 1}, {0, 0, 1, 1}}},
       // The first definition of an id counts (its outline's box holds the parts' unit pens); the second,
       // with its references still pending, is kept until the end all the same.
       {"<defs><path id='a' d='M0 0 h2 v2z' fill='url(#g)'/><path id='a' d='M0 0 h9 v9z' fill='url(#g)'/></defs>"
