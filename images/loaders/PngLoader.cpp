@@ -154,7 +154,7 @@ bool Decode(PngRead& r) {
   if (colour) r.raster = MakeRgbRaster2D(columns, rows, depth);
   else r.raster = MakeRaster2D(columns, rows, depth);
   if (r.raster == nullptr) return false;
-  if (step > 1) r.row = MakeRasterLike(*r.raster, width, 1);
+  if (step > 1 && (r.row = MakeRasterLike(*r.raster, width, 1)) == nullptr) return false;
   // The rows libpng writes must be exactly the rows we hold.
   if (png_get_rowbytes(r.png, r.info) != (step == 1 ? r.raster : r.row)->ByteCount()) return false;
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
