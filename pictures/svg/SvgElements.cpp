@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "core/MessageLimit.h"
@@ -45,6 +46,20 @@ VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry) {
   std::copy(points, points + 13, curve->Points);
   curve->Closed = 1;
   return curve;
+}
+
+VectorPolygon* CornerPolygon(float x0, float y0, float x1, float y1) {
+  auto* shape = new (std::nothrow) VectorPolygon(4);
+  if (shape == nullptr || shape->Points == nullptr) {
+    delete shape;
+    return nullptr;
+  }
+  shape->Points[0] = {x0, y0};
+  shape->Points[1] = {x1, y0};
+  shape->Points[2] = {x1, y1};
+  shape->Points[3] = {x0, y1};
+  shape->Closed = 1;
+  return shape;
 }
 
 namespace {
@@ -97,15 +112,19 @@ void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending
 
 }  // namespace
 
-void SvgReader::MarkUsePaint(const VectorObject* object) {
+u8 SvgReader::PaintFromUse() const {
   std::string_view value;
   u8 parts = 0;
   if (fromUse_.Fill && !SvgProperty("fill", value)) parts |= SvgUsePaint::FillPart;
   if (fromUse_.Stroke && !SvgProperty("stroke", value)) parts |= SvgUsePaint::StrokePart;
-  if (parts != 0) usePainted_[object] = parts;
+  return parts;
 }
 
-void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const {
+void SvgReader::MarkUsePaint(const VectorObject* object) {
+  if (const u8 parts = PaintFromUse(); parts != 0) usePainted_[object] = parts;
+}
+
+void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) {
   if (usePainted_.empty() || definition.ObjectCount != instance.ObjectCount) return;
   VectorObject* copy = instance.First;
   for (const VectorObject* object = definition.First; object != nullptr && copy != nullptr;
@@ -116,17 +135,61 @@ void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance
     }
     const auto found = usePainted_.find(object);
     if (found == usePainted_.end()) continue;
+    const u8 parts = found->second;
     LineAttributes* line = nullptr;
     FillAttributes* fill = nullptr;
     PaintParts(copy, line, fill);
-    if (fill != nullptr && (found->second & SvgUsePaint::FillPart)) {
+    if (fill != nullptr && (parts & SvgUsePaint::FillPart)) {
       fill->Foreground = paint.Fill;
       fill->FillStyle = paint.FillStyle;
     }
-    if (line != nullptr && (found->second & SvgUsePaint::StrokePart)) {
+    if (line != nullptr && (parts & SvgUsePaint::StrokePart)) {
       line->PenColour = paint.Pen;
       line->LineStyle = paint.LineStyle;
     }
+    // A use inside a definition that sets no paint of its own takes it from the use of that
+    // definition in turn.
+    if ((parts & paint.PassOn) != 0) usePainted_[copy] = parts & paint.PassOn;
+  }
+}
+
+void SvgReader::MakeTurnable(VectorList& list) {
+  for (VectorObject* object = list.First; object != nullptr;) {
+    VectorObject* const next = object->Next;
+    VectorObject* turnable = nullptr;
+    LineAttributes* line = nullptr;
+    FillAttributes* fill = nullptr;
+    if (IsGroup(object)) {
+      MakeTurnable(*static_cast<VectorList*>(object));
+    } else if (auto* ellipse = dynamic_cast<VectorEllipse*>(object);
+               ellipse != nullptr && typeid(*ellipse) == typeid(VectorEllipse) && ellipse->Placement == nullptr &&
+               ellipse->StartAngle == 0 && ellipse->EndAngle == 360) {
+      if (VectorCurve* curve =
+              EllipseCurve((ellipse->Left + ellipse->Right) / 2, (ellipse->Bottom + ellipse->Top) / 2,
+                           std::fabs(ellipse->Right - ellipse->Left) / 2, std::fabs(ellipse->Top - ellipse->Bottom) / 2)) {
+        turnable = curve, line = &curve->Line, fill = &curve->Fill;
+      }
+    } else if (auto* rect = dynamic_cast<VectorRectangle*>(object); rect != nullptr && rect->OwnTransform == nullptr) {
+      // A rounded rectangle keeps its corners, as one turned where it stands does.
+      if (VectorPolygon* polygon = CornerPolygon(rect->Left, rect->Bottom, rect->Right, rect->Top))
+        turnable = polygon, line = &polygon->Line, fill = &polygon->Fill;
+    }
+    if (turnable != nullptr) {
+      LineAttributes* oldLine = nullptr;
+      FillAttributes* oldFill = nullptr;
+      PaintParts(object, oldLine, oldFill);
+      *line = *oldLine;
+      *fill = *oldFill;
+      list.Replace(object, turnable);
+      // The paint a use gives the shape goes to its new form.
+      if (const auto mark = usePainted_.find(object); mark != usePainted_.end()) {
+        const u8 parts = mark->second;
+        usePainted_.erase(mark);
+        usePainted_[turnable] = parts;
+      }
+      delete object;
+    }
+    object = next;
   }
 }
 
@@ -152,6 +215,7 @@ void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) {
     // A symbol's view box fills the use's rectangle, which stands at the use's x and y.
     SvgTransform placement = use.Placement;
     if (group.HasViewBox) placement = placement.After(FitViewBox(group.ViewBox, 0, 0, use.Width, use.Height, group.Fit));
+    if (!placement.KeepsAxes()) MakeTurnable(*instance);
     instance->Transform(placement);
     ScaleLineWidths(*instance, placement.LengthScale());
     use.AppendList(*instance);
@@ -203,17 +267,7 @@ void SvgReader::SvgRect() {
   const bool turned = ElementTransform(transform) && !transform.KeepsAxes();
   if (turned) {
     // A turned or slanted rectangle is a polygon of its corners.
-    auto* shape = new (std::nothrow) VectorPolygon(4);
-    if (shape != nullptr && shape->Points != nullptr) {
-      shape->Points[0] = {x, y};
-      shape->Points[1] = {x + width, y};
-      shape->Points[2] = {x + width, y + height};
-      shape->Points[3] = {x, y + height};
-      shape->Closed = 1;
-      FinishShape(shape, &shape->Line, &shape->Fill);
-    } else {
-      delete shape;
-    }
+    if (VectorPolygon* shape = CornerPolygon(x, y, x + width, y + height)) FinishShape(shape, &shape->Line, &shape->Fill);
   } else if (rx > 0 && ry > 0) {
     auto* shape = new (std::nothrow) VectorRoundRect(y, y + height, x, x + width, rx, ry);
     if (shape != nullptr) FinishShape(shape, &shape->Line, &shape->Fill);
@@ -382,6 +436,7 @@ void SvgReader::ReadContainer(std::string_view name, const char* description, co
   if (NestingDepth > 0) --NestingDepth;
   Target = outer;
   if (transformed) {
+    if (!transform.KeepsAxes()) MakeTurnable(children);
     children.Transform(transform);
     ScaleLineWidths(children, transform.LengthScale());
   }
@@ -614,7 +669,7 @@ void SvgReader::SvgUse() {
   use->Placement = placement;
   ViewportSize(use->Width, use->Height);
   const PsState paint = ShapePaint();
-  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle};
+  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle, PaintFromUse()};
   if (const SvgDefsGroup* group = FindSvgDefinition(use->Id); group != nullptr && !group->HoldsPendingUses) {
     PlaceInstance(*group, *use);
     AddToDrawing(use);

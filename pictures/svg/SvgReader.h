@@ -77,6 +77,8 @@ struct SvgUsePaint {
   RgbColour Pen;
   u8 FillStyle = 1;
   u8 LineStyle = 0;
+  // The parts the use, standing in a definition, leaves to the use of that definition.
+  u8 PassOn = 0;
 };
 
 // A "use" of an id not defined yet where it stands: an empty group in the drawing that receives
@@ -156,10 +158,13 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ResolveSvgReferences();
   void FreeSvgLists();
   // Gives the objects of an instance whose paint comes from their use the paint of the use.
-  void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
+  void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint);
   // Appends to the use the definition's instance, painted, fitted and placed as the use says; none
   // when that would take the objects the drawing's instances copy past MaxInstancedObjects.
   void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use);
+  // Ellipses and rectangles hold only bounds along the axes: before a transform that turns or slants
+  // them, those of the list (and of its groups) become a Bezier outline and a polygon of corners.
+  void MakeTurnable(VectorList& list);
   // Counts a copy of the objects against MaxInstancedObjects; false, with one warning a drawing,
   // when it would pass it (the copy is then left out).
   bool TakeCopyBudget(const VectorList& objects);
@@ -236,6 +241,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   bool HasContentToRead(std::string_view name, const char* description);
   // Notes which paint of the object, made inside a definition, comes from its use.
   void MarkUsePaint(const VectorObject* object);
+  // The parts of the paint (SvgUsePaint's) that the element, inside a definition, takes from its use.
+  u8 PaintFromUse() const;
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
   // Text: the run placed where the pen stands, which moves on by its width.
@@ -299,6 +306,8 @@ const SvgElementRow* FindSvgElement(std::string_view name);
 
 // A closed ellipse of four cubic segments, for the shapes a transform turns.
 VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry);
+// The closed polygon of the rectangle's corners, from (x0, y0) round to (x1, y1); null without memory.
+VectorPolygon* CornerPolygon(float x0, float y0, float x1, float y1);
 // Scales the pen widths of the objects (and of nested groups) by the factor of a transform.
 void ScaleLineWidths(VectorList& list, double factor);
 // The map that fits a view box (x, y, width, height) into a rectangle as preserveAspectRatio says:

@@ -63,6 +63,10 @@ TEST_F(SvgElementsTest, EachShapeWithItsTransformAndBox) {
       {"<line x1='1' y1='2' x2='11' y2='22' transform='translate(1)'/>", Kind::PolyLine, {2, 2, 12, 22}},
       {"<polyline points='0,0 10,10 20,0' fill='none' transform='scale(2)'/>", Kind::PolyLine, {0, 0, 40, 20}},
       {"<polygon points='0,0 10,10 20,0' transform='translate(0 -5)'/>", Kind::Polygon, {0, -5, 20, 5}},
+      // A group or a use that turns circles and rectangles turns their outlines, not their boxes.
+      {"<g transform='rotate(90)'><circle cx='10' r='1'/></g>", Kind::Curve, {-1, 9, 1, 11}},
+      {"<defs><rect id='r' width='2' height='1'/></defs><use href='#r' transform='rotate(90)'/>", Kind::Polygon,
+       {-1, 0, 0, 2}},
       // Coordinates left out are 0, whatever a path before left as its current point.
       {"<path d='M50,60'/><circle r='5'/>", Kind::Ellipse, {-5, -5, 5, 5}},
       {"<path d='M50,60'/><line x2='10' y2='10'/>", Kind::PolyLine, {0, 0, 10, 10}},
@@ -209,6 +213,13 @@ TEST_F(SvgElementsTest, UsesPaintWhatTheirDefinitionLeavesOpen) {
       {"<symbol id='s'><rect width='1' height='1' fill='lime'/></symbol><use href='#s' stroke='red'/>", {0, 255, 0}, 1,
        {255, 0, 0}},
       {"<g fill='red'><defs><rect id='p' width='1' height='1'/></defs></g><use href='#p'/>", {0, 0, 0}, 0, {}},
+      // Through a use inside a definition, from the use of that definition; a paint the inner use
+      // sets itself stays.
+      {"<defs><rect id='c' width='1' height='1'/><g id='b'><use href='#c'/></g></defs><use href='#b' fill='red'/>",
+       {255, 0, 0}, 0, {}},
+      {"<defs><rect id='c' width='1' height='1'/><g id='b'><use href='#c' fill='blue'/></g></defs>"
+       "<use href='#b' fill='red' stroke='lime'/>",
+       {0, 0, 255}, 1, {0, 255, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
