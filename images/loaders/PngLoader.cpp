@@ -154,9 +154,13 @@ bool Decode(PngRead& r) {
   if (colour) r.raster = MakeRgbRaster2D(columns, rows, depth);
   else r.raster = MakeRaster2D(columns, rows, depth);
   if (r.raster == nullptr) return false;
-  if (step > 1 && (r.row = MakeRasterLike(*r.raster, width, 1)) == nullptr) return false;
+  if (step > 1) {
+    r.row = MakeRasterLike(*r.raster, width, 1);
+    if (r.row == nullptr) return false;
+  }
   // The rows libpng writes must be exactly the rows we hold.
-  if (png_get_rowbytes(r.png, r.info) != (step == 1 ? r.raster : r.row)->ByteCount()) return false;
+  const Raster2DBase& written = step == 1 ? *r.raster : *r.row;
+  if (png_get_rowbytes(r.png, r.info) != written.ByteCount()) return false;
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
     r.palette = ReadPalette(r, depth);
     if (r.palette == nullptr) return false;
