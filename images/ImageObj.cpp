@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
+
 namespace {
 
 template <class Shared>
@@ -256,4 +259,33 @@ u32 ReducePalette(ImageObj* image, u32 maxColours) {
   const int planes = image->Raster->GetPlanes();
   if (kind != ImageNone && image->Palette != nullptr && planes >= 5 && planes <= 8) CompactIndexed(*image, maxColours);
   return 0;
+}
+
+void NoteRasterReduction(ImageObj& image, const RasterReduction& reduction) {
+  const u32 fields[3] = {reduction.Width, reduction.Height, reduction.Step};
+  auto* note = new ImageProperty("Reduced", 0);
+  if (note->AppendData(fields, sizeof fields)) image.AddProperty(note);
+  else delete note;
+}
+
+std::optional<RasterReduction> FindRasterReduction(const ImageObj& image) {
+  u32 index = 0;
+  const ImageProperty* note = image.Properties.FindNext("Reduced", index);
+  if (note == nullptr || note->Size != 3 * sizeof(u32)) return std::nullopt;
+  u32 fields[3];
+  std::memcpy(fields, note->Data, sizeof fields);
+  return RasterReduction{fields[0], fields[1], fields[2]};
+}
+
+void ReduceLargeRasters(ImageObj& chain) {
+  for (ImageObj* image = &chain; image != nullptr; image = image->Next) {
+    Raster2DBase* raster = image->Raster;
+    if (raster == nullptr) continue;
+    const u32 step = FigureReductionStep(raster->GetSize(), raster->RowCount());
+    if (step == 1) continue;
+    Raster2DBase* reduced = ReducedRaster(raster, step);
+    if (reduced == nullptr) continue;
+    NoteRasterReduction(*image, {raster->GetSize(), raster->RowCount(), step});
+    image->AttachRaster(reduced);
+  }
 }

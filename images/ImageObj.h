@@ -2,6 +2,8 @@
 // One image of a picture, or the first of a chain for files that hold several. An image shares its
 // raster, palette and vector image with other images through their usage counts: attaching raises
 // the count, releasing lowers it and destroys the object at 0 or below.
+#include <optional>
+
 #include "images/ImageProperty.h"
 #include "images/Palette.h"
 #include "images/rasters/Raster2D.h"
@@ -64,3 +66,18 @@ u32 GetPixelRGB(const ImageObj& image, u32 x, u32 y);
 // and an indexed one that uses at most 16 entries into a 4-plane one with only those entries.
 // Gives the number of distinct colours of a true-colour image, else 0.
 u32 ReducePalette(ImageObj* image, u32 maxColours);
+
+// A raster that was reduced to the figure cap (MaxFigurePixels): its size before, and the step,
+// every step-th row and column having been kept.
+struct RasterReduction {
+  u32 Width = 0;
+  u32 Height = 0;
+  u32 Step = 1;
+};
+// Notes the reduction on the image (the property "Reduced"), for whoever writes it to report.
+void NoteRasterReduction(ImageObj& image, const RasterReduction& reduction);
+// The note of the image, or nothing when its raster is as it came.
+std::optional<RasterReduction> FindRasterReduction(const ImageObj& image);
+// Reduces every raster of the chain that is above the cap, with its note; a raster that cannot be
+// reduced for memory stays as it is.
+void ReduceLargeRasters(ImageObj& chain);

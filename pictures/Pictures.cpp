@@ -122,7 +122,20 @@ DynString WritableName(DocumentReader& reader, const DynString& name, const DynS
 
 }  // namespace
 
+void ReduceLargePicture(DocumentReader& reader, ImageObj& picture, const char* shown) {
+  ReduceLargeRasters(picture);
+  if (reader.LogStream == nullptr) return;
+  for (const ImageObj* image = &picture; image != nullptr; image = image->Next) {
+    const std::optional<RasterReduction> reduced = FindRasterReduction(*image);
+    if (!reduced || image->Raster == nullptr) continue;
+    std::fprintf(reader.LogStream,
+                 _("\nNote: picture %s of %u x %u pixels is reduced to %u x %u (one row and column in %u kept)."), shown,
+                 reduced->Width, reduced->Height, image->Raster->GetSize(), image->Raster->RowCount(), reduced->Step);
+  }
+}
+
 bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base) {
+  ReduceLargePicture(reader, picture, name.Text());
   for (ImageObj* image = &picture; image != nullptr; image = image->Next) ReducePalette(image, 256);
   if (Setting().ShrinkImages >= 0) LimitImageSize(picture);
   const DynString target = WritableName(reader, name, base);

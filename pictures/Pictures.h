@@ -34,6 +34,10 @@ bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, D
 // with the error reported, when the file cannot be written.
 bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base);
 
+// Reduces the rasters of the picture above the figure cap (ReduceLargeRasters) and notes in the
+// log each raster that is smaller than the picture, under the name shown.
+void ReduceLargePicture(DocumentReader& reader, ImageObj& picture, const char* shown);
+
 // Writes figure code (lines ending in "\n") to the reader's text, one table line record per line.
 void PutFigureCode(DocumentReader& reader, const DynString& code);
 

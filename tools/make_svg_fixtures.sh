@@ -19,5 +19,7 @@ dd if="$corpus/wp6/fc-TOPOPREC.WPD" of="$work/TEMPTOPO.WPG" bs=1 skip=10706 coun
 wpg2svg "$work/TEMPTOPO.WPG" >"$out/wpg2svg-temptopo.svg"
 rsvg-convert -f svg "$out/wpg2svg-temptopo.svg" -o "$out/cairo-temptopo.svg"
 # elements.svg and paint.svg are written by hand: every element the reader draws; opacities, the
-# even-odd rule, an inner viewport and paint through use.
+# even-odd rule, an inner viewport and paint through use; so is logo-uses.svg: petals drawn in place
+# and used again, turned, as the SVG logo draws them; and logo-defs.svg: circles defined once, turned
+# by uses inside a definition and painted by the uses of it.
 rsvg-convert -f svg "$out/elements.svg" -o "$out/cairo-elements.svg"

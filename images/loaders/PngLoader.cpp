@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
 
 namespace {
@@ -21,6 +23,7 @@ struct PngRead {
   png_structp png = nullptr;
   png_infop info = nullptr;
   Raster2DBase* raster = nullptr;
+  Raster2DBase* row = nullptr;  // one row of the picture's full width, while a reduced one is read
   APalette* palette = nullptr;
   u32 rowsRead = 0;
   int passes = 1;
@@ -28,6 +31,7 @@ struct PngRead {
   int depth = 0;
   u8* exif = nullptr;
   u32 exifSize = 0;
+  RasterReduction reduction;
 };
 
 u32 Max(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (u32{1} << bits) - 1; }
@@ -89,6 +93,33 @@ APalette* ReadPalette(PngRead& r, int depth) {
   return palette;
 }
 
+// Every step-th row and column of the picture into the raster, read one row at a time. Interlaced
+// pictures come pass by pass, each pass's rows holding its own columns only.
+void ReadReducedRows(PngRead& r, u32 width, u32 height, u32 step) {
+  const bool interlaced = r.passes > 1;
+  for (int pass = 0; pass < r.passes; ++pass) {
+    const u32 columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+    const u32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+    // libpng steps over the passes that hold no pixel.
+    if (columns == 0 || rows == 0) continue;
+    for (u32 j = 0; j < rows; ++j) {
+      png_read_row(r.png, r.row->GetRowData(0), nullptr);
+      const u32 y = interlaced ? PNG_ROW_FROM_PASS_ROW(j, pass) : j;
+      if (y % step != 0) continue;
+      r.rowsRead = std::max(r.rowsRead, y / step + 1);
+      const Raster1DAbstract& row = *r.row->GetRowRaster(0);
+      if (!interlaced) {
+        for (u32 x = 0; x < width; x += step) CopySample(row, x, *r.raster, x / step, y / step);
+        continue;
+      }
+      for (u32 i = 0; i < columns; ++i) {
+        const u32 x = PNG_COL_FROM_PASS_COL(i, pass);
+        if (x % step == 0) CopySample(row, i, *r.raster, x / step, y / step);
+      }
+    }
+  }
+}
+
 // The decoding; returns false when nothing usable came of it. Every libpng error comes back here.
 bool Decode(PngRead& r) {
   if (setjmp(png_jmpbuf(r.png)) != 0) return r.rowsRead > 0;
@@ -111,24 +142,37 @@ bool Decode(PngRead& r) {
     white.red = white.green = white.blue = white.gray = static_cast<png_uint_16>(Max(depth));
     png_set_background_fixed(r.png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
   }
-  const int passes = png_set_interlace_handling(r.png);
+  const u32 step = FigureReductionStep(width, height);
+  r.reduction = {width, height, step};
+  // A picture above the figure cap is reduced as it is read, so that its full raster is never held.
+  const int passes = step == 1 ? png_set_interlace_handling(r.png) : interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
   r.passes = passes;
   png_read_update_info(r.png, r.info);
 
   const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0 && colourType != PNG_COLOR_TYPE_PALETTE;
-  if (colour) r.raster = MakeRgbRaster2D(width, height, depth);
-  else r.raster = MakeRaster2D(width, height, depth);
+  const u32 columns = ReducedCount(width, step), rows = ReducedCount(height, step);
+  if (colour) r.raster = MakeRgbRaster2D(columns, rows, depth);
+  else r.raster = MakeRaster2D(columns, rows, depth);
   if (r.raster == nullptr) return false;
+  if (step > 1) {
+    r.row = MakeRasterLike(*r.raster, width, 1);
+    if (r.row == nullptr) return false;
+  }
   // The rows libpng writes must be exactly the rows we hold.
-  if (png_get_rowbytes(r.png, r.info) != r.raster->ByteCount()) return false;
+  const Raster2DBase& written = step == 1 ? *r.raster : *r.row;
+  if (png_get_rowbytes(r.png, r.info) != written.ByteCount()) return false;
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
     r.palette = ReadPalette(r, depth);
     if (r.palette == nullptr) return false;
   }
-  for (int pass = 0; pass < passes; ++pass) {
-    for (u32 y = 0; y < height; ++y) {
-      png_read_row(r.png, r.raster->GetRowData(y), nullptr);
-      ++r.rowsRead;
+  if (step > 1) {
+    ReadReducedRows(r, width, height, step);
+  } else {
+    for (int pass = 0; pass < passes; ++pass) {
+      for (u32 y = 0; y < height; ++y) {
+        png_read_row(r.png, r.raster->GetRowData(y), nullptr);
+        ++r.rowsRead;
+      }
     }
   }
   // An eXIf chunk may follow the image data.
@@ -168,6 +212,7 @@ ImageObj ReadPngStream(std::FILE* file) {
       WhitenTransparentColour(r);
       image.AttachRaster(r.raster);
       image.AttachPalette(r.palette);
+      if (r.reduction.Step > 1) NoteRasterReduction(image, r.reduction);
       if (r.exif != nullptr) {
         auto* exif = new ImageProperty("Exif", 0);
         if (exif->AppendData(r.exif, r.exifSize)) image.AddProperty(exif);
@@ -178,6 +223,7 @@ ImageObj ReadPngStream(std::FILE* file) {
     }
   }
   delete r.raster;
+  delete r.row;
   delete r.palette;
   png_destroy_read_struct(r.png != nullptr ? &r.png : nullptr, r.info != nullptr ? &r.info : nullptr, nullptr);
   return image;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "images/rasters/RasterConvert.h"
+#include "images/rasters/RasterSize.h"
 
 namespace {
 
@@ -40,38 +41,64 @@ void MirrorRow(Raster1DAbstract* row) {
   ReverseStorage(row->Data, row->Size, row->GetPlanes());
 }
 
-Raster2DBase* RotateRaster90(Raster2DBase* source) {
-  if (source == nullptr || source->RowTable() == nullptr || source->RowCount() == 0 || source->GetSize() == 0)
-    return nullptr;
-  const int planes = source->GetPlanes();
-  const u8 channels = source->Channels();
-  const u32 width = source->GetSize();
-  const u32 height = source->RowCount();
+Raster2DBase* MakeRasterLike(const Raster2DBase& source, u32 width, u32 height) {
+  const int planes = source.GetPlanes();
   Raster2DBase* result = nullptr;
-  switch (channels) {
-    case 1: result = MakeRaster2D(height, width, planes); break;
-    case 3: result = MakeRgbRaster2D(height, width, planes / 3); break;
-    case 4: result = MakeRgbaRaster2D(height, width, planes / 4); break;
+  switch (source.Channels()) {
+    case 1: result = MakeRaster2D(width, height, planes); break;
+    case 3: result = MakeRgbRaster2D(width, height, planes / 3); break;
+    case 4: result = MakeRgbaRaster2D(width, height, planes / 4); break;
     default: return nullptr;
   }
-  if (result == nullptr) return nullptr;
-  if (result->RowTable() == nullptr) {
+  if (result != nullptr && result->RowTable() == nullptr) {
     delete result;
     return nullptr;
   }
+  // Floating samples keep the range they are shown over.
+  if (const auto* from = dynamic_cast<const Raster1DFloat*>(&source))
+    if (auto* to = dynamic_cast<Raster1DFloat*>(result)) to->Min = from->Min, to->Max = from->Max;
+  if (const auto* from = dynamic_cast<const Raster1DDouble*>(&source))
+    if (auto* to = dynamic_cast<Raster1DDouble*>(result)) to->Min = from->Min, to->Max = from->Max;
+  return result;
+}
+
+void CopySample(const Raster1DAbstract& row, u32 x, Raster2DBase& to, u32 toX, u32 toY) {
+  if (row.Channels() == 1 && row.GetPlanes() > -32) {
+    to.SetValue2D(toX, toY, row.GetValue(x));
+  } else if (row.Channels() == 1) {
+    to.SetValue2DD(toX, toY, row.GetValueD(x));
+  } else {
+    RgbRecord rgb;
+    row.GetRGB(x, &rgb);
+    to.SetRGB2D(toX, toY, rgb);
+  }
+}
+
+Raster2DBase* RotateRaster90(Raster2DBase* source) {
+  if (source == nullptr || source->RowTable() == nullptr || source->RowCount() == 0 || source->GetSize() == 0)
+    return nullptr;
+  const u32 width = source->GetSize();
+  const u32 height = source->RowCount();
+  Raster2DBase* result = MakeRasterLike(*source, height, width);
+  if (result == nullptr) return nullptr;
   for (u32 y = 0; y < height; ++y) {
     Raster1DAbstract* row = source->GetRowRaster(y);
-    for (u32 x = width; x-- > 0;) {
-      if (channels == 1 && planes > -32) {
-        result->SetValue2D(y, x, row->GetValue(x));
-      } else if (channels == 1) {
-        result->SetValue2DD(y, x, row->GetValueD(x));
-      } else {
-        RgbRecord rgb;
-        row->GetRGB(x, &rgb);
-        result->SetRGB2D(y, x, rgb);
-      }
-    }
+    for (u32 x = width; x-- > 0;) CopySample(*row, x, *result, y, x);
+  }
+  return result;
+}
+
+Raster2DBase* ReducedRaster(Raster2DBase* source, u32 step) {
+  if (source == nullptr || step == 0 || source->RowTable() == nullptr || source->RowCount() == 0 ||
+      source->GetSize() == 0)
+    return nullptr;
+  const u32 width = source->GetSize();
+  const u32 height = source->RowCount();
+  Raster2DBase* result = MakeRasterLike(*source, ReducedCount(width, step), ReducedCount(height, step));
+  if (result == nullptr) return nullptr;
+  for (u32 y = 0; y < height; y += step) {
+    Raster1DAbstract* row = source->GetRowRaster(y);
+    for (u32 x = 0; x < width; x += step) CopySample(*row, x, *result, x / step, y / step);
   }
   return result;
 }

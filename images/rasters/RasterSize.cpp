@@ -1,5 +1,6 @@
 #include "images/rasters/RasterSize.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -25,3 +26,13 @@ std::optional<u64> RasterByteCount(u32 width, u32 height, int planes) {
 
 u64 RasterByteLimit() { return limit; }
 void SetRasterByteLimit(u64 bytes) { limit = bytes; }
+
+u32 FigureReductionStep(u32 width, u32 height) {
+  if (u64{width} * height <= MaxFigurePixels) return 1;
+  // The square root gives the step within one of the answer; the loop takes it the rest of the way.
+  u32 step = static_cast<u32>(std::sqrt(static_cast<double>(u64{width} * height) / MaxFigurePixels));
+  if (step < 2) step = 2;
+  while (step > 2 && u64{ReducedCount(width, step - 1)} * ReducedCount(height, step - 1) <= MaxFigurePixels) --step;
+  while (u64{ReducedCount(width, step)} * ReducedCount(height, step) > MaxFigurePixels) ++step;
+  return step;
+}

@@ -15,3 +15,12 @@ std::optional<u64> RasterByteCount(u32 width, u32 height, int planes);
 // The largest raster the library allocates; 1 GiB unless set otherwise.
 u64 RasterByteLimit();
 void SetRasterByteLimit(u64 bytes);
+
+// The most pixels a figure carries: a full page (A4 or letter) at 600 dots an inch, finer than
+// any printer shows a picture placed on it. A raster above it is reduced to every n-th row and
+// column, n the smallest step that brings it under.
+constexpr u64 MaxFigurePixels = 35'000'000;
+// That step for a raster of the size: 1 when it is not above the cap.
+u32 FigureReductionStep(u32 width, u32 height);
+// The samples a step keeps of n: every step-th from the first.
+inline u32 ReducedCount(u32 n, u32 step) { return static_cast<u32>((u64{n} + step - 1) / step); }

@@ -223,17 +223,28 @@ int SvgLineJoin(std::string_view text) {
   return text == "miter" || text == "miter-clip" ? 0 : text == "round" ? 1 : text == "bevel" ? 2 : -1;
 }
 
-bool SvgStyleProperty(std::string_view style, std::string_view name, std::string_view& value) {
-  bool found = false;
+bool NextSvgDeclaration(std::string_view& style, std::string_view& name, std::string_view& value) {
   while (!style.empty()) {
     const std::size_t end = std::min(style.find(';'), style.size());
     const std::string_view declaration = style.substr(0, end);
     style.remove_prefix(std::min(end + 1, style.size()));
     const std::size_t colon = declaration.find(':');
-    if (colon == std::string_view::npos || Trimmed(declaration.substr(0, colon)) != name) continue;
+    if (colon == std::string_view::npos) continue;
+    name = Trimmed(declaration.substr(0, colon));
     value = Trimmed(declaration.substr(colon + 1));
     // "!important" has no weight here beyond the order.
     if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) value = Trimmed(value.substr(0, bang));
+    return true;
+  }
+  return false;
+}
+
+bool SvgStyleProperty(std::string_view style, std::string_view name, std::string_view& value) {
+  bool found = false;
+  std::string_view key, declared;
+  while (NextSvgDeclaration(style, key, declared)) {
+    if (key != name) continue;
+    value = declared;
     found = true;
   }
   return found;

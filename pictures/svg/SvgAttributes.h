@@ -75,6 +75,9 @@ int SvgLineJoin(std::string_view text);
 // The value of a property of a CSS declaration list ("fill:red; stroke-width:2px"), blanks
 // trimmed; the last declaration of the name wins. False when the text does not set it.
 bool SvgStyleProperty(std::string_view style, std::string_view name, std::string_view& value);
+// The next declaration of such a list: its name and value, blanks trimmed; the list moves past it.
+// False when no declaration is left.
+bool NextSvgDeclaration(std::string_view& style, std::string_view& name, std::string_view& value);
 
 // The numbers of a points attribute, as points; an odd last number is dropped.
 std::vector<FloatPoint> ParseSvgPoints(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "core/MessageLimit.h"
@@ -47,6 +48,20 @@ VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry) {
   return curve;
 }
 
+VectorPolygon* CornerPolygon(float x0, float y0, float x1, float y1) {
+  auto* shape = new (std::nothrow) VectorPolygon(4);
+  if (shape == nullptr || shape->Points == nullptr) {
+    delete shape;
+    return nullptr;
+  }
+  shape->Points[0] = {x0, y0};
+  shape->Points[1] = {x1, y0};
+  shape->Points[2] = {x1, y1};
+  shape->Points[3] = {x0, y1};
+  shape->Closed = 1;
+  return shape;
+}
+
 namespace {
 
 // The pen and fill an object draws with; null for a part it does not have.
@@ -85,17 +100,31 @@ u64 CountObjects(const VectorList& list, u64 limit) {
   return count;
 }
 
+// The uses of the list and of the lists in it that have not received their instance.
+void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending) {
+  for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
+    if (!IsGroup(object)) continue;
+    auto* use = dynamic_cast<SvgUseReference*>(object);
+    if (use != nullptr && use->First == nullptr) pending.push_back(use);
+    else CollectPendingUses(*static_cast<VectorList*>(object), pending);
+  }
+}
+
 }  // namespace
 
-void SvgReader::MarkUsePaint(const VectorObject* object) {
+u8 SvgReader::PaintFromUse() const {
   std::string_view value;
   u8 parts = 0;
   if (fromUse_.Fill && !SvgProperty("fill", value)) parts |= SvgUsePaint::FillPart;
   if (fromUse_.Stroke && !SvgProperty("stroke", value)) parts |= SvgUsePaint::StrokePart;
-  if (parts != 0) usePainted_[object] = parts;
+  return parts;
 }
 
-void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const {
+void SvgReader::MarkUsePaint(const VectorObject* object) {
+  if (const u8 parts = PaintFromUse(); parts != 0) usePainted_[object] = parts;
+}
+
+void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) {
   if (usePainted_.empty() || definition.ObjectCount != instance.ObjectCount) return;
   VectorObject* copy = instance.First;
   for (const VectorObject* object = definition.First; object != nullptr && copy != nullptr;
@@ -106,37 +135,87 @@ void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance
     }
     const auto found = usePainted_.find(object);
     if (found == usePainted_.end()) continue;
+    const u8 parts = found->second;
     LineAttributes* line = nullptr;
     FillAttributes* fill = nullptr;
     PaintParts(copy, line, fill);
-    if (fill != nullptr && (found->second & SvgUsePaint::FillPart)) {
+    if (fill != nullptr && (parts & SvgUsePaint::FillPart)) {
       fill->Foreground = paint.Fill;
       fill->FillStyle = paint.FillStyle;
     }
-    if (line != nullptr && (found->second & SvgUsePaint::StrokePart)) {
+    if (line != nullptr && (parts & SvgUsePaint::StrokePart)) {
       line->PenColour = paint.Pen;
       line->LineStyle = paint.LineStyle;
     }
+    // A use inside a definition that sets no paint of its own takes it from the use of that
+    // definition in turn.
+    if ((parts & paint.PassOn) != 0) usePainted_[copy] = parts & paint.PassOn;
   }
+}
+
+void SvgReader::MakeTurnable(VectorList& list) {
+  for (VectorObject* object = list.First; object != nullptr;) {
+    VectorObject* const next = object->Next;
+    VectorObject* turnable = nullptr;
+    LineAttributes* line = nullptr;
+    FillAttributes* fill = nullptr;
+    if (IsGroup(object)) {
+      MakeTurnable(*static_cast<VectorList*>(object));
+    } else if (auto* ellipse = dynamic_cast<VectorEllipse*>(object);
+               ellipse != nullptr && typeid(*ellipse) == typeid(VectorEllipse) && ellipse->Placement == nullptr &&
+               ellipse->StartAngle == 0 && ellipse->EndAngle == 360) {
+      if (VectorCurve* curve =
+              EllipseCurve((ellipse->Left + ellipse->Right) / 2, (ellipse->Bottom + ellipse->Top) / 2,
+                           std::fabs(ellipse->Right - ellipse->Left) / 2, std::fabs(ellipse->Top - ellipse->Bottom) / 2)) {
+        turnable = curve, line = &curve->Line, fill = &curve->Fill;
+      }
+    } else if (auto* rect = dynamic_cast<VectorRectangle*>(object); rect != nullptr && rect->OwnTransform == nullptr) {
+      // A rounded rectangle keeps its corners, as one turned where it stands does.
+      if (VectorPolygon* polygon = CornerPolygon(rect->Left, rect->Bottom, rect->Right, rect->Top))
+        turnable = polygon, line = &polygon->Line, fill = &polygon->Fill;
+    }
+    if (turnable != nullptr) {
+      LineAttributes* oldLine = nullptr;
+      FillAttributes* oldFill = nullptr;
+      PaintParts(object, oldLine, oldFill);
+      *line = *oldLine;
+      *fill = *oldFill;
+      list.Replace(object, turnable);
+      // The paint a use gives the shape goes to its new form.
+      if (const auto mark = usePainted_.find(object); mark != usePainted_.end()) {
+        const u8 parts = mark->second;
+        usePainted_.erase(mark);
+        usePainted_[turnable] = parts;
+      }
+      delete object;
+    }
+    object = next;
+  }
+}
+
+bool SvgReader::TakeCopyBudget(const VectorList& objects) {
+  const u64 budget = MaxInstancedObjects - instancedObjects_;
+  const u64 count = CountObjects(objects, budget);
+  if (count > budget) {
+    if (!std::exchange(instancesLeftOut_, true) && ShowMessageOfKind(N_("SVG uses repeat too much")))
+      ReportSvg(_("\nWarning: The uses of the drawing repeat more than %llu objects; the others are left out."),
+                static_cast<unsigned long long>(MaxInstancedObjects));
+    return false;
+  }
+  instancedObjects_ += count;
+  return true;
 }
 
 void SvgReader::PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use) {
   // Counted at each use: a definition grows while the uses pending in it receive their instances.
-  const u64 budget = MaxInstancedObjects - instancedObjects_;
-  const u64 objects = CountObjects(group.GroupObjects, budget);
-  if (objects > budget) {
-    if (!std::exchange(instancesLeftOut_, true) && ShowMessageOfKind(N_("SVG uses repeat too much")))
-      ReportSvg(_("\nWarning: The uses of the drawing repeat more than %llu objects; the others are left out."),
-                static_cast<unsigned long long>(MaxInstancedObjects));
-    return;
-  }
-  instancedObjects_ += objects;
+  if (!TakeCopyBudget(group.GroupObjects)) return;
   VectorObject* clone = group.GroupObjects.Clone();
   if (auto* instance = dynamic_cast<VectorList*>(clone)) {
     PaintInstance(group.GroupObjects, *instance, use.Paint);
     // A symbol's view box fills the use's rectangle, which stands at the use's x and y.
     SvgTransform placement = use.Placement;
     if (group.HasViewBox) placement = placement.After(FitViewBox(group.ViewBox, 0, 0, use.Width, use.Height, group.Fit));
+    if (!placement.KeepsAxes()) MakeTurnable(*instance);
     instance->Transform(placement);
     ScaleLineWidths(*instance, placement.LengthScale());
     use.AppendList(*instance);
@@ -188,17 +267,7 @@ void SvgReader::SvgRect() {
   const bool turned = ElementTransform(transform) && !transform.KeepsAxes();
   if (turned) {
     // A turned or slanted rectangle is a polygon of its corners.
-    auto* shape = new (std::nothrow) VectorPolygon(4);
-    if (shape != nullptr && shape->Points != nullptr) {
-      shape->Points[0] = {x, y};
-      shape->Points[1] = {x + width, y};
-      shape->Points[2] = {x + width, y + height};
-      shape->Points[3] = {x, y + height};
-      shape->Closed = 1;
-      FinishShape(shape, &shape->Line, &shape->Fill);
-    } else {
-      delete shape;
-    }
+    if (VectorPolygon* shape = CornerPolygon(x, y, x + width, y + height)) FinishShape(shape, &shape->Line, &shape->Fill);
   } else if (rx > 0 && ry > 0) {
     auto* shape = new (std::nothrow) VectorRoundRect(y, y + height, x, x + width, rx, ry);
     if (shape != nullptr) FinishShape(shape, &shape->Line, &shape->Fill);
@@ -210,7 +279,7 @@ void SvgReader::SvgRect() {
 }
 
 void SvgReader::SvgCircle() {
-  float cx = CurrentX, cy = CurrentY, r = 0;
+  float cx = 0, cy = 0, r = 0;
   SvgFloatAttribute("cx", cx);
   SvgFloatAttribute("cy", cy);
   if (SvgFloatAttribute("r", r) && r > 0) AddEllipse(cx, cy, r, r);
@@ -218,7 +287,7 @@ void SvgReader::SvgCircle() {
 }
 
 void SvgReader::SvgEllipse() {
-  float cx = CurrentX, cy = CurrentY, rx = 0, ry = 0;
+  float cx = 0, cy = 0, rx = 0, ry = 0;
   SvgFloatAttribute("cx", cx);
   SvgFloatAttribute("cy", cy);
   if (SvgFloatAttribute("rx", rx) && SvgFloatAttribute("ry", ry) && rx > 0 && ry > 0) AddEllipse(cx, cy, rx, ry);
@@ -237,10 +306,10 @@ void SvgReader::AddEllipse(float cx, float cy, float rx, float ry) {
 }
 
 void SvgReader::SvgLine() {
-  float x1 = CurrentX, y1 = CurrentY, x2 = 0, y2 = 0;
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   SvgFloatAttribute("x1", x1);
   SvgFloatAttribute("y1", y1);
-  // Absent end coordinates are 0, as SVG has them.
+  // Absent coordinates are 0, as SVG has them.
   SvgFloatAttribute("x2", x2);
   SvgFloatAttribute("y2", y2);
   auto* shape = new (std::nothrow) VectorPolyLine(2);
@@ -367,6 +436,7 @@ void SvgReader::ReadContainer(std::string_view name, const char* description, co
   if (NestingDepth > 0) --NestingDepth;
   Target = outer;
   if (transformed) {
+    if (!transform.KeepsAxes()) MakeTurnable(children);
     children.Transform(transform);
     ScaleLineWidths(children, transform.LengthScale());
   }
@@ -468,9 +538,10 @@ void SvgReader::ReadStyleSheet(std::string_view sheet) {
       bool plain = true;
       for (char c : selector) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
       if (!plain) continue;
-      std::string& rule = ClassRules[std::string(selector)];
-      if (!rule.empty()) rule += ';';
-      rule += body;
+      SvgDeclarations& rule = ClassRules[std::string(selector)];
+      std::string_view declarations = body, name, value;
+      while (NextSvgDeclaration(declarations, name, value)) rule[std::string(name)] = value;
+      ++styleVersion_;
     }
   }
 }
@@ -507,6 +578,7 @@ void SvgReader::DefinitionElement() {
       if (const std::string* aspect = SvgAttribute("preserveAspectRatio")) group->Fit = *aspect;
     }
     const FloatBBox savedBox = DrawingBox;
+    const std::size_t pendingBefore = pendingUses_.size();
     VectorList* const outer = Target;
     Target = &group->GroupObjects;
     InDefs = false;
@@ -528,11 +600,36 @@ void SvgReader::DefinitionElement() {
     fromUse_ = savedFromUse;
     InDefs = true;
     Target = outer;
+    group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
     // Definitions do not count in the picture's extent: only their instances do.
     DrawingBox = savedBox;
   }
   AddSvgDefinition(id, std::move(group));
   Describe("Definition");
+}
+
+void SvgReader::DrawnDefinition(const SvgElementRow& row) {
+  const std::string id = *SvgAttribute("id");
+  VectorList drawn;
+  VectorList* const outer = Target;
+  Target = &drawn;
+  (this->*row.handler)();
+  Target = outer;
+  // What the element drew stands on its parent's axes with its own transform applied, as a use
+  // places it; the transforms of the containers around it come later, to the drawn objects only.
+  if (FindSvgDefinition(id) == nullptr && drawn.First != nullptr && TakeCopyBudget(drawn)) {
+    auto group = std::make_unique<SvgDefsGroup>();
+    if (auto* copy = dynamic_cast<VectorList*>(drawn.VectorList::Clone())) {
+      // A use inside that waits for its definition fills the copy too when it comes.
+      const std::size_t pendingBefore = pendingUses_.size();
+      CollectPendingUses(*copy, pendingUses_);
+      group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
+      group->GroupObjects.AppendList(*copy);
+      delete copy;
+    }
+    AddSvgDefinition(id, std::move(group));
+  }
+  outer->AppendList(drawn);
 }
 
 void SvgReader::ReadGradient(const std::string& name, SvgDefsGroup& group) {
@@ -582,14 +679,15 @@ void SvgReader::SvgUse() {
   use->Placement = placement;
   ViewportSize(use->Width, use->Height);
   const PsState paint = ShapePaint();
-  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle};
-  if (const SvgDefsGroup* group = FindSvgDefinition(use->Id)) {
+  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle, PaintFromUse()};
+  if (const SvgDefsGroup* group = FindSvgDefinition(use->Id); group != nullptr && !group->HoldsPendingUses) {
     PlaceInstance(*group, *use);
     AddToDrawing(use);
     Describe("Use");
     return;
   }
-  // Defined later: the instance comes when the drawing is read, where the use stands.
+  // Defined later, or holding uses of what is: the instance comes when the drawing is read, where
+  // the use stands.
   AddPendingReference(use);
   Target->AddObject(use);
   Describe("!Use");

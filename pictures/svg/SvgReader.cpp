@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <unordered_set>
 
 #include "charsets/CharsetConverter.h"
 #include "core/MessageLimit.h"
@@ -83,32 +84,47 @@ const std::string* SvgReader::SvgAttribute(std::string_view name) const {
 bool SvgReader::SvgProperty(std::string_view name, std::string_view& value) const {
   if (const std::string* style = SvgAttribute("style"); style != nullptr && SvgStyleProperty(*style, name, value))
     return true;
-  if (const std::string* classes = SvgAttribute("class"); classes != nullptr && !ClassRules.empty()) {
-    // The rules of the classes in the order the list names them; the last that sets the name wins.
-    bool found = false;
-    std::string_view list = *classes;
-    while (!list.empty()) {
-      std::size_t begin = 0;
-      while (begin < list.size() && IsBlankChar(list[begin])) ++begin;
-      std::size_t end = begin;
-      while (end < list.size() && !IsBlankChar(list[end])) ++end;
-      const std::string_view one = list.substr(begin, end - begin);
-      list.remove_prefix(end);
-      if (one.empty()) continue;
-      const auto rule = ClassRules.find(std::string(one));
-      std::string_view ruled;
-      if (rule != ClassRules.end() && SvgStyleProperty(rule->second, name, ruled)) {
-        value = ruled;
-        found = true;
-      }
+  const std::vector<const SvgDeclarations*>& rules = ElementClassRules();
+  for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+    if (const auto found = (*rule)->find(std::string(name)); found != (*rule)->end()) {
+      value = found->second;
+      return true;
     }
-    if (found) return true;
   }
   if (const std::string* attribute = SvgAttribute(name)) {
     value = *attribute;
     return true;
   }
   return false;
+}
+
+const std::vector<const SvgDeclarations*>& SvgReader::ElementClassRules() const {
+  if (classesAt_ == MarkupPosition() && classesVersion_ == styleVersion_) return classRules_;
+  classesAt_ = MarkupPosition();
+  classesVersion_ = styleVersion_;
+  classRules_.clear();
+  const std::string* classes = SvgAttribute("class");
+  if (classes == nullptr || ClassRules.empty()) return classRules_;
+  std::string_view list = *classes;
+  while (!list.empty()) {
+    std::size_t begin = 0;
+    while (begin < list.size() && IsBlankChar(list[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < list.size() && !IsBlankChar(list[end])) ++end;
+    const std::string_view one = list.substr(begin, end - begin);
+    list.remove_prefix(end);
+    if (one.empty()) continue;
+    if (const auto rule = ClassRules.find(std::string(one)); rule != ClassRules.end())
+      classRules_.push_back(&rule->second);
+  }
+  // A class named again counts once, where it was named last: that is the mention whose rules the
+  // order of the list lets win.
+  std::unordered_set<const SvgDeclarations*> seen;
+  std::vector<const SvgDeclarations*> once;
+  for (auto rule = classRules_.rbegin(); rule != classRules_.rend(); ++rule)
+    if (seen.insert(*rule).second) once.push_back(*rule);
+  classRules_.assign(once.rbegin(), once.rend());
+  return classRules_;
 }
 
 bool SvgReader::SvgLengthProperty(std::string_view name, float& value) const {
@@ -290,6 +306,8 @@ void SvgReader::ProcessSvgElement() {
         ObjectSubcode = static_cast<u8>(TokenKind);
         if (InDefs && SvgAttribute("id") != nullptr)
           DefinitionElement();
+        else if (!InDefs && SvgAttribute("id") != nullptr && row->code != SvgDefsCode && row->code != SvgStyleCode)
+          DrawnDefinition(*row);
         else if (!InDefs || row->code == SvgGroupCode || row->code == SvgAnchorCode || row->code == SvgViewportCode ||
                  row->code == SvgDefsCode || row->code == SvgStyleCode)
           (this->*row->handler)();

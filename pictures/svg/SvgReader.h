@@ -26,6 +26,7 @@
 #include "text/MarkupReaderBase.h"
 
 class TextContainer;
+struct SvgElementRow;
 struct SvgTextState;
 
 // The object codes of the elements, kept in ObjectCode while an element is handled.
@@ -65,6 +66,8 @@ struct SvgDefsGroup {
   bool HasViewBox = false;
   float ViewBox[4] = {0, 0, 0, 0};
   std::string Fit;
+  // Uses inside wait for their definitions: a use of this one waits too, until they are filled.
+  bool HoldsPendingUses = false;
 };
 
 // The paint at a use, which the objects of the definition take where they do not set their own.
@@ -74,6 +77,8 @@ struct SvgUsePaint {
   RgbColour Pen;
   u8 FillStyle = 1;
   u8 LineStyle = 0;
+  // The parts the use, standing in a definition, leaves to the use of that definition.
+  u8 PassOn = 0;
 };
 
 // A "use" of an id not defined yet where it stands: an empty group in the drawing that receives
@@ -96,6 +101,9 @@ struct SvgFillReference {
   std::string Id;
   FillAttributes* Target;  // a fill of an object of the drawing
 };
+
+// The properties a class's rules set: name -> value.
+using SvgDeclarations = std::unordered_map<std::string, std::string>;
 
 class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
  public:
@@ -150,10 +158,16 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ResolveSvgReferences();
   void FreeSvgLists();
   // Gives the objects of an instance whose paint comes from their use the paint of the use.
-  void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) const;
+  void PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint);
   // Appends to the use the definition's instance, painted, fitted and placed as the use says; none
   // when that would take the objects the drawing's instances copy past MaxInstancedObjects.
   void PlaceInstance(const SvgDefsGroup& group, SvgUseReference& use);
+  // Ellipses and rectangles hold only bounds along the axes: before a transform that turns or slants
+  // them, those of the list (and of its groups) become a Bezier outline and a polygon of corners.
+  void MakeTurnable(VectorList& list);
+  // Counts a copy of the objects against MaxInstancedObjects; false, with one warning a drawing,
+  // when it would pass it (the copy is then left out).
+  bool TakeCopyBudget(const VectorList& objects);
   // The width and height of a viewport or a use: left out 100%, a percentage of the drawing's frame;
   // 0 where that is unknown.
   void ViewportSize(float& width, float& height) const;
@@ -187,11 +201,13 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // read (lists are not swapped: that re-owns every object, and containers would cost the square of
   // the drawing).
   VectorList* Target = &Drawing;
-  // Class name -> the declarations of its rules, in the order of the style sheets.
-  std::unordered_map<std::string, std::string> ClassRules;
+  // Class name -> what its rules declare, read once as the style sheets come: a later rule's
+  // declaration of a property replaces an earlier one.
+  std::unordered_map<std::string, SvgDeclarations> ClassRules;
   // The pen, fill and font in force: what the containers around the element set.
   PsState& PaintState = State.Ps;
   SvgOpacity Opacity;
+  // The current point of path data, which a path that begins without a moveto goes on from.
   float CurrentX = 0.0f;
   float CurrentY = 0.0f;
   // Containers and texts open around the element; deeper ones are stepped over (MaxSvgNesting).
@@ -214,6 +230,9 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void FinishShape(VectorObject* object, LineAttributes* line, FillAttributes* fill);
   // An element inside defs: kept by id when it has one.
   void DefinitionElement();
+  // An element with an id outside defs: drawn where it stands, and a copy of what it drew kept by
+  // its id for the uses of it.
+  void DrawnDefinition(const SvgElementRow& row);
   void ReadGradient(const std::string& name, SvgDefsGroup& group);
   void AddEllipse(float cx, float cy, float rx, float ry);
   void PointShape(bool closed);
@@ -222,6 +241,8 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   bool HasContentToRead(std::string_view name, const char* description);
   // Notes which paint of the object, made inside a definition, comes from its use.
   void MarkUsePaint(const VectorObject* object);
+  // The parts of the paint (SvgUsePaint's) that the element, inside a definition, takes from its use.
+  u8 PaintFromUse() const;
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
   // Says once on the console that content nested too deep was left out.
@@ -244,6 +265,15 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ReadStyleSheet(std::string_view sheet);
 
  private:
+
+  // The rules of the element's classes, each class once, in the order of its last mention (the
+  // last rule that sets a property wins); made once an element, for the tag that ends at
+  // classesAt_ with the style sheets as classesVersion_ found them.
+  const std::vector<const SvgDeclarations*>& ElementClassRules() const;
+  mutable std::vector<const SvgDeclarations*> classRules_;
+  mutable u64 classesAt_ = ~u64{0};
+  mutable u64 classesVersion_ = 0;
+  u64 styleVersion_ = 1;
 
   bool consumed_ = true;
   // Every group read, kept until the end: pending references may point into a second definition of
@@ -280,6 +310,8 @@ const SvgElementRow* FindSvgElement(std::string_view name);
 
 // A closed ellipse of four cubic segments, for the shapes a transform turns.
 VectorCurve* EllipseCurve(float cx, float cy, float rx, float ry);
+// The closed polygon of the rectangle's corners, from (x0, y0) round to (x1, y1); null without memory.
+VectorPolygon* CornerPolygon(float x0, float y0, float x1, float y1);
 // Scales the pen widths of the objects (and of nested groups) by the factor of a transform.
 void ScaleLineWidths(VectorList& list, double factor);
 // The map that fits a view box (x, y, width, height) into a rectangle as preserveAspectRatio says:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <tuple>
 
 #include "charsets/CharsetConverter.h"
@@ -17,6 +18,7 @@
 #include "pictures/DataUriPicture.h"
 #include "pictures/ExternalImage.h"
 #include "pictures/PictureText.h"
+#include "pictures/Pictures.h"
 #include "pictures/svg/SvgReader.h"
 #include "text/HtmlEntities.h"
 
@@ -218,6 +220,7 @@ void SvgReader::SvgImage() {
     else
       image = ReadExternalImage(*this, name.c_str());
   }
+  if (!image.IsEmpty()) ReduceLargePicture(*this, image, shown.Text());
   if (!PlaceSvgImage(image, x, y, width, height)) {
     if (!shown.IsEmpty() && ShowMessageOfKind(N_("Cannot load image file")))
       ReportSvg(_("\nError: Cannot load image file: \"%s\"."), shown.Text());
@@ -232,9 +235,11 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
   SvgTransform transform;
   const bool transformed = ElementTransform(transform);
   if (image.Raster != nullptr) {
-    // Without a size the picture takes its own, one pixel a unit.
-    if (width <= 0) width = static_cast<float>(image.Raster->GetSize());
-    if (height <= 0) height = static_cast<float>(image.Raster->RowCount());
+    // Without a size the picture takes its own, one pixel a unit: the size it had before any
+    // reduction.
+    const std::optional<RasterReduction> reduced = FindRasterReduction(image);
+    if (width <= 0) width = static_cast<float>(reduced ? reduced->Width : image.Raster->GetSize());
+    if (height <= 0) height = static_cast<float>(reduced ? reduced->Height : image.Raster->RowCount());
     auto* raster = new (std::nothrow) VectorRaster(x + width / 2, y + height / 2, width, height, 0.0f);
     if (raster == nullptr) return false;
     // The drawing's y axis points down until the picture is finished: the raster's top edge is its

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/images/PngWriter.h"
 #include "tests/images/eps/GsCheck.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
@@ -118,6 +119,56 @@ TEST_P(PictureDocumentFolder, FigureShowsThePicturesPixels) {
     ASSERT_EQ(std::sscanf(size.out.c_str(), "%u %u", &width, &height), 2) << size.err;
     EXPECT_TRUE(RenderAtPictureSize(dir.Path(), "pic.eps", width, height));
     EXPECT_EQ(PixelsApart(dir.Path(), "1%"), "0");
+  }
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    u32 group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (i + k < bytes.size() ? static_cast<u8>(bytes[i + k]) : 0);
+    for (std::size_t k = 0; k < 4; ++k) text += k <= bytes.size() - i ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return text;
+}
+
+// A 390 KB PNG of 20000 x 20000 black pixels (400 MB of zeros, compressed) as the document, in a
+// page as a data URI and in a drawing as an image: each figure holds at most the cap's pixels
+// (5000 x 5000 here), the log says so, and the run holds no raster of the picture's full size.
+TEST(PictureDocument, APictureOfGigapixelsIsReducedToTheCap) {
+  const std::string bomb = ZeroGrayPng(20000, 20000);
+  const std::string uri = "data:image/png;base64," + Base64(bomb);
+  const struct {
+    const char* name;
+    std::string document;
+  } carriers[] = {
+      {"pic.png", bomb},
+      {"page.html", "<html><body><p>Before</p><img src=\"" + uri + "\"><p>After</p></body></html>"},
+      {"drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+                      "height='50'><image width='100' height='50' xlink:href='" + uri + "'/></svg>"},
+  };
+  for (const auto& carrier : carriers) {
+    SCOPED_TRACE(carrier.name);
+    ScratchDir dir;
+    dir.Write(carrier.name, carrier.document);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {carrier.name, "doc.tex", "-S", "-l"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(run.peakKilobytes, 200 * 1024) << "peak resident memory";
+#endif
+    const std::string log = std::filesystem::path(carrier.name).stem().string() + ".log";
+    EXPECT_NE(dir.Read(log).find("of 20000 x 20000 pixels is reduced to 5000 x 5000"), std::string::npos);
+    std::uintmax_t figures = 0;
+    for (const std::string& name : dir.Names())
+      if (name.ends_with(".eps")) figures += std::filesystem::file_size(dir / name);
+    EXPECT_GT(figures, 0u);
+    // The hexadecimal samples of 5000 x 5000 gray pixels, where the whole picture wrote 806 MB.
+    EXPECT_LT(figures, 5000u * 5000u * 2 + (8u << 20));
+    if (HaveLatex()) {
+      EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    }
   }
 }
 

@@ -136,8 +136,8 @@ TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
 // An equation object: an OLE1 header and a compound file that holds the MathType data. The formula
 // stands in the text, and the object's result does not.
 TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
+  SKIP_WITHOUT_CORPUS();
   const std::string equation = ReadWholeFile(CorpusDir() + "/mtef/jure-mathtype-mt3-frac.bin");
-  if (equation.empty()) GTEST_SKIP() << "no corpus";
   std::string hex = Hex(Ole1Object("Equation.3", equation));
   // Writers break the hex into lines, a pair split by a line break included.
   for (std::size_t at = 71; at < hex.size(); at += 129) hex.insert(at, "\r\n");
@@ -156,8 +156,8 @@ TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
 // table stays one table with its columns (a displayed formula ended it, and the rows after it stood
 // in a table without a column list, which stops LaTeX).
 TEST(RtfCorpusTest, AnEquationInACellStaysInItsTable) {
-  const std::string equation = ReadWholeFile(std::string(VARNELLE_CORPUS) + "/mtef/jure-mathtype-mt3-frac.bin");
-  if (equation.empty()) GTEST_SKIP() << "no corpus";
+  SKIP_WITHOUT_CORPUS();
+  const std::string equation = ReadWholeFile(CorpusDir() + "/mtef/jure-mathtype-mt3-frac.bin");
   const std::string object =
       "{\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata " + Hex(Ole1Object("Equation.3", equation)) + "}}";
   const std::string document = "{\\rtf1\\ansi\n\\trowd\\cellx3000\\cellx6000\\pard\\intbl {\\*\\bkmkstart one}"

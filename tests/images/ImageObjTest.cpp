@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "images/ImageObj.h"
@@ -227,6 +228,28 @@ TEST(ReducePalette, IndexedImagesKeepOnlyTheEntriesInUse) {
   EXPECT_EQ(image.Palette->GetValue(0), 3 * 0x010101u ^ 0x5A);
   EXPECT_EQ(image.Palette->GetValue(1), 7 * 0x010101u ^ 0x5A);
   EXPECT_EQ(GetPixelRGB(image, 0, 0), before);
+}
+
+// Rasters above the figure cap, whatever loaded them, keep every n-th row and column before they
+// are written; the first image of a chain that is below it stays whole.
+TEST(ReduceLargeRasters, KeepsEveryNthSampleAboveTheCapOnly) {
+  ImageObj image(MakeRaster2D(7001, 5000, 1));
+  ASSERT_NE(image.Raster, nullptr);
+  for (u32 y = 0; y < 5000; y += 2) image.Raster->SetValue2D(6998, y, 1);
+  auto* small = new ImageObj(MakeRaster2D(100, 100, 8));
+  image.Next = small;
+  ReduceLargeRasters(image);
+  ASSERT_EQ(image.Raster->GetSize(), 3501u);
+  ASSERT_EQ(image.Raster->RowCount(), 2500u);
+  EXPECT_EQ(image.Raster->GetPlanes(), 1);
+  EXPECT_EQ(image.Raster->GetValue2D(3499, 1249), 1u);
+  EXPECT_EQ(image.Raster->GetValue2D(3498, 1249), 0u);
+  const std::optional<RasterReduction> noted = FindRasterReduction(image);
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_EQ(noted->Width, 7001u);
+  EXPECT_EQ(noted->Step, 2u);
+  EXPECT_EQ(small->Raster->GetSize(), 100u);
+  EXPECT_FALSE(FindRasterReduction(*small).has_value());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // Writes small PNG files for the loader tests through libpng: the picture is given by its rows as
 // libpng takes them (samples big-endian, packed from the high bits).
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,5 +53,48 @@ inline std::string EncodePng(const PngPicture& picture) {
   png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+// A PNG of width x height black 8-bit gray pixels written without ever holding its rows: the image
+// data is one zlib stream of zeros (each row's filter byte and samples), which compresses about a
+// thousand to one, so 20000 x 20000 pixels take some 390 KB.
+inline std::string ZeroGrayPng(u32 width, u32 height) {
+  std::string bytes = "\x89PNG\r\n\x1a\n";
+  const auto chunk = [&bytes](const char* type, const std::string& data) {
+    const auto be32 = [&bytes](u32 v) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+    };
+    be32(static_cast<u32>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    bytes += typed;
+    be32(static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  std::string header;
+  for (u32 v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8 bits, gray, deflate, filter 0, not interlaced
+  chunk("IHDR", header);
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::vector<u8> zeros(1 << 20, 0);
+  std::vector<u8> out(1 << 16);
+  std::string data;
+  u64 left = u64{height} * (u64{width} + 1);
+  do {
+    const uInt take = static_cast<uInt>(std::min<u64>(left, zeros.size()));
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = take;
+    left -= take;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      data.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (left > 0);
+  deflateEnd(&z);
+  chunk("IDAT", data);
+  chunk("IEND", "");
   return bytes;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,65 @@ TEST(LoadPngImage, ACutFileKeepsTheRowsBeforeTheCut) {
   EXPECT_TRUE(sawPartial);
   EXPECT_TRUE(Load("\x89PNG\r\n\x1a\n").IsEmpty());
   EXPECT_TRUE(Load("GIF89a").IsEmpty());
+}
+
+// A picture above the figure cap comes reduced to every n-th row and column, read row by row (also
+// pass by pass when interlaced), with its size before noted; the bomb of 20000 x 20000 black pixels
+// in a few hundred kilobytes comes as 5000 x 5000 without its 400 MB raster ever being held.
+TEST(LoadPngImage, APictureAboveTheCapIsReducedWhileRead) {
+  struct Reduced {
+    const char* name;
+    int depth;
+    bool interlaced;
+  };
+  // 7001 x 5000 is just above the cap: every second sample, 3501 x 2500 of them.
+  constexpr u32 Width = 7001, Height = 5000;
+  const auto sample = [](u32 x, u32 y, int depth) { return ((x / 2) * 7 + (y / 2) * 3) % (1u << depth); };
+  for (const Reduced& c : {Reduced{"gray 8", 8, false}, Reduced{"gray 8 interlaced", 8, true},
+                           Reduced{"gray 2 interlaced", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    PngPicture picture;
+    picture.width = Width;
+    picture.height = Height;
+    picture.depth = c.depth;
+    picture.interlaced = c.interlaced;
+    for (u32 y = 0; y < Height; ++y) {
+      std::vector<u8> row((Width * c.depth + 7) / 8);
+      for (u32 x = 0; x < Width; ++x)
+        row[x * c.depth / 8] |= static_cast<u8>(sample(x, y, c.depth) << (8 - c.depth - x * c.depth % 8));
+      picture.rows.push_back(std::move(row));
+    }
+    const ImageObj image = Load(EncodePng(picture));
+    ASSERT_NE(image.Raster, nullptr);
+    ASSERT_EQ(image.Raster->GetSize(), 3501u);
+    ASSERT_EQ(image.Raster->RowCount(), 2500u);
+    EXPECT_EQ(image.Raster->GetPlanes(), c.depth);
+    for (u32 y : {0u, 1u, 1249u, 2499u})
+      for (u32 x : {0u, 1u, 2u, 1750u, 3500u})
+        EXPECT_EQ(image.Raster->GetValue2D(x, y), sample(2 * x, 2 * y, c.depth)) << x << "," << y;
+    const std::optional<RasterReduction> noted = FindRasterReduction(image);
+    ASSERT_TRUE(noted.has_value());
+    EXPECT_EQ(noted->Width, Width);
+    EXPECT_EQ(noted->Height, Height);
+    EXPECT_EQ(noted->Step, 2u);
+  }
+  const ImageObj bomb = Load(ZeroGrayPng(20000, 20000));
+  ASSERT_NE(bomb.Raster, nullptr);
+  EXPECT_EQ(bomb.Raster->GetSize(), 5000u);
+  EXPECT_EQ(bomb.Raster->RowCount(), 5000u);
+  // A picture whose one row passes the raster limit is refused, reduced or not.
+  std::string endless = ZeroGrayPng(1, 1);
+  const std::string wide = std::string("IHDR") + std::string("\x77\x35\x94\x00", 4) + endless.substr(20, 9);  // 2 000 000 000 wide
+  const u32 crc = static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(wide.data()), 17));
+  endless.replace(12, 17, wide);
+  for (int i = 0; i < 4; ++i) endless[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  EXPECT_TRUE(Load(endless).IsEmpty());
+  // Below the cap nothing changes and nothing is noted.
+  const ImageObj small = Load(ZeroGrayPng(5000, 7000));
+  ASSERT_NE(small.Raster, nullptr);
+  EXPECT_EQ(small.Raster->GetSize(), 5000u);
+  EXPECT_EQ(small.Raster->RowCount(), 7000u);
+  EXPECT_FALSE(FindRasterReduction(small).has_value());
 }
 
 }  // namespace

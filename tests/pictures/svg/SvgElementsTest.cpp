@@ -63,6 +63,13 @@ TEST_F(SvgElementsTest, EachShapeWithItsTransformAndBox) {
       {"<line x1='1' y1='2' x2='11' y2='22' transform='translate(1)'/>", Kind::PolyLine, {2, 2, 12, 22}},
       {"<polyline points='0,0 10,10 20,0' fill='none' transform='scale(2)'/>", Kind::PolyLine, {0, 0, 40, 20}},
       {"<polygon points='0,0 10,10 20,0' transform='translate(0 -5)'/>", Kind::Polygon, {0, -5, 20, 5}},
+      // A group or a use that turns circles and rectangles turns their outlines, not their boxes.
+      {"<g transform='rotate(90)'><circle cx='10' r='1'/></g>", Kind::Curve, {-1, 9, 1, 11}},
+      {"<defs><rect id='r' width='2' height='1'/></defs><use href='#r' transform='rotate(90)'/>", Kind::Polygon,
+       {-1, 0, 0, 2}},
+      // Coordinates left out are 0, whatever a path before left as its current point.
+      {"<path d='M50,60'/><circle r='5'/>", Kind::Ellipse, {-5, -5, 5, 5}},
+      {"<path d='M50,60'/><line x2='10' y2='10'/>", Kind::PolyLine, {0, 0, 10, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -106,6 +113,14 @@ TEST_F(SvgElementsTest, PaintFromAttributesStylesAndClassesInCssOrder) {
        {255, 0, 0}, 0, {}, 1},
       {"<style>.a{fill:red}.a{fill:blue}</style><rect class='a' width='1' height='1'/>", 1, {0, 0, 255}, 0, {}, 1},
       {"<style><![CDATA[.a{fill:red}]]></style><rect class='a' width='1' height='1'/>", 1, {255, 0, 0}, 0, {}, 1},
+      // Of two classes that set a property, the one the list names last wins, a class named twice
+      // counting where it was named last; rules of one class gathered from several sheets.
+      {"<style>.a{fill:red}.b{fill:blue}</style><rect class='a b a' width='1' height='1'/>", 1, {255, 0, 0}, 0, {},
+       1},
+      {"<style>.a{fill:red}.b{fill:blue}</style><rect class='b a b' width='1' height='1'/>", 1, {0, 0, 255}, 0, {},
+       1},
+      {"<style>.a{fill:red;stroke:lime}</style><style>.a{fill:blue}</style><rect class='a' width='1' height='1'/>", 1,
+       {0, 0, 255}, 1, {0, 255, 0}, 1},
       // Selectors that name more than a class give no class rule.
       {"<style>rect.a{fill:red} .a:hover{fill:red}</style><rect class='a' width='1' height='1'/>", 1, {0, 0, 0}, 0,
        {}, 1},
@@ -198,6 +213,13 @@ TEST_F(SvgElementsTest, UsesPaintWhatTheirDefinitionLeavesOpen) {
       {"<symbol id='s'><rect width='1' height='1' fill='lime'/></symbol><use href='#s' stroke='red'/>", {0, 255, 0}, 1,
        {255, 0, 0}},
       {"<g fill='red'><defs><rect id='p' width='1' height='1'/></defs></g><use href='#p'/>", {0, 0, 0}, 0, {}},
+      // Through a use inside a definition, from the use of that definition; a paint the inner use
+      // sets itself stays.
+      {"<defs><rect id='c' width='1' height='1'/><g id='b'><use href='#c'/></g></defs><use href='#b' fill='red'/>",
+       {255, 0, 0}, 0, {}},
+      {"<defs><rect id='c' width='1' height='1'/><g id='b'><use href='#c' fill='blue'/></g></defs>"
+       "<use href='#b' fill='red' stroke='lime'/>",
+       {0, 0, 255}, 1, {0, 255, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -249,6 +271,17 @@ TEST_F(SvgElementsTest, DefinitionsAreDrawnOnlyWhereUsedBeforeOrAfter) {
       {"<symbol id='s'><rect width='3' height='3'/></symbol><use xlink:href='#s' y='1'/>", {{0, 1, 3, 4}}},
       // A stray end of defs changes nothing.
       {"</defs><rect width='1' height='1'/>", {{0, 0, 1, 1}}},
+      // An element with an id outside defs is drawn where it stands and used as a definition: on its
+      // own axes with its own transform, without the transforms of the containers around it; a
+      // use of a group holding uses brings their copies too, and a use inside waiting for its
+      // definition fills the group's copy when it comes.
+      {"<g transform='translate(100,0)'><rect id='r' width='2' height='1' transform='translate(1,0)'/></g>"
+       "<use href='#r' y='10'/>",
+       {{101, 0, 103, 1}, {1, 10, 3, 11}}},
+      {"<g id='b'><rect id='r' width='2' height='1'/><use href='#r' x='5'/></g><use href='#b' y='10'/>",
+       {{0, 0, 2, 1}, {5, 0, 7, 1}, {0, 10, 2, 11}, {5, 10, 7, 11}}},
+      {"<g id='b'><use href='#later'/></g><use href='#b' x='10'/><rect id='later' width='1' height='1'/>",
+       {{0, 0, 1, 1}, {10, 0, 11, 1}, {0, 0, 1, 1}}},
       // The first definition of an id counts (its outline's box holds the parts' unit pens); the second,
       // with its references still pending, is kept until the end all the same.
       {"<defs><path id='a' d='M0 0 h2 v2z' fill='url(#g)'/><path id='a' d='M0 0 h9 v9z' fill='url(#g)'/></defs>"
@@ -289,6 +322,15 @@ TEST_F(SvgElementsTest, StyleSheetsAndNestingAreBounded) {
   const auto run = ReadSvg("<style>." + std::string(2000, 'k') + "{fill:red}</style><rect width='1' height='1'/>");
   EXPECT_NE(run->messages.find("Style key is too big"), std::string::npos);
   EXPECT_EQ(run->Objects().size(), 1u);
+  // Thousands of rules of one class, and an element naming it thousands of times: each rule is
+  // read once and the class counted once, not every rule again for every mention.
+  std::string rules, classes;
+  for (int i = 0; i < 5000; ++i) rules += ".a{fill:red}";
+  for (int i = 0; i < 20000; ++i) classes += "a ";
+  const auto ruled = ReadSvg("<style>" + rules + "</style><rect class='" + classes + "' width='1' height='1'/>");
+  const auto* rect = ruled->First<VectorRectangle>();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->Fill.Foreground, (RgbColour{255, 0, 0}));
   // Groups nested far deeper than any drawing: the depth stays bounded and the reading ends.
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<g>";
