@@ -164,7 +164,8 @@ void DocBookReader::Classify(u8& action, u8& subcode) {
   TagAction(StartRows, EndRows, action, subcode);
   const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
                    TokenKind == MarkupTokenKind::EmptyElement;
-  if (action == ActNone && tag &&
+  // Inside a listing the text's own blanks are all there is.
+  if (action == ActNone && tag && kept_ == nullptr &&
       std::find(std::begin(InlineElements), std::end(InlineElements), TagName()) == std::end(InlineElements))
     action = ActBlank;
   // The encoding takes effect at once, whatever is being written.

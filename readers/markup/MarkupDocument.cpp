@@ -351,7 +351,15 @@ void MarkupDocument::LogToken(u8 action) {
       else std::fprintf(LogStream, "!%c", TokenChar > 0 && TokenChar < 256 ? static_cast<char>(TokenChar) : '?');
       break;
     case ActBlank:
-    case ActNoBreakSpace: std::fputc(' ', LogStream); break;
+    case ActNoBreakSpace:
+      // A tag that stands for a blank between words is named as the tag it is.
+      if (TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
+          TokenKind == MarkupTokenKind::EmptyElement) {
+        std::fprintf(LogStream, _("\n%*s [%s %s]   "), 2 * NestingDepth, "", TokenText.c_str(), ObjectDescription);
+        break;
+      }
+      std::fputc(' ', LogStream);
+      break;
     case ActLineEnd: std::fputc('\n', LogStream); break;
     case ActUnknownEntity: std::fprintf(LogStream, "!%s", TokenText.c_str()); break;
     default:

@@ -43,6 +43,8 @@ TEST(DocBookTest, ElementsBecomeLatex) {
       {"<programlisting>\nif (x)\n  y;\n\n\tz;\n</programlisting>",
        {"\\begin{flushleft}", "{\\tt if\\ (x)\\\\\n", "\\mbox{}~\\ y;\\\\\n", "\\mbox{}\\\\\n",
         "\\mbox{}~\\ \\ \\ \\ \\ \\ \\ z;}", "\\end{flushleft}"}},
+      // inside a listing an element adds no blank
+      {"<programlisting>a<co id=\"c\"/>b</programlisting>", {"{\\tt ab}"}},
       // an equation of <alt> text alone: mathematics where LaTeX reads it as such, else its text
       {"<equation><alt>a^2 + b_{1} = \\frac{1}{2}</alt></equation>", {"$a^2 + b_{1} = \\frac{1}{2}$"}},
       {"<equation><alt>x^n &ne; z^n</alt></equation>", {"x\\^{}n $\\neq$ z\\^{}n"}},
