@@ -243,7 +243,10 @@ int RunConversion(int argc, const char* const* argv) {
     reader->BindFiles(std::move(input), document.Position(), ThisRun().TblFile, ThisRun().StrFile, ThisRun().LogFile,
                       ThisRun().MessageStream);
     converted = reader->ConvertFirstPass() > 0;
+    const DynString unsupported = reader->UnsupportedContent;
     reader.reset();
+    if (!converted && !unsupported.IsEmpty())
+      ExitProgram(ExitUnsupportedFormat, unsupported.Text(), &ThisRun().DetectedFormat);
   }
   if (converted) RunSecondPass();
   else if (Setting().Verbosity > 0)

@@ -68,6 +68,10 @@ class DocumentReader {
 
   // The reader's whole pass 1 over its bound input: 1 when it ran, 0 or below for an empty input.
   virtual int ConvertFirstPass() = 0;
+  // Left by a pass that converted nothing from an input that is not empty but holds nothing of a
+  // kind converted here (a compound file of a spreadsheet): what the input holds, for the run's
+  // "Unsupported format". Empty otherwise: the input held nothing.
+  DynString UnsupportedContent;
 
   // Services that the float writers, the picture inclusion and nested conversions ask of a reader.
   // Each answers true when the reader gives the service; the base gives none.

@@ -58,6 +58,7 @@ void WriteMessage(FILE* out, int code, const char* text, const FormatInfo* recor
       if (record != nullptr) {
         std::fprintf(out, "(%s", record->longName != nullptr ? record->longName : "");
         if (record->version != 0) std::fprintf(out, " r%u.%u", record->version >> 8, record->version & 0xFFu);
+        if (given[0] != '\0') std::fprintf(out, _(" holding %s"), given);
         std::fputs(")", out);
       }
       std::fputs("!\n", out);

@@ -117,10 +117,11 @@ std::string_view MarkupStart(const ByteView& input, std::string& decoded, bool* 
 
 }  // namespace
 
-// After blanks, comments, declarations ("<!" or "<?" to ">") and META tags, the first element is
-// HTML. A byte-order mark may stand before it (the markup is then Unicode text, which HTML beats).
+// After blanks, comments, declarations ("<!" or "<?" to ">", a DOCTYPE's internal subset "[" to "]"
+// whose declarations hold ">" of their own) and META tags, the first element is HTML. A byte-order
+// mark may stand before it (the markup is then Unicode text, which HTML beats).
 int CheckHtml(ByteView& input, FormatInfo* record) {
-  enum { Text, Open, Name, Meta, Skip, Bang, BangDash, Comment };
+  enum { Text, Open, Name, Meta, Skip, Bang, BangDash, Comment, Subset };
   constexpr int HtmlScore = 1;
   constexpr int MarkedHtmlScore = 2;  // above the Unicode text that the file also is
   std::string decoded;
@@ -155,7 +156,9 @@ int CheckHtml(ByteView& input, FormatInfo* record) {
         if (c == '>' && dashes >= 2) return scan.Go(Text);
         dashes = c == '-' ? dashes + 1 : 0;
         return KeepScanning;
+      case Subset: return c == ']' ? scan.Go(Skip) : KeepScanning;
       default:  // Skip
+        if (c == '[') return scan.Go(Subset);
         return c == '>' ? scan.Go(Text) : KeepScanning;
     }
   });
@@ -203,11 +206,11 @@ int CheckSvg(ByteView& input, FormatInfo* record) {
   return score;
 }
 
-// Case-sensitive: an XML declaration followed by a DOCTYPE of abiword, book or article, or a first
-// element book or article (the DocBook that pandoc and most tools write). Any other content after
-// the declaration is plain XML.
+// Case-sensitive: an XML declaration followed by a DOCTYPE of abiword (or abw, which AbiWord itself
+// writes), book, article or chapter, or a first element book, article or chapter (the DocBook that
+// pandoc and most tools write). Any other content after the declaration is plain XML.
 int CheckXml(ByteView& input, FormatInfo* record) {
-  enum { Text, Open, Declaration, AfterDeclaration, Doctype, DoctypeA, AbiWord, Book };
+  enum { Text, Open, Declaration, AfterDeclaration, Doctype, DoctypeA, DoctypeAb, AbiWord, Book };
   constexpr int Xml = 1;
   constexpr int AbiWordScore = 2;
   constexpr int DocBookScore = 3;
@@ -223,6 +226,7 @@ int CheckXml(ByteView& input, FormatInfo* record) {
       case Open:
         if (c == 'b') return scan.Expect("ook", Book, Miss);
         if (c == 'a') return scan.Expect("rticle", Book, Miss);
+        if (c == 'c') return scan.Expect("hapter", Book, Miss);
         if (c == '?') return scan.Expect("xml version", Declaration, Miss);
         return Miss;
       case Declaration: return c == '>' ? scan.Go(AfterDeclaration) : KeepScanning;
@@ -233,11 +237,15 @@ int CheckXml(ByteView& input, FormatInfo* record) {
         if (IsSpace(c)) return KeepScanning;
         if (c == 'a') return scan.Go(DoctypeA);
         if (c == 'b') return scan.Expect("ook", Book, Xml);
+        if (c == 'c') return scan.Expect("hapter", Book, Xml);
         return Xml;
       case DoctypeA:
-        if (c == 'b') return scan.Expect("iword", AbiWord, Xml);
+        if (c == 'b') return scan.Go(DoctypeAb);
         if (c == 'r') return scan.Expect("ticle", Book, Xml);
         return Xml;
+      case DoctypeAb:
+        if (c == 'i') return scan.Expect("word", AbiWord, Xml);
+        return c == 'w' ? scan.Go(AbiWord) : Xml;
       case AbiWord:
         if (c != '>') return KeepScanning;
         record->longName = record->readerName = "abiword";
@@ -253,9 +261,10 @@ int CheckXml(ByteView& input, FormatInfo* record) {
   return score;
 }
 
-// Like CheckHtml for a first element BOOK or ARTICLE, with "<?" declarations skipped as well.
+// Like CheckHtml for a first element BOOK, ARTICLE or CHAPTER, with "<?" declarations and a DOCTYPE's
+// internal subset skipped as well.
 int CheckDocBook(ByteView& input, FormatInfo* record) {
-  enum { Text, Open, Name, Meta, Skip };
+  enum { Text, Open, Name, Meta, Skip, Subset };
   constexpr int DocBookScore = 2;  // below CheckXml's, which also knows a book that follows a DOCTYPE
   ScanState scan;
   int score = ScanFromStart(input, ScanLimit, true, [&scan](int c) {
@@ -269,13 +278,16 @@ int CheckDocBook(ByteView& input, FormatInfo* record) {
         if (c == '!' || c == '?') return scan.Go(Skip);
         if (c == 'B') return scan.Expect("OOK", Name, Miss);
         if (c == 'A') return scan.Expect("RTICLE", Name, Miss);
+        if (c == 'C') return scan.Expect("HAPTER", Name, Miss);
         if (c == 'M') return scan.Expect("ETA", Meta, Miss);
         return Miss;
       case Name: return c == '>' ? DocBookScore : KeepScanning;
       case Meta:
         if (IsSpace(c)) return scan.Go(Skip);
         return c == '>' ? scan.Go(Text) : Miss;
+      case Subset: return c == ']' ? scan.Go(Skip) : KeepScanning;
       default:  // Skip
+        if (c == '[') return scan.Go(Subset);
         return c == '>' ? scan.Go(Text) : KeepScanning;
     }
   });

@@ -1,6 +1,8 @@
 #include "core/FormatDetection.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "core/ExitProgram.h"
@@ -79,11 +81,13 @@ DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record, const Mappe
       record->score = static_cast<float>(score);
     }
   }
-  // Text in UTF-8 without a byte-order mark, the usual form, is taken when nothing else is.
+  // Text in UTF-8 or UTF-16 without a byte-order mark is taken when nothing else is: many binary
+  // formats hold as many zero bytes as UTF-16 text.
   if (best <= 0) {
     candidate.documentStart = 0;
     candidate.version = 0;
-    if (CheckUtf8Text(input, &candidate) <= 0) return DetectionResult::NotDetected;
+    if (CheckUtf8Text(input, &candidate) <= 0 && CheckUtf16Text(input, &candidate) <= 0)
+      return DetectionResult::NotDetected;
     *record = candidate;
     record->score = 0.5F;
   }
@@ -153,6 +157,40 @@ int CheckUtf8Text(ByteView& input, FormatInfo* record) {
   return 1;
 }
 
+int CheckUtf16Text(ByteView& input, FormatInfo* record) {
+  // The first 4 KiB tell; a character takes two bytes, so the text is of even length.
+  constexpr std::size_t Utf16ScanLimit = 4096;
+  std::span<const u8> bytes = input.Rest().Bytes();
+  if (bytes.size() < 4 || bytes.size() % 2 != 0) return 0;
+  bytes = bytes.first(std::min(bytes.size(), Utf16ScanLimit));
+  // For each byte order: the characters whose high byte is zero (ASCII and Latin-1, the zero bytes
+  // at odd or at even offsets), and whether every character is text (no control character but
+  // tab, line and page ends, no NUL).
+  std::size_t narrow[2] = {0, 0};
+  bool text[2] = {true, true};
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    for (int big = 0; big < 2; ++big) {
+      const u8 high = bytes[i + (big != 0 ? 0 : 1)];
+      const u8 low = bytes[i + (big != 0 ? 1 : 0)];
+      if (high == 0) {
+        ++narrow[big];
+        if (low < 0x20 && low != '\t' && low != '\n' && low != '\r' && low != '\f') text[big] = false;
+      }
+    }
+  }
+  // Most characters of the text are narrow: a language of another script still has its blanks,
+  // digits and line ends, but a text of only such a script is not told from binary data.
+  const std::size_t characters = bytes.size() / 2;
+  for (int big = 0; big < 2; ++big) {
+    if (!text[big] || narrow[big] * 2 < characters) continue;
+    record->longName = big != 0 ? "Unicode High Endian Text" : "Unicode Text";
+    record->readerName = big != 0 ? "HIENDUNICODE" : "UNICODE";
+    record->extension = "TXT";
+    return 1;
+  }
+  return 0;
+}
+
 int CheckPostScript(ByteView& input, FormatInfo* record) {
   if (!StartsWith(input, "%!PS")) return 0;
   record->longName = "PostScript file";
@@ -195,44 +233,61 @@ int CheckMtef(ByteView& input, FormatInfo* record) {
   return mtefVersion >= 2 && mtefVersion <= 5 ? CertainScore : 1;
 }
 
-// Word files outside a compound file, told apart by the first two words of the file information
-// block: wIdent and nFib. Word 2 files (wIdent 0xA5DB) and Word 95 streams (nFib 103 or 104) need
-// their magic too, since a small second word alone says little; a Word 8 block must give the size
-// of the file at offset 64, since its first words say little.
-int CheckMsWord(ByteView& input, FormatInfo* record) {
-  constexpr u16 Word2Magic = 0xA5DB;
-  constexpr u16 Word6Magic = 0xA5DC;
+namespace {
+
+constexpr u16 Word2Ident = 0xA5DB;
+constexpr u16 Word6Ident = 0xA5DC;  // Word 6 and Word 95
+constexpr u16 Word8Ident = 0xA5EC;
+constexpr u16 MacWord5Ident = 0x37FE;
+
+void NameWord(FormatInfo* record, u16 version) {
   record->longName = "Microsoft Word";
   record->readerName = "WORD";
   record->extension = "DOC";
-  record->version = 0x800;
+  record->version = version;
+}
+
+}  // namespace
+
+// A Word file of its own: only Word 2 and Word 5 for the Macintosh stand outside a compound file,
+// each told by the identifier that opens its file information block (Word 2 with an nFib of at most
+// 100). Later versions live in a compound file's "WordDocument" stream, which CheckWordStream
+// names: their block alone, whose identifier two letters of UTF-16 text can spell ("He" is nFib
+// 101), is no document.
+int CheckMsWord(ByteView& input, FormatInfo* record) {
   ByteView fields = input;
-  u16 magic = fields.LE16();
-  u16 fib = fields.LE16();
-  int score = 0;
-  if (!fields.Failed()) {
-    if (magic == 0x37FE) {
-      record->version = 0x500;
-    } else if (fib <= 100) {
-      record->version = 0x200;
-    } else if (fib == 101) {
-      record->version = 0x600;
-    } else if (fib == 103 || fib == 104) {
-      record->version = 0x700;
-    }
-    u32 fileSize = 0;
-    switch (record->version) {
-      case 0x200: score = magic == Word2Magic ? 2 : 0; break;
-      case 0x500: score = 5; break;
-      case 0x600: score = 6; break;
-      case 0x700: score = magic == Word6Magic ? 7 : 0; break;
-      case 0x800:
-        if (ReadLE32At(input, input.Position() + 64, &fileSize) && fileSize == input.Size()) score = 8;
-        break;
-      default: break;
-    }
+  const u16 ident = fields.LE16();
+  const u16 fib = fields.LE16();
+  if (fields.Failed()) return 0;
+  if (ident == MacWord5Ident) {
+    NameWord(record, 0x500);
+    return 5;
   }
-  return score;
+  if (ident == Word2Ident && fib <= 100) {
+    NameWord(record, 0x200);
+    return 2;
+  }
+  return 0;
+}
+
+int CheckWordStream(ByteView& input, FormatInfo* record) {
+  ByteView fields = input;
+  const u16 ident = fields.LE16();
+  const u16 fib = fields.LE16();
+  if (fields.Failed()) return 0;
+  if (ident == Word6Ident && fib == 101) {
+    NameWord(record, 0x600);
+    return 6;
+  }
+  if (ident == Word6Ident && (fib == 103 || fib == 104)) {
+    NameWord(record, 0x700);
+    return 7;
+  }
+  if (ident == Word8Ident) {
+    NameWord(record, 0x800);
+    return 8;
+  }
+  return 0;
 }
 
 int CheckMetafile(ByteView& input, FormatInfo* record) {

@@ -60,10 +60,18 @@ int CheckMetafile(ByteView& input, FormatInfo* record);
 int CheckWp4(ByteView& input, FormatInfo* record);
 int CheckWp1(ByteView& input, FormatInfo* record);
 int CheckT602(ByteView& input, FormatInfo* record);
+// Not in the table: the file information block that opens a compound file's "WordDocument" stream,
+// the Word 6, 95 and 97 documents (score 6, 7, 8), told by its identifier and nFib; 0 for any other.
+int CheckWordStream(ByteView& input, FormatInfo* record);
 // Not in the table: run only when no check of the table hits, with a score below theirs. Text whose
 // first MiB is valid UTF-8 without a NUL byte, with at least one character beyond ASCII (plain
 // ASCII stays unknown: it is any format's text).
 int CheckUtf8Text(ByteView& input, FormatInfo* record);
+// The same for UTF-16 text without a byte-order mark, of either byte order: of even length, at
+// least half of its first 4 KiB characters with a zero high byte (the zero bytes at odd offsets for
+// little-endian, at even ones for big-endian), none of them a NUL or a control character but tab,
+// line and page ends.
+int CheckUtf16Text(ByteView& input, FormatInfo* record);
 
 // The total length in bytes (code, data and the closing copy of the code) of the fixed-length group
 // that each code 0xC0-0xFF opens in WordPerfect 4.x and 1.x documents, indexed by code - 0xC0; 0

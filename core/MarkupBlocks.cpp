@@ -4,6 +4,7 @@
 
 #include "core/AttributeHandlers.h"
 #include "core/DocumentReader.h"
+#include "core/TextHandlers.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 
@@ -122,4 +123,59 @@ void MarkupList::Close() {
   r.LineState = LineStatus::AfterNested;
   scope_.Leave();
   r.Describe(kind_ == ListKind::Enumerate ? "Enumerate Start" : "Itemize Start");
+}
+
+KeptLines::KeptLines(DocumentReader& reader) : reader_(reader) {
+  if (reader.LineState != LineStatus::Empty) HardReturn(reader);
+  switch (reader.LineEnvelope) {
+    case Envelope::Plain: justification_ = 1; break;
+    case Envelope::Centred: justification_ = 2; break;
+    case Envelope::FlushRight: justification_ = 3; break;
+    case Envelope::FlushLeft: justification_ = 0; break;
+    default: break;
+  }
+  if (justification_ >= 0) Justify(reader, 0);
+  StartAttribute(reader, AttrTypewriter);
+}
+
+void KeptLines::Character(const char* latex) {
+  if (latex == nullptr || *latex == '\0') return;
+  CharacterStr(reader_, latex);
+  lineOpen_ = true;
+  atStart_ = false;
+  ++column_;
+}
+
+void KeptLines::Blank() {
+  // A blank at the start of a line would be dropped by LaTeX after the break before it: an empty
+  // box holds the place. Within the line a blank may break it.
+  CharacterStr(reader_, lineOpen_ ? "\\ " : "\\mbox{}~");
+  lineOpen_ = true;
+  atStart_ = false;
+  ++column_;
+}
+
+void KeptLines::Tab() {
+  do Blank();
+  while (column_ % 8 != 0);
+}
+
+void KeptLines::LineEnd() {
+  if (atStart_) {
+    atStart_ = false;
+    return;
+  }
+  // An empty line is a line of the page too, not the end of a paragraph.
+  if (!lineOpen_) CharacterStr(reader_, "\\mbox{}");
+  HardReturn(reader_);
+  lineOpen_ = false;
+  column_ = 0;
+}
+
+void KeptLines::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (lineOpen_) HardReturn(reader_);
+  EndAttribute(reader_, AttrTypewriter);
+  if (justification_ >= 0) Justify(reader_, justification_);
 }

@@ -63,3 +63,37 @@ class MarkupList {
   // Opens the environment (once).
   void Begin();
 };
+
+// Text whose lines are kept as they stand, as a listing or preformatted text holds them: set flush
+// left in typewriter letters, each line of the source a line of the page (an empty one too), every
+// blank the width of a letter, a tab up to the next column of eight. A line longer than the page may
+// still break at a blank. Opening ends the line before it; closing ends the last line and puts the
+// justification and the letters back.
+class KeptLines {
+ public:
+  explicit KeptLines(DocumentReader& reader);
+  ~KeptLines() { Close(); }
+  KeptLines(const KeptLines&) = delete;
+  KeptLines& operator=(const KeptLines&) = delete;
+
+  // One character, as its LaTeX text.
+  void Character(const char* latex);
+  void Blank();
+  void Tab();
+  // A line end of the source.
+  void LineEnd();
+  // Later calls do nothing.
+  void Close();
+
+ private:
+  DocumentReader& reader_;
+  // The justification to put back, as Justify's code; -1: the envelope is left as it was (a list,
+  // a table cell, an indented paragraph).
+  int justification_ = -1;
+  // The letters of the line so far, for the tabs; whether the line holds anything.
+  u32 column_ = 0;
+  bool lineOpen_ = false;
+  // Nothing written yet: a line end right after the opening tag is the markup's, not the text's.
+  bool atStart_ = true;
+  bool closed_ = false;
+};

@@ -255,14 +255,15 @@ void MarkupReaderBase::ReadComment() {
 
 void MarkupReaderBase::ReadCData() {
   TokenKind = MarkupTokenKind::CData;
-  char last = 0;
+  // The section ends at "]]>": a "]>" inside is its text ("a[i]>0" in a listing).
+  int brackets = 0;
   for (i32 c = MarkupChar(); c >= 0; c = MarkupChar()) {
     if (c != 0) Append(TokenText, c, MaxCommentText);
-    if (c == '>' && last == ']') {
+    if (c == '>' && brackets >= 2) {
       if (TokenText.size() >= MaxCommentText) TokenText += "]]>";
       return;
     }
-    last = static_cast<char>(c);
+    brackets = c == ']' ? brackets + 1 : 0;
   }
   TokenKind = MarkupTokenKind::End;
 }

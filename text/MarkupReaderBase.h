@@ -32,7 +32,7 @@ enum class MarkupTokenKind : u8 {
   EmptyElement = 5,   // "<NAME>" of a tag closed by "/>", TagAttributes
   EmptyElementEnd = 6,  // not produced by the tokenizer; readers that make it treat it as an end tag
   WideCharacter = 8,  // a character of 256 or more; TokenChar holds it, TokenText its UTF-8
-  CData = 9,          // the whole section, "<![CDATA[" to "]>"
+  CData = 9,          // the whole section, "<![CDATA[" to "]]>"
   End = 127,          // the end of the input
 };
 
@@ -47,7 +47,7 @@ constexpr std::size_t MaxMarkupName = 256;
 constexpr std::size_t MaxAttributeValue = 64u << 20;
 // Attributes kept per tag; further ones are read and dropped.
 constexpr std::size_t MaxAttributes = 256;
-// The longest comment or CDATA text kept: it only becomes LaTeX comment lines.
+// The longest comment or CDATA text kept: LaTeX comment lines, or a listing's text.
 constexpr std::size_t MaxCommentText = 1u << 20;
 // An entity name longer than this is no entity: its '&' stands for itself.
 constexpr std::size_t MaxEntityName = 32;

@@ -1,5 +1,8 @@
 #include "readers/markup/DocBookReader.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "core/FeatureHandlers.h"
@@ -9,6 +12,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupDocument.h"
+#include "utils/CharClass.h"
 
 namespace {
 
@@ -18,11 +22,21 @@ enum : u8 { TitleStart = 0, TitleEnd = 1 };
 // The XML declaration, whose encoding is read at once.
 constexpr u8 ActDeclaration = 146;
 
+// The text of an equation that has no other form (<alt>), read up to its end tag.
+constexpr u8 ActAlternative = 147;
+
 // Names compared as written.
 constexpr MarkupTagRow StartRows[] = {
     {"?xml", ActDeclaration, 0},
     {"para", ActParagraphStart, 0},
     {"simpara", ActParagraphStart, 0},
+    {"equation", ActParagraphStart, 0},
+    {"informalequation", ActParagraphStart, 0},
+    {"alt", ActAlternative, 0},
+    {"programlisting", ActKeptLines, 0},
+    {"screen", ActKeptLines, 0},
+    {"literallayout", ActKeptLines, 0},
+    {"synopsis", ActKeptLines, 0},
     {"chapter", ActHeadingStart, ChapterStart},
     {"article", ActHeadingStart, ArticleStart},
     {"section", ActHeadingStart, SectionStart},
@@ -40,6 +54,13 @@ constexpr MarkupTagRow StartRows[] = {
 constexpr MarkupTagRow EndRows[] = {
     {"para", ActParagraphEnd, 0},
     {"simpara", ActParagraphEnd, 0},
+    {"equation", ActParagraphEnd, 0},
+    {"informalequation", ActParagraphEnd, 0},
+    {"alt", ActAlternative, 1},
+    {"programlisting", ActKeptLines, 1},
+    {"screen", ActKeptLines, 1},
+    {"literallayout", ActKeptLines, 1},
+    {"synopsis", ActKeptLines, 1},
     {"chapter", ActHeadingStart, ChapterEnd},
     {"article", ActHeadingStart, ArticleEnd},
     {"section", ActHeadingStart, SectionEnd},
@@ -54,6 +75,54 @@ constexpr MarkupTagRow EndRows[] = {
     {"listitem", ActList, ItemEnd},
 };
 
+// The elements within a line of text: their boundaries are no boundaries between words. Every
+// other element's start and end separate the words around them ("<firstname>Ravi</firstname>
+// <surname>Sethi</surname>" without a blank between).
+constexpr std::string_view InlineElements[] = {
+    "abbrev",    "acronym",     "application",    "citetitle",   "classname", "code",         "command",
+    "computeroutput", "constant", "email",        "emphasis",    "envar",     "errorcode",    "errorname",
+    "filename",  "firstterm",   "foreignphrase",  "function",    "glossterm", "guibutton",    "guilabel",
+    "guimenu",   "guimenuitem", "inlineequation", "keycap",      "link",      "literal",      "markup",
+    "methodname", "option",     "parameter",      "phrase",      "productname", "prompt",     "property",
+    "quote",     "replaceable", "subscript",      "superscript", "symbol",    "systemitem",   "tag",
+    "trademark", "type",        "ulink",          "userinput",   "varname",   "wordasword",   "xref",
+};
+
+// The commands that a formula's text may hold to be set as mathematics: LaTeX knows each.
+constexpr std::string_view MathCommands[] = {
+    "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "mu",
+    "nu", "xi", "pi", "rho", "sigma", "tau", "upsilon", "phi", "chi", "psi", "omega", "Gamma", "Delta",
+    "Theta", "Lambda", "Xi", "Pi", "Sigma", "Phi", "Psi", "Omega", "frac", "sqrt", "sum", "int", "prod",
+    "lim", "infty", "cdot", "times", "div", "pm", "mp", "leq", "geq", "le", "ge", "neq", "ne", "approx",
+    "equiv", "sim", "partial", "nabla", "ldots", "cdots", "sin", "cos", "tan", "log", "ln", "exp", "left",
+    "right", "to", "in", "subset", "cup", "cap", "forall", "exists", "mathrm", "quad",
+};
+
+// Whether the text of a formula can be set as LaTeX mathematics as it stands: ASCII without the
+// characters that end or leave math ($, %, #, &, ~), braces in balance, commands that LaTeX knows.
+bool IsPlainMath(std::string_view text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+    if (std::string_view("$%#&~\"").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return false;
+    if (c != '\\') continue;
+    std::size_t end = i + 1;
+    while (end < text.size() && IsAlpha(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string_view command = text.substr(i + 1, end - i - 1);
+    if (command.empty()) {
+      if (end >= text.size() || std::string_view("{}|,;! ").find(text[end]) == std::string_view::npos) return false;
+      ++i;
+      continue;
+    }
+    if (std::find(std::begin(MathCommands), std::end(MathCommands), command) == std::end(MathCommands)) return false;
+    i = end - 1;
+  }
+  return depth == 0 && !text.empty() && text.back() != '^' && text.back() != '_' && text.back() != '\\';
+}
+
 // The deepest sectioning level that becomes a heading; deeper titles are text.
 constexpr int DeepestHeading = 6;
 
@@ -66,6 +135,7 @@ class DocBookReader : public MarkupDocument {
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
   void Sectioning(u8 subcode);
+  void Alternative();
 
   // The sectioning level of the text: a chapter of a book is level 1, and so is a section of an
   // article, which is one chapter's content.
@@ -93,6 +163,12 @@ void DocBookReader::Classify(u8& action, u8& subcode) {
     return;
   }
   TagAction(StartRows, EndRows, action, subcode);
+  const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
+                   TokenKind == MarkupTokenKind::EmptyElement;
+  // Inside a listing the text's own blanks are all there is.
+  if (action == ActNone && tag && kept_ == nullptr &&
+      std::find(std::begin(InlineElements), std::end(InlineElements), TagName()) == std::end(InlineElements))
+    action = ActBlank;
   // The encoding takes effect at once, whatever is being written.
   if (action == ActDeclaration)
     if (const std::string* encoding = Attribute("encoding")) ChooseCharset(*encoding);
@@ -103,6 +179,13 @@ void DocBookReader::Perform(u8 action, u8 subcode) {
     case ActParagraphStart:
     case ActList: titleLevel_ = 0; break;
     case ActHeadingStart: Sectioning(subcode); return;
+    case ActKeptLines:
+      if (subcode == 0) RunKeptLines(ActKeptLines, 1);
+      return;
+    case ActCData: PutCDataText(); return;
+    case ActAlternative:
+      if (subcode == 0) Alternative();
+      return;
     case ActDirection:
       if (subcode == TitleStart && titleLevel_ > 0 && openTitle_ == 0) {
         openTitle_ = titleLevel_;
@@ -120,6 +203,31 @@ void DocBookReader::Perform(u8 action, u8 subcode) {
   if (subcode == NumbersStart) RunList(ListKind::Enumerate, NumbersEnd);
   else if (subcode == BulletsStart) RunList(ListKind::Itemize, BulletsEnd);
   else if (subcode == ItemStart && list_ != nullptr) list_->Item();
+}
+
+// The text of <alt> up to its end: set as mathematics where it is plain LaTeX ("x^n + y^n"), else
+// written as the text it is.
+void DocBookReader::Alternative() {
+  std::string text;
+  bool plain = true;
+  const u64 start = MarkupPosition();
+  const Nesting mode = NestingMode;
+  NestingMode = Nesting::Scan;
+  while (ProcessToken() && !(ObjectCode == ActAlternative && ObjectSubcode == 1)) {
+    if (ObjectCode == ActEntity || ObjectCode == ActWideCharacter || TokenKind == MarkupTokenKind::StartTag) plain = false;
+    if (TokenKind == MarkupTokenKind::Character && TokenChar != 0) text += static_cast<char>(TokenChar);
+    else if (TokenKind == MarkupTokenKind::WideCharacter || TokenKind == MarkupTokenKind::Entity) plain = false;
+  }
+  NestingMode = mode;
+  if (plain && IsPlainMath(text)) {
+    std::string math = "$" + text + "$";
+    for (char& c : math)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    CharacterStr(*this, math.c_str());
+    return;
+  }
+  SeekMarkup(start);
+  RunTo(ActAlternative, 1);
 }
 
 void DocBookReader::Sectioning(u8 subcode) {

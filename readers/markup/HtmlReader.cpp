@@ -123,6 +123,9 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
       TabStops[0] = static_cast<u16>(LeftMargin + 470);
       IndentToTabStop(*this, 0);
       return;
+    case ActKeptLines:
+      if (subcode == 0) RunKeptLines(ActKeptLines, 1);
+      return;
     case ActImage: HtmlImage(); return;
     case ActTable: TableTag(subcode); return;
     case ActList:

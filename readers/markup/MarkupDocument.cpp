@@ -97,6 +97,16 @@ void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
   list.Close();
 }
 
+void MarkupDocument::RunKeptLines(u8 endAction, u8 endSubcode) {
+  if (kept_ != nullptr) return;
+  if (list_ != nullptr) list_->EnsureItem();
+  KeptLines lines(*this);
+  kept_ = &lines;
+  RunTo(endAction, endSubcode);
+  kept_ = nullptr;
+  lines.Close();
+}
+
 bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
   switch (TokenKind) {
     case MarkupTokenKind::Character:
@@ -126,7 +136,8 @@ bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
     case ActBlank: PutBlank(); return true;
     case ActLineEnd:
       // Between a table's rows and cells a line end is no text.
-      if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
+      if (kept_ != nullptr) PutCode(TokenChar, nullptr);
+      else if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
       return true;
     case ActAttributeOn:
     case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return true;
@@ -139,10 +150,11 @@ bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
     case ActRule: DrawHorizontalLine(*this, DefaultRule); return true;
     case ActIndentEnd: EndIndent(*this); return true;
     case ActNoBreakSpace:
-      CharacterStr(*this, "~");
+      if (kept_ != nullptr) kept_->Blank();
+      else CharacterStr(*this, "~");
       Describe(" ");
       return true;
-    case ActEntity: CharacterStr(*this, entityText_); return true;
+    case ActEntity: PutLatex(entityText_); return true;
     default: return false;
   }
 }
@@ -203,8 +215,7 @@ void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<c
 
 void MarkupDocument::PutCharacter() {
   if (TokenChar == 0) return;
-  if (list_ != nullptr) list_->EnsureItem();
-  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
 }
 
 void MarkupDocument::PutWideCharacter() {
@@ -212,12 +223,56 @@ void MarkupDocument::PutWideCharacter() {
     ++ThisRun().UnconvertedCharCount;
     return;
   }
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+}
+
+void MarkupDocument::PutLatex(const char* latex) {
+  if (kept_ != nullptr) {
+    kept_->Character(latex);
+    return;
+  }
   if (list_ != nullptr) list_->EnsureItem();
-  CharacterStr(*this, CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+  CharacterStr(*this, latex);
+}
+
+void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
+  switch (c) {
+    case '\r': return;  // the line feed after it, or none, ends the line
+    case '\n':
+      if (kept_ != nullptr) kept_->LineEnd();
+      else PutLineEnd();
+      return;
+    case '\t':
+    case ' ':
+      if (kept_ == nullptr) PutBlank();
+      else if (c == '\t') kept_->Tab();
+      else kept_->Blank();
+      return;
+    case 0: return;
+    default:
+      if (c > 0xFFFF) {
+        ++ThisRun().UnconvertedCharCount;
+        return;
+      }
+      PutLatex(CharToLatex(static_cast<u16>(c), this, converter));
+  }
+}
+
+void MarkupDocument::PutCDataText() {
+  std::string_view body = TokenText;
+  if (body.starts_with("<![CDATA[")) body.remove_prefix(9);
+  if (body.ends_with("]]>")) body.remove_suffix(3);
+  // The section's bytes are the markup's: UTF-8 for Unicode input, else the bytes of its code page.
+  const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
+  TextReader characters(ByteView(body), unicode ? UnicodeCharset(TextEncoding::Utf8)
+                                                : TextCharset{TextEncoding::SingleByte, CurrentCharset(), {}});
+  for (i32 c = characters.Next(); c >= 0; c = characters.Next()) PutCode(c, characters.Converter());
+  ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(characters.MalformedCount(), 0x7FFFFFFF));
 }
 
 void MarkupDocument::PutBlank() {
-  if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
+  if (kept_ != nullptr) PutCode(TokenChar == '\t' ? '\t' : ' ', nullptr);
+  else if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
 }
 
 void MarkupDocument::PutLineEnd() {
@@ -342,7 +397,15 @@ void MarkupDocument::LogToken(u8 action) {
       else std::fprintf(LogStream, "!%c", TokenChar > 0 && TokenChar < 256 ? static_cast<char>(TokenChar) : '?');
       break;
     case ActBlank:
-    case ActNoBreakSpace: std::fputc(' ', LogStream); break;
+    case ActNoBreakSpace:
+      // A tag that stands for a blank between words is named as the tag it is.
+      if (TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
+          TokenKind == MarkupTokenKind::EmptyElement) {
+        std::fprintf(LogStream, _("\n%*s [%s %s]   "), 2 * NestingDepth, "", TokenText.c_str(), ObjectDescription);
+        break;
+      }
+      std::fputc(' ', LogStream);
+      break;
     case ActLineEnd: std::fputc('\n', LogStream); break;
     case ActUnknownEntity: std::fprintf(LogStream, "!%s", TokenText.c_str()); break;
     default:

@@ -43,6 +43,7 @@ enum MarkupAction : u8 {
   ActStyle = 149,
   ActDirection = 150,  // DocBook: a title
   ActSvg = 151,
+  ActKeptLines = 152,  // preformatted text and listings; sub-code 0 the start, 1 the end
   ActNoBreakSpace = 200,
   ActEntity = 201,
   ActUnknownEntity = 202,
@@ -87,6 +88,9 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   void RunTo(u8 action, u8 subcode);
   // Processes tokens up to the one of the action and sub-code without writing anything.
   void SkipTo(u8 action, u8 subcode);
+  // Text that keeps its lines (a listing, preformatted text) up to its end tag (the action and
+  // sub-code); inside one, another is only its text.
+  void RunKeptLines(u8 endAction, u8 endSubcode);
   // A list up to its end tag (action ActList and the sub-code), its items marked by ActList with
   // ItemStart; deeper than nested texts may go, the list reads as text.
   void RunList(ListKind kind, u8 endSubcode);
@@ -119,6 +123,12 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   void SwitchAttribute(int code, bool on);
   // A comment or CDATA token as LaTeX comment lines.
   void PutComment();
+  // A CDATA token as the text it is: its characters, blanks and line ends.
+  void PutCDataText();
+  // One character of the text, a blank, a tab or a line end among them, through the converter.
+  void PutCode(i32 c, CharsetConverter* converter);
+  // The LaTeX of a character, of an entity or a no-break space, into the text or the kept lines.
+  void PutLatex(const char* latex);
   // Selects the character set the document names; reports a name without a converter.
   void ChooseCharset(std::string_view name);
 
@@ -138,6 +148,8 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
 
   // The list whose items the item tags mark, if any.
   MarkupList* list_ = nullptr;
+  // The kept lines that the text goes into, if any.
+  KeptLines* kept_ = nullptr;
   // The tables open: only the outermost makes rows and cells (tableOpen_ when it has columns); a
   // table inside a cell has its cells read as text.
   int tableLevel_ = 0;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/ExitProgram.h"
+#include "core/FormatDetection.h"
 #include "core/FileUtils.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
@@ -24,6 +26,21 @@ bool HoldsNoDocument(const char* name) {
   for (const char* table : {"0Table", "1Table", "Data"})
     if (std::strcmp(name, table) == 0) return true;
   return false;
+}
+
+// How many entries the message of an archive without a document names; the others are counted.
+constexpr int NamedEntries = 8;
+
+// Adds an entry's name to the list of what the archive holds: printable characters only (the
+// property sets' names begin with a control byte), the entries past the first few counted.
+void ListEntry(DynString& list, int& listed, const OleDirEntry& entry) {
+  DynString name;
+  for (const char* c = entry.name; *c != '\0'; ++c)
+    if (static_cast<u8>(*c) >= 0x20) name += static_cast<u8>(*c) < 0x7F ? *c : '?';
+  if (name.IsEmpty()) return;
+  if (++listed > NamedEntries) return;
+  if (!list.IsEmpty()) list += ", ";
+  list += name;
 }
 
 // The copies go where the run's intermediate files go, named after the input.
@@ -52,15 +69,22 @@ int OleStreamReader::FirstPassOleStream() {
       progress.ProgressEnd();
       std::fprintf(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
     }
+    UnsupportedContent = _("nothing that can be read");
     return 0;
   }
 
   const DynString prefix = CopyPrefix();
   int result = 0;
+  // What the archive holds, and whether a reader took any of it: an archive of nothing this program
+  // converts (a spreadsheet, a presentation) is an unsupported format, not an empty document.
+  DynString holds;
+  int listed = 0;
+  bool read = false;
   OleDirectory root = OleOpenRootDir(*archive, nullptr);
   for (OleDirCursor* cursor = OleFirstEntry(&root); cursor != nullptr; cursor = OleNextEntry(&root)) {
     OleDumpEntry(cursor, LogStream);
     const OleDirEntry& entry = OleEntryRecord(*cursor);
+    ListEntry(holds, listed, entry);
     if (!OleIsStream(cursor) || HoldsNoDocument(entry.name)) continue;
     int error = 0;
     std::unique_ptr<OleStreamHandle> stream = OleOpenStream(*cursor, &error, prefix, ".$$$");
@@ -79,18 +103,28 @@ int OleStreamReader::FirstPassOleStream() {
                             nested.TakeOleArchive(*archive);
                             return true;
                           }};
-    NestedResult nested = ConvertNested(*this, *stream->copy, request);
-    const bool noReader = nested.outcome == NestedOutcome::NothingDetected || nested.outcome == NestedOutcome::NoReader;
-    if (noReader && std::strcmp(entry.name, "WordDocument") == 0) {
-      const FormatInfo word{.longName = "Microsoft Word", .readerName = "WORD", .extension = "DOC", .version = 0x0800};
+    // The main stream of a Word document is named by its file information block, which alone is no
+    // document; one whose block names no version is read as Word 97.
+    FormatInfo word{.longName = "Microsoft Word", .readerName = "WORD", .extension = "DOC", .version = 0x0800};
+    if (std::strcmp(entry.name, "WordDocument") == 0) {
+      std::vector<u8> fib;
+      if (OleReadStream(*archive, entry, fib, 0, 4) == 0) {
+        ByteView fields(fib);
+        CheckWordStream(fields, &word);
+      }
       request.record = &word;
-      nested = ConvertNested(*this, *stream->copy, request);
     }
+    const NestedResult nested = ConvertNested(*this, *stream->copy, request);
+    if (nested.outcome == NestedOutcome::Converted) read = true;
     if (nested.outcome == NestedOutcome::Converted && nested.pass > 0) result = 1;
     OleCloseStream(stream, nullptr);
     // The archive's blocks are read where they lie: what a walk through many streams keeps in memory
     // is its depots and directory, not the pages of the streams already done.
     InputBytes.ForgetAll();
+  }
+  if (!read) {
+    if (listed > NamedEntries) holds.AppendPrintf(_(" and %d more"), listed - NamedEntries);
+    UnsupportedContent = holds.IsEmpty() ? DynString(_("no named entries")) : holds;
   }
   return result;
 }

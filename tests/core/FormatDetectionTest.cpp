@@ -47,6 +47,17 @@ const std::string MtefData = std::string("\x05\x01\x00\x06\x07", 5) + "\x0A\x01\
 
 // A Word file information block of 128 bytes: its magic and version words, and at offset 64 the
 // size of the file as a Word 8 file gives it.
+// The text in UTF-16 of the byte order.
+std::string Utf16(std::u16string_view text, bool big) {
+  std::string bytes;
+  for (char16_t c : text) {
+    const char low = static_cast<char>(c & 0xFF);
+    const char high = static_cast<char>(c >> 8);
+    bytes += big ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
 std::string WordFib(u16 magic, u16 fib, u32 sizeField = 128) {
   std::string bytes = Le16(magic) + Le16(fib) + Zeros(60) + Le32(sizeField);
   return bytes + Zeros(128 - bytes.size());
@@ -199,6 +210,19 @@ const Case Detected[] = {
      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\">",
      "docbook", "docbook", "DCB", 0, 3, 0},
     {"DocBook article after a comment", "<!-- x -->\n<article>", "docbook", "docbook", "DCB", 0, 2, 0},
+    {"DocBook chapter by its first element", "<chapter><title>T</title></chapter>", "docbook", "docbook", "DCB", 0, 3, 0},
+    {"DocBook chapter by its DOCTYPE, without a declaration",
+     "<!DOCTYPE chapter PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" \"docbookx.dtd\">\n<chapter>", "docbook",
+     "docbook", "DCB", 0, 2, 0},
+    {"DocBook book after a DOCTYPE whose internal subset holds \">\"",
+     "<!DOCTYPE book [\n<!ENTITY GHC \"GHC\">\n]>\n<book>", "docbook", "docbook", "DCB", 0, 2, 0},
+    {"AbiWord by the DOCTYPE it writes itself",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abw PUBLIC \"-//ABISOURCE//DTD AWML 1.0 Strict//EN\" "
+     "\"http://www.abisource.com/awml.dtd\">\n<abiword template=\"false\">",
+     "abiword", "abiword", "abw", 0, 2, 0},
+    {"HTML after a DOCTYPE whose internal subset declares elements",
+     "<!DOCTYPE html [\n<!ELEMENT html (head, body)>\n<!ATTLIST html lang CDATA #IMPLIED>\n]>\n<html>", "HTML",
+     "HTML", "htm", 0, 1, 0},
     {"DocBook in capitals is left to the case-blind check", "<!-- x -->\n<BOOK>\n", "docbook", "docbook", "DCB", 0, 2,
      0},
     {"Accent", "<VER Accent Software International 1.2>\nText", "Accent", "Accent", "acc", 0, 1, 0},
@@ -207,11 +231,7 @@ const Case Detected[] = {
     {"equation header over data that is no MTEF version", EquationNative("\x09" + MtefData.substr(1), MtefData.size()),
      "MTEF", "MTEF", "MTF", 0x0607, 1, 28},
     {"Word for DOS 5", "\xFE\x37" + Zeros(126), "Microsoft Word", "WORD", "DOC", 0x500, 5, 0},
-    {"Word 6", WordFib(0xA5DC, 101), "Microsoft Word", "WORD", "DOC", 0x600, 6, 0},
-    {"Word 8 that gives its own size", WordFib(0xA5EC, 193), "Microsoft Word", "WORD", "DOC", 0x800, 8, 0},
     {"Word for Windows 2", WordFib(0xA5DB, 45), "Microsoft Word", "WORD", "DOC", 0x200, 2, 0},
-    {"Word 95", WordFib(0xA5DC, 104), "Microsoft Word", "WORD", "DOC", 0x700, 7, 0},
-    {"Word 7 of nFib 103", WordFib(0xA5DC, 103), "Microsoft Word", "WORD", "DOC", 0x700, 7, 0},
     {"placeable metafile", "\xD7\xCD\xC6\x9A" + Zeros(18) + Le16(0x1234) + Zeros(18), "Windows Metafile", "WMFspecial",
      "WMF", 0, 1, 0},  // no version of its own, none left over from the Word check before it
     {"plain metafile", Le16(1) + Le16(9) + Le16(0x300) + Zeros(12), "Windows Metafile", "WMF", "WMF", 0, 1, 0},
@@ -238,6 +258,11 @@ const Case Detected[] = {
     {"UTF-8 whose first MiB is right", "\xC3\xA9" + std::string(1 << 20, 'a') + "\xFF", "Unicode UTF8 Text", "UTF8",
      "TXT", 0, 0.5F, 0},
     {"UTF-8 in RTF is RTF", "{\\rtf1 \xC3\xA9}", "RTF", "RTF", "RTF", 0, 1, 0},
+    {"UTF-16LE text without its mark, whose \"He\" spells a Word 6 nFib", Utf16(u"Hello world\r\n", false), "Unicode Text", "UNICODE", "TXT", 0, 0.5F, 0},
+    {"UTF-16BE text without its mark", Utf16(u"Hello world\r\n", true), "Unicode High Endian Text", "HIENDUNICODE",
+     "TXT", 0, 0.5F, 0},
+    {"UTF-16LE text of another script, with its blanks", Utf16(u"\u0401 \u0402 \u0403 \u0404 ", false),
+     "Unicode Text", "UNICODE", "TXT", 0, 0.5F, 0},
 };
 
 // Files that no check takes, though each looks like some format at first sight.
@@ -264,6 +289,9 @@ const struct {
     {"UTF-8 text with a malformed sequence", "caf\xC3\xA9 \xC3"},
     {"UTF-8 text with an overlong form", "caf\xC0\xA9"},
     {"Latin-1 text", "caf\xE9"},
+    {"UTF-16 text of an odd length", Utf16(u"Hello", false) + "!"},
+    {"UTF-16 zero bytes before a control character", Utf16(u"Hel\u0001lo", false)},
+    {"few zero bytes at odd offsets", Utf16(u"\u0401\u0402\u0403 ", false)},
     {"UTF-16 big-endian mark before two NULs", std::string("\xFE\xFF\0\0", 4) + "abc"},
     {"HTML element not first", "<head><html>"},
     {"HTML name cut short", "<htm>"},
@@ -284,6 +312,10 @@ const struct {
     {"nFib 104 without the Word 6/95 magic", WordFib(0xA5EC, 104)},
     {"Word 8 that gives another size", WordFib(0xA5EC, 193, 129)},
     {"Word 8 file too short for its size field", WordFib(0xA5EC, 193).substr(0, 66)},
+    // Later versions are streams of a compound file, which their reader names (CheckWordStream).
+    {"the block of a Word 6 stream alone", WordFib(0xA5DC, 101)},
+    {"the block of a Word 95 stream alone", WordFib(0xA5DC, 104)},
+    {"the block of a Word 97 stream alone, though it gives its own size", WordFib(0xA5EC, 193)},
     {"enhanced metafile cut before its signature ends", EmfHeader(43)},
     {"enhanced metafile header record too short", Le32(1) + Le32(79) + Zeros(32) + " EMF" + Zeros(40)},
     {"WordPerfect 4.x group that is not closed", "Text" + CommonGroups + Wp4Only.substr(0, 5) + "x"},
@@ -308,6 +340,35 @@ TEST_F(FormatDetectionTest, RecognisesEachFormat) {
     EXPECT_FALSE(d.record.endsRun);
     EXPECT_EQ(d.result, DetectionResult::Detected);
     EXPECT_EQ(d.position, static_cast<long>(c.documentStart));
+  }
+}
+
+TEST_F(FormatDetectionTest, WordStreamsAreNamedByTheirBlock) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    u16 version;
+    int score;
+  } cases[] = {
+      {"Word 6", WordFib(0xA5DC, 101), 0x600, 6},
+      {"Word 95", WordFib(0xA5DC, 104), 0x700, 7},
+      {"Word 7 of nFib 103", WordFib(0xA5DC, 103), 0x700, 7},
+      {"Word 97 whatever its size field", WordFib(0xA5EC, 193, 129), 0x800, 8},
+      {"Word 6 identifier with another nFib", WordFib(0xA5DC, 102), 0, 0},
+      {"UTF-16 text", Utf16(u"Hello", false), 0, 0},
+      {"Word 2 block", WordFib(0xA5DB, 45), 0, 0},
+      {"three bytes", "\xDC\xA5\x65", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteView input(c.bytes);
+    FormatInfo record;
+    EXPECT_EQ(CheckWordStream(input, &record), c.score);
+    EXPECT_EQ(input.Position(), 0U);
+    if (c.score > 0) {
+      EXPECT_STREQ(record.readerName, "WORD");
+      EXPECT_EQ(record.version, c.version);
+    }
   }
 }
 

@@ -232,12 +232,11 @@ TEST_F(CorpusDetectionTest, EveryFileIsDetectedAsItsFormat) {
   }
 }
 
-TEST_F(CorpusDetectionTest, WordStreamsAreDetectedByTheirVersion) {
-  // The "WordDocument" stream is what the OLE reader hands to detection. Word 6 and Word 95 streams
-  // are named by nFib (101; 103 and 104 with their magic); a Word 97 stream only when cbMac gives
-  // its size, which it does in 17 of the corpus's 22: the others reach the Word reader through the
-  // OLE reader's "WordDocument" fallback.
-  int word97 = 0, sized = 0;
+TEST_F(CorpusDetectionTest, WordStreamsAreNamedByTheirBlock) {
+  // The "WordDocument" stream is what the OLE reader names by its file information block: Word 6
+  // and Word 95 streams by nFib (101; 103 and 104), Word 97 streams by their identifier. Alone, the
+  // stream is no document.
+  int word97 = 0;
   for (const ManifestRow& row : rows_) {
     const std::string folder = Folder(row.file);
     if (folder != "doc-word6-95" && folder != "doc-word97-2003") continue;
@@ -246,26 +245,19 @@ TEST_F(CorpusDetectionTest, WordStreamsAreDetectedByTheirVersion) {
     ASSERT_TRUE(stream.has_value()) << "no WordDocument stream";
     ByteView input(*stream);
     FormatInfo record;
-    const int detected = DetectFormat(input, &record);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(row.description, m, std::regex(R"(\(nFib (\d+)\))")));
     const int nFib = std::stoi(m[1]);
-    if (nFib == 101 || nFib == 104) {
-      EXPECT_EQ(detected, 1);
-      EXPECT_STREQ(record.readerName, "WORD");
-      EXPECT_EQ(record.version, nFib == 101 ? 0x600 : 0x700);
-      continue;
-    }
-    ++word97;
-    const bool fits = Le32At(*stream, 64) == stream->size();
-    sized += fits ? 1 : 0;
-    EXPECT_EQ(detected == 1 && std::string_view(record.readerName) == "WORD", fits);
-    if (fits) {
-      EXPECT_EQ(record.version, 0x800);
-    }
+    const bool word6 = nFib == 101 || nFib == 104;
+    word97 += word6 ? 0 : 1;
+    EXPECT_EQ(CheckWordStream(input, &record), word6 ? (nFib == 101 ? 6 : 7) : 8);
+    EXPECT_STREQ(record.readerName, "WORD");
+    EXPECT_EQ(record.version, word6 ? (nFib == 101 ? 0x600 : 0x700) : 0x800);
+    FormatInfo alone;
+    DetectFormat(input, &alone);
+    EXPECT_STRNE(alone.readerName, "WORD");
   }
   EXPECT_EQ(word97, 22);
-  EXPECT_EQ(sized, 17);
 }
 
 TEST_F(CorpusDetectionTest, EquationsInsideTheObjectsAreMathType) {

@@ -81,7 +81,14 @@ TEST(OleStreamTest, EveryCorpusCompoundFileWalksAsGsfListsIt) {
     ScratchDir dir;
     dir.Write("in.ole", ReadWholeFile(Corpus + "/" + file));
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {"in.ole", "out.tex", "-l", "out.log"}, dir.Path());
-    EXPECT_EQ(run.status, 0) << run.err;
+    // The compound files that are no Word document hold nothing converted here: a spreadsheet, a
+    // presentation, a mail, a picture's parts. They are unsupported, and the message says what they hold.
+    const bool holdsDocument = file.rfind("ole2/", 0) != 0;
+    EXPECT_EQ(run.status, holdsDocument ? 0 : 66) << run.err;
+    EXPECT_EQ(run.err.find("Unsupported format (OLE Stream (might be Word or encapsulated WP) holding ") !=
+                  std::string::npos,
+              !holdsDocument)
+        << run.err;
     EXPECT_EQ(run.err.find("Problem No"), std::string::npos) << run.err;
     EXPECT_EQ(LoggedEntries(dir.Read("out.log")), expected);
   }
@@ -179,9 +186,17 @@ TEST(OleStreamTest, WhichStreamsConvertAndWhatDamageDoes) {
        [] {
          CompoundFileWriter f;
          f.Stream("noise", "just some bytes");
+         f.Stream("\x05SummaryInformation", "properties");
          return f.Bytes();
        },
-       0, {}, {}, {}},
+       66, {}, {"Error: Unsupported format (OLE Stream (might be Word or encapsulated WP) holding noise, SummaryInformation)!"}, {}},
+      {"an archive of many entries names the first eight and counts the others",
+       [] {
+         CompoundFileWriter f;
+         for (char c = 'a'; c <= 'k'; ++c) f.Stream(std::string(1, c), "just some bytes");
+         return f.Bytes();
+       },
+       66, {}, {"holding a, b, c, d, e, f, g, h and 3 more)!"}, {"i, j"}},
       {"a directory that loops is refused with its number",
        [] {
          CompoundFileWriter f;
@@ -190,7 +205,9 @@ TEST(OleStreamTest, WhichStreamsConvertAndWhatDamageDoes) {
          CompoundFileWriter::Put32(bytes, f.EntryOffset(1) + 72, 1);
          return bytes;
        },
-       0, {}, {"Error: Problem No:9 during OLE archive open."}, {}},
+       66, {}, {"Error: Problem No:9 during OLE archive open.",
+                "Error: Unsupported format (OLE Stream (might be Word or encapsulated WP) holding nothing that can be read)!"},
+       {}},
   };
   for (const ArchiveCase& c : cases) {
     SCOPED_TRACE(c.what);

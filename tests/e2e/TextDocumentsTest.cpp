@@ -88,6 +88,27 @@ TEST(TextDocumentsTest, ConvertCompileAndKeepTheWords) {
   }
 }
 
+TEST(TextDocumentsTest, Utf16WithoutItsMarkReadsAsWithIt) {
+  // Without the byte-order mark the zero bytes tell the byte order; the little-endian text begins
+  // with "<?", which once read as a Word file's identifier would have been no text at all.
+  const std::vector<std::string> names = FolderDocuments(Utf16Corpus);
+  if (names.empty()) GTEST_SKIP() << "no corpus";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadWholeFile(Utf16Corpus + "/" + name);
+    ScratchDir dir;
+    dir.Write("marked.txt", bytes);
+    dir.Write("bare.txt", bytes.substr(2));
+    const ProgramResult marked = RunProgram(VARNELLE_BINARY, {"marked.txt", "marked.tex", "-S"}, dir.Path());
+    const ProgramResult bare = RunProgram(VARNELLE_BINARY, {"bare.txt", "bare.tex", "-S"}, dir.Path());
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const std::string text = dir.Read("marked.tex");
+    EXPECT_EQ(dir.Read("bare.tex"), text);
+    EXPECT_NE(text.find("hello=\"world\""), std::string::npos) << text;
+  }
+}
+
 // The base64 text of the <d> element of the name, decoded.
 std::string DataOf(const std::string& document, const std::string& name) {
   const std::size_t tag = document.find("<d name=\"" + name + "\"");

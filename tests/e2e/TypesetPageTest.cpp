@@ -171,6 +171,26 @@ std::vector<PageCase> Cases() {
        {},
        {"Before", "(2.1)", "After"},
        {"(1)"}},
+      // A listing keeps its lines, its indentation and the text of its CDATA section, "]>" and all.
+      {"a DocBook listing",
+       "<article><para>Code:</para><programlisting><![CDATA[int main() {\n    if (a[i]>0) return 1;\n\n"
+       "\tx = \"<b>\";\n}]]></programlisting><para>After.</para></article>",
+       {},
+       {"int main() {", "if (a[i]>0) return 1;", "x = \"<b>\";", "After."},
+       {"]]"},
+       {},
+       {{"int", "main()"}, {"x", "="}}},
+      {"an HTML pre", "<html><body><pre>\nfirst line\n  second &amp; line\n</pre><p>After</p></body></html>", {},
+       {"first line", "second & line", "After"}, {}, {}, {{"first", "line"}, {"second", "&"}}},
+      // Neighbouring elements are separate words; inline emphasis is not.
+      {"DocBook names and years",
+       "<article><articleinfo><author><firstname>Ravi</firstname><surname>Sethi</surname></author>"
+       "<copyright><year>1974</year><year>1975</year></copyright></articleinfo>"
+       "<para>See <emphasis>this</emphasis>'s point.</para>"
+       "<equation><alt>a^2 + b^2 = c^2</alt></equation><equation><alt>x \\undefined y</alt></equation></article>",
+       {},
+       {"Ravi Sethi", "1974 1975", "this\xE2\x80\x99s point", "undefined"},
+       {"RaviSethi", "19741975"}},
   };
   // The tables of the office readers stay within the paper: their columns share the line by the
   // widths the document gives or by their cells' text, a long token breaks inside its column, and a

@@ -31,10 +31,25 @@ TEST(DocBookTest, ElementsBecomeLatex) {
       {"<para>&eacute;&#233;&#xE9; &lt;&amp;&gt; it&apos;s</para>", {"\\'{e}\\'{e}\\'{e} $<$\\&$>$ it's"}},
       {"<para>a&nbsp;b &unknown; c</para>", {"a~b  c"}},
       // names keep their case: <Para> is no paragraph
-      {"x<Para>y</Para>", {"xy"}},
+      {"x<Para>y</Para>", {"x y"}},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><para>\xB9</para>", {"\\v{s}"}},
       {"<para>caf\xC3\xA9</para>", {"caf\\'{e}"}},
       {"<para>a<!-- remark -->b</para>", {"a%remark\n", "b"}},
+      // an element boundary separates words, an inline element's does not
+      {"<author><firstname>Ravi</firstname><surname>Sethi</surname></author>", {"Ravi", " Sethi"}},
+      {"<para>a <emphasis>b</emphasis>'s <literal>c</literal>d</para>", {"a b's cd"}},
+      // CDATA is text, ended by "]]>" only
+      {"<para><![CDATA[a<b]>c & d]]></para>", {"a$<$b]$>$c \\& d"}},
+      // a listing keeps its lines and its blanks; the line end after its tag is the markup's
+      {"<programlisting>\nif (x)\n  y;\n\n\tz;\n</programlisting>",
+       {"\\begin{flushleft}", "{\\tt if\\ (x)\\\\\n", "\\mbox{}~\\ y;\\\\\n", "\\mbox{}\\\\\n",
+        "\\mbox{}~\\ \\ \\ \\ \\ \\ \\ z;}", "\\end{flushleft}"}},
+      // inside a listing an element adds no blank
+      {"<programlisting>a<co id=\"c\"/>b</programlisting>", {"{\\tt ab}"}},
+      // an equation of <alt> text alone: mathematics where LaTeX reads it as such, else its text
+      {"<equation><alt>a^2 + b_{1} = \\frac{1}{2}</alt></equation>", {"$a^2 + b_{1} = \\frac{1}{2}$"}},
+      {"<equation><alt>x^n &ne; z^n</alt></equation>", {"x\\^{}n $\\neq$ z\\^{}n"}},
+      {"<equation><alt>\\input{x} $y$</alt></equation>", {"input\\{x\\}"}},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(DocBook(c.xml).latex), c.fragments)) << c.xml;
 }

@@ -55,6 +55,10 @@ TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
       {"<meta charset=\"iso-8859-1\"><p>\xC3\xA5</p>", {"\\~{A}"}},
       // the page's own entities, declared in its document type; the subset is no text
       {"<!DOCTYPE html [ <!ENTITY co \"Co &amp; &#233;\"> ]><p>&co;</p>", {"Co \\& \\'{e}"}},
+      // preformatted text keeps its lines and blanks, attributes inside it work
+      {"<p>x</p><pre>\na  b\n\n <b>c</b>\n</pre>after",
+       {"\\begin{flushleft}", "{\\tt a\\ \\ b\\\\\n", "\\mbox{}\\\\\n", "\\mbox{}~{\\bfseries c}}",
+        "\\end{flushleft}", "after"}},
       {"<table><tr><td align=center>a<td align=right>b<td>c</tr><tr><td>d<td>e<td>f</table>",
        {"[l]{|p{", "|p{", "|p{", "\\CellCentred a & \\CellFlushRight b & c \\\\", "d & \\CellFlushRight e & f \\\\ \\hline"}},
   };
@@ -155,7 +159,7 @@ TEST(HtmlTest, EveryTagCompiles) {
       "<html lang=en-US><head><title>T &amp; t</title><meta charset=utf-8><style>x</style></head><body>"
       "<h1>One</h1><p>Text &eacute; &nbsp; &bogus; R&D <b>b</b><i>i</i><u>u</u><s>s</s><strike>k</strike>"
       "<strong>s</strong><big>g</big><small>m</small><sub>2</sub><sup>3</sup><tt>t</tt></p>"
-      "<center>c</center><hr><br><dl><dd>indented</dd></dl><h2>Two</h2><h6>Six</h6>"
+      "<center>c</center><pre>\n  kept\tlines\n\n</pre><hr><br><dl><dd>indented</dd></dl><h2>Two</h2><h6>Six</h6>"
       "<ul><li>a<ol><li>b</ol><li><table><tr><td>t</td></tr></table></ul>"
       "<table><tr><th>h<th align=center>c</tr><tr><td><ul><li>x</ul><td>y<td>z</tr></table>"
       "<!-- comment --><![CDATA[ data ]]><script>s<t</script><svg><text>x</text></svg>"
