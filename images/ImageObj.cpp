@@ -6,6 +6,7 @@
 
 #include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
+#include "images/vector/VectorRaster.h"
 
 namespace {
 
@@ -277,15 +278,37 @@ std::optional<RasterReduction> FindRasterReduction(const ImageObj& image) {
   return RasterReduction{fields[0], fields[1], fields[2]};
 }
 
+namespace {
+
+// The raster reduced to the cap, or null when it is not above it or cannot be reduced for memory.
+Raster2DBase* ReducedToCap(Raster2DBase* raster, std::optional<RasterReduction>& note) {
+  if (raster == nullptr) return nullptr;
+  const u32 step = FigureReductionStep(raster->GetSize(), raster->RowCount());
+  if (step == 1) return nullptr;
+  Raster2DBase* reduced = ReducedRaster(raster, step);
+  if (reduced != nullptr && !note) note = RasterReduction{raster->GetSize(), raster->RowCount(), step};
+  return reduced;
+}
+
+// Bitmaps placed in a drawing (a metafile's, a WPG's) are figures' pixels as much as the image's own
+// raster, inside groups too.
+void ReducePlacedRasters(VectorList& list, std::optional<RasterReduction>& note) {
+  for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
+    if (auto* placed = dynamic_cast<VectorRaster*>(object)) {
+      if (Raster2DBase* reduced = ReducedToCap(placed->Raster, note)) placed->AttachRaster(reduced);
+    } else if (auto* group = dynamic_cast<VectorList*>(object)) {
+      ReducePlacedRasters(*group, note);
+    }
+  }
+}
+
+}  // namespace
+
 void ReduceLargeRasters(ImageObj& chain) {
   for (ImageObj* image = &chain; image != nullptr; image = image->Next) {
-    Raster2DBase* raster = image->Raster;
-    if (raster == nullptr) continue;
-    const u32 step = FigureReductionStep(raster->GetSize(), raster->RowCount());
-    if (step == 1) continue;
-    Raster2DBase* reduced = ReducedRaster(raster, step);
-    if (reduced == nullptr) continue;
-    NoteRasterReduction(*image, {raster->GetSize(), raster->RowCount(), step});
-    image->AttachRaster(reduced);
+    std::optional<RasterReduction> note;
+    if (Raster2DBase* reduced = ReducedToCap(image->Raster, note)) image->AttachRaster(reduced);
+    if (image->VecImage != nullptr) ReducePlacedRasters(*image->VecImage, note);
+    if (note) NoteRasterReduction(*image, *note);
   }
 }

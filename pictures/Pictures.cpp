@@ -18,6 +18,7 @@
 #include "core/MessageLimit.h"
 #include "core/NestedConversion.h"
 #include "images/ExifOrientation.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorText.h"
 #include "pictures/EpsFiles.h"
@@ -127,10 +128,11 @@ void ReduceLargePicture(DocumentReader& reader, ImageObj& picture, const char* s
   if (reader.LogStream == nullptr) return;
   for (const ImageObj* image = &picture; image != nullptr; image = image->Next) {
     const std::optional<RasterReduction> reduced = FindRasterReduction(*image);
-    if (!reduced || image->Raster == nullptr) continue;
+    if (!reduced) continue;
     std::fprintf(reader.LogStream,
                  _("\nNote: picture %s of %u x %u pixels is reduced to %u x %u (one row and column in %u kept)."), shown,
-                 reduced->Width, reduced->Height, image->Raster->GetSize(), image->Raster->RowCount(), reduced->Step);
+                 reduced->Width, reduced->Height, ReducedCount(reduced->Width, reduced->Step),
+                 ReducedCount(reduced->Height, reduced->Step), reduced->Step);
   }
 }
 

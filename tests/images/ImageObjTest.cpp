@@ -6,6 +6,7 @@
 
 #include "images/ImageObj.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/vector/VectorRaster.h"
 
 namespace {
 
@@ -250,6 +251,29 @@ TEST(ReduceLargeRasters, KeepsEveryNthSampleAboveTheCapOnly) {
   EXPECT_EQ(noted->Step, 2u);
   EXPECT_EQ(small->Raster->GetSize(), 100u);
   EXPECT_FALSE(FindRasterReduction(*small).has_value());
+}
+
+// A bitmap placed in a drawing (a metafile's or a WPG's), inside a group too, is held to the same
+// cap: the drawing's figure carried it whole.
+TEST(ReduceLargeRasters, ReducesBitmapsPlacedInADrawing) {
+  ImageObj image;
+  auto* drawing = new VectorImage;
+  auto* group = new VectorList;
+  auto* large = new VectorRaster(MakeRaster2D(7001, 5000, 1), 0, 0, 100, 70, 0);
+  auto* small = new VectorRaster(MakeRaster2D(100, 100, 8), 0, 0, 10, 10, 0);
+  group->AddObject(large);
+  drawing->AddObject(group);
+  drawing->AddObject(small);
+  image.AttachVecImg(drawing);
+  ReduceLargeRasters(image);
+  ASSERT_NE(large->Raster, nullptr);
+  EXPECT_EQ(large->Raster->GetSize(), 3501u);
+  EXPECT_EQ(large->Raster->RowCount(), 2500u);
+  EXPECT_EQ(small->Raster->GetSize(), 100u);
+  const std::optional<RasterReduction> noted = FindRasterReduction(image);
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_EQ(noted->Height, 5000u);
+  EXPECT_EQ(noted->Step, 2u);
 }
 
 }  // namespace
