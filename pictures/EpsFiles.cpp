@@ -162,6 +162,8 @@ DynString EpsPath(const DynString& name) { return FigureDirectory() + name + ".e
 
 DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
   DynString base = BaseNameOf(pictureName);
+  // One warning a name: a long name of many such characters would flood the messages.
+  bool warned = false;
   for (int i = 0; i < base.Length(); ++i) {
     const unsigned char c = static_cast<unsigned char>(base[i]);
     if (c == '?') {
@@ -171,7 +173,8 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
       // private files in the figure directory.
       base[i] = '_';
     } else if (!LatexTakesInName(c)) {
-      if (reader.MessageOut != nullptr) {
+      if (reader.MessageOut != nullptr && !warned) {
+        warned = true;
         reader.progress.ProgressEnd();
         std::fprintf(reader.MessageOut,
                      _("\nWarning: LaTeX cannot process filenames that contain '%c'-> fixed to '_'!"),

@@ -48,6 +48,8 @@ TEST(HostilePictures, EveryIncludedFigureIsWrittenAndNamedWithinLimits) {
        std::string(191, 'a') + "_", "holds a placeholder"},
       {"name of many kilobytes", Html(endlessName + ".png"), "doc.html", std::string(191, 'b') + "_",
        "holds a placeholder"},
+      {"name of many characters LaTeX cannot take", Html(std::string(3000, '=') + ".png"), "doc.html",
+       std::string(191, '_') + "_", "cannot process filenames that contain '='"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
