@@ -17,6 +17,13 @@ void InitBoxDescriptor(BoxDescriptor& box) {
   box = fresh;
 }
 
+BoxDescriptor DocumentPictureBox() {
+  BoxDescriptor box;
+  box.Placement = 0;
+  box.SizeMode = 2;
+  return box;
+}
+
 namespace {
 bool IsFloatKind(const BoxDescriptor& box) { return box.BoxKind == BoxFigure || box.BoxKind == BoxTable; }
 const char* FloatName(const BoxDescriptor& box) { return box.BoxKind == BoxFigure ? "figure" : "table"; }

@@ -43,6 +43,9 @@ struct BoxDescriptor {
 
 // Puts every field back to its start value except placement and size mode, which readers always set.
 void InitBoxDescriptor(BoxDescriptor& box);
+// The box of a picture that a document places in its text without a box of its own (markup and
+// Word pictures, placeholders): a float at the picture's own size, unless a width is set after.
+BoxDescriptor DocumentPictureBox();
 // Writes the opening of the box; 1 when it opened a figure or table float, which then wants its
 // caption, 0 otherwise.
 u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box);

@@ -198,11 +198,7 @@ void AccentReader::AccentEmbeddedImage() {
   if (bytes.Sub(at, 1).Peek() == '\r') ++at;
   if (bytes.Sub(at, 1).Peek() == '\n') ++at;
   SeekMarkup(std::min<u64>(at + std::min<u64>(length, bytes.Size()), bytes.Size()));
-  BoxDescriptor box;
-  InitBoxDescriptor(box);
-  box.Placement = 0;
-  box.SizeMode = 2;
-  box.Width = -1.0f;
+  BoxDescriptor box = DocumentPictureBox();
   IncludeImage(*this, "dummy", box);
   Describe("!Embedded image");
 }

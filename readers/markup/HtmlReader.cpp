@@ -234,11 +234,7 @@ void HtmlReader::HtmlTable() {
 }
 
 void HtmlReader::HtmlImage() {
-  BoxDescriptor box;
-  InitBoxDescriptor(box);
-  box.Placement = 0;
-  box.SizeMode = 2;
-  box.Width = -1.0f;
+  BoxDescriptor box = DocumentPictureBox();
   if (const std::string* width = Attribute("width")) {
     char* end = nullptr;
     const float number = std::strtof(width->c_str(), &end);
@@ -309,11 +305,7 @@ void HtmlReader::HtmlInlineSvg() {
   if (start < end) AppendAsUtf8(drawing, bytes.subspan(start, end - start));
   // A drawing the page leaves open ends with the page.
   if (TokenKind != MarkupTokenKind::EndTag) drawing += "</svg>";
-  BoxDescriptor box;
-  InitBoxDescriptor(box);
-  box.Placement = 0;
-  box.SizeMode = 2;
-  box.Width = -1.0f;
+  BoxDescriptor box = DocumentPictureBox();
   DataUriPicture file;
   if (file.Write(*this, drawing, ".svg")) IncludeOwnPicture(file.Name(), box);
   Describe("Inline SVG");

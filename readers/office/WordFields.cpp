@@ -190,10 +190,6 @@ bool WordReader::ConvertEmbeddedEquation(std::optional<u32> id) {
 }
 
 void WordReader::WordObjectPlaceholder() {
-  BoxDescriptor box;
-  InitBoxDescriptor(box);
-  box.Placement = 0;
-  box.SizeMode = 2;
-  box.Width = -1.0f;
+  BoxDescriptor box = DocumentPictureBox();
   IncludeImage(*this, nullptr, box);
 }
