@@ -84,7 +84,8 @@ TEST_F(IncludeImageTest, PictureNamesBecomeEpsNamesLatexCanTake) {
     std::vector<std::string> code;   // the figure code of each, in order
     int warnings;
   } cases[] = {
-      {{"my pic#1.bmp"}, {"{\\FigDir/my_pic_1.eps}"}, 2},
+      // one warning a name, however many characters it fixes
+      {{"my pic#1.bmp"}, {"{\\FigDir/my_pic_1.eps}"}, 1},
       {{"what?.bmp"}, {"{\\FigDir/whatQ.eps}"}, 0},
       {{"", "*OLE*3"}, {"{\\FigDir/10_img.eps}", "{\\FigDir/20_img.eps}"}, 0},
       // Two pictures of one base name never share a file.
