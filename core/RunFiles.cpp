@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,10 +57,21 @@ bool CloseWritten(FILE*& stream) {
   return !lost;
 }
 
-FILE* Reopen(const DynString& name, const char* mode) {
+// The run's own files carry the whole document through stdio: with its buffer of one block, 4 MB of
+// text took a thousand write calls for each file. Each file of the run is open once at a time, so
+// its buffer can be the slot's own.
+constexpr std::size_t RunStreamBufferSize = std::size_t{1} << 16;
+
+void BufferRunStream(FILE* stream, RunFileSlot slot) {
+  static char buffers[RunFileOutput + 1][RunStreamBufferSize];
+  if (stream != nullptr && slot <= RunFileOutput) std::setvbuf(stream, buffers[slot], _IOFBF, RunStreamBufferSize);
+}
+
+FILE* Reopen(const DynString& name, const char* mode, RunFileSlot slot) {
   FILE* stream = std::fopen(name.Text(), mode);
   if (stream == nullptr) ExitProgram(ExitFileNotFound, name.Text());
   UnlockedStream(stream);
+  BufferRunStream(stream, slot);
   return stream;
 }
 
@@ -87,6 +99,7 @@ FILE* CreateIntermediateFile(const DynString& prefix, const char* suffix, const 
     ExitProgram(ExitTemporaryFile, (prefix + "XXXXXX" + suffix).Text(), nullptr, error);
   }
   if (Setting().EraseTemporaries) NoteRunFile(slot, name.Text());
+  BufferRunStream(file, slot);
   return file;
 }
 
@@ -138,6 +151,7 @@ void OpenOutput() {
     ExitProgram(ExitCannotCreate, name, nullptr, error);
   }
   NoteRunFile(RunFileOutput, ThisRun().OutputWorkName.Text());
+  BufferRunStream(ThisRun().OutputFile, RunFileOutput);
 }
 
 void GuardStandardStreams() {
@@ -156,8 +170,8 @@ void RewindIntermediateFiles() {
   bool written = CloseWritten(ThisRun().StrFile);
   written = CloseWritten(ThisRun().TblFile) && written;
   if (!written) ExitProgram(ExitDeviceFull);
-  ThisRun().StrFile = Reopen(ThisRun().StrName, "r");
-  ThisRun().TblFile = Reopen(ThisRun().TblName, "r+b");
+  ThisRun().StrFile = Reopen(ThisRun().StrName, "r", RunFileText);
+  ThisRun().TblFile = Reopen(ThisRun().TblName, "r+b", RunFileTable);
 }
 
 void CreateIntermediateFiles() {
