@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
@@ -292,7 +293,7 @@ int BraceBalance(const DynString& text) {
   return depth;
 }
 
-void CleanHeadings(SecondPassState& state) {
+void CleanHeadings(SecondPassState& state, const LineCommands& found) {
   static const char* const headings[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
                                          "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
   PassTwoLine& cur = state.Cur();
@@ -304,7 +305,7 @@ void CleanHeadings(SecondPassState& state) {
     if (cur.Envelope == 'T') cur.Envelope = ' ';
   }
   bool titled = false;
-  for (const char* heading : headings) {
+  for (const char* heading : found.Holds(CommandTitle) ? std::span(headings) : std::span<const char* const>()) {
     int at = FindCommand(cur.Text, heading);
     if (at < 0) continue;
     // A title is a paragraph of its own: no tabbing around it, no break after it.
@@ -454,8 +455,19 @@ void RewriteLine(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
   PassTwoLine& next2 = state.Next2();
-  if (ThisRun().PackageFlags[PackageTipa] > PackageState::Used) ProtectNegativeSpaces(cur.Text);
-  if (state.LanguageCount <= 1) CutSelectLanguages(cur.Text);
+  LineCommands found(cur.Text);
+  // A rewrite that may have changed the line has the commands found again, for the rewrites after it.
+  auto rewritten = [&](bool changed) {
+    if (changed) found = LineCommands(cur.Text);
+  };
+  if (ThisRun().PackageFlags[PackageTipa] > PackageState::Used && found.Holds(CommandNegativeSpace)) {
+    ProtectNegativeSpaces(cur.Text);
+    rewritten(true);
+  }
+  if (state.LanguageCount <= 1 && found.Holds(CommandSelectLanguage)) {
+    CutSelectLanguages(cur.Text);
+    rewritten(true);
+  }
   if (next.LineEnd == 'p' || next.LineEnd == 'h') TrimLineEnd(next.Text);
   // An empty centred or flush-left line after plain text would open an environment for nothing.
   if ((cur.Envelope == ' ' || cur.Envelope == 'Q' || IsTableEnvelope(cur.Envelope)) && next.NoText > 0 &&
@@ -465,14 +477,20 @@ void RewriteLine(SecondPassState& state) {
   if (cur.Envelope != next.Envelope && (next.Envelope == 'L' || next.Envelope == 'T') && next2.Envelope != '!' &&
       cur.Envelope != '^' && IsHeadingOnlyLine(next.Text.Text()))
     next.Envelope = ' ';
-  ConvertTabs(state);
-  if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
-  if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
-  if (cur.Envelope != 'Q' && cur.Envelope != 'q') AllowAddressBreaks(cur.Text);
-  if (IsTableEnvelope(cur.Envelope)) AllowTokenBreaks(cur.Text);
+  if (found.Holds(CommandTab)) {
+    ConvertTabs(state);
+    rewritten(true);
+  }
+  if (cur.Envelope == 'T' && found.Holds(CommandTabbingMark)) {
+    MarkTabbingAccents(cur.Text);
+    rewritten(true);
+  }
+  if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') rewritten(TieSpaceRuns(cur.Text));
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') rewritten(AllowAddressBreaks(cur.Text));
+  if (IsTableEnvelope(cur.Envelope)) rewritten(AllowTokenBreaks(cur.Text));
   // A longtable's placement is the optional argument that the protection would hide.
-  if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) ProtectBracket(cur.Text);
-  if (Setting().OptimizeSections) CleanHeadings(state);
+  if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) rewritten(ProtectBracket(cur.Text));
+  if (Setting().OptimizeSections) CleanHeadings(state, found);
   // A raised box at the start of a paragraph needs a line to stand on.
   if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise"))
     cur.Text = "\\strut" + cur.Text;
@@ -504,11 +522,17 @@ bool WriteLineText(SecondPassState& state) {
   }
   // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
   if (SafeStrStr(cur.Text.Text(), "@{\\") == nullptr) RemoveEmptyGroups(cur.Text);
+  LineCommands found(cur.Text);
   for (bool changed = true; changed;) {
-    changed = MergeSelectLanguage(cur.Text);
-    changed = RemoveEmptyLineNumbers(cur.Text) || changed;
+    changed = false;
+    for (auto [command, rewrite] : {std::pair{CommandSelectLanguage, &MergeSelectLanguage},
+                                    std::pair{CommandEndLineNumbers, &RemoveEmptyLineNumbers}}) {
+      if (!found.Holds(command) || !rewrite(cur.Text)) continue;
+      changed = true;
+      found = LineCommands(cur.Text);
+    }
   }
-  if (IsTableEnvelope(cur.Envelope) && FindCommand(cur.Text, "\\newline") >= 0) DropCellEndBreaks(cur.Text);
+  if (IsTableEnvelope(cur.Envelope) && found.Holds(CommandCellBreak)) DropCellEndBreaks(cur.Text);
   if (!cur.Text.IsEmpty()) {
     WriteOutput(state, cur.Text.Text());
     state.TextWritten = true;

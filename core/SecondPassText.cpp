@@ -163,16 +163,38 @@ bool TrimHeadingEnd(std::string& s) {
   }
 }
 
+// Where the switch begins whose group the text before a "}" opens and fills with blanks only; None
+// when the group holds anything else or there is none. The switch is the "{\" and the letters
+// before the blanks, looked up once: most braces of a line close an accent's letter, "\'{a}".
+std::size_t EmptyGroupStart(std::string_view before) {
+  std::size_t end = before.size();
+  while (end > 0 && before[end - 1] == ' ') --end;
+  std::size_t letters = end;
+  while (letters > 0 && IsAlpha(static_cast<unsigned char>(before[letters - 1]))) --letters;
+  if (letters < 2 || letters == end || before[letters - 1] != '\\' || before[letters - 2] != '{') return None;
+  const std::size_t start = letters - 2;
+  if (start > 0 && before[start - 1] == '\\') return None;  // "\{" is a brace character, not a group
+  const std::string_view group = before.substr(start, end - start);
+  return std::ranges::find(EmptyGroupSwitches, group) != std::end(EmptyGroupSwitches) ? start : None;
+}
+
 // Cuts a switch and the blanks after it from the end of out, when they are all its group holds.
 bool CutEmptyGroup(std::string& out) {
-  std::size_t end = out.size();
-  while (end > 0 && out[end - 1] == ' ') --end;
-  for (std::string_view group : EmptyGroupSwitches) {
-    if (end < group.size() || !SameChars(out.data() + end - group.size(), group)) continue;
-    std::size_t start = end - group.size();
-    if (start > 0 && out[start - 1] == '\\') continue;  // "\{" is a brace character, not a group
-    out.resize(start);
-    return true;
+  const std::size_t start = EmptyGroupStart(out);
+  if (start == None) return false;
+  out.resize(start);
+  return true;
+}
+
+// Whether a "}" of the line, as LaTeX reads it, closes an empty group: until the first cut the copy
+// is the line itself, so a look at each "}" of the line, without a copy, finds whether there is
+// anything to cut.
+bool HoldsEmptyGroup(std::string_view s) {
+  for (std::size_t i = s.find('}'); i != None; i = s.find('}', i + 1)) {
+    std::size_t k = i;
+    while (k > 0 && s[k - 1] == '\\') --k;
+    // After an odd number of backslashes the brace is a character, "\}", not the end of a group.
+    if ((i - k) % 2 == 0 && EmptyGroupStart(s.substr(0, i)) != None) return true;
   }
   return false;
 }
@@ -281,6 +303,39 @@ int FindCommand(const DynString& text, const char* command, int from) {
   return -1;
 }
 
+LineCommands::LineCommands(const DynString& text) {
+  constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
+                                         "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
+  const std::string_view s = View(text);
+  // The backslashes are visited as FindCommand visits them, but once for every command looked for.
+  for (std::size_t i = s.find('\\'); i != None && i + 1 < s.size(); i = s.find('\\', i + 2)) {
+    switch (s[i + 1]) {
+      case '!': Add(CommandNegativeSpace); break;
+      case '\'':
+      case '`':
+      case '=':
+      case '-': Add(CommandTabbingMark); break;
+      case 'T':
+        if (At(s, i, TabMacro)) Add(CommandTab);
+        break;
+      case 'e':
+        if (At(s, i, EndLineNumbers)) Add(CommandEndLineNumbers);
+        break;
+      case 'n':
+        if (At(s, i, CellBreak)) Add(CommandCellBreak);
+        break;
+      case 's':
+        if (At(s, i, SelectLanguage)) Add(CommandSelectLanguage);
+        [[fallthrough]];
+      case 'c':
+      case 'p':
+        if (std::ranges::any_of(Titles, [&](std::string_view title) { return At(s, i, title); })) Add(CommandTitle);
+        break;
+      default: break;
+    }
+  }
+}
+
 void ProtectNegativeSpaces(DynString& text) { ReplaceCommand(text, "\\!", "\\!{}"); }
 
 void CutSelectLanguages(DynString& text) {
@@ -345,9 +400,15 @@ void MarkTabbingAccents(DynString& text) {
   if (changed) Store(text, out);
 }
 
-void TieSpaceRuns(DynString& text) {
-  for (int j = 1; j + 1 < text.Length(); ++j)
-    if (text[j] == ' ' && text[j + 1] == ' ') text[j + 1] = '~';
+bool TieSpaceRuns(DynString& text) {
+  bool changed = false;
+  for (int j = 1; j + 1 < text.Length(); ++j) {
+    if (text[j] == ' ' && text[j + 1] == ' ') {
+      text[j + 1] = '~';
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 namespace {
@@ -379,10 +440,10 @@ bool IsArgument(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-void AllowAddressBreaks(DynString& text) {
+bool AllowAddressBreaks(DynString& text) {
   const std::string_view s = View(text);
   // Most lines hold no address: one search for its marks before any copy.
-  if (s.find("://") == None && s.find("www.") == None) return;
+  if (s.find("://") == None && s.find("www.") == None) return false;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -403,9 +464,10 @@ void AllowAddressBreaks(DynString& text) {
     }
     i = std::max(end, i + 1);
   }
-  if (!changed) return;
+  if (!changed) return false;
   out.append(s.substr(copied));
   Store(text, out);
+  return true;
 }
 
 namespace {
@@ -425,9 +487,9 @@ std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k
 
 }  // namespace
 
-void AllowTokenBreaks(DynString& text) {
+bool AllowTokenBreaks(DynString& text) {
   const std::string_view s = View(text);
-  if (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None) return;
+  if (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None) return false;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -455,14 +517,17 @@ void AllowTokenBreaks(DynString& text) {
     }
     i = std::max(end, i + 1);
   }
-  if (!changed) return;
+  if (!changed) return false;
   out.append(s.substr(copied));
   Store(text, out);
+  return true;
 }
 
-void ProtectBracket(DynString& text) {
+bool ProtectBracket(DynString& text) {
   const char* t = text.Text();
-  if (t[0] == '[' || (t[0] == ' ' && t[1] == '[')) text = "{}" + text;
+  if (t[0] != '[' && (t[0] != ' ' || t[1] != '[')) return false;
+  text = "{}" + text;
+  return true;
 }
 
 void CleanHeading(DynString& text, int from) {
@@ -482,7 +547,7 @@ void CleanHeading(DynString& text, int from) {
 
 void RemoveEmptyGroups(DynString& text) {
   std::string_view s = View(text);
-  if (s.find("{\\") == None) return;
+  if (!HoldsEmptyGroup(s)) return;
   std::string out;
   out.reserve(s.size());
   bool changed = false;

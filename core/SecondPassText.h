@@ -14,6 +14,32 @@
 // absent.
 int FindCommand(const DynString& text, const char* command, int from = 0);
 
+// The commands that the rewrites below look for (a title is any sectioning command with its "{";
+// a tabbing mark is "\'", "\`", "\=" or "\-").
+enum LineCommand : u8 {
+  CommandNegativeSpace,
+  CommandSelectLanguage,
+  CommandTab,
+  CommandTabbingMark,
+  CommandTitle,
+  CommandEndLineNumbers,
+  CommandCellBreak,
+};
+
+// Which of them a line holds, found in one pass over its backslashes: a rewrite whose command the
+// line does not hold leaves it as it is, so a line of accented letters, a backslash every few
+// characters, is not searched again for each command. A rewrite that changes the line makes the
+// census stale.
+class LineCommands {
+ public:
+  explicit LineCommands(const DynString& text);
+  bool Holds(LineCommand command) const { return (found_ >> command & 1u) != 0; }
+
+ private:
+  void Add(LineCommand command) { found_ |= 1u << command; }
+  u32 found_ = 0;
+};
+
 // "\!" becomes "\!{}", so that tipa does not take what follows as an argument.
 void ProtectNegativeSpaces(DynString& text);
 // Cuts every "\selectlanguage{...}" out: with one language or none there is nothing to switch to.
@@ -26,17 +52,19 @@ void TrimLineEnd(DynString& text);
 // followed by a letter stays: it is the tab command that ends a right-aligned field.
 void MarkTabbingAccents(DynString& text);
 // Of two blanks in a row (after the first character) the second becomes "~", so that LaTeX keeps
-// the spacing the document had.
-void TieSpaceRuns(DynString& text);
+// the spacing the document had. True when the line changed.
+bool TieSpaceRuns(DynString& text);
 // A web address ("http://...", "www....") is one long word that LaTeX cannot break: a break is
-// allowed after each "/" and "." inside it. Arguments of commands ("\label{www...}") stay.
-void AllowAddressBreaks(DynString& text);
+// allowed after each "/" and "." inside it. Arguments of commands ("\label{www...}") stay. True when
+// the line changed.
+bool AllowAddressBreaks(DynString& text);
 // In a table's cell a long token ("%_folder%%artist%", "Error(MATDEP)") may be wider than its column:
 // a break is allowed after each escaped "%" and "_" and each "(" inside it. A hyphen needs none, TeX
-// breaks after it; arguments of commands stay.
-void AllowTokenBreaks(DynString& text);
+// breaks after it; arguments of commands stay. True when the line changed.
+bool AllowTokenBreaks(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
-void ProtectBracket(DynString& text);
+// True when it did.
+bool ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title
 // style makes superfluous, and drops trailing blanks and line breaks.
 void CleanHeading(DynString& text, int from);
