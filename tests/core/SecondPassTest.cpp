@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "core/AttributeStack.h"
 #include "core/Languages.h"
+#include "core/SecondPassText.h"
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -403,6 +405,10 @@ TEST_F(SecondPassTest, Headings) {
        "\\section{ Title\n"},
       {"a group without its end is only blanked", {{"\\subsection{{\\Large Title"}}, "\\subsection{{       Title\n"},
       {"a title leaves tabbing", {{"\\section{A}\\>x", "T"}}, "\\section{A}\\>x\n"},
+      {"every kind of title, behind other commands",
+       {{"\\'{\\i} \\chapter{{\\bf A}} \\subparagraph{{\\LARGE B}\\\\"}},
+       "\\'{\\i} \\chapter{ A } \\subparagraph{ B\n"},
+      {"a line break before a title's name is no title", {{"\\\\section{{\\bf A}}"}}, "\\\\section{{\\bf A}}\n"},
       {"without the optimisation titles stay",
        {{"\\section{{\\bf Title}}"}},
        "\\section{{\\bf Title}}\n",
@@ -431,6 +437,9 @@ TEST_F(SecondPassTest, Languages) {
        {{"\\selectlanguage{a}\\selectlanguage{b} \\selectlanguage{c}x"}},
        " \\selectlanguage{c}x\n",
        twoLanguages},
+      {"a line break before a switch's name is no switch, one after it is",
+       {{"a\\\\selectlanguage{german}b\\\\\\selectlanguage{german}c"}},
+       "a\\\\selectlanguage{german}b\\\\c\n"},
       {"an empty line numbering between two switches",
        {{"\\selectlanguage{german}\\begin{linenumbers} \\end{linenumbers}\\selectlanguage{french}x"}},
        " \\selectlanguage{french}x\n",
@@ -482,6 +491,10 @@ TEST_F(SecondPassTest, LineRewrites) {
       {"a bracket after a blank", {{" [x]"}}, "{} [x]\n"},
       {"a raised box starting a paragraph", {{"\\raisebox{1ex}{x}"}}, "\\strut\\raisebox{1ex}{x}\n"},
       {"empty groups, nested ones too", {{"a{\\bf }b{\\it {\\sc }}c{\\bfseries }"}}, "abc{\\bfseries }\n"},
+      {"a brace that is a character neither opens nor closes a group",
+       {{"\\{\\bf }a{\\it \\}b{\\sc  }c"}},
+       "\\{\\bf }a{\\it \\}bc\n"},
+      {"only a whole switch makes a group empty", {{"\\v{c}{\\bfx }{\\rm}"}}, "\\v{c}{\\bfx }\n"},
       {"groups in a column format stay", {{"@{\\hspace{1cm}}{\\bf }"}}, "@{\\hspace{1cm}}{\\bf }\n"},
       {"an empty line numbering", {{"\\begin{linenumbers} \\end{linenumbers}x"}}, " x\n"},
       {"negative thin spaces with tipa",
@@ -639,6 +652,45 @@ TEST(SecondPassLineTest, EmptyLatexLines) {
   };
   for (const Sample& c : cases) EXPECT_EQ(IsEmptyLatexLine(c.text), c.empty) << c.text;
   EXPECT_EQ(IsEmptyLatexLine(nullptr), 1);
+}
+
+// The commands a line holds decide which rewrites run: one missed is a rewrite lost. A backslash
+// pairs with the one after it, as LaTeX reads them.
+TEST(SecondPassLineTest, CommandsOfALine) {
+  struct Sample {
+    const char* text;
+    std::vector<LineCommand> held;
+  } cases[] = {
+      {"", {}},
+      {"\\", {}},
+      {"P\\v{r}\\'{\\i}li\\v{s} k\\r{u}", {CommandTabbingMark}},
+      {"a\\!b", {CommandNegativeSpace}},
+      {"\\`a\\=b\\-c", {CommandTabbingMark}},
+      {"\\selectlanguage{german}x", {CommandSelectLanguage}},
+      {"a\\\\selectlanguage{german}", {}},
+      {"a\\\\\\selectlanguage{german}", {CommandSelectLanguage}},
+      {"\\selectlanguage", {}},
+      {"\\TAB x", {CommandTab}},
+      {"\\\\TAB x \\TABLE", {CommandTab}},
+      {"\\\\TAB", {}},
+      {"x \\subsubsection{A}", {CommandTitle}},
+      {"\\part{A}", {CommandTitle}},
+      {"\\chapter{A}", {CommandTitle}},
+      {"\\subparagraph{A}", {CommandTitle}},
+      {"\\partial \\paragraph \\section*{A}", {}},
+      {"\\begin{linenumbers} \\end{linenumbers}", {CommandEndLineNumbers}},
+      {"\\end{itemize}", {}},
+      {"a\\newline b", {CommandCellBreak}},
+      {"{\\bf \\selectlanguage{a}\\TAB \\section{x}\\newline}",
+       {CommandSelectLanguage, CommandTab, CommandTitle, CommandCellBreak}},
+  };
+  const LineCommand all[] = {CommandNegativeSpace, CommandSelectLanguage, CommandTab,      CommandTabbingMark,
+                             CommandTitle,         CommandEndLineNumbers, CommandCellBreak};
+  for (const Sample& c : cases) {
+    const LineCommands found{DynString(c.text)};
+    for (LineCommand command : all)
+      EXPECT_EQ(found.Holds(command), std::ranges::find(c.held, command) != c.held.end()) << c.text << " " << command;
+  }
 }
 
 TEST(SecondPassLineTest, HeadingOnlyLines) {
