@@ -2,7 +2,9 @@
 // What the text and layout handlers share: writing to the text file, the line state tests, the
 // bookkeeping of a line end.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
@@ -11,11 +13,20 @@
 #include "core/WpUnits.h"
 #include "utils/typedfs.h"
 
-// Most texts are one character: it goes straight into the stream's buffer (the run's streams do
-// their own locking), without fputs' length count and general copy.
+// Most texts are a character or an accent command of a few bytes: they go straight into the
+// stream's buffer (the run's streams do their own locking), without fputs' length count and general
+// copy, which cost more than the bytes themselves.
 inline void PutText(DocumentReader& reader, const char* text) {
-  if (text[0] != '\0' && text[1] == '\0') putc_unlocked(text[0], reader.TextStream);
-  else std::fputs(text, reader.TextStream);
+  for (; *text != '\0'; ++text) putc_unlocked(*text, reader.TextStream);
+}
+// The same for bytes whose length is known: a long run is one copy.
+inline void PutBytes(DocumentReader& reader, std::string_view bytes) {
+  constexpr std::size_t ShortBytes = 32;
+  if (bytes.size() >= ShortBytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), reader.TextStream);
+    return;
+  }
+  for (const char c : bytes) putc_unlocked(c, reader.TextStream);
 }
 
 // Only HasText means that text has been written; the marks lie below Empty.

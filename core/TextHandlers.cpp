@@ -168,6 +168,25 @@ void CharacterStr(DocumentReader& reader, const char* text) {
   else CopyInMath(reader, text);
 }
 
+void CharacterRun(DocumentReader& reader, std::string_view run) {
+  if (run.empty()) return;
+  // The first character settles the script and opens the pending attributes.
+  const char first[2] = {run.front(), '\0'};
+  CharacterStr(reader, first);
+  run.remove_prefix(1);
+  // A script still to be switched waits for a character that leaves the Cyrillic group, and in
+  // Cyrillic text two letters may join: there each character goes on its own.
+  if (reader.WantedScript != reader.CurrentScript || reader.CurrentScript == ScriptCyrillic) {
+    for (const char c : run) {
+      const char one[2] = {c, '\0'};
+      CharacterStr(reader, one);
+    }
+    return;
+  }
+  // Inside math too the characters are copied as they are.
+  PutBytes(reader, run);
+}
+
 const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
   if (internal == ' ' || internal == 0 || IsScriptChar(internal)) return nullptr;
   if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(internal)) return nullptr;

@@ -7,6 +7,7 @@
 //
 // They take values: the readers decode their documents' parameters themselves.
 #include <optional>
+#include <string_view>
 
 #include "charsets/InternalChar.h"
 #include "utils/typedfs.h"
@@ -17,6 +18,10 @@ class DocumentReader;
 // another one, opens the pending attributes, and inside a math group turns text accents into their
 // math forms. A null or empty text writes nothing.
 void CharacterStr(DocumentReader& reader, const char* text);
+// A run of characters that are each their own text (IsOwnLatexChar of their internal codes, none
+// of them '$' or '\\'): what CharacterStr gives for each in turn, written at once where nothing
+// can come between them.
+void CharacterRun(DocumentReader& reader, std::string_view run);
 // Before a character of the document is converted: a character of no script (a Latin letter, a digit,
 // a punctuation mark) leaves the script of the letters before it, so that a script's environment
 // holds only its own letters (cjhebrew's font has no Latin letters and no digits); a blank stays with

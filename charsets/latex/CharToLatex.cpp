@@ -3,6 +3,8 @@
 // per-code rules of the ordinary codes.
 #include "charsets/latex/CharToLatex.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 
 #include "charsets/latex/CharForms.h"
@@ -38,6 +40,13 @@ bool IsRealTable(const CharsetConverter* converter) {
 // UTF-8 output carries only values that mean the same to every reader of the file: never a surrogate
 // half (no character at all) nor a private-use value (whose meaning belongs to one font).
 bool Utf8Writable(u16 value) { return value > 0x7F && !(value >= 0xD800 && value <= 0xF8FF); }
+
+// Every own character as a text of its own, at index 2 * code.
+constexpr auto OwnTexts = [] {
+  std::array<char, 2 * OwnLatexChars.size()> texts{};
+  for (std::size_t code = 0; code < OwnLatexChars.size(); ++code) texts[2 * code] = static_cast<char>(code);
+  return texts;
+}();
 
 const char* Unconverted() {
   ++ThisRun().UnconvertedCharCount;
@@ -106,15 +115,18 @@ const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* conv
     // Outside the input code page: not a character the document meant, so not counted.
     if (code == 0) return UnconvertedText;
   }
+  // Most characters of most documents: no rule to ask.
+  if (IsOwnLatexChar(code)) return &OwnTexts[2 * code];
 
   // A code whose output value is ASCII (or nothing) goes on to the LaTeX forms, so that the characters
   // special to TeX are escaped in every output code page.
-  if (IsRealTable(Setting().OutputCharset)) {
-    if (ThisRun().OutputCodePage == CodePage852 || ThisRun().OutputCodePage == CodePage1250) {
-      const u16 value = Setting().OutputCharset->ConvertCode(code);
+  if (CharsetConverter* output = Setting().OutputCharset; IsRealTable(output)) {
+    const u16 page = ThisRun().OutputCodePage;
+    if (page == CodePage852 || page == CodePage1250) {
+      const u16 value = output->ConvertCode(code);
       if (value >= 0x80 && value <= 0xFF) return SingleByteText(static_cast<u8>(value));
-    } else if (ThisRun().OutputCodePage == OutputUtf8) {
-      const u16 value = Setting().OutputCharset->ConvertCode(code);
+    } else if (page == OutputUtf8) {
+      const u16 value = output->ConvertCode(code);
       if (Utf8Writable(value) && Utf8Settable(value)) return Utf8Text(value);
     }
   }

@@ -3,6 +3,9 @@
 // of the output code page, or a LaTeX sequence in text or math mode. While it chooses a form it
 // notes what the form needs (packages, the graphics style, another script); a character without
 // a form is counted as unconverted and written as " -?- ".
+#include <array>
+#include <string_view>
+
 #include "utils/typedfs.h"
 
 class CharsetConverter;
@@ -20,3 +23,16 @@ int UseGraphicsPackage(int style);
 // The code of user-defined symbol n (0-255) through -CurrentFontSet. Without it 0xFFFF: every
 // character is counted in UnsetUserSymbols, and the first one a run meets is warned about.
 u16 UserSymbolToInternal(int n, DocumentReader* reader);
+
+// The ASCII letters, digits, the blank and the signs that TeX sets as they stand: the internal codes
+// that are their own text whatever the output code page, the options and the place in the text
+// (never a raw byte of another page, never escaped, never a tab command), and converting one notes
+// nothing. A reader may gather a run of them and write it at once (CharacterRun).
+inline constexpr auto OwnLatexChars = [] {
+  std::array<bool, 0x80> own{};
+  for (int code = '0'; code <= '9'; ++code) own[code] = true;
+  for (int code = 'A'; code <= 'Z'; ++code) own[code] = own[code + 'a' - 'A'] = true;
+  for (const char sign : std::string_view(" !\"'()*+,./:;=?@[]")) own[static_cast<u8>(sign)] = true;
+  return own;
+}();
+constexpr bool IsOwnLatexChar(u32 code) { return code < OwnLatexChars.size() && OwnLatexChars[code]; }

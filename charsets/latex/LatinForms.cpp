@@ -15,11 +15,12 @@ namespace {
 // The byte of a letter or sign in the output code page, for the codes that the page serves.
 const char* OutputCodePageForm(u16 code) {
   if (code > LatinByteLastCode || LatinBytePages[code] == 0) return nullptr;
+  const u16 outputPage = ThisRun().OutputCodePage;
   for (int page = 0; page < LatinByteCodePageCount; ++page) {
-    if (LatinByteCodePages[page] != ThisRun().OutputCodePage) continue;
+    if (LatinByteCodePages[page] != outputPage) continue;
     if ((LatinBytePages[code] >> page & 1) == 0) return nullptr;
     for (const LatinOwnByte& own : LatinOwnBytes)
-      if (own.page == ThisRun().OutputCodePage && own.code == code) return own.text;
+      if (own.page == outputPage && own.code == code) return own.text;
     return OutputCodePageText(code);
   }
   return nullptr;

@@ -5,6 +5,7 @@
 #include "readers/markup/T602Reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,9 @@ class T602Reader : public DocumentReader {
   // text of a header.
   void T602Char(u8 code, ByteView& source, bool commands);
   void Printable(u8 code);
+  // After a printable character the rest of its line is text: the bytes that are their own text go
+  // out as one run, as each would alone (a blank straight, the others through Printable).
+  void ContinueRun(ByteView& source);
   void Toggle(AttributeCode code);
   // The command word up to the first blank and the rest of its line, both bounded.
   void ReadCommand();
@@ -80,6 +84,10 @@ class T602Reader : public DocumentReader {
   bool anchor_ = false;
   bool softReturn_ = false;
   int leadingBlanks_ = 0;
+  // Whether each ASCII byte is its own text through runCharset_, the input table it was made for.
+  std::array<bool, 0x80> ownByte_{};
+  const CharsetConverter* runCharset_ = nullptr;
+  bool ownBytesMade_ = false;
 };
 
 int T602Reader::ConvertFirstPass() {
@@ -88,11 +96,14 @@ int T602Reader::ConvertFirstPass() {
                          _("First pass T602:"));
   // Without a code-table command the text is in Kamenický, the editor's own code page.
   InputCharset = GetCharsetConverter("kamTOinternal");
+  u64 nextForget = 0;
   while (!Input.AtEnd()) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
     // The memory of the input far behind the walk goes back to the system.
-    if (Input.Position() > KeptBehindWalk && Input.Position() % 4096 == 0)
-      InputBytes.Forget(Input.Position() - KeptBehindWalk);
+    if (Input.Position() >= nextForget) {
+      if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
+      nextForget = Input.Position() + 4096;
+    }
     ObjectDescription[0] = '\0';
     const u8 code = Input.U8();
     T602Char(code, Input, true);
@@ -158,6 +169,7 @@ void T602Reader::T602Char(u8 code, ByteView& source, bool commands) {
     default: break;
   }
   Printable(code);
+  ContinueRun(source);
 }
 
 void T602Reader::Printable(u8 code) {
@@ -172,6 +184,23 @@ void T602Reader::Printable(u8 code) {
   softReturn_ = false;
   leadingBlanks_ = 0;
   newLine_ = false;
+}
+
+void T602Reader::ContinueRun(ByteView& source) {
+  if (LineState != LineStatus::HasText) return;
+  if (!ownBytesMade_ || runCharset_ != InputCharset) {
+    // A code-table command changes the input table within the document.
+    for (u16 c = 0; c < ownByte_.size(); ++c)
+      ownByte_[c] = IsOwnLatexChar(c) && (InputCharset == nullptr || InputCharset->ConvertCode(c) == c);
+    ownByte_[' '] = true;
+    runCharset_ = InputCharset;
+    ownBytesMade_ = true;
+  }
+  std::array<char, 256> run;
+  std::size_t length = 0;
+  while (length < run.size() && !source.AtEnd() && source.Peek() < ownByte_.size() && ownByte_[source.Peek()])
+    run[length++] = static_cast<char>(source.U8());
+  CharacterRun(*this, std::string_view(run.data(), length));
 }
 
 void T602Reader::ReadCommand() {

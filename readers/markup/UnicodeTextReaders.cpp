@@ -4,7 +4,9 @@
 #include "readers/markup/UnicodeTextReaders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -52,18 +54,37 @@ int UnicodeTextReader::ConvertFirstPass() {
     progress.ProgressEnd();
     std::fputs(_("\nError: Cannot initialize unicode charset converter!"), MessageOut);
   }
+  // The ASCII characters that are their own text after the input table, and the blanks, gather into
+  // runs written at once: what each writes, 0 for the others.
+  std::array<char, 0x80> runByte{};
+  for (u16 c = 0; c < runByte.size(); ++c)
+    if (IsOwnLatexChar(c) && InputCharset->ConvertCode(c) == c) runByte[c] = static_cast<char>(c);
+  runByte[' '] = runByte['\t'] = ' ';
+  std::array<char, 256> run;
+  u64 nextForget = 0;
   bool afterCarriageReturn = false;
-  for (i32 c = text.Next(); c >= 0; c = text.Next()) {
+  for (i32 c = text.Next(); c >= 0;) {
     const u64 at = DocumentStart + text.Position();
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
-    if (at > KeptBehindWalk && at % 4096 < 4) InputBytes.Forget(at - KeptBehindWalk);
+    if (at >= nextForget) {
+      if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
+      nextForget = at + 4096;
+    }
+    if (c < 0x80 && runByte[c] != 0) {
+      std::size_t length = 0;
+      do {
+        run[length++] = runByte[c];
+        c = text.Next();
+      } while (length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0);
+      CharacterRun(*this, std::string_view(run.data(), length));
+      afterCarriageReturn = false;
+      continue;
+    }
     // CR LF is one line end, and so are CR and LF alone.
     const bool lineFeedOfPair = c == '\n' && afterCarriageReturn;
     afterCarriageReturn = c == '\r';
     if (c == '\r' || c == '\n') {
       if (!lineFeedOfPair) EndParagraph(*this, 'h');
-    } else if (c == '\t' || c == ' ') {
-      CharacterStr(*this, " ");
     } else if (c == 0xFEFF) {
       // Inside the text the mark is a zero-width no-break space: nothing on the page.
     } else if (c > 0xFFFF) {
@@ -72,6 +93,7 @@ int UnicodeTextReader::ConvertFirstPass() {
     } else if (c >= 0x20) {
       CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset));
     }
+    c = text.Next();
   }
   // Each malformed sequence was stepped over: one character not converted.
   ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(text.MalformedCount(), 0x7FFFFFFF));

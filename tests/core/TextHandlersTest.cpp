@@ -210,6 +210,48 @@ TEST(CharacterStrTest, TextOutsideMathIsCopiedUnchanged) {
   EXPECT_EQ(b.Text(), "{\\it \\'e$x$\\u");
 }
 
+// A run writes what its characters would one by one, and leaves the reader as they would: the
+// script switched by its first character, Cyrillic letters kept apart where the font joins them,
+// digits that stay in a Cyrillic group, math, pending attributes, a run long enough for one copy.
+TEST(CharacterRunTest, WritesWhatItsCharactersWouldOneByOne) {
+  struct Case {
+    const char* name;
+    int current;
+    int wanted;
+    int attribute;  // pushed before the run; 0: none
+    std::string run;
+  } cases[] = {
+      {"plain text", ScriptLatin, ScriptLatin, 0, "Plain text, (with) signs: 1+2=3?"},
+      {"pending bold", ScriptLatin, ScriptLatin, AttrBold, "ab c"},
+      {"in a superscript", ScriptLatin, ScriptLatin, AttrSuperscript, "x2 y"},
+      {"into Cyrillic", ScriptLatin, ScriptCyrillic, 0, "shsh tsA"},
+      {"Cyrillic on", ScriptCyrillic, ScriptCyrillic, 0, "Yash"},
+      {"digits before leaving Cyrillic", ScriptCyrillic, ScriptLatin, 0, "12.ab"},
+      {"into Hebrew", ScriptLatin, ScriptHebrew, 0, "ab. c"},
+      {"a long run", ScriptLatin, ScriptLatin, AttrItalic, std::string(40, 'a') + " " + std::string(40, 'b')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound byRun;
+    Bound byCharacter;
+    for (Bound* b : {&byRun, &byCharacter}) {
+      b->reader.CurrentScript = static_cast<u8>(c.current);
+      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
+      b->reader.WantedScript = static_cast<u8>(c.wanted);
+      if (c.attribute != 0) AttrPush(b->reader.Attributes, c.attribute);
+    }
+    CharacterRun(byRun.reader, c.run);
+    for (const char ch : c.run) CharacterStr(byCharacter.reader, std::string(1, ch).c_str());
+    EXPECT_EQ(byRun.Text(), byCharacter.Text());
+    EXPECT_EQ(byRun.reader.CurrentScript, byCharacter.reader.CurrentScript);
+    EXPECT_EQ(byRun.reader.WantedScript, byCharacter.reader.WantedScript);
+    EXPECT_EQ(byRun.reader.CyrillicGlyph, byCharacter.reader.CyrillicGlyph);
+    EXPECT_EQ(byRun.Codes(), byCharacter.Codes());
+    EXPECT_EQ(byRun.reader.Attributes.opened, byCharacter.reader.Attributes.opened);
+    EXPECT_EQ(byRun.reader.LineState, LineStatus::HasText);
+  }
+}
+
 TEST(EndParagraphTest, LineEndsByEnvelope) {
   struct Case {
     char envelope;

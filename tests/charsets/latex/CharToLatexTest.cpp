@@ -229,6 +229,37 @@ TEST_F(CharToLatexTest, OutputCodePage852AsTheOptionSetsIt) {
   EXPECT_EQ(Counted(), 0);
 }
 
+// The characters that readers write in runs without asking the rules: in every output code page the
+// option table names, with TeX's characters escaped or not, in a tabbing line or not, the rules give
+// each one itself, the output table no byte of its own, and nothing is marked or counted.
+TEST_F(CharToLatexTest, OwnCharactersAreThemselvesWhateverTheRun) {
+  const auto packagesBefore = ThisRun().PackageFlags;
+  for (int option = 0; option < OutputCodePageTableSize; ++option) {
+    const OutputCodePageEntry& entry = OutputCodePageTable[option];
+    ThisRun().OutputCodePage = entry.code;
+    EditSettings().OutputCharset = entry.converter != nullptr ? GetCharsetConverter(entry.converter) : nullptr;
+    for (const int texChars : {0, 1}) {
+      EditSettings().TexCharsMode = texChars;
+      for (const Envelope envelope : {Envelope::Plain, Envelope::TabLine}) {
+        reader.LineEnvelope = envelope;
+        for (u16 code = 0; code < 0x80; ++code) {
+          if (!IsOwnLatexChar(code)) continue;
+          SCOPED_TRACE(std::string(entry.name) + " " + std::to_string(texChars) + " '" + static_cast<char>(code) + "'");
+          const char* form = LatinCharForm(code, reader);
+          ASSERT_NE(form, nullptr);
+          EXPECT_EQ(form, std::string(1, static_cast<char>(code)));
+          if (const CharsetConverter* output = Setting().OutputCharset; output != nullptr) {
+            EXPECT_LT(output->ConvertCode(code), 0x80);
+          }
+          EXPECT_EQ(Convert(code), std::string(1, static_cast<char>(code)));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(ThisRun().PackageFlags, packagesBefore);
+  EXPECT_EQ(Counted(), 0);
+}
+
 TEST_F(CharToLatexTest, OrdinaryCodesGoToTheirRules) {
   EXPECT_EQ(Convert(0x36D), "D");
   EXPECT_EQ(reader.WantedScript, ScriptCyrillic);

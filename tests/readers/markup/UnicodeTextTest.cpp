@@ -49,6 +49,16 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       {"a bad byte mid-file", CreateUtf8Reader, "A \xC3 B\nC", "\nA  B\\\\\nC\n", 1},
       {"a lone low surrogate", CreateUtf16BeReader, Utf16Be(u"\uFEFFa") + std::string("\xDC\x00", 2) + Utf16Be(u"b"), "\nab\n", 1},
       {"a truncated last unit", CreateUtf16LeReader, Utf16Le(u"\uFEFFab") + "c", "\nab\n", 1},
+      // Plain ASCII goes out in runs: the characters special to TeX, a Cyrillic letter whose font joins
+      // the letters after it, and a run longer than one gathering all break it where they stand.
+      {"TeX's own characters among plain ones", CreateUtf8Reader, "x-y_z~w#v`u{t}$s\\r",
+       "\nx-{}y\\_z\\~{}w\\#v`u\\{t\\}\\$s$\\tt\\backslash$r\n", 0},
+      {"Latin letters after a Cyrillic one stay apart", CreateUtf8Reader, "\xD0\xAFsh 12 sh",
+       "\n\\cyr Yas{}h 12 s{}h\n", 0},
+      {"a line longer than a run", CreateUtf8Reader, std::string(255, 'x') + "\xC3\xA9" + std::string(300, 'y') + "-z",
+       "\n" + std::string(255, 'x') + "\\'{e}" + std::string(300, 'y') + "-{}z\n", 0},
+      {"a long line of UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFF" + std::u16string(300, u'y') + u"\t\u00E9"),
+       "\n" + std::string(300, 'y') + " \\'{e}\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
