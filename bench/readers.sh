@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Every reader on its bench input at 1, 4 and 16 MB beside its peer, in one table: the input MB/s,
 # that speed as a share of the WordPerfect 5.x road's at the same size (the road runs first), the
-# peak resident memory, and the peer's time as a multiple of ours with its own peak. Each run is
+# peak resident memory, and the peer's time as a multiple of ours with its own peak; then every
+# reader's peaks side by side by size, with what the largest takes beyond the smallest. Each run is
 # timed once (--rounds N: the best of N) under GNU time; the processor seconds are printed too,
 # since on a shared machine they follow the work where the wall time follows the load.
 #
 #   bench/readers.sh [--rounds N] [--only FORMAT[,FORMAT...]] [SIZE_MB ...]    (default 1 4 16)
 #
-# Formats: wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be svg wmf emf mtef, and word when
+# Formats: wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be abw svg wmf emf mtef, and word when
 # LibreOffice can write its documents (bench/word-document.sh; the size is then MB of HTML). A peer
 # that is not installed shows as "-".
 set -euo pipefail
@@ -53,7 +54,7 @@ timed() {
 make_input() {
   local format="$1" mb="$2" path="$3"
   case "$format" in
-    wp5 | wp6 | wp4 | mac3 | rtf | html | mtef) python3 "$here/gen_$format.py" "$path" "$mb" ;;
+    wp5 | wp6 | wp4 | mac3 | rtf | html | abw | mtef) python3 "$here/gen_$format.py" "$path" "$mb" ;;
     t602 | utf8 | utf16le | utf16be) python3 "$here/gen_text.py" "$path" "$mb" "$format" ;;
     svg) python3 "$here/gen_svg.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 11900 }')" ;;
     wmf) python3 "$here/gen_wmf.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 13900 }')" ;;
@@ -70,6 +71,7 @@ peer() {
     rtf) tool=unrtf ;;
     html) tool=pandoc ;;
     t602 | utf8 | utf16le | utf16be) tool=iconv ;;
+    abw) tool=abiword ;;
     svg) tool=rsvg-convert ;;
     wmf) tool=wmf2eps ;;
     word) tool=wvLatex ;;
@@ -83,19 +85,20 @@ peer() {
     utf8) echo "iconv -f UTF-8 -t UTF-16LE $path" ;;
     utf16le) echo "iconv -f UTF-16LE -t UTF-8 $path" ;;
     utf16be) echo "iconv -f UTF-16BE -t UTF-8 $path" ;;
+    abw) echo "abiword --to=tex -o out.a.tex $path" ;;
     svg) echo "rsvg-convert -f eps -o out.r.eps $path" ;;
     wmf) echo "wmf2eps -o out.w.eps $path" ;;
     word) echo "wvLatex --targetdir=$work $path out.w.tex" ;;
   esac
 }
 
-formats=(wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be svg wmf emf mtef)
+formats=(wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be abw svg wmf emf mtef)
 command -v soffice >/dev/null && formats+=(word)
 extension() { case "$1" in utf8 | utf16le | utf16be | t602) echo txt ;; wp6 | wp4 | mac3) echo wp ;; *) echo "$1" ;; esac; }
 
 printf '%-8s %5s %10s %8s %8s %7s %7s %8s %-13s %9s %9s %8s\n' format MB bytes seconds "cpu s" "MB/s" "x wp5" \
   "RSS MB" peer "peer s" "peer/us" "peer MB"
-declare -A road
+declare -A road peaks
 for format in "${formats[@]}"; do
   if [ -n "$only" ] && [ "$format" != wp5 ] && [[ "$only" != *",$format,"* ]]; then continue; fi
   for mb in "${sizes[@]}"; do
@@ -105,6 +108,7 @@ for format in "${formats[@]}"; do
     read -r secs cpu rss < <(timed "$program" "$doc" "$work/out.tex" -S)
     mbs=$(awk -v b="$bytes" -v t="$secs" 'BEGIN { printf "%.2f", (t > 0 ? b / 1048576 / t : 0) }')
     [ "$format" = wp5 ] && road[$mb]=$mbs
+    peaks[$format]="${peaks[$format]:-} $rss"
     command_line="$(peer "$format" "$doc")"
     peer_s=- peer_mb=- name=-
     if [ -n "$command_line" ]; then
@@ -119,4 +123,19 @@ for format in "${formats[@]}"; do
       else printf " %9.3f %9.2f %8.1f\n", ps, (t > 0 ? ps / t : 0), pr }'
     rm -f "$doc"
   done
+done
+
+# The peaks again, one line a reader, and what the largest size takes beyond the smallest: flat
+# memory shows as a small growth.
+echo
+printf '%-8s' "RSS MB"
+for mb in "${sizes[@]}"; do printf ' %7s' "$mb MB"; done
+printf ' %8s\n' growth
+for format in "${formats[@]}"; do
+  [ -n "${peaks[$format]:-}" ] || continue
+  # shellcheck disable=SC2086
+  set -- ${peaks[$format]}
+  printf '%-8s' "$format"
+  for rss in "$@"; do printf ' %7s' "$rss"; done
+  awk -v a="$1" -v b="${!#}" 'BEGIN { printf " %8.1f\n", b - a }'
 done

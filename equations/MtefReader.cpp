@@ -22,6 +22,8 @@
 namespace {
 
 constexpr u8 FirstLongFormVersion = 5;
+// How much of the input behind the walk stays in memory.
+constexpr u64 KeptBehindWalk = 256 * 1024;
 constexpr u8 ShortHeaderSize = 5;
 constexpr u8 EquationHeaderSize = 28;
 
@@ -290,6 +292,8 @@ void MtefReader::SkipList() {
 }
 
 u8 MtefReader::ReadMtefRecord() {
+  // The records behind the walk are not read again: their memory goes back to the system.
+  if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
   ObjectDescription[0] = '\0';
   const u8 tagByte = Input.U8();
   if (Input.Failed()) return TagEnd;

@@ -1,5 +1,16 @@
 #include "utils/CharReader.h"
 
+#include <algorithm>
+
+#include "utils/MappedInput.h"
+
+namespace {
+
+// A scan ahead gives back what it passed a quarter of a megabyte at a time.
+constexpr u64 GiveBackStretch = 256 * 1024;
+
+}  // namespace
+
 i32 CharReader::NextDecoded() {
   switch (encoding_) {
     case TextEncoding::SingleByte: return bytes_.AtEnd() ? -1 : bytes_.U8();
@@ -69,12 +80,19 @@ i32 CharReader::NextUtf16(bool bigEndian) {
   return -1;
 }
 
-bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed) {
+bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed, const MappedInput* pages) {
   CharReader text(bytes, TextEncoding::Utf8);
+  const u8* start = bytes.Bytes().data();
   bool beyondAscii = false;
+  u64 giveBackAt = GiveBackStretch;
   for (i32 c = text.Next(); c >= 0 && text.Position() <= limit; c = text.Next()) {
     if ((c == 0 && !nulAllowed) || text.MalformedCount() != 0) return false;
     beyondAscii = beyondAscii || c >= 0x80;
+    if (text.Position() >= giveBackAt && pages != nullptr) {
+      pages->GiveBack(start, start + text.Position() - MappedInput::FaultWindow);
+      giveBackAt += GiveBackStretch;
+    }
   }
+  if (pages != nullptr) pages->GiveBack(start, start + std::min<u64>(text.Position(), bytes.Size()));
   return beyondAscii && text.MalformedCount() == 0;
 }

@@ -22,6 +22,8 @@
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
+class MappedInput;
+
 enum class TextEncoding : u8 { SingleByte, Utf8, Utf16LE, Utf16BE };
 
 class CharReader {
@@ -67,5 +69,6 @@ class CharReader {
 
 // Whether the bytes read as UTF-8 with nothing malformed and at least one character beyond ASCII,
 // judged on about their first limit bytes: what text that names no encoding is taken to be UTF-8 by
-// (plain ASCII tells nothing). A NUL character counts against it unless allowed.
-bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed);
+// (plain ASCII tells nothing). A NUL character counts against it unless allowed. A scan of a whole
+// document, far ahead of its walk, gives back the pages of the input (pages) it has passed.
+bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed, const MappedInput* pages = nullptr);

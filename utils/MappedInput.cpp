@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -181,6 +182,8 @@ void MappedInput::Forget(u64 offset) {
   if (!mapped_) return;
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   const u64 end = std::min(offset, size_) / page * page;
+  // What lies between here and where the walk was may be read again, and then given back again.
+  if (end < forgotten_) forgotten_ = end;
   // A stretch at a time, so that a walk may say where it has come to as often as it likes.
   if (end < forgotten_ + ForgetStep) return;
   Forget(forgotten_, end);
@@ -200,6 +203,35 @@ void MappedInput::Forget(u64 begin, u64 end) const {
 void MappedInput::GiveBack(const u8* from, const u8* to) const {
   if (from < data_ || to > data_ + size_ || from >= to) return;
   Forget(static_cast<u64>(from - data_), static_cast<u64>(to - data_));
+}
+
+const u8* MappedInput::FindAhead(const u8* from, const u8* to, std::string_view needle) const {
+  if (from == nullptr || to <= from || needle.empty() || static_cast<u64>(to - from) < needle.size()) return nullptr;
+  const bool ours = mapped_ && from >= data_ && to <= data_ + size_;
+  const u8* passed = from;  // the search has given back the pages before the window of this
+  for (const u8* at = from;;) {
+    // Stretches end on the input's own megabytes, so that each gives back whole windows.
+    const u8* stretch = to;
+    if (ours) {
+      const u64 offset = static_cast<u64>(at - data_);
+      stretch = data_ + std::min<u64>((offset / ForgetStep + 1) * ForgetStep, size_);
+      stretch = std::min(stretch, to);
+    }
+    // A needle may begin in this stretch and end in the next.
+    const u8* searched = std::min<const u8*>(to, stretch + needle.size() - 1);
+    const auto* found = static_cast<const u8*>(memmem(at, static_cast<std::size_t>(searched - at), needle.data(), needle.size()));
+    const u8* behind = found != nullptr ? found : searched;
+    if (ours) {
+      const u64 window = static_cast<u64>(behind - data_) / FaultWindow * FaultWindow;
+      if (data_ + window > passed) {
+        Forget(static_cast<u64>(passed - data_), window);
+        passed = data_ + window;
+      }
+      if (found == nullptr && searched == to) GiveBack(passed, to);
+    }
+    if (found != nullptr || searched == to) return found;
+    at = stretch;
+  }
 }
 
 void MappedInput::ForgetAll() { Forget(0, size_); }

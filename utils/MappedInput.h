@@ -8,6 +8,7 @@
 // from front to back says where it has come to (Forget), and the pages far behind it are given back
 // to the system: they are read again from the file should the walk ever return to them.
 #include <cstdio>
+#include <string_view>
 
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
@@ -55,7 +56,8 @@ class MappedInput {
 
   // The walk will not come back before offset for a long time: the memory of the pages that lie
   // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
-  // an input that was read into memory.
+  // an input that was read into memory. A walk that went back (to the text after a part it read far
+  // ahead) gives back again from where it now is.
   void Forget(u64 offset);
   // The bytes from begin to end will not be read for a long time (the pages of a table the walk has
   // left, the blocks of a stream already copied): the memory of every page that holds one of them
@@ -70,6 +72,11 @@ class MappedInput {
   // Forget for a scan that holds the bytes rather than their offsets (detection's search for a code
   // runs far ahead and will not come back soon). Nothing happens for bytes that are not this input's.
   void GiveBack(const u8* from, const u8* to) const;
+  // The first needle in the bytes from `from` to `to`, or null, for a search far ahead of the walk
+  // (the parts a document keeps at its end): the pages it passed are given back a stretch at a time,
+  // up to the window of what it found, so that the search keeps no more of the input than the walk
+  // does. Bytes that are not this input's are searched and left alone.
+  const u8* FindAhead(const u8* from, const u8* to, std::string_view needle) const;
 
  private:
   // Maps a regular file or reads any other descriptor whole, up to limit bytes.

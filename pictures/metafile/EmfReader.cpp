@@ -70,6 +70,7 @@ int EmfReader::ParseEmf() {
     // A record that runs past the file ends the picture: what it claims to hold is not there.
     if (RecordPosition + RecordBytes > Input.Size() || RecordBytes < 8) break;
     ObjectPosition = static_cast<u32>(RecordPosition);
+    ForgetBehind(RecordPosition);
     ObjectDescription[0] = '\0';
     DispatchRecord(objects);
     if (ObjectDescription[0] == '!') ++ThisRun().IgnoredObjectCount;

@@ -267,6 +267,12 @@ int MetafileReaderBase::WritePictureFigure() {
   return 1;
 }
 
+void MetafileReaderBase::ForgetBehind(u64 position) {
+  // Records a walk left this far behind are not read again.
+  constexpr u64 KeptBehindWalk = 256 * 1024;
+  if (position > KeptBehindWalk) InputBytes.Forget(position - KeptBehindWalk);
+}
+
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {
   unknownSet = false;
   // Fonts whose glyphs are pictures or Greek are named by their face whatever set they declare.

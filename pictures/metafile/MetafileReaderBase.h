@@ -124,6 +124,9 @@ class MetafileReaderBase : public VectorPictureReader {
   // document is (pictures/EpsFiles.h, FigureCode.h); nothing with pictures switched off. 1 when the
   // conversion is done, 0 when there is no picture or it cannot be written.
   int WritePictureFigure();
+  // The walk through the records has come to position: the input far behind it goes back to the
+  // system, so that a drawing keeps its objects, not the records they were read from.
+  void ForgetBehind(u64 position);
 
   DrawingState State;
   int ImageOnly = 0;

@@ -182,6 +182,7 @@ int WmfReader::ParseWmf() {
   while (position < Input.Size()) {
     Input.Seek(position);
     ObjectPosition = static_cast<u32>(position);
+    ForgetBehind(position);
     if (!ReadWmfRecordHeader()) {
       // A size of 2 or less: the next record is looked for behind the size.
       position += 4;

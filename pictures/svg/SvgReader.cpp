@@ -19,6 +19,10 @@
 
 namespace {
 
+// The input the walk has left this far behind goes back to the system: a drawing keeps its objects,
+// not the text they were read from.
+constexpr u64 KeptBehindWalk = 256 * 1024;
+
 constexpr SvgElementRow SvgElements[] = {
     {"rect", SvgRectCode, &SvgReader::SvgRect},          {"circle", SvgCircleCode, &SvgReader::SvgCircle},
     {"ellipse", SvgEllipseCode, &SvgReader::SvgEllipse}, {"line", SvgLineCode, &SvgReader::SvgLine},
@@ -295,6 +299,8 @@ void SvgReader::ReportSvg(const char* format, ...) {
 }
 
 void SvgReader::ProcessSvgElement() {
+  const u64 at = DocumentStart + MarkupPosition();
+  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
   ObjectDescription[0] = '\0';
   if (consumed_) ReadMarkupToken(false);
   consumed_ = true;

@@ -524,9 +524,13 @@ void AbiWordReader::PlaceHeadersAndFooters() {
   const std::string tokenText = TokenText;
   const MarkupTokenKind kind = TokenKind;
   const std::vector<MarkupAttribute> attributes = TagAttributes;
+  // The search runs through the whole text ahead of the walk: it gives back what it passed.
   const std::span<const u8> bytes = CharReader.Bytes().Bytes();
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (std::size_t from = back, at = 0; (at = text.find("<section", from)) != std::string_view::npos;) {
+  const u8* end = bytes.data() + bytes.size();
+  for (std::size_t from = back; from < bytes.size();) {
+    const u8* found = InputBytes.FindAhead(bytes.data() + from, end, "<section");
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(found - bytes.data());
     from = at + 8;
     SeekMarkup(at);
     if (ReadMarkupToken(true) != MarkupTokenKind::StartTag || TagName() != "SECTION") continue;
@@ -619,16 +623,18 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
 const PictureData* AbiWordReader::FindData(const std::string& name) {
   if (!dataIndexed_) {
     dataIndexed_ = true;
-    // XML text writes '<' as "&lt;": every "<d" that a blank or '>' follows begins a tag.
+    // XML text writes '<' as "&lt;": every "<d" that a blank or '>' follows begins a tag. The search
+    // runs through the whole input, mostly ahead of the walk: it gives back what it passed.
     const std::span<const u8> bytes = CharReader.Bytes().Bytes();
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const u8* end = bytes.data() + bytes.size();
     const u64 back = MarkupPosition();
     const std::string tokenText = TokenText;
     const MarkupTokenKind kind = TokenKind;
     const std::vector<MarkupAttribute> attributes = TagAttributes;
-    for (std::size_t at = text.find("<d"); at != std::string_view::npos; at = text.find("<d", at + 2)) {
-      if (at + 2 >= text.size() || (!IsWhite(text[at + 2]) && text[at + 2] != '>')) continue;
-      SeekMarkup(at);
+    for (const u8* found = InputBytes.FindAhead(bytes.data(), end, "<d"); found != nullptr;
+         found = InputBytes.FindAhead(found + 2, end, "<d")) {
+      if (found + 2 >= end || (!IsWhite(static_cast<char>(found[2])) && found[2] != '>')) continue;
+      SeekMarkup(static_cast<u64>(found - bytes.data()));
       if (ReadMarkupToken(true) != MarkupTokenKind::StartTag || TagName() != "D") continue;
       PictureData data;
       const std::string* dataName = Attribute("name");
@@ -654,15 +660,20 @@ std::string AbiWordReader::DecodeData(const PictureData& data) {
   const std::span<const u8> bytes = CharReader.Bytes().Bytes();
   const std::string_view text =
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).substr(data.start);
+  // The data lies ahead of the walk, which steps over it: its pages go back once it is read.
   if (!data.base64) {
     // Data that is no base64 stands as it is, up to the end tag.
-    return std::string(text.substr(0, text.find("</d>")));
+    std::string raw(text.substr(0, text.find("</d>")));
+    InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + raw.size());
+    return raw;
   }
   std::string decoded;
   decoded.reserve(std::min<std::size_t>(text.size(), 1u << 26) / 4 * 3);
   u8 values[4] = {};
   int count = 0;
+  std::size_t read = 0;
   for (const char c : text) {
+    ++read;
     if (c == '<') break;
     if (c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ' ') continue;
     const u8 value = Base64Value(c);
@@ -684,6 +695,7 @@ std::string AbiWordReader::DecodeData(const PictureData& data) {
   }
   if (count >= 2) decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
   if (count == 3) decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
+  InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + read);
   return decoded;
 }
 

@@ -81,9 +81,10 @@ void HtmlReader::StartDocument() {
   TocLevelOffset = 1;
   // Without a declaration the bytes are UTF-8 where they read as such beyond ASCII (as browsers
   // take them: Latin-1 letters seldom form valid sequences), else Latin-1. A META charset still
-  // chooses for the characters after it.
+  // chooses for the characters after it. The look runs through the whole page ahead of the walk,
+  // and gives back what it passed.
   if (CharReader.Encoding() == TextEncoding::SingleByte)
-    ChooseCharset(LooksLikeUtf8(CharReader.Bytes().Rest(), UINT64_MAX, true) ? "utf-8" : "iso-8859-1");
+    ChooseCharset(LooksLikeUtf8(CharReader.Bytes().Rest(), UINT64_MAX, true, &InputBytes) ? "utf-8" : "iso-8859-1");
 }
 
 void HtmlReader::Classify(u8& action, u8& subcode) {

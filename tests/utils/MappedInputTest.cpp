@@ -12,6 +12,7 @@
 
 #include "tests/support/ResidentPages.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempFile.h"
 
 namespace {
 
@@ -154,6 +155,86 @@ TEST(MappedInputTest, AStretchGivenBackLeavesThePagesAroundIt) {
   input.Forget(document.size() - 1, document.size() + (1 << 20));
   input.Forget(5 * page, 2 * page);
   EXPECT_EQ(Contents(input.View()), document);
+}
+
+// A walk that read a part far ahead (the headers a document keeps at its end) and came back gives
+// back again what it leaves behind from there on, not only what lies beyond the part.
+TEST(MappedInputTest, AWalkThatWentBackGivesBackAgain) {
+  const std::string document(4 << 20, 'x');
+  const TempFile file;
+  WriteInPages(file.get(), document);
+  MappedInput input;
+  ASSERT_TRUE(input.Take(file.get()));
+  const u8* data = input.View().Bytes().data();
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  ASSERT_EQ(Contents(input.View()), document);
+  input.Forget(document.size() - 4096);  // the part at the end
+  input.Forget(0);                       // back to the text after the start
+  ASSERT_EQ(Contents(input.View()), document);
+  input.Forget(3 << 20);
+  const std::vector<bool> resident = ResidentPages(data, document.size());
+  ASSERT_FALSE(resident.empty());
+  for (std::size_t i = 0; i < resident.size(); ++i) EXPECT_EQ(resident[i], i >= (std::size_t{3} << 20) / page) << "page " << i;
+}
+
+// A search ahead finds what memmem finds, across the megabytes it goes by, and gives back the pages
+// it passed up to the window of what it found; in bytes that are not the input's it only searches.
+TEST(MappedInputTest, ASearchAheadFindsAsMemmemAndGivesBackWhatItPassed) {
+  const std::string needle = "<section";
+  std::string document((4 << 20) + 100, 'x');
+  const std::size_t mega = std::size_t{1} << 20;
+  for (const std::size_t at : {std::size_t{0}, mega - 3, 3 * mega + 70001, document.size() - needle.size()})
+    document.replace(at, needle.size(), needle);
+  const TempFile file;
+  WriteInPages(file.get(), document);
+  MappedInput input;
+  ASSERT_TRUE(input.Take(file.get()));
+  const u8* data = input.View().Bytes().data();
+  const u8* end = data + document.size();
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const struct {
+    std::size_t from, to;  // the stretch searched
+    std::size_t found;     // npos: none
+  } cases[] = {
+      {0, document.size(), 0},
+      {1, document.size(), mega - 3},                       // across the end of the first megabyte
+      {mega, document.size(), 3 * mega + 70001},
+      {3 * mega + 70002, document.size(), document.size() - needle.size()},
+      {document.size() - needle.size() + 1, document.size(), std::string::npos},
+      {1, mega + 5, mega - 3},                              // the needle ends where the search does
+      {2 * mega, 3 * mega, std::string::npos},
+      {5, 5 + needle.size() - 1, std::string::npos},        // shorter than the needle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    ASSERT_EQ(document.substr(0, c.to).find(needle, c.from), c.found) << "the table agrees with find";
+    ASSERT_EQ(Contents(input.View()), document);
+    const u8* found = input.FindAhead(data + c.from, data + c.to, needle);
+    EXPECT_EQ(found == nullptr ? std::string::npos : static_cast<std::size_t>(found - data), c.found);
+    // What it passed is given back, up to the window of what it found; the pages before it stay.
+    const std::size_t stop = c.found == std::string::npos
+                                 ? c.to
+                                 : c.found / MappedInput::FaultWindow * MappedInput::FaultWindow;
+    const std::vector<bool> resident = ResidentPages(data, document.size());
+    ASSERT_FALSE(resident.empty());
+    for (std::size_t i = 0; i < resident.size(); ++i) {
+      const bool passed = i >= c.from / page && (i + 1) * page <= stop;
+      if (passed) {
+        EXPECT_FALSE(resident[i]) << "page " << i;
+      } else if (i + 1 < c.from / page || i * page >= c.to + page) {
+        EXPECT_TRUE(resident[i]) << "page " << i;
+      }
+    }
+  }
+  // Bytes held elsewhere are searched the same and left as they are.
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const u8*>(document.data());
+    const u8* found = input.FindAhead(bytes + c.from, bytes + c.to, needle);
+    EXPECT_EQ(found == nullptr ? std::string::npos : static_cast<std::size_t>(found - bytes), c.found);
+  }
+  EXPECT_EQ(input.FindAhead(nullptr, nullptr, needle), nullptr);
+  EXPECT_EQ(input.FindAhead(end, end, needle), nullptr);
+  EXPECT_EQ(input.FindAhead(data, end, ""), nullptr);
 }
 
 TEST(MappedInputTest, OpenTakesFilesAndPipesAndSaysWhyItCannot) {
