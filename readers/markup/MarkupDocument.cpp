@@ -259,9 +259,7 @@ void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
 }
 
 void MarkupDocument::PutCDataText() {
-  std::string_view body = TokenText;
-  if (body.starts_with("<![CDATA[")) body.remove_prefix(9);
-  if (body.ends_with("]]>")) body.remove_suffix(3);
+  const std::string_view body = CDataText();
   // The section's bytes are the markup's: UTF-8 for Unicode input, else the bytes of its code page.
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   TextReader characters(ByteView(body), unicode ? UnicodeCharset(TextEncoding::Utf8)
@@ -320,7 +318,11 @@ void MarkupDocument::SwitchAttribute(int code, bool on) {
   ApplyCharFormat(*this, format);
 }
 
-void MarkupDocument::PutComment() { WriteCommentLines(*this, CommentBody()); }
+void MarkupDocument::PutComment() {
+  // A long CDATA section as comment lines keeps its first piece, as a long comment its first bytes.
+  if (TokenKind == MarkupTokenKind::CData && CDataContinued()) return;
+  WriteCommentLines(*this, CommentBody());
+}
 
 void MarkupDocument::ChooseCharset(std::string_view name) {
   const bool known = SelectCharset(name);

@@ -82,6 +82,17 @@ TEST(DocBookTest, DeclaredEntitiesAreBounded) {
   EXPECT_NE(converted.latex.find("[]"), std::string::npos);
 }
 
+// A listing in a CDATA section longer than a token holds keeps its lines to the last.
+TEST(DocBookTest, ALongListingKeepsItsLastLine) {
+  std::string listing;
+  for (int line = 0; listing.size() <= MaxCommentText + MaxCommentText / 2; ++line)
+    listing += "line" + std::to_string(line) + " = x[i]]\n";
+  const std::string latex =
+      DocBook("<article><programlisting><![CDATA[" + listing + "the last line]]></programlisting></article>").latex;
+  EXPECT_TRUE(ContainsInOrder(latex, {"{\\tt line0\\ =", "line30000\\ =", "line50000\\ =", "the\\ last\\ line}",
+                                      "\\end{flushleft}"}));
+}
+
 TEST(DocBookTest, UnknownEntitiesAreNotReported) {
   EXPECT_EQ(DocBook("<para>&product;</para>").messages.find("Unknown"), std::string::npos);
 }
