@@ -339,13 +339,19 @@ bool MarkupDocument::NamedEntity(std::string_view name) {
   return true;
 }
 
-bool MarkupDocument::NumericEntity(std::string_view name) {
-  if (name.size() < 2 || name[0] != '#') return false;
+i32 NumericEntityValue(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return -1;
   const bool hex = name[1] == 'x' || name[1] == 'X';
   const std::string_view digits = name.substr(hex ? 2 : 1);
   unsigned value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return false;
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return -1;
+  return static_cast<i32>(value);
+}
+
+bool MarkupDocument::NumericEntity(std::string_view name) {
+  const i32 value = NumericEntityValue(name);
+  if (value < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
   return true;
 }

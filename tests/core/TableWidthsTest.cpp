@@ -88,7 +88,8 @@ TEST(TableWidthsTest, WordsFitTheirColumnsAndTheTableTheLine) {
       {"a word wider than its column widens it", {10, 40}, {word30, word10}, {30, 40}},
       {"... taking the room of the others where the line has none", {10, 116}, {word30, word10}, {30, 96}},
       // 200 wide, 74 too many: each column gives up 74/160 of what it holds beyond its widest word
-      {"a table wider than the line narrows to it", {100, 100}, {word10, word30}, {10 + 90 * 86 / 160.0f, 30 + 70 * 86 / 160.0f}},
+      {"a table wider than the line narrows to it", {100, 100}, {word10, word30},
+       {10 + 90 * 86 / 160.0f, 30 + 70 * 86 / 160.0f}},
       {"words wider than the line: each its widest word", {100, 10}, {90, 90}, {90 + ColumnPadding, 90 + ColumnPadding}},
       {"an empty column keeps its padding", {1}, {0}, {ColumnPadding}},
   };
