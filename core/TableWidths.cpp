@@ -209,3 +209,18 @@ std::vector<float> FitColumnWidths(std::span<const float> given, std::span<const
   }
   return widths;
 }
+
+void FitWordsToLine(std::span<float> widths, std::span<const TextMeasure> text, float lineWidth) {
+  std::vector<float> least(widths.size());
+  float total = 0;
+  float spare = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    least[i] = (i < text.size() ? text[i].widestWord : 0.0f) + ColumnPadding;
+    widths[i] = std::max(widths[i], least[i]);
+    total += widths[i];
+    spare += widths[i] - least[i];
+  }
+  if (total <= lineWidth || spare <= 0) return;
+  const float kept = 1.0f - std::min(1.0f, (total - lineWidth) / spare);
+  for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = least[i] + (widths[i] - least[i]) * kept;
+}

@@ -34,3 +34,9 @@ constexpr float ColumnPadding = 4.2f;
 // or not (0), from what their cells hold. Every width comes out above 0.
 std::vector<float> FitColumnWidths(std::span<const float> given, std::span<const TextMeasure> text,
                                    float lineWidth = NominalLineWidth);
+
+// Fits the widths of a table whose document widths are only hints (padding included) to the line,
+// as a browser does: a column narrower than its widest word widens, and a table wider than the line
+// narrows to it, both taking the room from what the columns hold beyond their widest words. Where
+// the widest words alone are wider than the line, each column keeps its widest word.
+void FitWordsToLine(std::span<float> widths, std::span<const TextMeasure> text, float lineWidth = NominalLineWidth);

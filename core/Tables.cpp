@@ -151,15 +151,24 @@ void Table::SettleWidths(const std::vector<TextMeasure>& measures) {
   // A width beyond any paper (a damaged or hostile document) is no width.
   for (const TableColumn& column : format_.columns)
     given.push_back(column.width > 0 && column.width < MaxColumnWidth ? column.width : 0.0f);
-  const std::vector<float> widths = FitColumnWidths(given, measures);
+  std::vector<float> widths = FitColumnWidths(given, measures);
+  if (format_.fitToLine) FitWordsToLine(widths, measures);
   width_ = 0;
   measure_ = {};
+  float text = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
     format_.columns[i].width = widths[i];
     width_ += widths[i];
+    text += widths[i] - ColumnPadding;
     measure_.longestLine += widths[i];
     measure_.widestWord += (i < measures.size() ? measures[i].widestWord : 0) + ColumnPadding;
   }
+  // \TableColumn shares the table's width less the space around all cells by the columns' shares:
+  // shares of the width would take a narrow column's padding partly from its text, so a table that
+  // fits its words to the line gives each column its share of the text instead.
+  if (!format_.fitToLine || text <= 0) return;
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    format_.columns[i].width = std::max(0.0f, widths[i] - ColumnPadding) * width_ / text;
 }
 
 // A cell's text from begin to end, the tables inside it measured by themselves (nested counts the

@@ -1,5 +1,7 @@
 #include "text/MarkupReaderBase.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "charsets/CharsetConverter.h"
@@ -67,6 +69,7 @@ void MarkupReaderBase::BindMarkup(ByteView input) {
   TokenText.clear();
   TagAttributes.clear();
   declaredEntities_.clear();
+  cdataResumeAt_ = UINT64_MAX;
   TokenKind = MarkupTokenKind::End;
 }
 
@@ -104,6 +107,10 @@ void MarkupReaderBase::Append(std::string& text, i32 c, std::size_t limit) {
 MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
   TagAttributes.clear();
   TokenText.clear();
+  if (CharReader.Position() == cdataResumeAt_) {
+    ReadCData(true);
+    return TokenKind;
+  }
   const i32 c = CharReader.Next();
   TokenChar = c;
   if (c < 0) {
@@ -188,7 +195,7 @@ void MarkupReaderBase::ReadTag(bool upper) {
       return;
     }
     if (c == '[' && TokenText == "<![CDATA[") {
-      ReadCData();
+      ReadCData(false);
       return;
     }
   }
@@ -253,19 +260,33 @@ void MarkupReaderBase::ReadComment() {
   // An unclosed comment runs to the end of the input, and is still one.
 }
 
-void MarkupReaderBase::ReadCData() {
+void MarkupReaderBase::ReadCData(bool continued) {
   TokenKind = MarkupTokenKind::CData;
+  cdataContinued_ = continued;
+  cdataClosed_ = true;
+  cdataResumeAt_ = UINT64_MAX;
   // The section ends at "]]>": a "]>" inside is its text ("a[i]>0" in a listing).
-  int brackets = 0;
+  int brackets = continued ? cdataCarried_ : 0;
+  TokenText.append(static_cast<std::size_t>(brackets), ']');
+  const std::size_t limit = TokenText.size() + MaxCommentText;
   for (i32 c = MarkupChar(); c >= 0; c = MarkupChar()) {
-    if (c != 0) Append(TokenText, c, MaxCommentText);
-    if (c == '>' && brackets >= 2) {
-      if (TokenText.size() >= MaxCommentText) TokenText += "]]>";
-      return;
-    }
+    if (c != 0) Append(TokenText, c, SIZE_MAX);
+    if (c == '>' && brackets >= 2) return;
     brackets = c == ']' ? brackets + 1 : 0;
+    if (TokenText.size() < limit) continue;
+    // A piece ends between characters: not before the rest of a UTF-8 sequence (a few bytes at most).
+    const i32 next = PeekMarkupChar();
+    if (next >= 0x80 && next < 0xC0 && TokenText.size() < limit + 4) continue;
+    // A long section goes on in the next token; the brackets at the piece's end wait for it, since
+    // they may begin the section's end.
+    cdataCarried_ = std::min(brackets, 2);
+    TokenText.resize(TokenText.size() - static_cast<std::size_t>(cdataCarried_));
+    cdataResumeAt_ = CharReader.Position();
+    cdataClosed_ = false;
+    return;
   }
-  TokenKind = MarkupTokenKind::End;
+  // A section that the input ends is still one, as an unclosed comment is.
+  cdataClosed_ = false;
 }
 
 void MarkupReaderBase::ReadEntity() {
@@ -427,12 +448,17 @@ const std::string* MarkupReaderBase::Attribute(std::string_view key) const {
   return nullptr;
 }
 
+std::string_view MarkupReaderBase::CDataText() const {
+  std::string_view text = TokenText;
+  if (!cdataContinued_) text.remove_prefix(std::min<std::size_t>(9, text.size()));
+  if (cdataClosed_ && text.ends_with("]]>")) text.remove_suffix(3);
+  return text;
+}
+
 std::string_view MarkupReaderBase::CommentBody() const {
   std::string_view text = TokenText;
-  if (text.starts_with("<![CDATA[")) {
-    text.remove_prefix(9);
-    if (text.ends_with('>')) text.remove_suffix(1);
-    for (int i = 0; i < 2 && text.ends_with(']'); ++i) text.remove_suffix(1);
+  if (TokenKind == MarkupTokenKind::CData) {
+    text = CDataText();
   } else {
     if (text.starts_with("<!") && text.ends_with('>') && text.size() >= 3) {
       text.remove_prefix(2);

@@ -32,7 +32,7 @@ enum class MarkupTokenKind : u8 {
   EmptyElement = 5,   // "<NAME>" of a tag closed by "/>", TagAttributes
   EmptyElementEnd = 6,  // not produced by the tokenizer; readers that make it treat it as an end tag
   WideCharacter = 8,  // a character of 256 or more; TokenChar holds it, TokenText its UTF-8
-  CData = 9,          // the whole section, "<![CDATA[" to "]]>"
+  CData = 9,          // the section, "<![CDATA[" to "]]>", or one piece of a long one
   End = 127,          // the end of the input
 };
 
@@ -47,7 +47,8 @@ constexpr std::size_t MaxMarkupName = 256;
 constexpr std::size_t MaxAttributeValue = 64u << 20;
 // Attributes kept per tag; further ones are read and dropped.
 constexpr std::size_t MaxAttributes = 256;
-// The longest comment or CDATA text kept: LaTeX comment lines, or a listing's text.
+// The longest comment kept: LaTeX comment lines. A CDATA section is text (a listing's): a longer
+// one comes in pieces of this size, so that none of it is lost and no token grows without end.
 constexpr std::size_t MaxCommentText = 1u << 20;
 // An entity name longer than this is no entity: its '&' stands for itself.
 constexpr std::size_t MaxEntityName = 32;
@@ -96,6 +97,10 @@ class MarkupReaderBase {
   // The part of a comment or CDATA token that its text says: without the markup around it, the
   // dashes of "<!--" and "-->" and the blanks at both ends.
   std::string_view CommentBody() const;
+  // The text of a CDATA token: without "<![CDATA[" before the first piece and "]]>" after the last.
+  std::string_view CDataText() const;
+  // Whether the CDATA token is a piece after the first of its section.
+  bool CDataContinued() const { return cdataContinued_; }
 
   // Where the next token begins, as an offset in the bound input; a reader that reads ahead goes
   // back with SeekMarkup.
@@ -127,7 +132,8 @@ class MarkupReaderBase {
   void ReadTag(bool upper);
   void ReadAttributes();
   void ReadComment();
-  void ReadCData();
+  // Reads a CDATA section, or the next piece of one that continued is true for.
+  void ReadCData(bool continued);
   void ReadEntity();
   bool HasInternalSubset();
   void ReadDoctype();
@@ -141,6 +147,12 @@ class MarkupReaderBase {
 
   DynString charsetName_;
   bool byteOrderMark_ = false;
+  // Where the CDATA section cut after the last piece goes on (none: UINT64_MAX), and the brackets
+  // held back from that piece, which may begin its "]]>".
+  u64 cdataResumeAt_ = UINT64_MAX;
+  int cdataCarried_ = 0;
+  bool cdataContinued_ = false;
+  bool cdataClosed_ = false;
   std::map<std::string, std::string, std::less<>> declaredEntities_;
 };
 

@@ -490,12 +490,8 @@ void SvgReader::SvgStyleElement() {
     ReadMarkupToken(false);
     if (TokenKind == MarkupTokenKind::End || (TokenKind == MarkupTokenKind::EndTag && TagName() == "style")) break;
     std::string_view text = TokenText;
-    if (TokenKind == MarkupTokenKind::CData) {
-      text.remove_prefix(std::min<std::size_t>(9, text.size()));
-      if (text.ends_with("]]>")) text.remove_suffix(3);
-    } else if (TokenKind == MarkupTokenKind::Comment) {
-      continue;
-    }
+    if (TokenKind == MarkupTokenKind::CData) text = CDataText();
+    else if (TokenKind == MarkupTokenKind::Comment) continue;
     if (sheet.size() + text.size() > MaxStyleText * 16) {
       tooBig = true;
       continue;

@@ -12,6 +12,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupDocument.h"
+#include "readers/markup/MathEntities.h"
 #include "utils/CharClass.h"
 
 namespace {
@@ -95,7 +96,11 @@ constexpr std::string_view MathCommands[] = {
     "Theta", "Lambda", "Xi", "Pi", "Sigma", "Phi", "Psi", "Omega", "frac", "sqrt", "sum", "int", "prod",
     "lim", "infty", "cdot", "times", "div", "pm", "mp", "leq", "geq", "le", "ge", "neq", "ne", "approx",
     "equiv", "sim", "partial", "nabla", "ldots", "cdots", "sin", "cos", "tan", "log", "ln", "exp", "left",
-    "right", "to", "in", "subset", "cup", "cap", "forall", "exists", "mathrm", "quad",
+    "right", "to", "in", "subset", "cup", "cap", "forall", "exists", "mathrm", "quad", "varsigma", "vartheta",
+    "varpi", "neg", "circ", "prime", "surd", "leftarrow", "rightarrow", "leftrightarrow", "uparrow", "downarrow",
+    "Leftarrow", "Rightarrow", "Leftrightarrow", "emptyset", "notin", "ni", "propto", "angle", "wedge", "vee",
+    "cong", "supset", "subseteq", "supseteq", "oplus", "otimes", "perp", "lceil", "rceil", "lfloor", "rfloor",
+    "langle", "rangle", "Upsilon",
 };
 
 // Whether the text of a formula can be set as LaTeX mathematics as it stands: ASCII without the
@@ -113,7 +118,7 @@ bool IsPlainMath(std::string_view text) {
     while (end < text.size() && IsAlpha(static_cast<unsigned char>(text[end]))) ++end;
     const std::string_view command = text.substr(i + 1, end - i - 1);
     if (command.empty()) {
-      if (end >= text.size() || std::string_view("{}|,;! ").find(text[end]) == std::string_view::npos) return false;
+      if (end >= text.size() || std::string_view("{}|,;! &").find(text[end]) == std::string_view::npos) return false;
       ++i;
       continue;
     }
@@ -205,18 +210,44 @@ void DocBookReader::Perform(u8 action, u8 subcode) {
   else if (subcode == ItemStart && list_ != nullptr) list_->Item();
 }
 
-// The text of <alt> up to its end: set as mathematics where it is plain LaTeX ("x^n + y^n"), else
-// written as the text it is.
+// The text of <alt> up to its end: set as mathematics where it is plain LaTeX ("x^n + y^n"), its
+// mathematical characters and their entities ("&ne;", "&alpha;") in their LaTeX, else written as the
+// text it is.
 void DocBookReader::Alternative() {
   std::string text;
   bool plain = true;
+  // A command's name ends before a letter that follows it ("&alpha;x", "&alpha;&Alpha;").
+  bool commandEnds = false;
+  auto append = [&text, &commandEnds](std::string_view piece) {
+    if (commandEnds && !piece.empty() && IsAlpha(static_cast<unsigned char>(piece.front()))) text += ' ';
+    text += piece;
+    commandEnds = !piece.empty() && IsAlpha(static_cast<unsigned char>(piece.back())) && piece.front() == '\\';
+  };
+  const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   const u64 start = MarkupPosition();
   const Nesting mode = NestingMode;
   NestingMode = Nesting::Scan;
   while (ProcessToken() && !(ObjectCode == ActAlternative && ObjectSubcode == 1)) {
-    if (ObjectCode == ActEntity || ObjectCode == ActWideCharacter || TokenKind == MarkupTokenKind::StartTag) plain = false;
-    if (TokenKind == MarkupTokenKind::Character && TokenChar != 0) text += static_cast<char>(TokenChar);
-    else if (TokenKind == MarkupTokenKind::WideCharacter || TokenKind == MarkupTokenKind::Entity) plain = false;
+    const char* math = nullptr;
+    if (TokenKind == MarkupTokenKind::Entity) {
+      const i32 code = NumericEntityValue(EntityName());
+      math = code >= 0 ? MathCharacterLatex(code) : MathEntityLatex(EntityName());
+    } else if (TokenKind == MarkupTokenKind::WideCharacter ||
+               (TokenKind == MarkupTokenKind::Character && TokenChar >= 0x80)) {
+      // A character of the Latin-1 page is one of Unicode's only where the input is Unicode.
+      math = unicode || TokenChar > 0xFF ? MathCharacterLatex(TokenChar) : nullptr;
+    } else if (TokenKind == MarkupTokenKind::Character && TokenChar != 0) {
+      const char c = static_cast<char>(TokenChar);
+      append(std::string_view(&c, 1));
+      continue;
+    } else if (TokenKind != MarkupTokenKind::StartTag && TokenKind != MarkupTokenKind::EmptyElement) {
+      continue;
+    }
+    if (math == nullptr) {
+      plain = false;
+      continue;
+    }
+    append(math);
   }
   NestingMode = mode;
   if (plain && IsPlainMath(text)) {

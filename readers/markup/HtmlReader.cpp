@@ -40,6 +40,13 @@ constexpr std::size_t MaxTableColumns = 100;
 // A pixel of a picture's width, in millimetres.
 constexpr float PixelWidth = 0.2625f;
 
+// The columns a cell covers: its colspan, 1 without one or with one that is no count.
+std::size_t ColumnSpanOf(const std::string* colspan) {
+  if (colspan == nullptr) return 1;
+  const long span = std::strtol(colspan->c_str(), nullptr, 10);
+  return span > 1 ? static_cast<std::size_t>(std::min<long>(span, MaxTableColumns)) : 1;
+}
+
 ColumnAlign AlignOf(const std::string* align) {
   if (align == nullptr) return ColumnAlign::Left;
   if (*align == "center") return ColumnAlign::Centre;
@@ -172,13 +179,21 @@ void HtmlReader::TableTag(u8 subcode) {
     return;
   }
   if (subcode == RowStart) cellsInRow_ = 0;
+  if (subcode != CellStart && subcode != HeaderStart) {
+    if (subcode != TableEnd) TableAction(subcode);
+    return;
+  }
   // The tabular has the first row's columns: further cells of a longer row join the last one.
-  if ((subcode == CellStart || subcode == HeaderStart) && ++cellsInRow_ > tableColumns_) {
+  if (cellsInRow_ >= tableColumns_) {
     PutBlank();
     TableFlags |= 4;
     return;
   }
-  if (subcode != TableEnd) TableAction(subcode);
+  CellSpan span;
+  span.columns = static_cast<u16>(std::min(ColumnSpanOf(Attribute("colspan")), tableColumns_ - cellsInRow_));
+  cellsInRow_ += span.columns;
+  TableCell(*this, span);
+  TableFlags |= 4;
 }
 
 namespace {
@@ -214,12 +229,13 @@ void HtmlReader::HtmlTable() {
         if (rowSeen && !format.columns.empty()) break;
         rowSeen = true;
       } else if (subcode == CellStart || subcode == HeaderStart) {
-        if (format.columns.size() < MaxTableColumns) {
-          TableColumn column;
-          column.align = AlignOf(Attribute("align"));
-          column.width = WidthOf(Attribute("width"), tableWidth > 0 ? tableWidth : NominalLineWidth);
-          format.columns.push_back(column);
-        }
+        // A cell that joins columns gives each of them its share of its width.
+        const std::size_t span = std::min(ColumnSpanOf(Attribute("colspan")), MaxTableColumns - format.columns.size());
+        TableColumn column;
+        column.align = AlignOf(Attribute("align"));
+        column.width = WidthOf(Attribute("width"), tableWidth > 0 ? tableWidth : NominalLineWidth) /
+                       static_cast<float>(std::max<std::size_t>(span, 1));
+        format.columns.insert(format.columns.end(), span, column);
       } else if (subcode == TableStart || subcode == TableEnd || subcode == RowEnd) {
         break;
       }

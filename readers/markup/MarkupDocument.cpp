@@ -259,9 +259,7 @@ void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
 }
 
 void MarkupDocument::PutCDataText() {
-  std::string_view body = TokenText;
-  if (body.starts_with("<![CDATA[")) body.remove_prefix(9);
-  if (body.ends_with("]]>")) body.remove_suffix(3);
+  const std::string_view body = CDataText();
   // The section's bytes are the markup's: UTF-8 for Unicode input, else the bytes of its code page.
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   TextReader characters(ByteView(body), unicode ? UnicodeCharset(TextEncoding::Utf8)
@@ -320,7 +318,11 @@ void MarkupDocument::SwitchAttribute(int code, bool on) {
   ApplyCharFormat(*this, format);
 }
 
-void MarkupDocument::PutComment() { WriteCommentLines(*this, CommentBody()); }
+void MarkupDocument::PutComment() {
+  // A long CDATA section as comment lines keeps its first piece, as a long comment its first bytes.
+  if (TokenKind == MarkupTokenKind::CData && CDataContinued()) return;
+  WriteCommentLines(*this, CommentBody());
+}
 
 void MarkupDocument::ChooseCharset(std::string_view name) {
   const bool known = SelectCharset(name);
@@ -337,13 +339,19 @@ bool MarkupDocument::NamedEntity(std::string_view name) {
   return true;
 }
 
-bool MarkupDocument::NumericEntity(std::string_view name) {
-  if (name.size() < 2 || name[0] != '#') return false;
+i32 NumericEntityValue(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return -1;
   const bool hex = name[1] == 'x' || name[1] == 'X';
   const std::string_view digits = name.substr(hex ? 2 : 1);
   unsigned value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return false;
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF) return -1;
+  return static_cast<i32>(value);
+}
+
+bool MarkupDocument::NumericEntity(std::string_view name) {
+  const i32 value = NumericEntityValue(name);
+  if (value < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
   return true;
 }

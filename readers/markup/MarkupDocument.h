@@ -64,6 +64,10 @@ struct MarkupTagRow {
 // The row of the name, or null.
 const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name);
 
+// The character of "&#NNN;" or "&#xHH;" by the entity's name ("#233"), up to U+FFFF; -1 for a name
+// that is no number.
+i32 NumericEntityValue(std::string_view name);
+
 class MarkupDocument : public DocumentReader, public MarkupReaderBase {
  public:
   // The whole pass 1: every token through Classify and Perform.

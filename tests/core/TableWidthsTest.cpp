@@ -72,4 +72,36 @@ TEST(TableWidthsTest, ColumnsShareTheLineAsTheirTextAsks) {
   }
 }
 
+// A table whose document widths are hints: its words fit their columns and the table the line,
+// the room coming from what columns hold beyond their widest words. Widths of 10 and 30 are those of
+// the words 5.8 and 25.8 wide with their padding.
+TEST(TableWidthsTest, WordsFitTheirColumnsAndTheTableTheLine) {
+  const float word10 = 10 - ColumnPadding;
+  const float word30 = 30 - ColumnPadding;
+  struct Case {
+    const char* name;
+    std::vector<float> widths;
+    std::vector<float> words;
+    std::vector<float> expected;
+  } cases[] = {
+      {"words and table fit: the widths stand", {30, 40}, {word10, word10}, {30, 40}},
+      {"a word wider than its column widens it", {10, 40}, {word30, word10}, {30, 40}},
+      {"... taking the room of the others where the line has none", {10, 116}, {word30, word10}, {30, 96}},
+      // 200 wide, 74 too many: each column gives up 74/160 of what it holds beyond its widest word
+      {"a table wider than the line narrows to it", {100, 100}, {word10, word30},
+       {10 + 90 * 86 / 160.0f, 30 + 70 * 86 / 160.0f}},
+      {"words wider than the line: each its widest word", {100, 10}, {90, 90}, {90 + ColumnPadding, 90 + ColumnPadding}},
+      {"an empty column keeps its padding", {1}, {0}, {ColumnPadding}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TextMeasure> text;
+    for (float word : c.words) text.push_back(TextMeasure{word, word});
+    std::vector<float> widths = c.widths;
+    FitWordsToLine(widths, text);
+    ASSERT_EQ(widths.size(), c.expected.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.expected[i], 0.01f) << i;
+  }
+}
+
 }  // namespace

@@ -22,9 +22,7 @@ namespace {
 const std::string HtmlCorpus = CorpusDir() + "/html";
 const std::string References = std::string(VARNELLE_SOURCE) + "/tests/e2e/markup";
 // Documents held only to compile, not yet to the page check, each with what spoils its page.
-const std::vector<KnownPageFault> KnownFaults = {
-    {"tika-tika434.html", "a form of nine columns whose words and cell spacing are wider than the line: 33 pt past the margin"},
-};
+const std::vector<KnownPageFault> KnownFaults = {};
 
 struct Document {
   std::string path;       // the document

@@ -65,7 +65,8 @@ TEST_F(MarkupTokenizerTest, BytesBecomeTokens) {
       {"<!-- open", "4:<!-- open"},
       // CDATA
       {"<![CDATA[a<b]]>x", "9:<![CDATA[a<b]]>|0:x"},
-      {"<![CDATA[open", ""},
+      // a section that the input ends is still one: its text is not lost
+      {"<![CDATA[open", "9:<![CDATA[open"},
       // entities
       {"&amp;&#233;&#xE9;", "1:&amp;|1:&#233;|1:&#xE9;"},
       {"R&D</p>", "0:R|0:&|0:D|3:</P>"},
@@ -156,6 +157,42 @@ TEST_F(MarkupTokenizerTest, NamesAndValuesAreBounded) {
   markup.ReadMarkupToken(true);
   EXPECT_EQ(markup.TagAttributes.size(), MaxAttributes);
   EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::End);
+}
+
+// A CDATA section longer than a token holds comes in pieces that hold it whole: no text lost at a
+// cut, even where its "]]>" or a UTF-8 character lies across it, and no piece much longer than the bound.
+TEST_F(MarkupTokenizerTest, LongCDataComesInPieces) {
+  const std::string filler(MaxCommentText, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"short", "a]b]]c"},
+      {"long", filler + filler + "end"},
+      {"its end one bracket after the cut", filler.substr(1)},
+      {"its end two brackets after the cut", filler.substr(2)},
+      {"a run of brackets at the cut", filler.substr(3) + "]]]]"},
+      {"a character of two bytes across the cut", filler.substr(1) + "\xC3\xA9z"},
+      {"a character of four bytes across the cut", filler.substr(2) + "\xF0\x9F\x98\x80z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = "<![CDATA[" + c.text + "]]>x";
+    MarkupReaderBase markup;
+    markup.BindMarkup(ByteView(bytes));
+    std::string text;
+    while (markup.ReadMarkupToken(false) == MarkupTokenKind::CData) {
+      EXPECT_LE(markup.TokenText.size(), MaxCommentText + 16);
+      const std::string_view piece = markup.CDataText();
+      // Each piece begins with a character, not with the rest of one.
+      if (!piece.empty()) {
+        EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80);
+      }
+      text += piece;
+    }
+    EXPECT_EQ(markup.TokenText, "x");
+    EXPECT_TRUE(text == c.text) << text.size() << " bytes of " << c.text.size();
+  }
 }
 
 TEST_F(MarkupTokenizerTest, RawTextRunsToItsEndTag) {

@@ -8,6 +8,7 @@
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
 #include "text/MarkupReaderBase.h"
 
 namespace {
@@ -48,10 +49,50 @@ TEST(DocBookTest, ElementsBecomeLatex) {
       {"<programlisting>a<co id=\"c\"/>b</programlisting>", {"{\\tt ab}"}},
       // an equation of <alt> text alone: mathematics where LaTeX reads it as such, else its text
       {"<equation><alt>a^2 + b_{1} = \\frac{1}{2}</alt></equation>", {"$a^2 + b_{1} = \\frac{1}{2}$"}},
-      {"<equation><alt>x^n &ne; z^n</alt></equation>", {"x\\^{}n $\\neq$ z\\^{}n"}},
       {"<equation><alt>\\input{x} $y$</alt></equation>", {"input\\{x\\}"}},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(DocBook(c.xml).latex), c.fragments)) << c.xml;
+}
+
+// An equation's <alt> text holds the characters of mathematics as entities or as themselves: they
+// are its LaTeX, and the formula is mathematics still; a character of no formula keeps it text.
+TEST(DocBookTest, AlternativeTextWithEntitiesIsMathematics) {
+  struct Case {
+    const char* alt;
+    const char* expected;
+  } cases[] = {
+      {"x^n + y^n &ne; z^n", "$x^n + y^n \\neq z^n$"},
+      {"&alpha;&Alpha;x &le; &beta; &times; 2 &plusmn; 1", "$\\alpha Ax \\leq \\beta \\times 2 \\pm 1$"},
+      {"a &lt; b &amp;&amp; c &gt; 0", "$a < b \\&\\& c > 0$"},
+      {"x^2&deg; &#x2260; &#8734;", "$x^2{}^{\\circ} \\neq \\infty$"},
+      {"\xCE\xB1 \xE2\x89\xA4 \xC3\x97", "$\\alpha \\leq \\times$"},
+      {"&sum;_{i}&Omega;_i", "$\\sum_{i}\\Omega_i$"},
+      // no formula: a character of none, an unknown entity, a sign that leaves mathematics
+      {"x &copy; y", "x \\copyright"},
+      {"x &unknown; y", "x  y"},
+      {"x &ne; 5%", "x $\\neq$ 5\\%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alt);
+    const std::string body = Body(DocBook(std::string("<para><equation><alt>") + c.alt + "</alt></equation></para>").latex);
+    EXPECT_NE(body.find(c.expected), std::string::npos) << body;
+  }
+}
+
+// The formulas of entities compile and show their signs on the page.
+TEST(DocBookTest, AlternativeTextWithEntitiesIsSetAsAFormula) {
+  SKIP_WITHOUT_LATEX();
+  ScratchDir dir;
+  dir.Write("doc.tex", DocBook("<article><para>Fermat: <equation><alt>x^n + y^n &ne; z^n</alt></equation> and "
+                               "<equation><alt>&alpha;^2 &le; &beta; &times; &gamma;&deg; &#x2260; &infin;</alt>"
+                               "</equation>.</para></article>")
+                           .latex);
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  ASSERT_EQ(page.error, "");
+  // The sign of "not equal" is read back as "6=" (its stroke and "="), and no caret is printed.
+  for (const char* sign : {"6=", "\xE2\x89\xA4", "\xC3\x97", "\xE2\x88\x9E"})
+    EXPECT_NE(page.text.find(sign), std::string::npos) << sign;
+  EXPECT_EQ(page.text.find("\xCB\x86"), std::string::npos) << page.text;
 }
 
 // The internal subset of the document type declares entities: the plain ones read as their text
@@ -80,6 +121,17 @@ TEST(DocBookTest, DeclaredEntitiesAreBounded) {
   EXPECT_LE(converted.latex.size(), 3 * MaxDeclaredEntityText);
   EXPECT_NE(converted.latex.find("xxxx"), std::string::npos);
   EXPECT_NE(converted.latex.find("[]"), std::string::npos);
+}
+
+// A listing in a CDATA section longer than a token holds keeps its lines to the last.
+TEST(DocBookTest, ALongListingKeepsItsLastLine) {
+  std::string listing;
+  for (int line = 0; listing.size() <= MaxCommentText + MaxCommentText / 2; ++line)
+    listing += "line" + std::to_string(line) + " = x[i]]\n";
+  const std::string latex =
+      DocBook("<article><programlisting><![CDATA[" + listing + "the last line]]></programlisting></article>").latex;
+  EXPECT_TRUE(ContainsInOrder(latex, {"{\\tt line0\\ =", "line30000\\ =", "line50000\\ =", "the\\ last\\ line}",
+                                      "\\end{flushleft}"}));
 }
 
 TEST(DocBookTest, UnknownEntitiesAreNotReported) {

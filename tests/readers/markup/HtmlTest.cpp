@@ -9,6 +9,7 @@
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -73,6 +74,44 @@ TEST(HtmlTest, LineEndsAfterATableAreStillSoftReturns) {
 TEST(HtmlTest, RowsLongerThanTheFirstKeepTheTabularWhole) {
   const std::string body = Body(Html("<table><tr><td>a<td>b</tr><tr><td>c<td>d<td>e</tr></table>").latex);
   EXPECT_TRUE(ContainsInOrder(body, {"[l]{|p{", "|p{", "}|}", "a & b", "c & d e"}));
+}
+
+// A cell of colspan joins its columns: the first row's cells count the columns it covers, and a
+// later row's cell covers them in \multicolumn.
+TEST(HtmlTest, CellsJoinTheirColumnSpan) {
+  struct Case {
+    const char* html;
+    std::vector<std::string> fragments;
+  } cases[] = {
+      {"<table><tr><td>a<td colspan=2>bc</tr><tr><td>d<td>e<td>f</table>",
+       {"[l]{|p{", "}|p{", "}|p{", "}|}", "a & \\multicolumn{2}{p{", "}|}{bc}", "d & e & f"}},
+      {"<table><tr><td>a<td>b<td>c</tr><tr><td colspan=\"2\">de<td>f</table>",
+       {"a & b & c", "\\multicolumn{2}{|p{", "}|}{de} & f"}},
+      // a span past the row's last column covers the columns left
+      {"<table><tr><td>a<td>b</tr><tr><td>c<td colspan=5>d</table>", {"a & b", "c & d \\\\"}},
+      {"<table><tr><td colspan=x>a<td colspan=-3>b</tr></table>", {"[l]{|p{", "}|p{", "}|}", "a & b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const std::string body = Body(Html(c.html).latex);
+    EXPECT_TRUE(ContainsInOrder(body, c.fragments)) << body;
+  }
+}
+
+// A form of nine columns whose document widths are twice the line's, and whose narrow columns hold
+// words wider than them: every word stays within its column and the table within the line.
+TEST(HtmlTest, AFormWiderThanTheLineFitsItsWords) {
+  SKIP_WITHOUT_LATEX();
+  std::string html = "<table width=900><tr><td width=144>Name*<td width=158>&nbsp;<td width=62>Arrival"
+                     "<td width=102>&nbsp;<td width=5>&nbsp;<td width=70>Departure<td width=111>&nbsp;"
+                     "<td width=56>&nbsp;<td width=172 colspan=2>&nbsp;</tr>";
+  for (const char* row : {"Email Address*", "Telephone Number", "Comments", "Children"})
+    html += std::string("<tr><td>") + row + "<td>Liechtenstein<td>Comments<td>10<td>&nbsp;<td>Departure<td>10"
+            "<td>&nbsp;<td>&nbsp;</tr>";
+  html += "<tr><td colspan=2>Important: Rentalo currently does not have availability information.</table>";
+  ScratchDir dir;
+  dir.Write("doc.tex", Html(html).latex);
+  EXPECT_EQ(PageFaults(dir.Path(), "doc.tex"), "");
 }
 
 TEST(HtmlTest, UnknownEntitiesAreReportedOncePerName) {

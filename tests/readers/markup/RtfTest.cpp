@@ -142,14 +142,14 @@ TEST(RtfControlWordTest, WordsKeepTheirColourAndScript) {
 }
 
 // Tables fit the line: the columns take their widths from the cells' right edges (less the row's
-// left edge), and break over pages. A writer that defines a row after its cells (nested tables make
-// Word do it) has the table opened from that definition: its cells were lines before the table, and
-// the table a row of blanks.
+// left edge; a column's text that width less the space around its cell), and break over pages. A
+// writer that defines a row after its cells (nested tables make Word do it) has the table opened
+// from that definition: its cells were lines before the table, and the table a row of blanks.
 TEST(RtfTableTest, RowsTakeTheirColumnsFromTheirDefinition) {
   const RtfCase cases[] = {
       {"widths from the edges",
        "\\trowd\\trleft500\\cellx1500\\cellx4500\\intbl a\\cell b\\cell\\row\\pard after",
-       {"\\begin{longtable}", "[l]{|p{\\TableColumn{0.2500}{7.06cm}", "|p{\\TableColumn{0.7500}{7.06cm}",
+       {"\\begin{longtable}", "[l]{|p{\\TableColumn{0.2162}{7.06cm}", "|p{\\TableColumn{0.7838}{7.06cm}",
         "a & b", "\\end{longtable}", "after"}},
       {"an edge left of the one before: its width comes from its text",
        "\\trowd\\cellx2000\\cellx1000\\intbl a\\cell b\\cell\\row\\pard after",
