@@ -61,6 +61,15 @@ Wp4Fixture Wp42() {
   return doc;
 }
 
+// An RTF picture of the bitmap, which the reader sets as wide as the line.
+std::string RtfPicture() {
+  static const char digits[] = "0123456789abcdef";
+  const std::string bitmap = TinyBmp(4, 2, 0, 0, 255).substr(14);  // the file header left out
+  std::string picture = "{\\pict\\dibitmap0 ";
+  for (unsigned char c : bitmap) picture += {digits[c >> 4], digits[c & 15]};
+  return picture + "}";
+}
+
 struct PageCase {
   const char* name;
   std::string document;
@@ -224,6 +233,13 @@ std::vector<PageCase> Cases() {
                    {"MATDEP", "folderpath", "directory", "paragraph39"},
                    {}});
   cases.push_back({"HTML: a table longer than a page", longHtml, {}, {"row0", "row89", "paragraph39"}, {}});
+  // A box is never split: a picture as wide as the line starts a line of its own after text, and
+  // without the paragraph's indent at a paragraph's start.
+  const std::string pictureAfterText =
+      "{\\rtf1\\ansi First a picture: " + RtfPicture() + " after it.\\par " + RtfPicture() + " Then more.\\par}";
+  cases.push_back({"RTF: pictures of the line's width", pictureAfterText, {}, {"First a picture:", "after it.", "Then more."}, {}});
+  cases.push_back({"... with epsfig", pictureAfterText, {"-epsfig"}, {"First a picture:", "after it.", "Then more."}, {}});
+  cases.push_back({"... with graphics", pictureAfterText, {"-graphics"}, {"First a picture:", "after it.", "Then more."}, {}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"
