@@ -468,8 +468,10 @@ void RewriteLine(SecondPassState& state) {
   ConvertTabs(state);
   if (cur.Envelope == 'T') MarkTabbingAccents(cur.Text);
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') TieSpaceRuns(cur.Text);
-  if (cur.Envelope != 'Q' && cur.Envelope != 'q') AllowAddressBreaks(cur.Text);
-  if (IsTableEnvelope(cur.Envelope)) AllowTokenBreaks(cur.Text);
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') {
+    AllowAddressBreaks(cur.Text);
+    AllowTokenBreaks(cur.Text, IsTableEnvelope(cur.Envelope));
+  }
   // A longtable's placement is the optional argument that the protection would hide.
   if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) ProtectBracket(cur.Text);
   if (Setting().OptimizeSections) CleanHeadings(state);

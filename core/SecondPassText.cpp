@@ -410,24 +410,41 @@ void AllowAddressBreaks(DynString& text) {
 
 namespace {
 
+// The line up to its comment: what follows a "%" that is not escaped is never typeset.
+std::string_view UpToComment(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); i += Step(s, i))
+    if (s[i] == '%') return s.substr(0, i);
+  return s;
+}
+
 // A token shorter than this fits a column; longer ones may need a break inside.
 constexpr std::size_t LongToken = 8;
+// A token of parts between slashes this long (never shorter than a long one) may find no line that
+// TeX can stretch to take it; shorter ones (a date, "and/or") are words like any other.
+constexpr std::size_t LongSlashedToken = 16;
 
-// Where a break may go inside the long token from start to end: after an escaped "%" or "_", or
-// after a "(" that something stands before, when more of the token follows. The length of the mark,
-// 0 for none.
-std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k, std::size_t end) {
+// Where a break may go inside the token from start to end: after a "/" that another part follows
+// in a token of slashes, and in a long token of a cell also after an escaped "%" or "_" or after a
+// "(" that something stands before, when more of the token follows. An escaped sign ("\/", the
+// italic correction) is stepped over whole, never taken for its sign. The length of the mark, 0 for
+// none.
+std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k, std::size_t end, bool inCell) {
   std::size_t length = 0;
-  if (At(s, k, "\\%") || At(s, k, "\\_")) length = 2;
-  else if (s[k] == '(' && k > start) length = 1;
+  if (s[k] == '/' && end - start >= LongSlashedToken && k + 1 < end && IsAlnum(static_cast<unsigned char>(s[k + 1])))
+    length = 1;
+  else if (inCell && end - start >= LongToken && (At(s, k, "\\%") || At(s, k, "\\_")))
+    length = 2;
+  else if (inCell && end - start >= LongToken && s[k] == '(' && k > start)
+    length = 1;
   return length > 0 && k + length < end ? length : 0;
 }
 
 }  // namespace
 
-void AllowTokenBreaks(DynString& text) {
-  const std::string_view s = View(text);
-  if (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None) return;
+void AllowTokenBreaks(DynString& text, bool inCell) {
+  const std::string_view s = UpToComment(View(text));
+  if (s.find('/') == None && (!inCell || (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None)))
+    return;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -441,7 +458,7 @@ void AllowTokenBreaks(DynString& text) {
     const std::size_t end = WordEnd(s, i);
     if (end - i >= LongToken) {
       for (std::size_t k = i; k < end;) {
-        const std::size_t mark = TokenBreakAfter(s, i, k, end);
+        const std::size_t mark = TokenBreakAfter(s, i, k, end, inCell);
         if (mark == 0) {
           k += Step(s, k);
           continue;
@@ -456,7 +473,7 @@ void AllowTokenBreaks(DynString& text) {
     i = std::max(end, i + 1);
   }
   if (!changed) return;
-  out.append(s.substr(copied));
+  out.append(View(text).substr(copied));
   Store(text, out);
 }
 

@@ -31,10 +31,11 @@ void TieSpaceRuns(DynString& text);
 // A web address ("http://...", "www....") is one long word that LaTeX cannot break: a break is
 // allowed after each "/" and "." inside it. Arguments of commands ("\label{www...}") stay.
 void AllowAddressBreaks(DynString& text);
-// In a table's cell a long token ("%_folder%%artist%", "Error(MATDEP)") may be wider than its column:
-// a break is allowed after each escaped "%" and "_" and each "(" inside it. A hyphen needs none, TeX
-// breaks after it; arguments of commands stay.
-void AllowTokenBreaks(DynString& text);
+// A long token of parts between slashes ("(95/98/ME/NT/2000/XP)") may be wider than the line: a break
+// is allowed after each "/" inside it. In a table's cell, where a token may be wider than its column
+// ("%_folder%%artist%", "Error(MATDEP)"), also after each escaped "%" and "_" and each "(". A hyphen
+// needs none, TeX breaks after it; arguments of commands stay.
+void AllowTokenBreaks(DynString& text, bool inCell);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 void ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title

@@ -28,9 +28,7 @@ namespace {
 const std::string Folder = CorpusDir() + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
 // Documents held only to compile, not yet to the page check, each with what spoils its page.
-const std::vector<KnownPageFault> KnownFaults = {
-    {"rtfjs-import-image.rtf", "a run \"(95/98/ME/NT/2000/XP)\" that nothing breaks: 47 pt past the margin"},
-};
+const std::vector<KnownPageFault> KnownFaults = {};
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
