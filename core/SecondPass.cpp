@@ -471,6 +471,7 @@ void RewriteLine(SecondPassState& state) {
   if (cur.Envelope != 'Q' && cur.Envelope != 'q') {
     AllowAddressBreaks(cur.Text);
     AllowTokenBreaks(cur.Text, IsTableEnvelope(cur.Envelope));
+    AllowSignRunBreaks(cur.Text);
   }
   // A longtable's placement is the optional argument that the protection would hide.
   if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) ProtectBracket(cur.Text);

@@ -477,6 +477,58 @@ void AllowTokenBreaks(DynString& text, bool inCell) {
   Store(text, out);
 }
 
+namespace {
+
+// A run of one sign this long may be wider than the line ("=" drawn across the page, a field of
+// "\_" to fill in); a break may go after every few of its signs.
+constexpr int LongSignRun = 10;
+constexpr int SignsBetweenBreaks = 5;
+
+// The length of the sign at i that such a run is made of: a sign that forms no ligature with its
+// like ("<<" and "--" do), an escaped sign, a hyphen as the line writes it ("-{}"). 0 for any other
+// character.
+std::size_t SignLength(std::string_view s, std::size_t i) {
+  if (s[i] != '\0' && std::strchr("=*+.:;!?|/", s[i]) != nullptr) return 1;
+  if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] != '\0' && std::strchr("_%#&$", s[i + 1]) != nullptr) return 2;
+  return At(s, i, "-{}") ? 3 : 0;
+}
+
+}  // namespace
+
+void AllowSignRunBreaks(DynString& text) {
+  const std::string_view s = UpToComment(View(text));
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = SignLength(s, i);
+    if (length == 0) {
+      i += Step(s, i);
+      continue;
+    }
+    std::size_t end = i + length;
+    int count = 1;
+    while (At(s, end, s.substr(i, length))) {
+      end += length;
+      ++count;
+    }
+    if (count >= LongSignRun) {
+      if (!changed) out.reserve(s.size() + 64);
+      for (int n = SignsBetweenBreaks; n < count; n += SignsBetweenBreaks) {
+        const std::size_t at = i + static_cast<std::size_t>(n) * length;
+        out.append(s.substr(copied, at - copied));
+        out += "\\FillBreak{}";
+        copied = at;
+      }
+      changed = true;
+    }
+    i = end;
+  }
+  if (!changed) return;
+  out.append(View(text).substr(copied));
+  Store(text, out);
+}
+
 void ProtectBracket(DynString& text) {
   const char* t = text.Text();
   if (t[0] == '[' || (t[0] == ' ' && t[1] == '[')) text = "{}" + text;

@@ -36,6 +36,9 @@ void AllowAddressBreaks(DynString& text);
 // ("%_folder%%artist%", "Error(MATDEP)"), also after each escaped "%" and "_" and each "(". A hyphen
 // needs none, TeX breaks after it; arguments of commands stay.
 void AllowTokenBreaks(DynString& text, bool inCell);
+// A long run of one sign ("=====...", "\_\_\_...") is one word that TeX cannot break and may be wider
+// than the line: every few signs a line may end, filled short (the style package's \FillBreak).
+void AllowSignRunBreaks(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 void ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title

@@ -508,6 +508,12 @@ TEST_F(SecondPassTest, LineRewrites) {
       {"an italic correction and a comment",
        {{"abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes"}},
        "abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes\n"},
+      // A long run of one sign may end a line every five signs; a short run and math stay.
+      {"long runs of one sign",
+       {{"============ \\_\\_\\_\\_\\_\\_\\_\\_\\_\\_ -{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{} ========="}},
+       "=====\\FillBreak{}=====\\FillBreak{}== \\_\\_\\_\\_\\_\\FillBreak{}\\_\\_\\_\\_\\_ "
+       "-{}-{}-{}-{}-{}\\FillBreak{}-{}-{}-{}-{}-{}\\FillBreak{}-{} =========\n"},
+      {"no run breaks in math", {{"============", "Q"}}, "\\begin{displaymath}\n============\n\\end{displaymath}\n"},
   });
 }
 

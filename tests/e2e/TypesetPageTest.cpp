@@ -240,13 +240,19 @@ std::vector<PageCase> Cases() {
   cases.push_back({"RTF: pictures of the line's width", pictureAfterText, {}, {"First a picture:", "after it.", "Then more."}, {}});
   cases.push_back({"... with epsfig", pictureAfterText, {"-epsfig"}, {"First a picture:", "after it.", "Then more."}, {}});
   cases.push_back({"... with graphics", pictureAfterText, {"-graphics"}, {"First a picture:", "after it.", "Then more."}, {}});
-  // A word that TeX cannot break: a token of parts between slashes.
+  // Words that TeX cannot break: a token of parts between slashes, runs of one sign.
   std::string slashes = "(95";
   for (int i = 0; i < 14; ++i) slashes += "/NT" + std::to_string(2000 + i);
   cases.push_back({"RTF: a token of slashes wider than the line",
                    "{\\rtf1\\ansi Runs on any computer " + slashes + ") with a screen.\\par}",
                    {},
                    {"Runs on any computer", "(95/", "NT2013)", "with a screen."},
+                   {}});
+  cases.push_back({"RTF: runs of one sign wider than the line",
+                   "{\\rtf1\\ansi Above\\line " + std::string(90, '=') + "\\line Name: " + std::string(80, '_') +
+                       "\\par Dots " + std::string(150, '.') + " end.\\par}",
+                   {},
+                   {"Above", "Name:", "Dots", "end."},
                    {}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
