@@ -486,8 +486,11 @@ void RewriteLine(SecondPassState& state) {
     rewritten(true);
   }
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') rewritten(TieSpaceRuns(cur.Text));
-  if (cur.Envelope != 'Q' && cur.Envelope != 'q') rewritten(AllowAddressBreaks(cur.Text));
-  if (IsTableEnvelope(cur.Envelope)) rewritten(AllowTokenBreaks(cur.Text));
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') {
+    rewritten(AllowAddressBreaks(cur.Text));
+    rewritten(AllowTokenBreaks(cur.Text, IsTableEnvelope(cur.Envelope)));
+    rewritten(AllowSignRunBreaks(cur.Text));
+  }
   // A longtable's placement is the optional argument that the protection would hide.
   if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) rewritten(ProtectBracket(cur.Text));
   if (Setting().OptimizeSections) CleanHeadings(state, found);

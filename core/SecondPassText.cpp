@@ -472,24 +472,41 @@ bool AllowAddressBreaks(DynString& text) {
 
 namespace {
 
+// The line up to its comment: what follows a "%" that is not escaped is never typeset.
+std::string_view UpToComment(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); i += Step(s, i))
+    if (s[i] == '%') return s.substr(0, i);
+  return s;
+}
+
 // A token shorter than this fits a column; longer ones may need a break inside.
 constexpr std::size_t LongToken = 8;
+// A token of parts between slashes this long (never shorter than a long one) may find no line that
+// TeX can stretch to take it; shorter ones (a date, "and/or") are words like any other.
+constexpr std::size_t LongSlashedToken = 16;
 
-// Where a break may go inside the long token from start to end: after an escaped "%" or "_", or
-// after a "(" that something stands before, when more of the token follows. The length of the mark,
-// 0 for none.
-std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k, std::size_t end) {
+// Where a break may go inside the token from start to end: after a "/" that another part follows
+// in a token of slashes, and in a long token of a cell also after an escaped "%" or "_" or after a
+// "(" that something stands before, when more of the token follows. An escaped sign ("\/", the
+// italic correction) is stepped over whole, never taken for its sign. The length of the mark, 0 for
+// none.
+std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k, std::size_t end, bool inCell) {
   std::size_t length = 0;
-  if (At(s, k, "\\%") || At(s, k, "\\_")) length = 2;
-  else if (s[k] == '(' && k > start) length = 1;
+  if (s[k] == '/' && end - start >= LongSlashedToken && k + 1 < end && IsAlnum(static_cast<unsigned char>(s[k + 1])))
+    length = 1;
+  else if (inCell && end - start >= LongToken && (At(s, k, "\\%") || At(s, k, "\\_")))
+    length = 2;
+  else if (inCell && end - start >= LongToken && s[k] == '(' && k > start)
+    length = 1;
   return length > 0 && k + length < end ? length : 0;
 }
 
 }  // namespace
 
-bool AllowTokenBreaks(DynString& text) {
-  const std::string_view s = View(text);
-  if (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None) return false;
+bool AllowTokenBreaks(DynString& text, bool inCell) {
+  const std::string_view s = UpToComment(View(text));
+  if (s.find('/') == None && (!inCell || (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None)))
+    return false;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -503,7 +520,7 @@ bool AllowTokenBreaks(DynString& text) {
     const std::size_t end = WordEnd(s, i);
     if (end - i >= LongToken) {
       for (std::size_t k = i; k < end;) {
-        const std::size_t mark = TokenBreakAfter(s, i, k, end);
+        const std::size_t mark = TokenBreakAfter(s, i, k, end, inCell);
         if (mark == 0) {
           k += Step(s, k);
           continue;
@@ -518,7 +535,60 @@ bool AllowTokenBreaks(DynString& text) {
     i = std::max(end, i + 1);
   }
   if (!changed) return false;
-  out.append(s.substr(copied));
+  out.append(View(text).substr(copied));
+  Store(text, out);
+  return true;
+}
+
+namespace {
+
+// A run of one sign this long may be wider than the line ("=" drawn across the page, a field of
+// "\_" to fill in); a break may go after every few of its signs.
+constexpr int LongSignRun = 10;
+constexpr int SignsBetweenBreaks = 5;
+
+// The length of the sign at i that such a run is made of: a sign that forms no ligature with its
+// like ("<<" and "--" do), an escaped sign, a hyphen as the line writes it ("-{}"). 0 for any other
+// character.
+std::size_t SignLength(std::string_view s, std::size_t i) {
+  if (s[i] != '\0' && std::strchr("=*+.:;!?|/", s[i]) != nullptr) return 1;
+  if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] != '\0' && std::strchr("_%#&$", s[i + 1]) != nullptr) return 2;
+  return At(s, i, "-{}") ? 3 : 0;
+}
+
+}  // namespace
+
+bool AllowSignRunBreaks(DynString& text) {
+  const std::string_view s = UpToComment(View(text));
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = SignLength(s, i);
+    if (length == 0) {
+      i += Step(s, i);
+      continue;
+    }
+    std::size_t end = i + length;
+    int count = 1;
+    while (At(s, end, s.substr(i, length))) {
+      end += length;
+      ++count;
+    }
+    if (count >= LongSignRun) {
+      if (!changed) out.reserve(s.size() + 64);
+      for (int n = SignsBetweenBreaks; n < count; n += SignsBetweenBreaks) {
+        const std::size_t at = i + static_cast<std::size_t>(n) * length;
+        out.append(s.substr(copied, at - copied));
+        out += "\\FillBreak{}";
+        copied = at;
+      }
+      changed = true;
+    }
+    i = end;
+  }
+  if (!changed) return false;
+  out.append(View(text).substr(copied));
   Store(text, out);
   return true;
 }

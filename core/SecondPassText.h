@@ -58,10 +58,14 @@ bool TieSpaceRuns(DynString& text);
 // allowed after each "/" and "." inside it. Arguments of commands ("\label{www...}") stay. True when
 // the line changed.
 bool AllowAddressBreaks(DynString& text);
-// In a table's cell a long token ("%_folder%%artist%", "Error(MATDEP)") may be wider than its column:
-// a break is allowed after each escaped "%" and "_" and each "(" inside it. A hyphen needs none, TeX
-// breaks after it; arguments of commands stay. True when the line changed.
-bool AllowTokenBreaks(DynString& text);
+// A long token of parts between slashes ("(95/98/ME/NT/2000/XP)") may be wider than the line: a break
+// is allowed after each "/" inside it. In a table's cell, where a token may be wider than its column
+// ("%_folder%%artist%", "Error(MATDEP)"), also after each escaped "%" and "_" and each "(". A hyphen
+// needs none, TeX breaks after it; arguments of commands stay. True when the line changed.
+bool AllowTokenBreaks(DynString& text, bool inCell);
+// A long run of one sign ("=====...", "\_\_\_...") is one word that TeX cannot break and may be wider
+// than the line: every few signs a line may end, filled short (the style package's \FillBreak). True when the line changed.
+bool AllowSignRunBreaks(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 // True when it did.
 bool ProtectBracket(DynString& text);

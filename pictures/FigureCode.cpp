@@ -36,12 +36,17 @@ DynString WidthLength(const BoxDescriptor& box) {
   return length;
 }
 
+// What stands around the picture commands: a centred picture is a block of its own; one in the text
+// is a box that TeX never splits, which the style package's \InlinePicture keeps within the margin
+// whatever stands before it on its line.
+const char* Opening(const BoxDescriptor& box) { return Centred(box) ? " \\begin{center}" : "\\InlinePicture{"; }
+const char* Closing(const BoxDescriptor& box) { return Centred(box) ? " \\end{center}\n" : "}\n"; }
+
 // Turned by a quarter turn either way, the picture's height lies along the text's width.
 bool QuarterTurned(u16 rotation) { return (rotation >= 89 && rotation <= 91) || (rotation >= 269 && rotation <= 271); }
 
 DynString Graphicx(const BoxDescriptor& box, const char* name) {
-  DynString code;
-  if (Centred(box)) code += " \\begin{center}";
+  DynString code = Opening(box);
   if (Scaled(box)) code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
   if (box.Rotation != 0) code.AppendPrintf(" \\rotatebox{%d}{", box.Rotation);
   code += "\\includegraphics";
@@ -52,28 +57,24 @@ DynString Graphicx(const BoxDescriptor& box, const char* name) {
   code.AppendPrintf("{\\FigDir/%s.eps}", name);
   if (box.Rotation != 0) code += "}";
   if (Scaled(box)) code += "}";
-  if (Centred(box)) code += " \\end{center}";
-  code += "\n";
+  code += Closing(box);
   return code;
 }
 
 DynString Epsfig(const BoxDescriptor& box, const char* name) {
-  DynString code;
-  if (Centred(box)) code += " \\begin{center}";
+  DynString code = Opening(box);
   code.AppendPrintf("\\epsfig{file=\\FigDir/%s.eps,", name);
   code += "width=" + WidthLength(box);
   if (box.Rotation != 0) code.AppendPrintf(",angle=%d", box.Rotation);
   code += "}";
-  if (Centred(box)) code += " \\end{center}";
-  code += "\n";
+  code += Closing(box);
   return code;
 }
 
 // The graphics package has no size options: the picture is scaled, or resized to its width (the
 // text width, a share of it, or centimetres) when the box gives one.
 DynString Graphics(const BoxDescriptor& box, const char* name) {
-  DynString code;
-  if (Centred(box)) code += " \\begin{center}";
+  DynString code = Opening(box);
   bool opened = true;
   if (Scaled(box))
     code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
@@ -85,8 +86,7 @@ DynString Graphics(const BoxDescriptor& box, const char* name) {
   code.AppendPrintf("\\includegraphics{\\FigDir/%s.eps}", name);
   if (box.Rotation != 0) code += "}";
   if (opened) code += "}";
-  if (Centred(box)) code += " \\end{center}";
-  code += "\n";
+  code += Closing(box);
   return code;
 }
 
@@ -132,11 +132,9 @@ DynString MissingFigureNote(const BoxDescriptor& box, const char* name) {
       sinceBreak = 0;
     }
   }
-  DynString code;
-  if (Centred(box)) code += " \\begin{center}";
+  DynString code = Opening(box);
   code += "\\fbox{\\parbox{0.8\\linewidth}{\\centering The picture \\texttt{" + shown + ".eps} could not be written.}}";
-  if (Centred(box)) code += " \\end{center}";
-  code += "\n";
+  code += Closing(box);
   return code;
 }
 

@@ -513,6 +513,20 @@ TEST_F(SecondPassTest, LineRewrites) {
        "(www.\\allowbreak a.\\allowbreak nl) \\label{www.b.nl}\n"},
       {"no address in math", {{"www.a.nl", "Q"}}, "\\begin{displaymath}\nwww.a.nl\n\\end{displaymath}\n"},
       {"a long token outside a table stays whole", {{"Error(MATDEP)"}}, "Error(MATDEP)\n"},
+      // A long token of slashes may break after each of them, in any text; short ones, an italic
+      // correction and a comment stay.
+      {"a long token of slashes",
+       {{"on (95/98/ME/NT/2000/XP). and/or 19/11/2010"}},
+       "on (95/\\allowbreak 98/\\allowbreak ME/\\allowbreak NT/\\allowbreak 2000/\\allowbreak XP). and/or 19/11/2010\n"},
+      {"an italic correction and a comment",
+       {{"abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes"}},
+       "abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes\n"},
+      // A long run of one sign may end a line every five signs; a short run and math stay.
+      {"long runs of one sign",
+       {{"============ \\_\\_\\_\\_\\_\\_\\_\\_\\_\\_ -{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{} ========="}},
+       "=====\\FillBreak{}=====\\FillBreak{}== \\_\\_\\_\\_\\_\\FillBreak{}\\_\\_\\_\\_\\_ "
+       "-{}-{}-{}-{}-{}\\FillBreak{}-{}-{}-{}-{}-{}\\FillBreak{}-{} =========\n"},
+      {"no run breaks in math", {{"============", "Q"}}, "\\begin{displaymath}\n============\n\\end{displaymath}\n"},
   });
 }
 

@@ -28,13 +28,7 @@ namespace {
 const std::string Folder = CorpusDir() + "/rtf";
 const std::string Oracles = VARNELLE_RTF_ORACLES;
 // Documents held only to compile, not yet to the page check, each with what spoils its page.
-const std::vector<KnownPageFault> KnownFaults = {
-    {"rtfjs-import-image.rtf", "a run \"(95/98/ME/NT/2000/XP)\" that nothing breaks: 47 pt past the margin"},
-    {"rtfjs-simplepict.rtf", "a picture of the line's width set after text on its line: 86 pt past the margin"},
-    {"rtfjs-simplepng.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
-    {"rtfjs-simplepngbin.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
-    {"tika-testBinControlWord.rtf", "a picture of the line's width set after the paragraph's indent: 17 pt past the margin"},
-};
+const std::vector<KnownPageFault> KnownFaults = {};
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -61,6 +61,15 @@ Wp4Fixture Wp42() {
   return doc;
 }
 
+// An RTF picture of the bitmap, which the reader sets as wide as the line.
+std::string RtfPicture() {
+  static const char digits[] = "0123456789abcdef";
+  const std::string bitmap = TinyBmp(4, 2, 0, 0, 255).substr(14);  // the file header left out
+  std::string picture = "{\\pict\\dibitmap0 ";
+  for (unsigned char c : bitmap) picture += {digits[c >> 4], digits[c & 15]};
+  return picture + "}";
+}
+
 struct PageCase {
   const char* name;
   std::string document;
@@ -224,6 +233,27 @@ std::vector<PageCase> Cases() {
                    {"MATDEP", "folderpath", "directory", "paragraph39"},
                    {}});
   cases.push_back({"HTML: a table longer than a page", longHtml, {}, {"row0", "row89", "paragraph39"}, {}});
+  // A box is never split: a picture as wide as the line starts a line of its own after text, and
+  // without the paragraph's indent at a paragraph's start.
+  const std::string pictureAfterText =
+      "{\\rtf1\\ansi First a picture: " + RtfPicture() + " after it.\\par " + RtfPicture() + " Then more.\\par}";
+  cases.push_back({"RTF: pictures of the line's width", pictureAfterText, {}, {"First a picture:", "after it.", "Then more."}, {}});
+  cases.push_back({"... with epsfig", pictureAfterText, {"-epsfig"}, {"First a picture:", "after it.", "Then more."}, {}});
+  cases.push_back({"... with graphics", pictureAfterText, {"-graphics"}, {"First a picture:", "after it.", "Then more."}, {}});
+  // Words that TeX cannot break: a token of parts between slashes, runs of one sign.
+  std::string slashes = "(95";
+  for (int i = 0; i < 14; ++i) slashes += "/NT" + std::to_string(2000 + i);
+  cases.push_back({"RTF: a token of slashes wider than the line",
+                   "{\\rtf1\\ansi Runs on any computer " + slashes + ") with a screen.\\par}",
+                   {},
+                   {"Runs on any computer", "(95/", "NT2013)", "with a screen."},
+                   {}});
+  cases.push_back({"RTF: runs of one sign wider than the line",
+                   "{\\rtf1\\ansi Above\\line " + std::string(90, '=') + "\\line Name: " + std::string(80, '_') +
+                       "\\par Dots " + std::string(150, '.') + " end.\\par}",
+                   {},
+                   {"Above", "Name:", "Dots", "end."},
+                   {}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"

@@ -25,9 +25,7 @@ const std::string Corpus = CorpusDir();
 const std::string Oracles = VARNELLE_WORD_ORACLES;
 const char* const Protected = "doc-word97-2003/tika-testWORD_protected_passtika.doc";
 // Documents held only to compile, not yet to the page check, each with what spoils its page.
-const std::vector<KnownPageFault> KnownFaults = {
-    {"poi-word95err.doc", "a run of 47 '=' wider than the line, which nothing breaks: 38 pt past the margin"},
-};
+const std::vector<KnownPageFault> KnownFaults = {};
 
 std::vector<std::string> WordDocuments() {
   std::vector<std::string> paths;
