@@ -72,7 +72,8 @@ void DocumentReader::ResetReaderState() {
   TabCount = 10;
   FlushRightInTabs = 0;
   LineEnvelope = Envelope::Plain;
-  LineCount = 0;
+  LineCount = InLineBreaks = HeaderFooterStart = 0;
+  HeaderFooterKind = -1;
   InputCharset = FontCharset = nullptr;
   FormatContext = {};
 }

@@ -125,6 +125,12 @@ class DocumentReader {
   u8 ObjectSubcode = 0;
   u32 ObjectPosition = 0;
   i32 LineCount = 0;
+  // The line breaks written inside lines (" \\newline "): a header's lines count them.
+  i32 InLineBreaks = 0;
+  // Where the header or footer being written began (LineCount plus InLineBreaks after its first
+  // line), and its kind as HeaderFooter takes it; -1 when none is open.
+  i32 HeaderFooterStart = 0;
+  i8 HeaderFooterKind = -1;
   u8 CurrentScript = ScriptLatin;
   u8 WantedScript = ScriptLatin;
   // The font position that the text written last in Cyrillic ends in, after the font's ligatures;

@@ -136,6 +136,8 @@ bool IsFooter(int kind) { return kind == 2 || kind == 3; }
 
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
   FILE* text = reader.TextStream;
+  reader.HeaderFooterKind = static_cast<i8>(IsHeader(kind) || IsFooter(kind) ? kind : -1);
+  reader.HeaderFooterStart = reader.LineCount + reader.InLineBreaks + 1;
   if (PackageRefused(PackageFancyhdr)) {
     // The program's own style places the text.
     if (IsHeader(kind)) std::fputs("\\headtext", text);
@@ -199,6 +201,15 @@ void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {
       std::fputs("{", text);
       break;
   }
+}
+
+void HeaderFooterEnded(DocumentReader& reader) {
+  const int kind = reader.HeaderFooterKind;
+  reader.HeaderFooterKind = -1;
+  if (kind < 0) return;
+  const i32 lines = reader.LineCount + reader.InLineBreaks - reader.HeaderFooterStart;
+  i32& tallest = IsHeader(kind) ? ThisRun().TallestHeader : ThisRun().TallestFooter;
+  tallest = std::max(tallest, lines);
 }
 
 void PlacePageNumber(DocumentReader& reader, int position, u16 fontFlags) {

@@ -39,6 +39,10 @@ void InsertPageNumber(DocumentReader& reader);
 // pages, 8 the first page, 16 the last page (the other pages keep theirs). The reader then writes
 // the text and the closing "}".
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence);
+// Once the last line of the header or footer that HeaderFooter opened has ended (its opening line
+// ended right after HeaderFooter), before its closing brace: its lines count for the room the page
+// gives the tallest one.
+void HeaderFooterEnded(DocumentReader& reader);
 // Places the page number: 0 nowhere, 1-3 top left, centre, right, 4 top on the outer side, 5-7
 // bottom left, centre, right, 8 bottom on the outer side, 9 and 10 top and bottom on the inner side;
 // any other position places it nowhere. fontFlags: the number's size and appearance word (0: none).

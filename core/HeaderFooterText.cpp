@@ -40,6 +40,7 @@ void HeaderFooterText::Close() {
     reader_.LineEndCode = 's';
     NewLine(reader_);
   }
+  HeaderFooterEnded(reader_);
   PutText(reader_, "}");
   reader_.LineEndCode = 's';
   reader_.LineEnvelope = Envelope::NestedEnd;

@@ -1,5 +1,7 @@
 #include "core/Preamble.h"
 
+#include <algorithm>
+
 #include "core/FileUtils.h"
 #include "core/Labels.h"
 #include "core/Languages.h"
@@ -9,6 +11,9 @@
 #include "core/Settings.h"
 
 namespace {
+
+// More lines than a page holds: a header or footer counted beyond it gets no more room.
+constexpr int MaxHeadFootLines = 100;
 
 struct PackageName {
   Package package;
@@ -210,6 +215,11 @@ void WritePreamble(SecondPassState& state) {
   if (ThisRun().IndexUsed) WriteOutput(state, "\\makeindex\n");
   if (InUse(PackageFancyhdr))
     WriteOutput(state, "\\pagestyle{fancy}\\renewcommand{\\headrulewidth}{0pt}\n\\fancyfoot{}\\fancyhead{}\n");
+  // A header or footer of several lines gets room from the text where the margin lacks it; the
+  // count is held to the lines of a page, beyond which no room can be given.
+  if (ThisRun().TallestHeader > 1 || ThisRun().TallestFooter > 1)
+    WriteFormatted(state, "\\HeadFootLines{%d}{%d}\n", std::min(ThisRun().TallestHeader, MaxHeadFootLines),
+                   std::min(ThisRun().TallestFooter, MaxHeadFootLines));
   WriteFigureDir(state);
   WriteOutput(state, "\n");
   // Readers set -2 when the document has endnotes but the package was refused: they become footnotes.

@@ -79,6 +79,9 @@ struct RunState {
   // What pass 1 found that the preamble must declare.
   u8 TwoSided = 0;   // headers, footers or page numbers differ between odd and even pages
   u8 IndexUsed = 0;  // the document holds index entries
+  // The lines of the tallest header and of the tallest footer text: the page gives them room.
+  i32 TallestHeader = 0;
+  i32 TallestFooter = 0;
 
   i32 UnconvertedCharCount = 0;
   i32 IgnoredObjectCount = 0;

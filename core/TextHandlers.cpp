@@ -260,13 +260,19 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
   reader.LastTabIndex = 0;
 }
 
+void InLineBreak(DocumentReader& reader) {
+  PutText(reader, " \\newline ");
+  ++reader.InLineBreaks;
+}
+
 void HardReturn(DocumentReader& reader) {
   if (reader.LineEnvelope == Envelope::TableRow) {
     // A line break inside a table cell: a paragraph column breaks its line there; a column as wide
     // as its text cannot, and a blank keeps the words apart.
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     const bool breaks = reader.OpenTable != nullptr && reader.OpenTable->HasWidths();
-    PutText(reader, breaks ? " \\newline " : " ");
+    if (breaks) InLineBreak(reader);
+    else PutText(reader, " ");
     reader.Describe("!HRt");
     return;
   }

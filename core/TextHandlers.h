@@ -31,6 +31,8 @@ const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal);
 // Ends the current line with the given line end ('s', 'h', 'p' or 'P').
 void EndParagraph(DocumentReader& reader, char lineEnd);
 void HardReturn(DocumentReader& reader);
+// A line break inside the line (a cell's, a header's): "\newline".
+void InLineBreak(DocumentReader& reader);
 void SoftReturn(DocumentReader& reader);
 void InvisibleSoftReturn(DocumentReader& reader);
 void HardPage(DocumentReader& reader);

@@ -58,7 +58,10 @@ void InvisibleReturn(Wp6Reader& r, WpObject&) { InvisibleSoftReturn(r); }
 // place. True when the code was written so.
 bool WrittenInNestedText(Wp6Reader& r, bool lineBreak) {
   if (r.NestingMode != Nesting::Text || r.LineEnvelope == Envelope::TableRow) return false;
-  if (LineHoldsText(r)) PutText(r, lineBreak ? " \\newline " : " ");
+  if (LineHoldsText(r)) {
+    if (lineBreak) InLineBreak(r);
+    else PutText(r, " ");
+  }
   r.Describe("!%s", lineBreak ? "HRt" : "SRt");
   return true;
 }

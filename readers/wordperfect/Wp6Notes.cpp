@@ -308,6 +308,7 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
     r.LineEndCode = 's';
     NewLine(r);
   }
+  HeaderFooterEnded(r);
   PutText(r, "}");
   r.LineEndCode = 's';
   r.LineEnvelope = Envelope::NestedEnd;

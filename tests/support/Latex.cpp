@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -214,7 +215,36 @@ std::string CorpusPageFaults(const std::vector<KnownPageFault>& known, const std
   return PageFaults(dir, texName);
 }
 
-TypesetPage Typeset(const std::string& dir, const std::string& texName) {
+namespace {
+
+// The value of attribute name (as ` name="`) in a tag of pdftotext's -bbox page, 0 when missing.
+double Attribute(const std::string& tag, const char* name) {
+  const std::size_t at = tag.find(name);
+  return at == std::string::npos ? 0 : std::atof(tag.c_str() + at + std::strlen(name));
+}
+
+// Reads the pages and words of pdftotext's -bbox output into the page.
+void ReadPlaces(const std::string& html, TypesetPage& page) {
+  int pageNumber = 0;
+  for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    if (html.compare(at, 6, "<page ") == 0) {
+      ++pageNumber;
+      page.paperHeight = Attribute(html.substr(at, html.find('>', at) - at), " height=\"");
+    } else if (html.compare(at, 6, "<word ") == 0) {
+      const std::size_t close = html.find('>', at);
+      const std::size_t end = html.find("</word>", close);
+      if (close == std::string::npos || end == std::string::npos) break;
+      const std::string tag = html.substr(at, close - at);
+      page.words.push_back({pageNumber, Attribute(tag, " xMin=\""), Attribute(tag, " yMin=\""),
+                            Attribute(tag, " xMax=\""), Attribute(tag, " yMax=\""),
+                            html.substr(close + 1, end - close - 1)});
+    }
+  }
+}
+
+}  // namespace
+
+TypesetPage Typeset(const std::string& dir, const std::string& texName, bool withPlaces) {
   TypesetPage page;
   const std::vector<std::string> env = TexEnvironment();
   const std::string base = texName.substr(0, texName.rfind('.'));
@@ -243,5 +273,12 @@ TypesetPage Typeset(const std::string& dir, const std::string& texName) {
     return page;
   }
   page.text = PlainPageText(ReadWholeFile(dir + "/" + base + ".txt"));
+  if (!withPlaces) return page;
+  ProgramResult boxes = RunProgram("pdftotext", {"-bbox", base + ".pdf", base + ".html"}, dir, env);
+  if (boxes.status != 0) {
+    page.error = boxes.out + boxes.err;
+    return page;
+  }
+  ReadPlaces(ReadWholeFile(dir + "/" + base + ".html"), page);
   return page;
 }

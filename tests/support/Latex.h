@@ -44,15 +44,26 @@ const char* KnownPageFaultOf(const std::vector<KnownPageFault>& known, const std
 std::string CorpusPageFaults(const std::vector<KnownPageFault>& known, const std::string& document,
                              const std::string& dir, const std::string& texName);
 
+// A word where the page sets it, in points from the paper's top left corner.
+struct PlacedWord {
+  int page = 0;  // from 1
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string text;
+};
+
 // A converted document as its reader meets it: set by latex, dvips and ps2pdf, read back by pdftotext.
 struct TypesetPage {
   std::string error;          // what stopped on the way, with the log; "" when the page was made
   // The page's text: ligatures spelled out, accented letters composed, line-end hyphenation undone.
   std::string text;
   double widestOverfull = 0;  // the widest line past the margin, in points (0: none)
+  // With the places asked for: the paper's height and every word of every page where it stands.
+  double paperHeight = 0;
+  std::vector<PlacedWord> words;
 };
-// Typesets the converted document texName where it lies, beside its pictures.
-TypesetPage Typeset(const std::string& dir, const std::string& texName);
+// Typesets the converted document texName where it lies, beside its pictures; withPlaces also reads
+// where each word stands.
+TypesetPage Typeset(const std::string& dir, const std::string& texName, bool withPlaces = false);
 
 #define SKIP_WITHOUT_LATEX()                                       \
   do {                                                             \

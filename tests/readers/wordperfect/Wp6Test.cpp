@@ -3,6 +3,7 @@
 // output is also compiled where TeX is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,6 +456,19 @@ const Case TableCases[] = {
        return doc.Group(0xD6, 0, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
      },
      {"A B \\newline C \\newline D \\newline E", "Body"}},
+    // A footer whose table has five rows: the page gives its five lines room.
+    {"ATableInAFooterCountsItsRows",
+     [] {
+       Doc doc;
+       Doc text;
+       for (int row = 1; row <= 5; ++row) {
+         if (row > 1) text.Group(0xD0, 0x0B, Filler);
+         text.Words("Vendor").Group(0xD0, 0x0A, Filler).Words("instruction " + std::to_string(row));
+       }
+       const int n = doc.TextResource(text.Body());
+       return doc.Group(0xD6, 2, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3')).Words("Body");
+     },
+     {"\\HeadFootLines{0}{5}\n", "\\begin{document}", "\\foottext{\\allpages}{", "instruction 5", "Body"}},
     {"DefinitionWithoutColumns",
      [] { return Doc().Text("a").Group(0xD4, 0x2A, std::string(1, '\0') + Zeros(4)).Text("b"); },
      {"ab"},
@@ -487,5 +501,100 @@ TEST(Wp6PageTest, AFootnoteInATabularCellReachesThePage) {
     EXPECT_NE(page.text.find(words), std::string::npos) << words << "\n" << page.text;
   EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
 }
+
+// A header or footer of many lines, as a purchase order's table of vendor instructions in its
+// footer: each line stays on the paper and clear of the text, with the program's page style and with
+// fancyhdr.
+struct TallCase {
+  const char* name;
+  int kind;  // 0 header A, 2 footer A
+  bool fancyhdr;
+};
+
+void PrintTo(const TallCase& c, std::ostream* os) { *os << c.name; }
+
+class Wp6TallHeaderTest : public ::testing::TestWithParam<TallCase> {};
+
+// The text of five rows of four lines each: "Instruction 1.1" to "Instruction 5.4".
+std::string InstructionRows() {
+  Doc text;
+  for (int row = 1; row <= 5; ++row) {
+    if (row > 1) text.Group(0xD0, 0x0B, Filler);
+    text.Words("Instruction").Group(0xD0, 0x0A, Filler);
+    for (int line = 1; line <= 4; ++line) {
+      if (line > 1) text.Code(0xCC);
+      text.Words("Instruction " + std::to_string(row) + "." + std::to_string(line));
+    }
+  }
+  return text.Body();
+}
+
+// What a word of the page is: the header's or footer's ("Instruction", "2.3"), the page number, or
+// the body's.
+enum class WordOf { HeaderOrFooter, PageNumber, Body };
+WordOf Classify(const std::string& word) {
+  if (word == "Instruction") return WordOf::HeaderOrFooter;
+  if (word.find_first_not_of("0123456789.") != std::string::npos) return WordOf::Body;
+  return word.find('.') != std::string::npos ? WordOf::HeaderOrFooter : WordOf::PageNumber;
+}
+
+// The stretch of a page that some of its words take, from the top of the highest to the bottom of
+// the lowest.
+struct Extent {
+  double top = 1e9;
+  double bottom = -1e9;
+  void Add(const PlacedWord& word) {
+    top = std::min(top, word.top);
+    bottom = std::max(bottom, word.bottom);
+  }
+};
+
+TEST_P(Wp6TallHeaderTest, StaysOnThePaperAndClearOfTheText) {
+  SKIP_WITHOUT_LATEX();
+  const TallCase& c = GetParam();
+  Doc doc;
+  const int n = doc.TextResource(InstructionRows());
+  doc.Group(0xD6, c.kind, std::string{'\0', '\1'} + Le16(n) + Zeros(2) + std::string(1, '\3'));
+  for (int paragraph = 0; paragraph < 30; ++paragraph)
+    doc.Words("The body of the order runs over more than one page, so that every line of the page is filled. ")
+        .Group(0xD0, 4, Filler);
+  const WpConverted out = ConvertWp6(doc.Bytes(), {.setup = [&] {
+    ThisRun().PackageFlags[PackageFancyhdr] = c.fancyhdr ? PackageState::WhenNeeded : PackageState::Refused;
+  }});
+  const TypesetPage page = TypesetConverted(out.latex, true);
+  ASSERT_EQ(page.error, "");
+  for (int row = 1; row <= 5; ++row)
+    for (int line = 1; line <= 4; ++line) {
+      const std::string words = "Instruction " + std::to_string(row) + "." + std::to_string(line);
+      EXPECT_NE(page.text.find(words), std::string::npos) << words << "\n" << page.text;
+    }
+  // A quarter of an inch from the paper's edge is where a printer still prints.
+  constexpr double Edge = 18;
+  const int pages = page.words.empty() ? 0 : page.words.back().page;
+  ASSERT_GE(pages, 2) << page.text;
+  for (int number = 1; number <= pages; ++number) {
+    Extent own, body;
+    for (const PlacedWord& word : page.words) {
+      if (word.page != number) continue;
+      EXPECT_GE(word.top, Edge) << word.text << " on page " << number;
+      EXPECT_LE(word.bottom, page.paperHeight - Edge) << word.text << " on page " << number;
+      const WordOf of = Classify(word.text);
+      if (of != WordOf::PageNumber) (of == WordOf::HeaderOrFooter ? own : body).Add(word);
+    }
+    if (c.kind == 0) {
+      EXPECT_LT(own.bottom, body.top) << "the header reaches into the text on page " << number;
+    } else {
+      EXPECT_GT(own.top, body.bottom) << "the footer reaches into the text on page " << number;
+    }
+  }
+}
+
+const TallCase TallCases[] = {
+    {"Footer", 2, false},
+    {"Header", 0, false},
+    {"FooterWithFancyhdr", 2, true},
+    {"HeaderWithFancyhdr", 0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Pages, Wp6TallHeaderTest, ::testing::ValuesIn(TallCases), CaseName());
 
 }  // namespace

@@ -44,11 +44,12 @@ inline const ScratchDir& WpFigureDir() {
   return figures;
 }
 
-// The converted document as its reader meets it: typeset and read back from the page.
-inline TypesetPage TypesetConverted(const std::string& latex) {
+// The converted document as its reader meets it: typeset and read back from the page (withPlaces:
+// with where each word stands).
+inline TypesetPage TypesetConverted(const std::string& latex, bool withPlaces = false) {
   ScratchDir dir;
   dir.Write("doc.tex", latex);
-  return Typeset(dir.Path(), "doc.tex");
+  return Typeset(dir.Path(), "doc.tex", withPlaces);
 }
 
 // afterFirstPass runs between the passes, while the reader still holds what pass 1 left.
