@@ -509,6 +509,7 @@ bool WriteLineText(SecondPassState& state) {
     changed = RemoveEmptyLineNumbers(cur.Text) || changed;
   }
   if (IsTableEnvelope(cur.Envelope) && FindCommand(cur.Text, "\\newline") >= 0) DropCellEndBreaks(cur.Text);
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') BreakLongLine(cur.Text);
   if (!cur.Text.IsEmpty()) {
     WriteOutput(state, cur.Text.Text());
     state.TextWritten = true;

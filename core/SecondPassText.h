@@ -35,6 +35,13 @@ void AllowAddressBreaks(DynString& text);
 // a break is allowed after each escaped "%" and "_" and each "(" inside it. A hyphen needs none, TeX
 // breaks after it; arguments of commands stay.
 void AllowTokenBreaks(DynString& text);
+// TeX reads a source line into a buffer of fixed size and stops at a longer one ("Unable to read an
+// entire line"). A paragraph without line ends (a Far East document breaks its lines only where the
+// word processor may, never with a return) would be one such line: a blank after every
+// LongLineLength characters or more becomes a line end, which TeX reads as the same blank. The
+// comment a "%" begins stays on its line, and so does a control space ("\ ").
+constexpr int LongLineLength = 10000;
+void BreakLongLine(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 void ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title

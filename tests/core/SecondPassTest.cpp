@@ -12,6 +12,7 @@
 #include "core/Languages.h"
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
+#include "core/SecondPassText.h"
 #include "core/Settings.h"
 #include "tests/support/TempFile.h"
 
@@ -472,6 +473,7 @@ TEST_F(SecondPassTest, Attributes) {
 }
 
 TEST_F(SecondPassTest, LineRewrites) {
+  const std::string run(LongLineLength, 'x');
   Check({
       {"fixed spaces", {{"a   b"}}, "a ~ b\n", [] { EditSettings().FixSpaces = 1; }},
       {"no fixed spaces in math",
@@ -500,6 +502,12 @@ TEST_F(SecondPassTest, LineRewrites) {
        "(www.\\allowbreak a.\\allowbreak nl) \\label{www.b.nl}\n"},
       {"no address in math", {{"www.a.nl", "Q"}}, "\\begin{displaymath}\nwww.a.nl\n\\end{displaymath}\n"},
       {"a long token outside a table stays whole", {{"Error(MATDEP)"}}, "Error(MATDEP)\n"},
+      // TeX cannot read a line longer than its buffer: a long one ends at a blank, a comment and a
+      // control space stay whole.
+      {"a line longer than TeX reads", {{run + " y " + run + " z"}}, run + "\ny " + run + "\nz\n"},
+      {"a blank run breaks at its last blank", {{run + "  y"}}, run + " \ny\n"},
+      {"a long comment", {{"a %" + run + " y"}}, "a %" + run + " y\n"},
+      {"a control space", {{run + "\\ y"}}, run + "\\ y\n"},
   });
 }
 
