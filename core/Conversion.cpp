@@ -150,6 +150,16 @@ void OpenLog() {
                ThisRun().DetectedFormat.version & 0xFFu, VersionText, BuildDate);
 }
 
+// The user symbols without a font set are warned about at the first; how many characters of how
+// many different symbols the document held is told once, after the conversion, where a line per
+// symbol would have buried every other message.
+void ReportUnsetUserSymbols(FILE* messages) {
+  const UnsetUserSymbolTally& tally = ThisRun().UnsetUserSymbols;
+  if (messages == nullptr || tally.characters <= 1) return;
+  std::fprintf(messages, _("\nInfo: %ld characters of %d different user symbols were written as \"-?-\"."),
+               static_cast<long>(tally.characters), static_cast<int>(tally.symbols.count()));
+}
+
 void RunSecondPass() {
   if (Setting().Verbosity > 0) std::fputc('\n', ThisRun().ConsoleStream);
   RewindIntermediateFiles();
@@ -252,6 +262,7 @@ int RunConversion(int argc, const char* const* argv) {
   else if (Setting().Verbosity > 0)
     std::fputs(_("\nInput file is empty\n"), ThisRun().ConsoleStream);
 
+  ReportUnsetUserSymbols(ThisRun().MessageStream);
   ReportHiddenMessages(ThisRun().MessageStream);
   CloseRunFiles();
   WriteStatistics();

@@ -22,12 +22,13 @@ struct AttributeEntry;
 class MappedInput;
 
 // The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
-// document set in such a font holds one for nearly every character: each symbol is warned about
-// once, and the characters are counted for the log.
+// document set in such a font holds one for nearly every character: the first symbol is warned
+// about, and the characters and the different symbols are counted for one line at the run's end.
 struct UnsetUserSymbolTally {
   // A document in a font of user symbols holds a hundred different ones: one warning says it.
   bool warned = false;
   i32 characters = 0;
+  std::bitset<256> symbols;
 };
 
 struct RunState {

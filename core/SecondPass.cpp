@@ -536,6 +536,7 @@ bool WriteLineText(SecondPassState& state) {
     }
   }
   if (IsTableEnvelope(cur.Envelope) && found.Holds(CommandCellBreak)) DropCellEndBreaks(cur.Text);
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q') BreakLongLine(cur.Text);
   if (!cur.Text.IsEmpty()) {
     WriteOutput(state, cur.Text.Text());
     state.TextWritten = true;

@@ -411,6 +411,19 @@ bool TieSpaceRuns(DynString& text) {
   return changed;
 }
 
+void BreakLongLine(DynString& text) {
+  const std::string_view s = View(text);
+  if (s.size() <= LongLineLength) return;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); i += Step(s, i)) {
+    if (s[i] == '%') return;
+    if (s[i] == ' ' && s[i + 1] != ' ' && i - lineStart >= LongLineLength) {
+      text[static_cast<int>(i)] = '\n';
+      lineStart = i + 1;
+    }
+  }
+}
+
 namespace {
 
 // Where a web address begins: a scheme, or "www.".

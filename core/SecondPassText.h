@@ -64,8 +64,16 @@ bool AllowAddressBreaks(DynString& text);
 // needs none, TeX breaks after it; arguments of commands stay. True when the line changed.
 bool AllowTokenBreaks(DynString& text, bool inCell);
 // A long run of one sign ("=====...", "\_\_\_...") is one word that TeX cannot break and may be wider
-// than the line: every few signs a line may end, filled short (the style package's \FillBreak). True when the line changed.
+// than the line: every few signs a line may end, filled short (the style package's \FillBreak). True
+// when the line changed.
 bool AllowSignRunBreaks(DynString& text);
+// TeX reads a source line into a buffer of fixed size and stops at a longer one ("Unable to read an
+// entire line"). A paragraph without line ends (a Far East document breaks its lines only where the
+// word processor may, never with a return) would be one such line: a blank after every
+// LongLineLength characters or more becomes a line end, which TeX reads as the same blank. The
+// comment a "%" begins stays on its line, and so does a control space ("\ ").
+constexpr int LongLineLength = 10000;
+void BreakLongLine(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 // True when it did.
 bool ProtectBracket(DynString& text);

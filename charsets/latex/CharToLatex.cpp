@@ -93,6 +93,7 @@ u16 UserSymbolToInternal(int n, DocumentReader* reader) {
                  static_cast<unsigned>(symbol));
   }
   ++ThisRun().UnsetUserSymbols.characters;
+  ThisRun().UnsetUserSymbols.symbols.set(symbol);
   ++ThisRun().UnconvertedCharCount;
   return NoUserSymbolCode;
 }

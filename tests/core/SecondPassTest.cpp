@@ -481,6 +481,7 @@ TEST_F(SecondPassTest, Attributes) {
 }
 
 TEST_F(SecondPassTest, LineRewrites) {
+  const std::string run(LongLineLength, 'x');
   Check({
       {"fixed spaces", {{"a   b"}}, "a ~ b\n", [] { EditSettings().FixSpaces = 1; }},
       {"no fixed spaces in math",
@@ -527,6 +528,12 @@ TEST_F(SecondPassTest, LineRewrites) {
        "=====\\FillBreak{}=====\\FillBreak{}== \\_\\_\\_\\_\\_\\FillBreak{}\\_\\_\\_\\_\\_ "
        "-{}-{}-{}-{}-{}\\FillBreak{}-{}-{}-{}-{}-{}\\FillBreak{}-{} =========\n"},
       {"no run breaks in math", {{"============", "Q"}}, "\\begin{displaymath}\n============\n\\end{displaymath}\n"},
+      // TeX cannot read a line longer than its buffer: a long one ends at a blank, a comment and a
+      // control space stay whole.
+      {"a line longer than TeX reads", {{run + " y " + run + " z"}}, run + "\ny " + run + "\nz\n"},
+      {"a blank run breaks at its last blank", {{run + "  y"}}, run + " \ny\n"},
+      {"a long comment", {{"a %" + run + " y"}}, "a %" + run + " y\n"},
+      {"a control space", {{run + "\\ y"}}, run + "\\ y\n"},
   });
 }
 

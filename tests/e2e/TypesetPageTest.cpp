@@ -70,6 +70,16 @@ std::string RtfPicture() {
   return picture + "}";
 }
 
+// A Far East document whose words are 15000 user symbols (151 different ones) of a font that no
+// font set names, each followed by a place where the line may break, and no return: one paragraph
+// of thousands of " -?- ".
+std::string UserSymbolParagraph() {
+  Wp5Fixture doc;
+  doc.FileType(58).Text("Before ");
+  for (int i = 0; i < 15000; ++i) doc.ExtChar(12, i % 151).Code(0x93);
+  return doc.Text(" After").Code(0x0A).Bytes();
+}
+
 struct PageCase {
   const char* name;
   std::string document;
@@ -152,6 +162,7 @@ std::vector<PageCase> Cases() {
        {},
        {"Intro", "Next"},
        {}},
+      {"a Far East paragraph of user symbols", UserSymbolParagraph(), {}, {"Before", "-?-", "After"}, {}},
       {"twelve indents", farIndent.Bytes(), {}, {"Before", "Indented", "room", "After"}, {}},
       {"a web address in an indented block", address.Bytes(), {}, {"See", "example", "server", "End"}, {}},
       // The number and the bullet stand beside their blocks, at the margin, as in the document.
@@ -288,6 +299,18 @@ TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
     const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
     for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
   }
+}
+
+// Each character of the symbols stands for one the font set would give: the user hears of them once,
+// and once how many there were.
+TEST(TypesetPageTest, UnknownUserSymbolsAreToldOnce) {
+  ScratchDir dir;
+  dir.Write("doc.wp", UserSymbolParagraph());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.wp", "doc.tex"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string messages = run.out + run.err;
+  EXPECT_EQ(Count(messages, "Please define /CurrentFontSet"), 1) << messages;
+  EXPECT_EQ(Count(messages, "15000 characters of 151 different user symbols"), 1) << messages;
 }
 
 // The corpus's 6.x report numbers its figures and equations itself ("Figuur 7.1", "(7.1)"): each

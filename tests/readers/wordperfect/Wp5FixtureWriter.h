@@ -49,6 +49,11 @@ class Wp5Fixture {
     forcedOffset_ = offset;
     return *this;
   }
+  // The file type of the header: 10 a document, 58 a document of the Far East edition.
+  Wp5Fixture& FileType(int type) {
+    fileType_ = type;
+    return *this;
+  }
 
   std::string Bytes() const {
     // Blocks hold the header as one of their n entries, as the word processor writes them.
@@ -76,7 +81,8 @@ class Wp5Fixture {
     std::string header = std::string(
                              "\xFF"
                              "WPC") +
-                         Le32(documentOffset) + std::string("\x01\x0A\x00\x01", 4) + std::string(4, '\0');
+                         Le32(documentOffset) + std::string{'\x01', static_cast<char>(fileType_), '\x00', '\x01'} +
+                         std::string(4, '\0');
     return header + prefix + body_;
   }
 
@@ -87,6 +93,7 @@ class Wp5Fixture {
   std::string body_;
   std::vector<std::vector<Packet>> blocks_;
   unsigned forcedOffset_ = 0;
+  int fileType_ = 10;
 };
 
 // The data of a box group (code 0xDA, the subcode its kind): placement, size mode and width (WordPerfect units), the
