@@ -58,6 +58,8 @@ void DocumentReader::ResetReaderState() {
   TocLevelOffset = 120;
   NestingDepth = 0;
   NestingMode = Nesting::Main;
+  NoteAlignment = Envelope::Plain;
+  NoteLineStart = NoteBreakAt = -1;
   OpenTable = nullptr;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
