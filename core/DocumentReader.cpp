@@ -82,7 +82,9 @@ void DocumentReader::ResetReaderState() {
 void DocumentReader::FinishFirstPass() {
   AttrCloseTo(Attributes, TextStream, 0);
   LineEndCode = 's';
-  WriteLineRecord(*this);
+  // The last line of an embedded document goes on in the outer document's line, which the outer
+  // reader ends: a record of its own would give every later line the record of the line before.
+  if (NestingDepth == 0) WriteLineRecord(*this);
   if (PendingVfil) {
     std::fputs("\\vfil ", TextStream);
     PendingVfil = 0;
