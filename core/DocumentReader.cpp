@@ -84,7 +84,7 @@ void DocumentReader::FinishFirstPass() {
   LineEndCode = 's';
   // The last line of an embedded document goes on in the outer document's line, which the outer
   // reader ends: a record of its own would give every later line the record of the line before.
-  if (NestingDepth == 0) WriteLineRecord(*this);
+  if (!Embedded) WriteLineRecord(*this);
   if (PendingVfil) {
     std::fputs("\\vfil ", TextStream);
     PendingVfil = 0;

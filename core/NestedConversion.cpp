@@ -29,6 +29,7 @@ void NestedReader::Bind(MappedInput input, u64 start, FILE* table, FILE* text) {
   reader_->BindFiles(std::move(input), start, table, text, outer_.LogStream, outer_.MessageOut);
   // Binding starts a reader at the top level.
   reader_->NestingDepth = static_cast<u8>(outer_.NestingDepth + 1);
+  reader_->Embedded = true;
   // In a table's row the embedded document's text stays in the cell: a line of its own would end
   // the table, and the rows after it would stand in a table without its columns.
   if (outer_.LineEnvelope == Envelope::TableRow) {
