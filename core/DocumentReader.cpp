@@ -58,6 +58,8 @@ void DocumentReader::ResetReaderState() {
   TocLevelOffset = 120;
   NestingDepth = 0;
   NestingMode = Nesting::Main;
+  NoteAlignment = Envelope::Plain;
+  NoteLineStart = NoteBreakAt = -1;
   OpenTable = nullptr;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
@@ -81,7 +83,9 @@ void DocumentReader::ResetReaderState() {
 void DocumentReader::FinishFirstPass() {
   AttrCloseTo(Attributes, TextStream, 0);
   LineEndCode = 's';
-  WriteLineRecord(*this);
+  // The last line of an embedded document goes on in the outer document's line, which the outer
+  // reader ends: a record of its own would give every later line the record of the line before.
+  if (!Embedded) WriteLineRecord(*this);
   if (PendingVfil) {
     std::fputs("\\vfil ", TextStream);
     PendingVfil = 0;

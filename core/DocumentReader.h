@@ -137,6 +137,14 @@ class DocumentReader {
   // -1 when there is none to join the next text.
   i16 CyrillicGlyph = -1;
   Nesting NestingMode = Nesting::Main;
+  // Converting a document embedded in another one, whose text goes on in the outer one's.
+  bool Embedded = false;
+  // A note's text aligns its own lines (Notes.h): the alignment group open in it (Plain: none;
+  // CentredLine ends with the line), where in TextStream its current line began (-1: outside a
+  // note's text) and where the line break before that line began (-1: none).
+  Envelope NoteAlignment = Envelope::Plain;
+  long NoteLineStart = -1;
+  long NoteBreakAt = -1;
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;
   // The innermost table open in the text (Tables.h), whose rows and cells the table handlers write.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/AttributeStack.h"
 #include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
@@ -28,12 +29,28 @@ void NestedReader::Bind(MappedInput input, u64 start, FILE* table, FILE* text) {
   reader_->BindFiles(std::move(input), start, table, text, outer_.LogStream, outer_.MessageOut);
   // Binding starts a reader at the top level.
   reader_->NestingDepth = static_cast<u8>(outer_.NestingDepth + 1);
+  reader_->Embedded = true;
   // In a table's row the embedded document's text stays in the cell: a line of its own would end
   // the table, and the rows after it would stand in a table without its columns.
   if (outer_.LineEnvelope == Envelope::TableRow) {
     reader_->LineEnvelope = Envelope::TableRow;
     reader_->OpenTable = outer_.OpenTable;
   }
+  // In an aligned paragraph the embedded document goes on in the outer reader's line: a displayed
+  // formula ends that line in its alignment, so that the environment closes before the display
+  // opens rather than inside it.
+  if (ContinuesOuterLine()) {
+    // The outer attributes' groups close first, so that none crosses the environment's end; they
+    // open again before the outer reader's next text.
+    AttrCloseTo(outer_.Attributes, outer_.TextStream, 0);
+    reader_->LineEnvelope = outer_.LineEnvelope;
+    reader_->LineState = outer_.LineState;
+  }
+}
+
+bool NestedReader::ContinuesOuterLine() const {
+  const Envelope envelope = outer_.LineEnvelope;
+  return envelope == Envelope::Centred || envelope == Envelope::FlushLeft || envelope == Envelope::FlushRight;
 }
 
 namespace {
@@ -102,6 +119,8 @@ NestedResult Convert(DocumentReader& outer, MappedInput input, const NestedReque
     std::fprintf(ThisRun().ConsoleStream, "[nested \"%s\" %s] ", request.shownName, result.record.readerName);
   nested.Bind(std::move(input), result.record.documentStart, outer.TableStream, outer.TextStream);
   result.pass = nested->ConvertFirstPass();
+  // The line the embedded document ended is no longer the outer reader's to end.
+  if (nested.ContinuesOuterLine()) outer.LineState = nested->LineState;
   if (Setting().Verbosity > 0) std::fputs("\n[continuing] ", ThisRun().ConsoleStream);
   if (outer.LogStream != nullptr) std::fputs(_("\n--End or nested file.--\n"), outer.LogStream);
   result.outcome = NestedOutcome::Converted;

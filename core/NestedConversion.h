@@ -40,6 +40,8 @@ class NestedReader {
   // Binds the reader to its input, the cursor at start, to the table and text streams given and to
   // the outer reader's log and message stream, one nesting level below the outer reader.
   void Bind(MappedInput input, u64 start, FILE* table, FILE* text);
+  // Whether the embedded document takes over the outer reader's line (one in an aligned paragraph).
+  bool ContinuesOuterLine() const;
 
  private:
   DocumentReader& outer_;

@@ -7,8 +7,13 @@ NestedText::NestedText(DocumentReader& reader, unsigned keeps)
       attributes_(reader.Attributes),
       envelope_(reader.LineEnvelope),
       script_(reader.CurrentScript),
-      format_(reader.FormatContext) {
+      format_(reader.FormatContext),
+      noteAlignment_(reader.NoteAlignment),
+      noteLineStart_(reader.NoteLineStart),
+      noteBreakAt_(reader.NoteBreakAt) {
   ++reader.NestingDepth;
+  reader.NoteAlignment = Envelope::Plain;
+  reader.NoteLineStart = reader.NoteBreakAt = -1;
   if ((keeps & EmptyAttributes) == EmptyAttributes) AttrStackInit(reader.Attributes);
 }
 
@@ -21,4 +26,7 @@ void NestedText::Leave() {
   if (keeps_ & KeepEnvelope) reader_.LineEnvelope = envelope_;
   if (keeps_ & KeepScript) reader_.CurrentScript = script_;
   reader_.FormatContext = format_;
+  reader_.NoteAlignment = noteAlignment_;
+  reader_.NoteLineStart = noteLineStart_;
+  reader_.NoteBreakAt = noteBreakAt_;
 }

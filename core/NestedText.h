@@ -5,7 +5,8 @@
 // ends (at Leave, or whatever way the scope is left), and it is the one place that enforces the
 // depth limit: a crafted file nests groups inside groups as deep as their lengths allow. A colour or
 // language that ApplyCharFormat writes inside ends with the nested text, a TeX group: the scope puts
-// back the ones written before it.
+// back the ones written before it. A nested text aligns none of its own lines unless it is a note's
+// (Notes.h): one inside a note's text leaves the note's alignment to the note.
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
 
@@ -51,4 +52,7 @@ class NestedText {
   Envelope envelope_;
   u8 script_;
   CharFormatContext format_;
+  Envelope noteAlignment_;
+  long noteLineStart_;
+  long noteBreakAt_;
 };

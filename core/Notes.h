@@ -39,6 +39,23 @@ class Note {
   bool ended_ = false;
 };
 
+// A note's text aligns lines of its own, as a paragraph of their own inside the note: "{\centering "
+// or "{\raggedleft " up to "\par}". The group closes at the next alignment, at the note's end, and
+// for a centred line at the line's end, so that an alignment never outlives the note (an
+// environment opened inside the note would close behind its brace, in the text around it). An
+// alignment after text on the line starts a paragraph; one just after a line break ends the
+// paragraph in the break's place, where a "\\" before the "\par" would add an empty line.
+
+// A line break in a note's text, as the reader writes it ("\\ ", " \newline "): after a centred
+// line the line's group ends instead. Outside a note's text the break is only written.
+void BreakNoteLine(DocumentReader& reader, const char* lineBreak);
+// An alignment in a note's text: Centred, CentredLine (up to the line's end) and FlushRight open
+// their group; any other closes the one open, the note's lines set as LaTeX sets a note. False
+// outside a note's text, where nothing is written.
+bool AlignNoteText(DocumentReader& reader, Envelope alignment);
+// Closes the note's alignment group, if one is open.
+void CloseNoteAlignment(DocumentReader& reader);
+
 // The document refers to the endnote counter: the endnotes package becomes used, unless the user
 // refused it or the document placed its endnotes already. True when the counter exists.
 bool UseEndnoteCounter();

@@ -8,6 +8,7 @@
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
+#include "core/Notes.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
@@ -18,10 +19,12 @@ int ValidTabCount(const DocumentReader& reader) { return std::clamp(reader.TabCo
 }  // namespace
 
 void CenterLine(DocumentReader& reader) {
-  // The envelope belongs to the line of the main text: a note or a box cannot centre one of its own
-  // lines through it, and would end up inside a centring environment of the main text.
+  // The envelope belongs to the line of the main text: a nested text cannot centre one of its own
+  // lines through it, and would end up inside a centring environment of the main text. A note
+  // centres the line in a group of its own; in a note's centred paragraph the line is centred.
   if (reader.NestingMode != Nesting::Main) {
-    reader.Describe("!Center");
+    const bool centred = reader.NoteAlignment == Envelope::Centred || AlignNoteText(reader, Envelope::CentredLine);
+    reader.Describe(centred ? "Center" : "!Center");
     return;
   }
   if (reader.LineState == LineStatus::AfterNested) {
@@ -102,20 +105,6 @@ void Justify(DocumentReader& reader, int code) {
     reader.Describe("Justification %s", "?");
     return;
   }
-  if (reader.NestingMode != Nesting::Main) {
-    // A note's or a box's text is one line of the main text: an alignment environment opened in it
-    // would close behind the nested text's closing brace, and the main text would keep it.
-    reader.Describe("!Justification");
-    return;
-  }
-
-  if (reader.LineState == LineStatus::AfterNested) {
-    PutText(reader, "%");
-    reader.LineState = LineStatus::HasText;
-  }
-  if (reader.LineState == LineStatus::HasText) NewLine(reader);
-  reader.LastTabIndex = 0;
-
   static const struct {
     Envelope envelope;
     const char* name;
@@ -128,6 +117,21 @@ void Justify(DocumentReader& reader, int code) {
     envelope = justifications[code].envelope;
     name = justifications[code].name;
   }
+  if (reader.NestingMode != Nesting::Main) {
+    // A nested text stands in one line of the main text: an alignment environment opened in it
+    // would close behind the nested text's closing brace, and the main text would keep it. A note
+    // aligns its lines in a group that ends with the note.
+    if (AlignNoteText(reader, envelope)) reader.Describe("Justification %s", name);
+    else reader.Describe("!Justification");
+    return;
+  }
+
+  if (reader.LineState == LineStatus::AfterNested) {
+    PutText(reader, "%");
+    reader.LineState = LineStatus::HasText;
+  }
+  if (reader.LineState == LineStatus::HasText) NewLine(reader);
+  reader.LastTabIndex = 0;
   if (envelope != reader.LineEnvelope) {
     reader.LineEnvelope = envelope;
     reader.LineState = LineStatus::AfterCentring;

@@ -8,6 +8,7 @@
 #include "utils/CharClass.h"
 #include "core/DocumentReader.h"
 #include "core/Floats.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -204,6 +205,8 @@ const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
 }
 
 void EndParagraph(DocumentReader& reader, char lineEnd) {
+  // A note's centred line ends with its line, also where the note's lines end as the main text's do.
+  if (reader.NoteAlignment == Envelope::CentredLine) CloseNoteAlignment(reader);
   reader.LineEndCode = lineEnd;
   bool breaks = lineEnd == 'h' || lineEnd == 'P';
   if (reader.PendingVfil && (lineEnd == 'p' || lineEnd == 'P')) {

@@ -166,10 +166,11 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     return;
   }
 
-  reader.LineEnvelope = Envelope::Plain;
+  // The line the display interrupts ends in its own envelope; the display stands outside it.
   if (reader.LineEndCode == 'h') reader.LineState = LineStatus::HasText;
   reader.LineEndCode = 's';
   if (reader.LineState == LineStatus::HasText) NewLine(reader);
+  reader.LineEnvelope = Envelope::Plain;
 
   bool tableBox = box.BoxKind == BoxTable;
   bool captioned = box.CaptionLength != 0;

@@ -30,7 +30,7 @@ void PutBoth(Wp5Reader& reader, const char* text) {
 void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
   WalkText(reader, from, to, [&reader](u8 code) {
     if (code == 0x0A || code == 0x0C)
-      PutText(reader, "\\\\ ");
+      BreakNoteLine(reader, "\\\\ ");
     else if (code == 0x0B || code == 0x0D)
       PutText(reader, " ");
     else

@@ -11,6 +11,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/TextHandlerSupport.h"
 #include "core/Tables.h"
@@ -58,7 +59,8 @@ void InvisibleReturn(Wp6Reader& r, WpObject&) { InvisibleSoftReturn(r); }
 // place. True when the code was written so.
 bool WrittenInNestedText(Wp6Reader& r, bool lineBreak) {
   if (r.NestingMode != Nesting::Text || r.LineEnvelope == Envelope::TableRow) return false;
-  if (LineHoldsText(r)) {
+  if (lineBreak && r.NoteLineStart >= 0) BreakNoteLine(r, LineHoldsText(r) ? " \\newline " : "");
+  else if (LineHoldsText(r)) {
     if (lineBreak) InLineBreak(r);
     else PutText(r, " ");
   }

@@ -52,7 +52,7 @@ void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
   Note note(r, endnote ? NoteKind::Endnote : NoteKind::Footnote);
   WalkWpMac3Text(r, CursorOf(data), EndOf(data), [&r](u8 code) {
     if (code == 0x0A || code == 0x0C)
-      PutText(r, "\\\\ ");
+      BreakNoteLine(r, "\\\\ ");
     else if (code == 0x0B || code == 0x0D)
       PutText(r, " ");
     else

@@ -4,6 +4,7 @@
 // standing on a line of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -89,7 +90,37 @@ struct PageCase {
   std::vector<std::string> once = {};  // on one page only
   // Texts that stand on one line of the page, the first left of the second.
   std::vector<std::pair<std::string, std::string>> sideBySide = {};
+  // Texts that stand alone in the middle of a line of the page; texts whose line starts at the left
+  // margin.
+  std::vector<std::string> centred = {};
+  std::vector<std::string> atMargin = {};
 };
+
+// The line of the page, laid out as it is printed, that holds the text; "" when none does.
+std::string LineHolding(const std::string& layout, const std::string& text) {
+  const std::size_t at = layout.find(text);
+  if (at == std::string::npos) return "";
+  const std::size_t start = layout.rfind('\n', at) == std::string::npos ? 0 : layout.rfind('\n', at) + 1;
+  return layout.substr(start, layout.find('\n', at) - start);
+}
+
+// The blanks before the first letter of a laid-out line.
+std::size_t Indentation(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? line.size() : first;
+}
+
+// The widest line of the laid-out page: as wide as the text of the page.
+std::size_t WidestLine(const std::string& layout) {
+  std::size_t widest = 0, start = 0;
+  while (start < layout.size()) {
+    std::size_t end = layout.find('\n', start);
+    if (end == std::string::npos) end = layout.size();
+    widest = std::max(widest, end - start);
+    start = end + 1;
+  }
+  return widest;
+}
 
 // Whether a line of the page, laid out as it is printed, holds left and then right.
 bool SideBySide(const std::string& layout, const std::string& left, const std::string& right) {
@@ -133,6 +164,22 @@ std::vector<PageCase> Cases() {
       .Group(0xD6, 2, std::string{'\0', '\0'})
       .Words("Second")
       .Code(0xCC);
+
+  // A note that centres its first line: the line is centred inside the note, and the note's text
+  // after it and the body after the note are not.
+  const std::string centreCode = Wp5Fixture().Fixed(0xC1, {0xE0, 0, 0, 0, 0, 0, 0}).Bytes().substr(16);
+  const std::string noteText = centreCode + "Centred heading\x0A" +
+                               "The note goes on in a line of its own, long enough to fill the whole width of the "
+                               "footnote and to run over to a second line of the page.";
+  const std::string centredNote =
+      Wp5Fixture()
+          .Text("Body text before the note, long enough to fill the whole width of the line it stands in.")
+          .Group(0xD6, 0, std::string(1, '\0') + Wp5Fixture::Le16(1) + std::string(12, '\0') + noteText)
+          .Text(" Body text after the note, long enough to run over to a second line of the page again.")
+          .Code(0x0A)
+          .Text("Last line.")
+          .Code(0x0A)
+          .Bytes();
 
   // The figure floats to the foot of the page, below the text after it.
   const std::string wideFigure =
@@ -191,6 +238,15 @@ std::vector<PageCase> Cases() {
        {},
        {"Before", "(2.1)", "After"},
        {"(1)"}},
+      {"a centred line in a 5.x footnote",
+       centredNote,
+       {},
+       {"Centred heading", "The note goes on", "Body text after the note", "Last line."},
+       {},
+       {},
+       {},
+       {"Centred heading"},
+       {"Last line.", "second line of the page."}},
       // A listing keeps its lines, its indentation and the text of its CDATA section, "]>" and all.
       {"a DocBook listing",
        "<article><para>Code:</para><programlisting><![CDATA[int main() {\n    if (a[i]>0) return 1;\n\n"
@@ -295,9 +351,18 @@ TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
     for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
     for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
     for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
-    if (c.sideBySide.empty()) continue;
+    if (c.sideBySide.empty() && c.centred.empty() && c.atMargin.empty()) continue;
     const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
     for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
+    const std::size_t width = WidestLine(layout.out);
+    for (const std::string& text : c.centred) {
+      // Its blanks on the left are about half of what the line leaves free.
+      const std::string line = LineHolding(layout.out, text);
+      const std::size_t left = Indentation(line), free = width - std::min(width, line.size() - left);
+      EXPECT_NEAR(static_cast<double>(left), free / 2.0, 4.0) << text << "\n" << layout.out << tex;
+    }
+    for (const std::string& text : c.atMargin)
+      EXPECT_LE(Indentation(LineHolding(layout.out, text)), 4u) << text << "\n" << layout.out << tex;
   }
 }
 

@@ -245,6 +245,49 @@ TEST(WordFieldTest, EmbeddedEquationsBecomeFormulas) {
   }
 }
 
+// Paragraphs of each justification (sprmPJc: 0 left, 1 centred, 2 right) keep their environments
+// apart from what crosses their ends: bold begun in the aligned paragraph and ended in a plain one
+// after it, and two displayed formulas in one aligned paragraph. The output compiles and keeps the
+// words and the formulas.
+TEST(WordParagraphTest, AlignedParagraphsHoldWhatCrossesThem) {
+  const std::string frac = ReadWholeFile(MtefStreams + "/jure-mathtype-mt3-frac.mtf");
+  const std::string matrix = ReadWholeFile(MtefStreams + "/jure-mathtype-mt5-matrix.mtf");
+  ASSERT_FALSE(frac.empty());
+  const std::string field = "\x13 EMBED Equation.3 \x14\x01\x15";
+  const std::string boldText = "Aligned bold start\rbold end plain\r";
+  const std::string formulas = "Before " + field + " between " + field + " after\rPlain last\r";
+  for (char jc : {'\0', '\1', '\2'}) {
+    for (bool withFormulas : {false, true}) {
+      SCOPED_TRACE(std::to_string(jc) + (withFormulas ? " formulas" : " bold"));
+      const std::string text = withFormulas ? formulas : boldText;
+      const unsigned second = static_cast<unsigned>(text.find('\r') + 1);
+      WordDocumentContents contents{{{Widen(text), true}}, {}, false};
+      // Bold from the first paragraph's second word into the next paragraph, or to its end.
+      contents.runs = {{0, ""}, {8, "\x35\x08\x01"}, {withFormulas ? second : second + 8, ""}};
+      contents.paragraphs = {{0, std::string("\x03\x24") + jc}, {second, std::string("\x03\x24\x03")}};
+      CompoundFileWriter file = WordDocumentFile(contents);
+      const int pool = file.Storage("ObjectPool");
+      file.Stream("Equation Native", frac, file.Storage("_1", pool));
+      file.Stream("Equation Native", matrix, file.Storage("_2", pool));
+      ScratchDir dir;
+      dir.Write("doc.doc", file.Bytes());
+      const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      const std::string tex = dir.Read("doc.tex");
+      if (withFormulas) {
+        EXPECT_TRUE(ContainsInOrder(tex, {"Before", "\\frac{\\displaystyle 2", "between", "\\begin{array}{cc}1 & - 7",
+                                          "after", "Plain last"}))
+            << tex;
+      } else {
+        EXPECT_TRUE(ContainsInOrder(tex, {"Aligned", "\\bfseries bold start", "bold end", "plain"})) << tex;
+      }
+      if (HaveLatex()) {
+        EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "") << tex;
+      }
+    }
+  }
+}
+
 // A drawing record: its version and instance, type and data.
 std::string DrawingRecord(unsigned version, unsigned instance, unsigned type, const std::string& data) {
   std::string record(8, '\0');

@@ -68,6 +68,9 @@ struct WordDocumentContents {
   // With runs, the document has one page of character runs and one plain paragraph over the text,
   // each with its bin table; without, no formatting.
   std::vector<WordCharRun> runs = {};
+  // With runs, the paragraphs from their first character position, with their property modifiers
+  // (sprmPJc ...); none given: one plain paragraph over the text.
+  std::vector<WordCharRun> paragraphs = {};
   // Structures of the table stream by the number of their place in the FIB (40 the body's shape
   // anchors, 50 the drawings ...): their bytes, after the piece table.
   std::map<int, std::string> structures = {};
@@ -133,9 +136,27 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
     CompoundFileWriter::Put32(chpPage, 4 * count, textEnd);
     chpPage[511] = static_cast<char>(count);
     std::string papPage(512, '\0');
-    CompoundFileWriter::Put32(papPage, 0, TextStart);
-    CompoundFileWriter::Put32(papPage, 4, textEnd);
-    papPage[511] = 1;
+    if (contents.paragraphs.empty()) {
+      CompoundFileWriter::Put32(papPage, 0, TextStart);
+      CompoundFileWriter::Put32(papPage, 4, textEnd);
+      papPage[511] = 1;
+    } else {
+      // Each paragraph's PAPX: its size in words, the style index 0 and the modifiers, at an even
+      // offset from the page's end down; the 13-byte entries after the boundaries point at them.
+      const unsigned paragraphs = static_cast<unsigned>(contents.paragraphs.size());
+      std::size_t below = 511;
+      for (unsigned i = 0; i < paragraphs; ++i) {
+        const WordCharRun& paragraph = contents.paragraphs[i];
+        CompoundFileWriter::Put32(papPage, 4 * i, fcOfCp[std::min<std::size_t>(paragraph.cp, fcOfCp.size() - 1)]);
+        const std::size_t words = (2 + paragraph.grpprl.size() + 1) / 2;
+        below = (below - 1 - 2 * words) & ~std::size_t{1};
+        papPage[below] = static_cast<char>(words);
+        papPage.replace(below + 3, paragraph.grpprl.size(), paragraph.grpprl);
+        papPage[4 * (paragraphs + 1) + 13 * i] = static_cast<char>(below / 2);
+      }
+      CompoundFileWriter::Put32(papPage, 4 * paragraphs, textEnd);
+      papPage[511] = static_cast<char>(paragraphs);
+    }
     for (const std::string& page : {chpPage, papPage}) {
       std::string bin(12, '\0');
       CompoundFileWriter::Put32(bin, 0, TextStart);

@@ -47,6 +47,13 @@ std::string HeaderData(int occurrence, const std::string& text) {
 }
 std::string OverstrikeData(const std::string& text) { return Zeros(2) + text; }
 
+// Codes as they stand inside a note's text: a centred line (the tab group with flag 0xE0) and a
+// justification group (0 left, 1 full, 2 centre, 3 right).
+std::string CentreCode() { return Wp5Fixture().Fixed(0xC1, {0xE0, 0, 0, 0, 0, 0, 0}).Bytes().substr(16); }
+std::string JustifyCode(int justification) {
+  return Wp5Fixture().Group(0xD0, 6, std::string{'\x01', static_cast<char>(justification)}).Bytes().substr(16);
+}
+
 // A table definition as the word processor writes it: the definition the last edit replaced and the
 // one in force, each a 24-byte head (placement byte, a byte, the u16 column count, 20 bytes) and then
 // the columns' widths, attribute words and alignment bytes (0 left, 3 right, 2 centred).
@@ -102,6 +109,7 @@ struct Case {
   bool corrupted = false;
   std::function<void()> setup = nullptr;
   bool safeMode = true;
+  bool compiles = false;  // where LaTeX is installed, the output also compiles
 };
 
 std::vector<Case> Cases() {
@@ -121,6 +129,65 @@ std::vector<Case> Cases() {
        {"A\\footnote{one\\\\ two three}"},
        {},
        {}},
+      {"footnote: a centred line is a paragraph of the note, ended by its line end",
+       Doc()
+           .Text("Body")
+           .Group(0xD6, 0, FootnoteData("one\x0A" + CentreCode() + "Title\x0Arest"))
+           .Text(" after")
+           .Code(0x0A)
+           .Bytes(),
+       {"Body\\footnote{one\\par{\\centering Title\\par}rest} after"},
+       {"\\\\", "\\begin{center}"},
+       {"[Center]"},
+       false,
+       nullptr,
+       true,
+       true},
+      {"footnote: a centred line first in the note, after text on its line, and last",
+       Doc()
+           .Text("Body")
+           .Group(0xD6, 0, FootnoteData(CentreCode() + "Head\x0Atext " + CentreCode() + "mid\x0A" + CentreCode() + "End"))
+           .Text(" after")
+           .Code(0x0A)
+           .Bytes(),
+       {"Body\\footnote{{\\centering Head\\par}text \\par{\\centering mid\\par}{\\centering End\\par}} after"},
+       {},
+       {},
+       false,
+       nullptr,
+       true,
+       true},
+      {"endnote: justification right, then centre, then full, each closing the one before",
+       Doc()
+           .Text("Body")
+           .Group(0xD6, 1,
+                  EndnoteData("a" + JustifyCode(3) + "right\x0A" "again" + JustifyCode(2) + "centre" + JustifyCode(1) + "full"))
+           .Text(" after")
+           .Code(0x0A)
+           .Bytes(),
+       {"Body\\endnote{a\\par{\\raggedleft right\\\\ again\\par}{\\centering centre\\par}full} after"},
+       {},
+       {"[Justification Right]", "[Justification Center]", "[Justification Full]"},
+       false,
+       nullptr,
+       true,
+       true},
+      {"footnote: bold across the centred line closes before its group ends and reopens after",
+       Doc()
+           .Text("Body")
+           .Group(0xD6, 0,
+                  FootnoteData(Wp5Fixture().Fixed(0xC3, {0x0C}).Bytes().substr(16) + "a\x0A" + CentreCode() + "b\x0A" "c" +
+                               Wp5Fixture().Fixed(0xC4, {0x0C}).Bytes().substr(16)))
+           .Text(" after")
+           .Code(0x0A)
+           .Bytes(),
+       {"\\footnote{{\\bfseries a}\\par{\\centering {\\bfseries b}\\par}{\\bfseries c}} after"},
+       {},
+       {},
+       false,
+       nullptr,
+       true,
+       true},
       {"footnote: attributes close around the note and reopen after it",
        Doc()
            .Fixed(0xC3, {0x0C})
@@ -320,6 +387,9 @@ TEST_P(Wp5NotesTest, ConvertsToLatex) {
     EXPECT_GT(ThisRun().CorruptedObjectCount, 0);
     EXPECT_NE(out.messages.find("consistency check failed"), std::string::npos) << out.messages;
   }
+  if (c.compiles && HaveLatex()) {
+    EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, Wp5NotesTest, ::testing::ValuesIn(Cases()), CaseName());
@@ -396,7 +466,10 @@ TEST(Wp5NotesCompile, JustificationInsideANoteEndsWithIt) {
                                  .Code(0x0A)
                                  .Bytes();
       Converted out = Convert(document, true, nullptr);
-      EXPECT_TRUE(ContainsInOrder(out.latex, {note == 0 ? "Main\\footnote{a" : "Main\\endnote{a", "centred in note} more.", "Plain."}))
+      // Centred and right-aligned, the note's last paragraph closes its group inside the note.
+      EXPECT_TRUE(ContainsInOrder(out.latex, {note == 0 ? "Main\\footnote{a" : "Main\\endnote{a",
+                                              justification == 0 ? "centred in note} more." : "centred in note\\par}} more.",
+                                              "Plain."}))
           << out.latex;
       for (const char* environment : {"\\begin{center}", "\\begin{flushleft}", "\\begin{flushright}", "\\end{center}"})
         EXPECT_EQ(out.latex.find(environment), std::string::npos) << out.latex;
