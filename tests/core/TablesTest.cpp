@@ -491,11 +491,12 @@ TEST_F(TableTest, ColumnsThatFitTheLineShareItByTheirText) {
     const char* rowsWritten;                      // after the column format
     std::vector<std::pair<float, float>> shares;  // the bounds of each column's share
   } cases[] = {
+      // the shares are of the text, the space around each cell left out: "a" takes 2 mm of 117
       {"short text beside long text",
        Fitting({Left, Left}),
        {{"a", LongText()}},
        " \na & ",
-       {{0.02f, 0.15f}, {0.85f, 0.98f}}},
+       {{0.012f, 0.15f}, {0.85f, 0.988f}}},
       {"a width given beside one shared",
        Fitting({Wide(63), Left}),
        {{"a", LongText()}},
