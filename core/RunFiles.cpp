@@ -64,7 +64,11 @@ constexpr std::size_t RunStreamBufferSize = std::size_t{1} << 16;
 
 void BufferRunStream(FILE* stream, RunFileSlot slot) {
   static char buffers[RunFileOutput + 1][RunStreamBufferSize];
-  if (stream != nullptr && slot <= RunFileOutput) std::setvbuf(stream, buffers[slot], _IOFBF, RunStreamBufferSize);
+  if (stream == nullptr || slot > RunFileOutput) return;
+  std::setvbuf(stream, buffers[slot], _IOFBF, RunStreamBufferSize);
+  // After a seek stdio keeps the file's offset itself, so that ftell (a note's text notes where its
+  // lines begin) asks the system nothing: before one, every ftell was an lseek.
+  std::fseek(stream, 0, SEEK_CUR);
 }
 
 FILE* Reopen(const DynString& name, const char* mode, RunFileSlot slot) {

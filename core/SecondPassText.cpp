@@ -1,6 +1,7 @@
 #include "core/SecondPassText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -514,12 +515,25 @@ std::size_t TokenBreakAfter(std::string_view s, std::size_t start, std::size_t k
   return length > 0 && k + length < end ? length : 0;
 }
 
+// Whether the text holds a "/" that a letter or digit follows and that is no italic correction
+// ("\/", which ends most italic words): only such a slash lets a token outside a cell break.
+bool HoldsPartingSlash(std::string_view s) {
+  for (std::size_t k = s.find('/'); k != None; k = s.find('/', k + 1)) {
+    const bool correction = k > 0 && s[k - 1] == '\\' && (k < 2 || s[k - 2] != '\\');
+    if (!correction && k + 1 < s.size() && IsAlnum(static_cast<unsigned char>(s[k + 1]))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool AllowTokenBreaks(DynString& text, bool inCell) {
-  const std::string_view s = UpToComment(View(text));
-  if (s.find('/') == None && (!inCell || (s.find("\\%") == None && s.find("\\_") == None && s.find('(') == None)))
+  // Most lines have no token to break: a look at the marks before the walk.
+  const std::string_view line = View(text);
+  if (!HoldsPartingSlash(line) &&
+      (!inCell || (line.find("\\%") == None && line.find("\\_") == None && line.find('(') == None)))
     return false;
+  const std::string_view s = UpToComment(line);
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -563,20 +577,30 @@ constexpr int SignsBetweenBreaks = 5;
 // The length of the sign at i that such a run is made of: a sign that forms no ligature with its
 // like ("<<" and "--" do), an escaped sign, a hyphen as the line writes it ("-{}"). 0 for any other
 // character.
+constexpr std::array<bool, 256> SignTable(std::string_view signs) {
+  std::array<bool, 256> table{};
+  for (const char c : signs) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> RunSigns = SignTable("=*+.:;!?|/");
+constexpr std::array<bool, 256> EscapedRunSigns = SignTable("_%#&$");
+
 std::size_t SignLength(std::string_view s, std::size_t i) {
-  if (s[i] != '\0' && std::strchr("=*+.:;!?|/", s[i]) != nullptr) return 1;
-  if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] != '\0' && std::strchr("_%#&$", s[i + 1]) != nullptr) return 2;
-  return At(s, i, "-{}") ? 3 : 0;
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (RunSigns[c]) return 1;
+  if (c == '\\') return i + 1 < s.size() && EscapedRunSigns[static_cast<unsigned char>(s[i + 1])] ? 2 : 0;
+  return c == '-' && At(s, i, "-{}") ? 3 : 0;
 }
 
 }  // namespace
 
 bool AllowSignRunBreaks(DynString& text) {
-  const std::string_view s = UpToComment(View(text));
+  const std::string_view s = View(text);
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
-  for (std::size_t i = 0; i < s.size();) {
+  // A "%" met where a step begins starts the comment, which stays as it is.
+  for (std::size_t i = 0; i < s.size() && s[i] != '%';) {
     const std::size_t length = SignLength(s, i);
     if (length == 0) {
       i += Step(s, i);

@@ -519,6 +519,11 @@ TEST_F(SecondPassTest, LineRewrites) {
       {"a long token of slashes",
        {{"on (95/98/ME/NT/2000/XP). and/or 19/11/2010"}},
        "on (95/\\allowbreak 98/\\allowbreak ME/\\allowbreak NT/\\allowbreak 2000/\\allowbreak XP). and/or 19/11/2010\n"},
+      // An italic correction before it does not hide the token; a slash after a line break is one.
+      {"a long token of slashes after an italic correction",
+       {{"{\\itshape on\\/} (95/98/ME/NT/2000/XP)\\\\/abcdefghijklmnop/q"}},
+       "{\\itshape on\\/} (95/\\allowbreak 98/\\allowbreak ME/\\allowbreak NT/\\allowbreak 2000/\\allowbreak "
+       "XP)\\\\/\\allowbreak abcdefghijklmnop/\\allowbreak q\n"},
       {"an italic correction and a comment",
        {{"abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes"}},
        "abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes\n"},
