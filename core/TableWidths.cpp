@@ -1,6 +1,7 @@
 #include "core/TableWidths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 
 #include "utils/CharClass.h"
@@ -20,6 +21,8 @@ float LetterWidth(unsigned char c) {
 }
 
 constexpr float BlankWidth = 1.4f;
+// The width below which a picture in a narrowed column would no longer show what it is.
+constexpr float LeastPictureWidth = 3.0f;
 
 // Commands whose arguments set no words of the cell, with the number of those arguments.
 struct SilentCommand {
@@ -30,7 +33,7 @@ constexpr SilentCommand SilentCommands[] = {
     {"begin", 1},      {"end", 1},      {"label", 1},     {"ref", 1},      {"pageref", 1},     {"multicolumn", 2},
     {"TableColumn", 3}, {"hspace", 1},  {"vspace", 1},    {"selectlanguage", 1}, {"color", 1}, {"textcolor", 1},
     {"fontsize", 2},   {"footnote", 1}, {"footnotetext", 1}, {"FootnoteAfter", 1}, {"endnote", 1}, {"index", 1},
-    {"includegraphics", 1}, {"rule", 2}, {"raisebox", 1},
+    {"includegraphics", 1}, {"epsfig", 1}, {"resizebox", 2}, {"rule", 2}, {"raisebox", 1},
 };
 
 bool IsLineBreakCommand(std::string_view name) {
@@ -65,6 +68,38 @@ std::size_t SkipArgument(std::string_view s, std::size_t i) {
   return s.size();
 }
 
+// Millimetres in a unit of length, or 0 for one that is not absolute.
+float UnitMm(std::string_view unit) {
+  if (unit.starts_with("mm")) return 1.0f;
+  if (unit.starts_with("cm")) return 10.0f;
+  if (unit.starts_with("in")) return 25.4f;
+  if (unit.starts_with("pt") || unit.starts_with("bp")) return 25.4f / 72.0f;
+  return 0;
+}
+
+// The length at the start of s ("3.33cm", "\FitWidth{3.33cm}") in millimetres; 0 for one relative
+// to the line ("\linewidth", "0.50\linewidth"), which asks the column for no width of its own.
+float LengthMm(std::string_view s) {
+  constexpr std::string_view Fitted = "\\FitWidth{";
+  if (s.starts_with(Fitted)) s.remove_prefix(Fitted.size());
+  float number = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), number);
+  if (error != std::errc() || number <= 0) return 0;
+  return number * UnitMm(s.substr(static_cast<std::size_t>(end - s.data())));
+}
+
+// The width a picture command asks for, from its arguments (the text its silent arguments span).
+float PictureWidth(std::string_view name, std::string_view arguments) {
+  if (name == "resizebox") {
+    const std::size_t open = arguments.find('{');
+    return open == std::string_view::npos ? 0 : LengthMm(arguments.substr(open + 1));
+  }
+  if (name != "includegraphics" && name != "epsfig") return 0;
+  constexpr std::string_view Width = "width=";
+  const std::size_t at = arguments.find(Width);
+  return at == std::string_view::npos ? 0 : LengthMm(arguments.substr(at + Width.size()));
+}
+
 class Measuring {
  public:
   void Letter(float width) {
@@ -79,6 +114,14 @@ class Measuring {
   }
   // A place inside a word where the line may break: the word so far is a word of its own.
   void WordBreak() { EndWord(); }
+  // A picture is a box of its own in the line, apart from the words beside it.
+  void Picture(float width) {
+    EndWord();
+    if (blank_ && line_ > 0) line_ += BlankWidth;
+    blank_ = false;
+    line_ += width;
+    result_.widestPicture = std::max(result_.widestPicture, width);
+  }
   void LineBreak() {
     EndWord();
     blank_ = false;
@@ -116,7 +159,9 @@ TextMeasure MeasureCellText(std::string_view s) {
       if (IsLineBreakCommand(name)) m.LineBreak();
       // The blanks after a command's name end the name.
       while (end < s.size() && s[end] == ' ') ++end;
+      const std::size_t arguments = end;
       for (int k = SilentArguments(name); k > 0; --k) end = SkipArgument(s, end);
+      if (const float width = PictureWidth(name, s.substr(arguments, end - arguments)); width > 0) m.Picture(width);
       i = end;
       continue;
     }
@@ -210,17 +255,34 @@ std::vector<float> FitColumnWidths(std::span<const float> given, std::span<const
   return widths;
 }
 
-void FitWordsToLine(std::span<float> widths, std::span<const TextMeasure> text, float lineWidth) {
-  std::vector<float> least(widths.size());
+namespace {
+
+// Narrows a table wider than the line towards floor (each width at least its floor), every column
+// giving up the same share of what it holds beyond its floor.
+void NarrowTowards(std::span<float> widths, std::span<const float> floor, float lineWidth) {
   float total = 0;
   float spare = 0;
   for (std::size_t i = 0; i < widths.size(); ++i) {
-    least[i] = (i < text.size() ? text[i].widestWord : 0.0f) + ColumnPadding;
-    widths[i] = std::max(widths[i], least[i]);
     total += widths[i];
-    spare += widths[i] - least[i];
+    spare += widths[i] - floor[i];
   }
   if (total <= lineWidth || spare <= 0) return;
   const float kept = 1.0f - std::min(1.0f, (total - lineWidth) / spare);
-  for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = least[i] + (widths[i] - least[i]) * kept;
+  for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = floor[i] + (widths[i] - floor[i]) * kept;
+}
+
+}  // namespace
+
+void FitWordsToLine(std::span<float> widths, std::span<const TextMeasure> text, float lineWidth) {
+  std::vector<float> words(widths.size());
+  std::vector<float> wanted(widths.size());
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const TextMeasure measure = i < text.size() ? text[i] : TextMeasure{};
+    // A picture narrows with its column but keeps a small size, below which it would be lost.
+    words[i] = std::max(measure.widestWord, std::min(measure.widestPicture, LeastPictureWidth)) + ColumnPadding;
+    wanted[i] = std::max(measure.widestWord, measure.widestPicture) + ColumnPadding;
+    widths[i] = std::max(widths[i], wanted[i]);
+  }
+  NarrowTowards(widths, wanted, lineWidth);
+  NarrowTowards(widths, words, lineWidth);
 }

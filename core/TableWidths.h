@@ -17,12 +17,15 @@
 struct TextMeasure {
   float longestLine = 0;  // the longest of its lines, unbroken
   float widestWord = 0;   // the widest of its words, which a line cannot break
+  float widestPicture = 0;  // the widest of its pictures, which \FitWidth narrows to the column
 };
 
 // The width of the LaTeX text of a cell: commands and braces take none, a line break
 // ("\\", "\newline", "\par") starts a new line, a word ends where the line may break inside it (after
 // a hyphen, and in a cell after "(" and an escaped "%" or "_"), the arguments of commands that set no words
-// ("\label{...}", "\begin{...}", a footnote's text) are left out, a comment runs to its line's end.
+// ("\label{...}", "\begin{...}", a footnote's text) are left out, a comment runs to its line's end. A
+// picture of a given width ("\includegraphics[width=...]", "\epsfig{...,width=...}",
+// "\resizebox{...}") stands in its line as a word of that width; one sized by the line takes none.
 TextMeasure MeasureCellText(std::string_view latex);
 
 // The line a table may fill, in millimetres: the text width of the page the preamble sets.
@@ -36,7 +39,8 @@ std::vector<float> FitColumnWidths(std::span<const float> given, std::span<const
                                    float lineWidth = NominalLineWidth);
 
 // Fits the widths of a table whose document widths are only hints (padding included) to the line,
-// as a browser does: a column narrower than its widest word widens, and a table wider than the line
-// narrows to it, both taking the room from what the columns hold beyond their widest words. Where
-// the widest words alone are wider than the line, each column keeps its widest word.
+// as a browser does: a column narrower than its widest word or picture widens, and a table wider than
+// the line narrows to it, both taking the room from what the columns hold beyond their widest words
+// and pictures. Pictures then narrow before words do, since a picture is set no wider than its
+// column; where the widest words alone are wider than the line, each column keeps its widest word.
 void FitWordsToLine(std::span<float> widths, std::span<const TextMeasure> text, float lineWidth = NominalLineWidth);

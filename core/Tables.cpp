@@ -178,6 +178,7 @@ TextMeasure Table::MeasureCell(std::string_view text, u64 begin, u64 end, std::s
   auto add = [&cell](TextMeasure part) {
     cell.longestLine = std::max(cell.longestLine, part.longestLine);
     cell.widestWord = std::max(cell.widestWord, part.widestWord);
+    cell.widestPicture = std::max(cell.widestPicture, part.widestPicture);
   };
   u64 at = begin;
   for (; nested < nested_.size() && nested_[nested].begin < end; ++nested) {
@@ -209,11 +210,14 @@ void Table::Release() {
     const u64 begin = std::min<u64>(mark.offset, text.size());
     end = std::clamp<u64>(end, begin, text.size());
     const TextMeasure cell = MeasureCell(text, begin, end, nested);
-    // A joined cell's text is shared by its columns.
+    // A joined cell's text, its widest word and picture are shared by its columns.
     const float share = 1.0f / static_cast<float>(mark.span);
-    TextMeasure& column = measures[mark.column];
-    column.longestLine = std::max(column.longestLine, cell.longestLine * share);
-    column.widestWord = std::max(column.widestWord, mark.span == 1 ? cell.widestWord : 0.0f);
+    for (std::size_t i = mark.column; i < mark.column + mark.span && i < measures.size(); ++i) {
+      TextMeasure& column = measures[i];
+      column.longestLine = std::max(column.longestLine, cell.longestLine * share);
+      column.widestWord = std::max(column.widestWord, cell.widestWord * share);
+      column.widestPicture = std::max(column.widestPicture, cell.widestPicture * share);
+    }
   }
   SettleWidths(measures);
   WriteColumnFormat();

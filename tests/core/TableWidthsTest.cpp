@@ -39,6 +39,29 @@ TEST(TableWidthsTest, CellTextIsMeasuredByWhatItSets) {
   EXPECT_EQ(Width(""), 0.0f);
 }
 
+// A picture of a given width is a box of that width in its line, apart from the words beside it; one
+// sized by the line asks for no width.
+TEST(TableWidthsTest, PicturesAreMeasuredByTheirWidths) {
+  struct Case {
+    const char* latex;
+    float picture;  // millimetres
+  } cases[] = {
+      {"\\InlinePicture{\\includegraphics[width=\\FitWidth{3.33cm}]{\\FigDir/a.eps}}", 33.3f},
+      {"\\includegraphics[width=72pt]{a.eps}", 25.4f},
+      {"\\epsfig{file=\\FigDir/a.eps,width=\\FitWidth{2.00cm}}", 20},
+      {"\\resizebox{\\FitWidth{1.50cm}}{!}{\\includegraphics{\\FigDir/a.eps}}", 15},
+      {"\\includegraphics[width=0.50\\linewidth]{a.eps}", 0},
+      {"\\includegraphics{a.eps}", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latex);
+    const TextMeasure measure = MeasureCellText(std::string("word ") + c.latex);
+    EXPECT_NEAR(measure.widestPicture, c.picture, 0.01f);
+    EXPECT_FLOAT_EQ(measure.widestWord, Width("word"));
+    EXPECT_NEAR(measure.longestLine, Width("word") + (c.picture > 0 ? c.picture + Width("a b") - Width("ab") : 0), 0.01f);
+  }
+}
+
 TEST(TableWidthsTest, ColumnsShareTheLineAsTheirTextAsks) {
   const TextMeasure shortText{20, 10};
   const TextMeasure longText{400, 15};
@@ -83,6 +106,7 @@ TEST(TableWidthsTest, WordsFitTheirColumnsAndTheTableTheLine) {
     std::vector<float> widths;
     std::vector<float> words;
     std::vector<float> expected;
+    std::vector<float> pictures = {};
   } cases[] = {
       {"words and table fit: the widths stand", {30, 40}, {word10, word10}, {30, 40}},
       {"a word wider than its column widens it", {10, 40}, {word30, word10}, {30, 40}},
@@ -92,11 +116,17 @@ TEST(TableWidthsTest, WordsFitTheirColumnsAndTheTableTheLine) {
        {10 + 90 * 86 / 160.0f, 30 + 70 * 86 / 160.0f}},
       {"words wider than the line: each its widest word", {100, 10}, {90, 90}, {90 + ColumnPadding, 90 + ColumnPadding}},
       {"an empty column keeps its padding", {1}, {0}, {ColumnPadding}},
+      {"a picture wider than its column widens it", {10, 40}, {word10, word10}, {30, 40}, {word30, 0}},
+      // 168.4 wide, 42.4 too many: the picture gives up what it holds beyond its least width (3)
+      {"pictures narrow before words", {10, 10}, {0, 60}, {126 - 60 - ColumnPadding, 60 + ColumnPadding}, {100, 0}},
+      {"words fill the line: a picture keeps its least width", {10, 10}, {0, 130}, {3 + ColumnPadding, 130 + ColumnPadding},
+       {100, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<TextMeasure> text;
-    for (float word : c.words) text.push_back(TextMeasure{word, word});
+    for (std::size_t i = 0; i < c.words.size(); ++i)
+      text.push_back(TextMeasure{c.words[i], c.words[i], i < c.pictures.size() ? c.pictures[i] : 0.0f});
     std::vector<float> widths = c.widths;
     FitWordsToLine(widths, text);
     ASSERT_EQ(widths.size(), c.expected.size());

@@ -300,6 +300,17 @@ std::vector<PageCase> Cases() {
                    {"MATDEP", "folderpath", "directory", "paragraph39"},
                    {}});
   cases.push_back({"HTML: a table longer than a page", longHtml, {}, {"row0", "row89", "paragraph39"}, {}});
+  // Pictures in the cells of a form whose words alone fill the line: each picture narrows with its
+  // column but is still set, also in joined columns.
+  std::string form = "<html><body><table width=900><tr><td width=144>Name*<td width=158>&nbsp;<td width=62>Arrival"
+                     "<td width=102><img src=\"boat.bmp\" width=378><td width=5>&nbsp;<td width=70>Departure"
+                     "<td width=111><img src=\"boat.bmp\" width=378><td width=56>&nbsp;"
+                     "<td width=172 colspan=2><img src=\"boat.bmp\" width=126></tr>";
+  for (const char* row : {"Email Address*", "Telephone Number", "Comments", "Children"})
+    form += std::string("<tr><td>") + row + "<td>Liechtenstein<td>Comments<td>10<td>&nbsp;<td>Departure<td>10"
+            "<td>&nbsp;</tr>";
+  form += "</table></body></html>";
+  cases.push_back({"HTML: pictures in a form as wide as the line", form, {}, {"Liechtenstein", "Departure"}, {}});
   // A box is never split: a picture as wide as the line starts a line of its own after text, and
   // without the paragraph's indent at a paragraph's start.
   const std::string pictureAfterText =

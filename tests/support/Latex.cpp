@@ -57,6 +57,19 @@ std::vector<std::string> TexEnvironment() {
   return env;
 }
 
+// Runs dvips on base.dvi: "" when it went well, what went wrong otherwise. The pictures are read
+// only by dvips: a figure it cannot find shows there, and so does one set at no width, which the page
+// loses (and on which ps2pdf may stop).
+std::string RunDvips(const std::string& dir, const std::string& base, const std::vector<std::string>& env) {
+  ProgramResult dvips = RunProgram("dvips", {"-q", base + ".dvi", "-o", base + ".ps"}, dir, env);
+  if (dvips.status != 0 || dvips.err.find("not found") != std::string::npos) return dvips.out + dvips.err;
+  const std::string ps = ReadWholeFile(dir + "/" + base + ".ps");
+  for (std::size_t at = ps.find(" @rwi"); at != std::string::npos; at = ps.find(" @rwi", at + 1))
+    if (at >= 2 && ps[at - 1] == '0' && std::isspace(static_cast<unsigned char>(ps[at - 2])))
+      return "a picture set at no width\n";
+  return "";
+}
+
 }  // namespace
 
 std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
@@ -64,10 +77,7 @@ std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
   ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir, env);
   const std::string base = texName.substr(0, texName.rfind('.'));
   if (run.status != 0) return run.out + ReadWholeFile(dir + "/" + base + ".log");
-  // The pictures are read only by dvips: a figure it cannot read shows there.
-  ProgramResult dvips = RunProgram("dvips", {"-q", base + ".dvi", "-o", base + ".ps"}, dir, env);
-  if (dvips.status != 0 || dvips.err.find("not found") != std::string::npos) return dvips.out + dvips.err;
-  return "";
+  return RunDvips(dir, base, env);
 }
 
 namespace {
@@ -257,11 +267,8 @@ TypesetPage Typeset(const std::string& dir, const std::string& texName, bool wit
   page.error = ErrorLines(log);
   if (!page.error.empty()) return page;
   page.widestOverfull = WidestOverfullBox(log);
-  ProgramResult dvips = RunProgram("dvips", {"-q", base + ".dvi", "-o", base + ".ps"}, dir, env);
-  if (dvips.status != 0 || dvips.err.find("not found") != std::string::npos) {
-    page.error = dvips.out + dvips.err;
-    return page;
-  }
+  page.error = RunDvips(dir, base, env);
+  if (!page.error.empty()) return page;
   ProgramResult pdf = RunProgram("ps2pdf", {base + ".ps", base + ".pdf"}, dir, env);
   if (pdf.status != 0) {
     page.error = pdf.out + pdf.err;

@@ -20,7 +20,8 @@ std::string CompileLatex(const std::string& latex);
 // conversions write their pictures.
 void SetLatexFigureDir(const std::string& dir);
 // Compiles the converted document texName where it lies, beside its pictures, and runs dvips on the
-// result; "" when both went well and dvips found every picture, the output and the log otherwise.
+// result; "" when both went well and dvips found every picture and set none at no width, the output
+// and the log otherwise.
 std::string CompileLatexIn(const std::string& dir, const std::string& texName);
 
 // How far a line may stand past the margin, in points, before the page counts as spoiled: TeX reports
@@ -28,7 +29,7 @@ std::string CompileLatexIn(const std::string& dir, const std::string& texName);
 constexpr double MarginAllowance = 10.0;
 
 // The faults of a converted document on the page, "" when there is none: it must compile (latex,
-// then dvips finding every picture) with no error line ("!") in LaTeX's log, and set no line more
+// then dvips finding every picture and setting each at a width) with no error line ("!") in LaTeX's log, and set no line more
 // than MarginAllowance past the margin.
 std::string PageFaults(const std::string& dir, const std::string& texName);
 
