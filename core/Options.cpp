@@ -60,8 +60,12 @@ bool IsSlashOption(const char* argument) {
 // Asked for, like the help text, so it goes to standard output where it can be read or piped.
 void PrintVersionListing() {
   std::printf("varnelle %s   %s\n  modules:(", VersionText, BuildDate);
-  for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next())
-    std::printf(node->Next() != nullptr ? "%s," : "%s", node->Row().name);
+  const char* separator = "";
+  for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next()) {
+    if (node->Row().factory == nullptr) continue;  // a check of its own, no module
+    std::printf("%s%s", separator, node->Row().name);
+    separator = ",";
+  }
   std::fputs(")\n", stdout);
   std::fputs(_("  Supported Image formats:"), stdout);
   if (PrintImageFormatEntries != nullptr) PrintImageFormatEntries(stdout, true);

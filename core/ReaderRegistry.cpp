@@ -19,12 +19,12 @@ ReaderRegistration::~ReaderRegistration() {
 const ReaderRow* FindReader(const char* name) {
   if (name == nullptr) return nullptr;
   for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next()) {
-    if (SafeStrCmp(node->Row().name, name) == 0) return &node->Row();
+    if (node->Row().factory != nullptr && SafeStrCmp(node->Row().name, name) == 0) return &node->Row();
   }
   return nullptr;
 }
 
 std::unique_ptr<DocumentReader> CreateReader(const char* name) {
   const ReaderRow* row = FindReader(name);
-  return row != nullptr && row->factory != nullptr ? row->factory() : nullptr;
+  return row != nullptr ? row->factory() : nullptr;
 }

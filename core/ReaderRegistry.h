@@ -1,6 +1,6 @@
 #pragma once
-// The readers the program knows, by name. Each reader module registers one row per format at
-// start-up; the list holds them newest first.
+// The formats the program knows, by name. Each reader module registers one row per format at
+// start-up; the list holds them newest first. Detection walks it for its checks.
 #include <memory>
 
 #include "core/FormatDetection.h"
@@ -9,13 +9,15 @@ class DocumentReader;
 
 using ReaderFactory = std::unique_ptr<DocumentReader> (*)();
 
-// A format a reader converts: the name detection gives it, the detection check that recognises it
-// (which also tells a reader forced onto a file where the document starts; null: none) and the
-// factory of its reader.
+// A format: the name detection gives it, the detection check that recognises it (which also tells
+// a reader forced onto a file where the document starts; null: none), the factory of its reader and
+// the check's place in detection (FormatDetection.h). A row without a factory is no reader: it brings
+// a check for a format that no reader converts, or a further check for a reader's format.
 struct ReaderRow {
   const char* name;
   FormatCheck check;
   ReaderFactory factory;
+  int order = NotChecked;
 };
 
 class ReaderRegistration {
@@ -38,7 +40,8 @@ class ReaderRegistration {
 // The most recently registered reader, or null.
 extern ReaderRegistration* ReaderRegistrationList;
 
-// The row of exactly that name (case-sensitive); null for no name or an unknown one.
+// The reader's row of exactly that name (case-sensitive); null for no name or an unknown one. Rows
+// without a factory are no readers and never found.
 const ReaderRow* FindReader(const char* name);
-// A new reader of exactly that name; null for no name, an unknown name or a row without factory.
+// A new reader of exactly that name; null for no name or an unknown name.
 std::unique_ptr<DocumentReader> CreateReader(const char* name);

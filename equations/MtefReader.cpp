@@ -14,6 +14,7 @@
 #include "equations/EquationKeywords.h"
 #include "equations/FormulaOperands.h"
 #include "equations/FormulaPlacement.h"
+#include "equations/MtefCheck.h"
 #include "equations/MtefTables.h"
 #include "equations/MtefTemplates.h"
 #include "equations/WpFormula.h"
@@ -708,5 +709,5 @@ void RegisterMtefReader() {
   static CharsetTable16 wingdings("WingdingsTOinternal", static_cast<u16>(std::size(WingdingsTOinternalTable)),
                                   WingdingsTOinternalTable);
   static CharsetPagedTable16 mtef2("mtef2TOinternal", mtef2TOinternalPageCount, mtef2TOinternalPages);
-  static ReaderRegistration mtef({"MTEF", CheckMtef, CreateMtefReader});
+  static ReaderRegistration mtef({"MTEF", CheckMtef, CreateMtefReader, MtefOrder});
 }

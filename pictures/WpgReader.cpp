@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunFiles.h"
@@ -13,6 +12,7 @@
 #include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
 #include "pictures/FigureCode.h"
+#include "pictures/PictureChecks.h"
 #include "pictures/Pictures.h"
 
 namespace {
@@ -88,7 +88,10 @@ int WpgReader::ConvertFirstPass() { return FirstPassWpg(*this); }
 std::unique_ptr<DocumentReader> CreateWpgReader() { return std::make_unique<WpgReader>(); }
 
 void RegisterWpgReaders() {
-  static ReaderRegistration wpg({"WPG", CheckWpPrefix, CreateWpgReader});
-  static ReaderRegistration bmp({"BMP", CheckBmp, CreateWpgReader});
-  static ReaderRegistration png({"PNG", CheckPngFile, CreateWpgReader});
+  // A graphics file is told by the WordPerfect header, whose check the WordPerfect readers bring; a
+  // picture starts at the file's start, so a forced reader needs none.
+  static ReaderRegistration wpg({"WPG", nullptr, CreateWpgReader});
+  static ReaderRegistration bmp({"BMP", CheckBmp, CreateWpgReader, BmpOrder});
+  static ReaderRegistration png({"PNG", CheckPngFile, CreateWpgReader, PngOrder});
+  static ReaderRegistration postScript({"PS", CheckPostScript, nullptr, PostScriptOrder});
 }

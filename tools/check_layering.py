@@ -2,26 +2,31 @@
 """Checks that the libraries include only what they link: a header belongs to the library whose
 folder holds it, and a file of one library may include the headers of its own library and of the
 libraries it links (directly, or through their public links). A reader's headers are then private
-to it, since only the program links the readers.
+to it, since only the program links the readers. Core includes no header of the folders that hold
+readers, whatever it links: the readers stand on core, and core learns of them only through the
+rows they register.
 
-    tools/check_layering.py          prints every include that crosses a missing link; exit 1 if any
+    tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
+                                     from core into a reader's folder; exit 1 if any. ROOT is the
+                                     source tree (default: the one this script is in)
 """
 import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
 SKIPPED = {"tests", "fuzz", "bench", "build", "tools", "po", "tex"}
 TARGET = re.compile(r"add_(?:library|executable)\(\s*(\w+)")
 LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+CORE = "core"
+READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and their checks live
 
 
-def targets():
+def targets(root):
     """Folder (relative to the root) -> target name, and target -> (public links, private links)."""
     folders, links = {}, {}
-    for cmake in sorted(ROOT.rglob("CMakeLists.txt")):
-        folder = cmake.parent.relative_to(ROOT)
+    for cmake in sorted(root.rglob("CMakeLists.txt")):
+        folder = cmake.parent.relative_to(root)
         if folder.parts and folder.parts[0] in SKIPPED:
             continue
         text = cmake.read_text()
@@ -61,12 +66,13 @@ def allowed(target, links):
 
 
 def main():
-    folders, links = targets()
+    root = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
+    folders, links = targets(root)
     problems = []
-    for source in sorted(ROOT.rglob("*")):
+    for source in sorted(root.rglob("*")):
         if source.suffix not in (".h", ".cpp"):
             continue
-        relative = source.relative_to(ROOT)
+        relative = source.relative_to(root)
         if relative.parts[0] in SKIPPED:
             continue
         including = owner(relative, folders)
@@ -75,7 +81,9 @@ def main():
         permitted = allowed(including, links)
         for header in INCLUDE.findall(source.read_text(errors="replace")):
             included = owner(pathlib.Path(header), folders)
-            if included is not None and included not in permitted:
+            if relative.parts[0] == CORE and pathlib.Path(header).parts[0] in READER_FOLDERS:
+                problems.append(f"{relative}: includes {header}, a reader's header, into core")
+            elif included is not None and included not in permitted:
                 problems.append(f"{relative}: includes {header} of {included}, which {including} does not link")
     for problem in problems:
         print(problem)

@@ -14,6 +14,7 @@
 #include "images/rasters/RasterGeometry.h"
 #include "images/rasters/RasterSize.h"
 #include "images/vector/VectorObject.h"
+#include "pictures/PictureChecks.h"
 #include "pictures/metafile/EmfReader.h"
 
 namespace {
@@ -359,9 +360,9 @@ std::unique_ptr<DocumentReader> CreateWmfPlaceableReader() { return std::make_un
 }  // namespace
 
 void RegisterMetafileReaders() {
-  static ReaderRegistration wmf({"WMF", CheckMetafile, CreateWmfReader});
-  static ReaderRegistration placeable({"WMFspecial", CheckMetafile, CreateWmfPlaceableReader});
+  static ReaderRegistration wmf({"WMF", CheckMetafile, CreateWmfReader, MetafileOrder});
+  static ReaderRegistration placeable({"WMFspecial", CheckMetafile, CreateWmfPlaceableReader, MetafileOrder});
   static ImageFormatHandler wmfImages(".WMF", LoadWmfImage, nullptr, nullptr, 0);
-  static ReaderRegistration emf({"EMF", CheckMetafile, CreateEmfReader});
+  static ReaderRegistration emf({"EMF", CheckMetafile, CreateEmfReader, MetafileOrder});
   static ImageFormatHandler emfImages(".EMF", LoadEmfImage, nullptr, nullptr, 0);
 }

@@ -15,6 +15,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
 #include "images/ImageFormats.h"
+#include "pictures/PictureChecks.h"
 #include "text/HtmlEntities.h"
 
 namespace {
@@ -464,6 +465,6 @@ std::unique_ptr<DocumentReader> CreateSvgReader() { return std::make_unique<SvgR
 }  // namespace
 
 void RegisterSvgReader() {
-  static ReaderRegistration svg({"SVG", CheckSvg, CreateSvgReader});
+  static ReaderRegistration svg({"SVG", CheckSvg, CreateSvgReader, SvgOrder});
   static ImageFormatHandler svgImages(".SVG", LoadSvgImage, nullptr, nullptr, 0);
 }

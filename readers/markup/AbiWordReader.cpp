@@ -13,7 +13,6 @@
 
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
-#include "core/FormatDetection.h"
 #include "core/HeaderFooterText.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -27,6 +26,7 @@
 #include "core/TextHandlers.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
+#include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
 
 namespace {
@@ -779,4 +779,4 @@ AbiWordProps ParseAbiWordProps(std::string_view text) {
 
 std::unique_ptr<DocumentReader> CreateAbiWordReader() { return std::make_unique<AbiWordReader>(); }
 
-void RegisterAbiWordReader() { static ReaderRegistration abiword({"abiword", CheckXml, CreateAbiWordReader}); }
+void RegisterAbiWordReader() { static ReaderRegistration abiword({"abiword", CheckXml, CreateAbiWordReader, XmlOrder}); }

@@ -9,12 +9,12 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
-#include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "pictures/Pictures.h"
+#include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
 
 namespace {
@@ -207,4 +207,4 @@ void AccentReader::AccentEmbeddedImage() {
 
 std::unique_ptr<DocumentReader> CreateAccentReader() { return std::make_unique<AccentReader>(); }
 
-void RegisterAccentReader() { static ReaderRegistration accent({"Accent", CheckAccent, CreateAccentReader}); }
+void RegisterAccentReader() { static ReaderRegistration accent({"Accent", CheckAccent, CreateAccentReader, AccentOrder}); }

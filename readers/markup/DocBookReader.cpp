@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/FeatureHandlers.h"
-#include "core/FormatDetection.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
+#include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
 #include "readers/markup/MathEntities.h"
 #include "utils/CharClass.h"
@@ -281,4 +281,4 @@ void DocBookReader::Sectioning(u8 subcode) {
 
 std::unique_ptr<DocumentReader> CreateDocBookReader() { return std::make_unique<DocBookReader>(); }
 
-void RegisterDocBookReader() { static ReaderRegistration docbook({"docbook", CheckDocBook, CreateDocBookReader}); }
+void RegisterDocBookReader() { static ReaderRegistration docbook({"docbook", CheckDocBook, CreateDocBookReader, DocBookOrder}); }

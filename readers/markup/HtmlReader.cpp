@@ -12,7 +12,6 @@
 
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
-#include "core/FormatDetection.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
@@ -26,6 +25,7 @@
 #include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/HtmlTags.h"
+#include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
 #include "text/HtmlEntities.h"
 #include "text/TextCharset.h"
@@ -380,5 +380,5 @@ std::unique_ptr<DocumentReader> CreateHtmlReader() { return std::make_unique<Htm
 
 void RegisterHtmlReader() {
   HtmlEntityCharset();
-  static ReaderRegistration html({"HTML", CheckHtml, CreateHtmlReader});
+  static ReaderRegistration html({"HTML", CheckHtml, CreateHtmlReader, HtmlOrder});
 }

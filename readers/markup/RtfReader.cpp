@@ -8,7 +8,6 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
-#include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -17,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
+#include "readers/markup/MarkupChecks.h"
 #include "readers/markup/RtfKeywords.h"
 #include "readers/markup/UnicodeTextReaders.h"
 
@@ -301,8 +301,11 @@ void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {
 std::unique_ptr<DocumentReader> CreateRtfReader() { return std::make_unique<RtfReader>(); }
 
 void RegisterRtfAndTextReaders() {
-  static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader});
-  static ReaderRegistration utf16le({"UNICODE", CheckUnicodeText, CreateUtf16LeReader});
-  static ReaderRegistration utf16be({"HIENDUNICODE", CheckUnicodeText, CreateUtf16BeReader});
-  static ReaderRegistration utf8({"UTF8", CheckUnicodeText, CreateUtf8Reader});
+  static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader, RtfOrder});
+  static ReaderRegistration utf16le({"UNICODE", CheckUnicodeText, CreateUtf16LeReader, UnicodeTextOrder});
+  static ReaderRegistration utf16be({"HIENDUNICODE", CheckUnicodeText, CreateUtf16BeReader, UnicodeTextOrder});
+  static ReaderRegistration utf8({"UTF8", CheckUnicodeText, CreateUtf8Reader, UnicodeTextOrder});
+  // Text without a byte-order mark: checks of their own for the same readers, when nothing else fits.
+  static ReaderRegistration utf8Unmarked({"UTF8", CheckUtf8Text, nullptr, Utf8TextOrder});
+  static ReaderRegistration utf16Unmarked({"UNICODE", CheckUtf16Text, nullptr, Utf16TextOrder});
 }

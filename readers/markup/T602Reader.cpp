@@ -17,7 +17,6 @@
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
-#include "core/FormatDetection.h"
 #include "core/HeaderFooterText.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
@@ -26,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "pictures/Pictures.h"
+#include "readers/markup/MarkupChecks.h"
 
 namespace {
 
@@ -308,4 +308,4 @@ void T602Reader::T602Picture() {
 
 std::unique_ptr<DocumentReader> CreateT602Reader() { return std::make_unique<T602Reader>(); }
 
-void RegisterT602Reader() { static ReaderRegistration t602({"T602", CheckT602, CreateT602Reader}); }
+void RegisterT602Reader() { static ReaderRegistration t602({"T602", CheckT602, CreateT602Reader, T602Order}); }

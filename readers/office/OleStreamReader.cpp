@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/ExitProgram.h"
-#include "core/FormatDetection.h"
 #include "core/FileUtils.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
@@ -13,6 +12,7 @@
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 
 namespace {
@@ -131,4 +131,4 @@ int OleStreamReader::FirstPassOleStream() {
 
 std::unique_ptr<DocumentReader> CreateOleStreamReader() { return std::make_unique<OleStreamReader>(); }
 
-void RegisterOleStreamReader() { static ReaderRegistration ole({"OLE Stream", CheckOle, CreateOleStreamReader}); }
+void RegisterOleStreamReader() { static ReaderRegistration ole({"OLE Stream", CheckOle, CreateOleStreamReader, OleOrder}); }

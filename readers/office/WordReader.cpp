@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
+#include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordFormatting.h"
 
@@ -382,4 +383,4 @@ void WordReader::WordChar(u64 limit) {
 
 std::unique_ptr<DocumentReader> CreateWordReader() { return std::make_unique<WordReader>(); }
 
-void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader}); }
+void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader, MsWordOrder}); }

@@ -9,11 +9,11 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
-#include "core/FormatDetection.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
+#include "readers/wordperfect/WpChecks.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/Wp5Boxes.h"
 #include "readers/wordperfect/Wp6Reader.h"
+#include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpMac3Reader.h"
 
 namespace {
@@ -417,10 +418,10 @@ std::unique_ptr<DocumentReader> CreateWp5Reader() { return std::make_unique<Wp5R
 std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_unique<Wp5FarEastReader>(); }
 
 void RegisterWordPerfectReaders() {
-  static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader});
-  static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader});
+  static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader, WpPrefixOrder});
+  static ReaderRegistration wp5FarEast({"WP5.FarEast", CheckWpPrefix, CreateWp5FarEastReader, WpPrefixOrder});
   RegisterWp6Reader();
-  static ReaderRegistration wp4({"WP4.x", CheckWp4, CreateWp4Reader});
-  static ReaderRegistration wp1({"WP1.x", CheckWp1, CreateWp1Reader});
-  static ReaderRegistration wp3({"WP3.x", CheckWpPrefix, CreateWpMac3Reader});
+  static ReaderRegistration wp4({"WP4.x", CheckWp4, CreateWp4Reader, Wp4Order});
+  static ReaderRegistration wp1({"WP1.x", CheckWp1, CreateWp1Reader, Wp1Order});
+  static ReaderRegistration wp3({"WP3.x", CheckWpPrefix, CreateWpMac3Reader, WpPrefixOrder});
 }

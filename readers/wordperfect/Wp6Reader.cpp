@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp6Boxes.h"
+#include "readers/wordperfect/WpChecks.h"
 
 namespace {
 
@@ -242,4 +243,4 @@ bool Wp6Reader::WriteCaptionLabel(const BoxDescriptor& box) {
 
 std::unique_ptr<DocumentReader> CreateWp6Reader() { return std::make_unique<Wp6Reader>(); }
 
-void RegisterWp6Reader() { static ReaderRegistration wp6({"WP6.x", CheckWpPrefix, CreateWp6Reader}); }
+void RegisterWp6Reader() { static ReaderRegistration wp6({"WP6.x", CheckWpPrefix, CreateWp6Reader, WpPrefixOrder}); }

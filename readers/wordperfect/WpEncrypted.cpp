@@ -12,6 +12,7 @@
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpCipher.h"
 #include "utils/MappedInput.h"
 
@@ -197,7 +198,7 @@ std::unique_ptr<DocumentReader> CreateEncryptedWp4Reader() { return std::make_un
 std::unique_ptr<DocumentReader> CreateEncryptedWp5Reader() { return std::make_unique<EncryptedWp5Reader>(); }
 
 void RegisterEncryptedReaders() {
-  static ReaderRegistration wp3({"WP3.x encrypted", CheckWpPrefix, CreateEncryptedWp3Reader});
-  static ReaderRegistration wp4({"WP4.x encrypted", CheckWpPrefix, CreateEncryptedWp4Reader});
-  static ReaderRegistration wp5({"WP5.x encrypted", CheckWpPrefix, CreateEncryptedWp5Reader});
+  static ReaderRegistration wp3({"WP3.x encrypted", CheckWpPrefix, CreateEncryptedWp3Reader, WpPrefixOrder});
+  static ReaderRegistration wp4({"WP4.x encrypted", CheckWpPrefix, CreateEncryptedWp4Reader, WpPrefixOrder});
+  static ReaderRegistration wp5({"WP5.x encrypted", CheckWpPrefix, CreateEncryptedWp5Reader, WpPrefixOrder});
 }

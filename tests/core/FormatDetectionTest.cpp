@@ -14,6 +14,11 @@
 #include "core/ExitProgram.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "equations/MtefCheck.h"
+#include "readers/ReaderList.h"
+#include "readers/markup/MarkupChecks.h"
+#include "readers/office/OfficeChecks.h"
+#include "readers/wordperfect/WpChecks.h"
 
 namespace {
 
@@ -91,6 +96,7 @@ struct Detection {
 class FormatDetectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterAllReaders();
     savedMessages_ = ThisRun().MessageStream;
     savedVerbosity_ = EditSettings().Verbosity;
     messages_ = std::tmpfile();
@@ -394,16 +400,15 @@ TEST_F(FormatDetectionTest, EveryCheckLeavesTheCursorWhereItFoundIt) {
   for (const Case& c : Detected) inputs.push_back(c.bytes);
   for (const auto& c : NotDetected) inputs.push_back(c.bytes);
   for (const std::string& bytes : inputs) {
-    for (int i = 0; i < FormatCheckCount; ++i) {
+    for (const FormatCheckEntry& entry : FormatCheckTable()) {
       ByteView input(bytes);
       FormatInfo record;
-      int score = FormatCheckTable[i](input, &record);
-      long expected = FormatCheckTable[i] == CheckMtef && score > 0 ? 28 : 0;
+      int score = entry.check(input, &record);
+      long expected = entry.check == CheckMtef && score > 0 ? 28 : 0;
       EXPECT_EQ(static_cast<long>(input.Position()), expected)
-          << "check " << i << " on " << testing::PrintToString(bytes);
+          << "check of order " << entry.order << " on " << testing::PrintToString(bytes);
     }
   }
-  EXPECT_EQ(FormatCheckTable[FormatCheckCount], nullptr);
 }
 
 TEST_F(FormatDetectionTest, ChecksAtThePositionTheyAreGiven) {

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/FormatDetection.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
+#include "readers/ReaderList.h"
+#include "readers/markup/MarkupChecks.h"
 #include "tests/support/BoundReader.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/RunProgram.h"
@@ -107,6 +108,9 @@ std::unique_ptr<DocumentReader> NewMirror() { return std::make_unique<MirrorRead
 
 class NestedConversionTest : public FreshRunTest {
  protected:
+  // Before the fixture's own rows, which must be the newer ones.
+  static void SetUpTestSuite() { RegisterAllReaders(); }
+
   void SetUp() override {
     FreshRunTest::SetUp();
     Seen = {};

@@ -16,6 +16,8 @@
 
 #include "core/FormatDetection.h"
 #include "core/RunState.h"
+#include "readers/ReaderList.h"
+#include "readers/office/OfficeChecks.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Corpus.h"
 #include "utils/MappedInput.h"
@@ -145,6 +147,7 @@ std::optional<std::string> CompoundFileStream(const std::string& file, const std
 class CorpusDetectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterAllReaders();
     savedMessages_ = ThisRun().MessageStream;
     ThisRun().MessageStream = nullptr;  // ties and WordPerfect warnings are not what these tests look at
     corpus_ = CorpusDir();

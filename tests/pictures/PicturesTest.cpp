@@ -15,6 +15,7 @@
 #include "pictures/FigureCode.h"
 #include "pictures/Pictures.h"
 #include "core/RunState.h"
+#include "readers/ReaderList.h"
 #include "tests/support/FreshRun.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
@@ -51,6 +52,9 @@ BoxDescriptor Box(u8 placement, u8 kind, u16 captionLength) {
 
 class IncludeImageTest : public FreshRunTest {
  protected:
+  // Detection names the embedded blocks by the checks of the reader list.
+  static void SetUpTestSuite() { RegisterAllReaders(); }
+
   void SetUp() override {
     FreshRunTest::SetUp();
     EditSettings().OutputDir = (dir / "").c_str();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/FormatDetection.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/Wp4Reader.h"
+#include "readers/wordperfect/WpChecks.h"
 #include "tests/readers/wordperfect/WpConversion.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
 #include "tests/support/CaseName.h"

@@ -1,6 +1,6 @@
 // The WordPerfect checks: the 16-byte header of 5.x, 6.x, Macintosh and graphics files, and the
 // statistics of well-formed codes that tell headerless 4.x and 1.x documents.
-#include "core/FormatDetection.h"
+#include "readers/wordperfect/WpChecks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""tools/check_layering.py on small trees of its own: which includes it lets through and which it
+refuses, core reaching into a reader's folder above all, even when the link is there."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+CHECKER = pathlib.Path(__file__).resolve().parent.parent.parent / "tools" / "check_layering.py"
+
+# Each library: its folder, its CMake text.
+LIBRARIES = {
+    "utils": "add_library(utils STATIC Bytes.cpp)\n",
+    "core": "add_library(core STATIC Detection.cpp)\ntarget_link_libraries(core PUBLIC utils {extra})\n",
+    "readers/markup": "add_library(markup STATIC Checks.cpp)\ntarget_link_libraries(markup PUBLIC core utils)\n",
+    "pictures": "add_library(pictures STATIC Checks.cpp)\ntarget_link_libraries(pictures PUBLIC core utils)\n",
+    "images": "add_library(images STATIC Loader.cpp)\n",
+}
+
+# name, core's extra links, file -> the header it includes, whether the tree passes, the line that says why
+CASES = [
+    ("a reader includes core", "", {"readers/markup/Checks.cpp": "core/FormatDetection.h"}, True, ""),
+    ("core includes what it links", "", {"core/Detection.cpp": "utils/ByteView.h"}, True, ""),
+    ("core includes a library it does not link", "", {"core/Detection.cpp": "images/Raster.h"}, False,
+     "core/Detection.cpp: includes images/Raster.h of images, which core does not link"),
+    ("core includes a reader it links", "markup", {"core/Detection.cpp": "readers/markup/MarkupChecks.h"}, False,
+     "core/Detection.cpp: includes readers/markup/MarkupChecks.h, a reader's header, into core"),
+    ("core includes a picture reader it links", "pictures", {"core/Detection.cpp": "pictures/PictureChecks.h"}, False,
+     "core/Detection.cpp: includes pictures/PictureChecks.h, a reader's header, into core"),
+]
+
+
+def run(extra, includes):
+    with tempfile.TemporaryDirectory() as scratch:
+        root = pathlib.Path(scratch)
+        for folder, cmake in LIBRARIES.items():
+            (root / folder).mkdir(parents=True)
+            (root / folder / "CMakeLists.txt").write_text(cmake.format(extra=extra))
+        for source, header in includes.items():
+            (root / source).write_text(f'#include "{header}"\n')
+        return subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True, text=True)
+
+
+def main():
+    failures = []
+    for name, extra, includes, passes, line in CASES:
+        result = run(extra, includes)
+        if (result.returncode == 0) != passes or line not in result.stdout:
+            failures.append(f"{name}: exit {result.returncode}, output {result.stdout!r}")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
