@@ -305,6 +305,8 @@ void MetafileReaderBase::WalkRecordsStreaming(VectorList& objects) {
   Sink = &first;
   WalkRecords(objects);
   Sink = nullptr;
+  // Every walk starts again at the first record: the stretch this one ended in is not read for long.
+  InputBytes.ForgetAll();
   if (PlacedRaster) {
     CollectingSink all(objects);
     Replay(all);
@@ -337,6 +339,7 @@ void MetafileReaderBase::Replay(DrawingSink& sink) const {
   run.OutputCodePage = 0;
   VectorList objects;
   walker->WalkRecords(objects);
+  walker->InputBytes.ForgetAll();
   run.IgnoredObjectCount = ignored;
   run.CorruptedObjectCount = corrupted;
   run.OutputCodePage = codePage;
