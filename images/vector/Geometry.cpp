@@ -20,17 +20,6 @@ float NormalizeAngle(float a) {
   return a;
 }
 
-namespace {
-
-void Include(FloatBBox& box, double x, double y) {
-  if (x < box.MinX) box.MinX = x;
-  if (x > box.MaxX) box.MaxX = x;
-  if (y < box.MinY) box.MinY = y;
-  if (y > box.MaxY) box.MaxY = y;
-}
-
-}  // namespace
-
 void ExtendBoxByRect(FloatBBox& box, double angle, double x, double y, double w, double h) {
   if (w < 0.0) {
     x += w;
@@ -41,8 +30,8 @@ void ExtendBoxByRect(FloatBBox& box, double angle, double x, double y, double w,
     h = -h;
   }
   if (std::fabs(angle) < 1e-6) {
-    Include(box, x, y);
-    Include(box, x + w, y + h);
+    IncludeInBox(box, x, y);
+    IncludeInBox(box, x + w, y + h);
     return;
   }
   const double turn = angle * M_PI / 180.0;
@@ -52,18 +41,12 @@ void ExtendBoxByRect(FloatBBox& box, double angle, double x, double y, double w,
   const double cy = y + h / 2.0;
   const double corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
   for (const auto& p : corners)
-    Include(box, cx + (p[0] - cx) * c - (p[1] - cy) * s, cy + (p[0] - cx) * s + (p[1] - cy) * c);
-}
-
-void ExtendBoxByPoint(FloatBBox& box, double x, double y, double side) {
-  const double half = side / 2.0;
-  Include(box, x - half, y - half);
-  Include(box, x + half, y + half);
+    IncludeInBox(box, cx + (p[0] - cx) * c - (p[1] - cy) * s, cy + (p[0] - cx) * s + (p[1] - cy) * c);
 }
 
 void ExtendBoxByMatrixPoints(FloatBBox& box, const FloatMatrix& points) {
   if (points.Cols() < 2) return;
-  for (int row = 0; row < points.Rows(); ++row) Include(box, *points.Element(0, row), *points.Element(1, row));
+  for (int row = 0; row < points.Rows(); ++row) IncludeInBox(box, *points.Element(0, row), *points.Element(1, row));
 }
 
 void ExtendBoxByTransformedBox(FloatBBox& box, CoordTransform* transform, const FloatBBox& other) {
@@ -72,12 +55,12 @@ void ExtendBoxByTransformedBox(FloatBBox& box, CoordTransform* transform, const 
                          {static_cast<float>(other.MinX), static_cast<float>(other.MaxY)},
                          {static_cast<float>(other.MaxX), static_cast<float>(other.MinY)}};
   if (transform == nullptr) {
-    Include(box, other.MinX, other.MinY);
-    Include(box, other.MaxX, other.MaxY);
+    IncludeInBox(box, other.MinX, other.MinY);
+    IncludeInBox(box, other.MaxX, other.MaxY);
     return;
   }
   for (auto& p : corners) {
     transform->TransformPoint(p[0], p[1]);
-    Include(box, p[0], p[1]);
+    IncludeInBox(box, p[0], p[1]);
   }
 }

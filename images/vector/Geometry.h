@@ -28,8 +28,20 @@ float NormalizeAngle(float degrees);
 // Grows the box by the rectangle at (x, y) of that size turned by angle degrees about its centre;
 // negative sizes extend to the left or below.
 void ExtendBoxByRect(FloatBBox& box, double angle, double x, double y, double width, double height);
-// Grows the box by a point and by the square of that side centred on it (a pen's reach).
-void ExtendBoxByPoint(FloatBBox& box, double x, double y, double side = 0.0);
+// Grows the box by one point.
+inline void IncludeInBox(FloatBBox& box, double x, double y) {
+  if (x < box.MinX) box.MinX = x;
+  if (x > box.MaxX) box.MaxX = x;
+  if (y < box.MinY) box.MinY = y;
+  if (y > box.MaxY) box.MaxY = y;
+}
+// Grows the box by a point and by the square of that side centred on it (a pen's reach). Inline: every
+// point of every drawing passes here, for the drawing's extent and again for each object's box.
+inline void ExtendBoxByPoint(FloatBBox& box, double x, double y, double side = 0.0) {
+  const double half = side / 2.0;
+  IncludeInBox(box, x - half, y - half);
+  IncludeInBox(box, x + half, y + half);
+}
 // Grows the box by every point of the matrix: x in column 0, y in column 1, one point a row.
 void ExtendBoxByMatrixPoints(FloatBBox& box, const FloatMatrix& points);
 // Grows the box by the other box's corners, mapped through the transform when there is one.

@@ -1,5 +1,7 @@
 #include "images/vector/PolyLines.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <new>
@@ -38,6 +40,9 @@ VectorPolyLine::~VectorPolyLine() { delete[] Points; }
 
 void VectorPolyLine::AppendPoints(DynString& out, const PsState* state, FloatBBox* box) const {
   const bool inPath = state != nullptr && state->PathLevel >= 2;
+  // Room for every point's line at once: grown a step at a time, the text is copied again and again.
+  constexpr i64 BytesPerPoint = 32;
+  out.EnsureCapacity(static_cast<int>(std::min<i64>(out.Length() + BytesPerPoint * PointCount + 64, INT_MAX)));
   for (int i = 0; i < PointCount; ++i) {
     if (box != nullptr) ExtendBoxByPoint(*box, Points[i].x, Points[i].y);
     if (i == 0) {

@@ -216,14 +216,17 @@ void DropUnplaceable(VectorList& list) {
     VectorObject* next = object->Next;
     object->Next = nullptr;
     object->Owner = nullptr;
-    auto* inner = dynamic_cast<VectorList*>(object);
-    if (inner != nullptr && dynamic_cast<VectorPath*>(object) == nullptr) DropUnplaceable(*inner);
-    FloatBBox box;
-    object->CalcBBox(box);
-    if (WithinPages(box))
+    if (KeepPlaceable(*object))
       list.AddObject(object);
     else
       delete object;
     object = next;
   }
+}
+
+bool KeepPlaceable(VectorObject& object) {
+  if (VectorList* inner = object.Group()) DropUnplaceable(*inner);
+  FloatBBox box;
+  object.CalcBBox(box);
+  return WithinPages(box);
 }

@@ -34,6 +34,9 @@ class VectorObject {
   // Puts the replacement where the old object stands, also inside nested lists; the old object is
   // neither destroyed nor changed.
   virtual bool Replace(VectorObject* old, VectorObject* replacement);
+  // The list whose members stand each for itself (a group); null for a single object, and for a path,
+  // whose members make one outline.
+  virtual VectorList* Group() { return nullptr; }
 
   VectorObject* Next = nullptr;
   VectorList* Owner = nullptr;
@@ -51,6 +54,7 @@ class VectorList : public VectorObject {
   void PrologFeatures(u32& features) const override;
   VectorObject* Clone() const override;
   bool Replace(VectorObject* old, VectorObject* replacement) override;
+  VectorList* Group() override { return this; }
 
   // Appends the object (null and the list itself are ignored) and makes this list its owner.
   void AddObject(VectorObject* object);
@@ -71,6 +75,8 @@ class VectorList : public VectorObject {
 
 // Drops the objects that reach beyond every page, or to no number at all, inside groups too.
 void DropUnplaceable(VectorList& list);
+// False when the object is one DropUnplaceable drops; a group loses its unplaceable members.
+bool KeepPlaceable(VectorObject& object);
 
 // A path made of other objects: one outline, stroked and filled as a whole.
 class VectorPath : public VectorList {
@@ -79,6 +85,7 @@ class VectorPath : public VectorList {
   void WriteToFile(std::FILE* file, PsState* state) const override;
   void PrologFeatures(u32& features) const override;
   VectorObject* Clone() const override;
+  VectorList* Group() override { return nullptr; }
   void SetAttributesFromState(const PsState& state);
 
   LineAttributes Line;

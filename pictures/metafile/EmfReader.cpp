@@ -62,10 +62,21 @@ int EmfReader::ParseEmf() {
   ByteView header = Input.Sub(RecordPosition, HeaderBytes);
   header.Seek(40);
   if (header.LE32() != EmfSignature) return -4;
-  UnicodeTable = GetCharsetConverter("unicodeTOinternal");
-  u64 position = RecordPosition + RecordBytes;
+  RecordsStart = RecordPosition + RecordBytes;
   VectorList objects;
   ThisRun().OutputCodePage = 0;
+  if (StreamDrawing)
+    WalkRecordsStreaming(objects);
+  else
+    WalkRecords(objects);
+  const float scale = MapModeScale(State.MapMode) * 25.4f / 71.0f;
+  FinishVectorPicture(objects, MapModeScale(State.MapMode), scale, true);
+  return 0;
+}
+
+void EmfReader::WalkRecords(VectorList& objects) {
+  UnicodeTable = GetCharsetConverter("unicodeTOinternal");
+  u64 position = RecordsStart;
   while (position < Input.Size() && Input.Seek(position) && ReadEmfRecordHeader()) {
     // A record that runs past the file ends the picture: what it claims to hold is not there.
     if (RecordPosition + RecordBytes > Input.Size() || RecordBytes < 8) break;
@@ -73,6 +84,7 @@ int EmfReader::ParseEmf() {
     ForgetBehind(RecordPosition);
     ObjectDescription[0] = '\0';
     DispatchRecord(objects);
+    PassOn(objects);
     if (ObjectDescription[0] == '!') ++ThisRun().IgnoredObjectCount;
     if (LogStream != nullptr) {
       std::fprintf(LogStream, "\n%*s{EMF func:%3Xh; size:%4lu; pos:%lXh}", 2 * NestingDepth, "", RecordType,
@@ -83,9 +95,10 @@ int EmfReader::ParseEmf() {
     // Whatever follows the end record is not part of the picture.
     if (RecordType == 14) break;
   }
-  const float scale = MapModeScale(State.MapMode) * 25.4f / 71.0f;
-  FinishVectorPicture(objects, MapModeScale(State.MapMode), scale, true);
-  return 0;
+}
+
+std::unique_ptr<MetafileReaderBase> EmfReader::FreshReader() const {
+  return std::unique_ptr<MetafileReaderBase>(new (std::nothrow) EmfReader);
 }
 
 void EmfReader::DispatchRecord(VectorList& objects) {
@@ -111,6 +124,7 @@ void EmfReader::DispatchRecord(VectorList& objects) {
 int EmfReader::FirstPassEmf() {
   const u16 codePage = ThisRun().OutputCodePage;
   if (Setting().Verbosity > 0) std::fputs(_("Opening Windows Enhanced MetaFile:"), ThisRun().ConsoleStream);
+  StreamDrawing = ImageOnly == 0;
   const int parsed = ParseEmf();
   ThisRun().OutputCodePage = codePage;
   if (parsed < 0) {

@@ -41,6 +41,7 @@ class EmfReader : public MetafileReaderBase {
   // 0 after a parse; -1 no first record, -2 not a header of 88 bytes or more, -3 header cut short,
   // -4 wrong signature.
   int ParseEmf();
+  void WalkRecords(VectorList& objects) override;
 
   i32 CurrentX = 0;
   i32 CurrentY = 0;
@@ -58,6 +59,9 @@ class EmfReader : public MetafileReaderBase {
     Handler handler;
     bool note;
   };
+
+ protected:
+  std::unique_ptr<MetafileReaderBase> FreshReader() const override;
 
  private:
   // A figure of a path being gathered: its points as Bezier segments (a line is a segment whose

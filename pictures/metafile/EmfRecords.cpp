@@ -589,6 +589,7 @@ void EmfReader::AddRaster(VectorList& objects, ByteView& record, i32 x, i32 y, i
   for (const float sa : {-1.0f, 1.0f})
     for (const float sb : {-1.0f, 1.0f})
       ExtendBoxByPoint(DrawingBox, (cx + sa * ax + sb * bx) / f, (cy + sa * ay + sb * by) / f);
+  PlacedRaster = true;
   objects.AddObject(raster);
 }
 

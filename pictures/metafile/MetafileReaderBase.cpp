@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
@@ -140,7 +141,15 @@ void MetafileReaderBase::RestoreDrawingState() {
 void MetafileReaderBase::SetDescription(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(ObjectDescription, sizeof ObjectDescription, format, args);
+  if (LogStream != nullptr) {
+    std::vsnprintf(ObjectDescription, sizeof ObjectDescription, format, args);
+  } else {
+    // Without a trace only the first character is read, whether the record was converted; the
+    // formatting would cost more than the drawing of most records.
+    const char* text = std::strncmp(format, "%s", 2) == 0 ? va_arg(args, const char*) : format;
+    ObjectDescription[0] = text != nullptr ? text[0] : '\0';
+    ObjectDescription[1] = '\0';
+  }
   va_end(args);
 }
 
@@ -185,10 +194,161 @@ class ShiftTransform : public CoordTransform {
 
 }  // namespace
 
+void MetafileReaderBase::PassOn(VectorList& objects) {
+  if (Sink == nullptr) return;
+  VectorObject* object = objects.First;
+  objects.First = objects.Last = nullptr;
+  objects.ObjectCount = 0;
+  while (object != nullptr) {
+    VectorObject* next = object->Next;
+    object->Next = nullptr;
+    object->Owner = nullptr;
+    Sink->Take(object);
+    object = next;
+  }
+}
+
+namespace {
+
+// Looks at the objects of the first walk as they come: which of them stay, and what prolog they need.
+class FirstWalkSink : public DrawingSink {
+ public:
+  void Take(VectorObject* object) override {
+    const std::unique_ptr<VectorObject> owned(object);
+    if (!KeepPlaceable(*object)) return;
+    ++Kept;
+    object->PrologFeatures(Features);
+  }
+
+  u64 Kept = 0;
+  u32 Features = 0;
+};
+
+// Hands every object of a walk to the list, as the walk without a sink does.
+class CollectingSink : public DrawingSink {
+ public:
+  explicit CollectingSink(VectorList& objects) : objects_(objects) {}
+  void Take(VectorObject* object) override { objects_.AddObject(object); }
+
+ private:
+  VectorList& objects_;
+};
+
+// Each kept object of a replayed walk, moved by the transforms so far, is given to the use and then
+// destroyed.
+template <typename Use>
+class EachObjectSink : public DrawingSink {
+ public:
+  EachObjectSink(const std::vector<std::unique_ptr<CoordTransform>>& transforms, Use& use)
+      : transforms_(transforms), use_(use) {}
+  void Take(VectorObject* object) override {
+    const std::unique_ptr<VectorObject> owned(object);
+    if (!KeepPlaceable(*object)) return;
+    for (const auto& transform : transforms_) object->Transform(*transform);
+    use_(*object);
+  }
+
+ private:
+  const std::vector<std::unique_ptr<CoordTransform>>& transforms_;
+  Use& use_;
+};
+
+// The objects of a streamed drawing (see WalkRecordsStreaming): made again from the records for each
+// question, moved by every transform the drawing was given, in the order given.
+class ReplayedDrawing : public VectorObject {
+ public:
+  ReplayedDrawing(const MetafileReaderBase& reader, u32 features) : reader_(reader), features_(features) {}
+
+  DynString Export(PsState* state) const override {
+    DynString out;
+    Each([&](VectorObject& object) { out += object.Export(state); });
+    return out;
+  }
+  void WriteToFile(std::FILE* file, PsState* state) const override {
+    Each([&](VectorObject& object) { object.WriteToFile(file, state); });
+  }
+  void CalcBBox(FloatBBox& box) const override {
+    Each([&](VectorObject& object) { object.CalcBBox(box); });
+  }
+  void Transform(CoordTransform& transform) override {
+    CoordTransform* copy = transform.Clone();
+    if (copy == nullptr) {
+      OutOfMemoryNote(nullptr);
+      return;
+    }
+    transforms_.emplace_back(copy);
+  }
+  void PrologFeatures(u32& features) const override { features |= features_; }
+  VectorObject* Clone() const override {
+    auto* copy = new (std::nothrow) ReplayedDrawing(reader_, features_);
+    if (copy == nullptr) return nullptr;
+    for (const auto& transform : transforms_) copy->Transform(*transform);
+    return copy;
+  }
+
+ private:
+  template <typename Use>
+  void Each(Use use) const {
+    EachObjectSink<Use> sink(transforms_, use);
+    reader_.Replay(sink);
+  }
+
+  const MetafileReaderBase& reader_;
+  u32 features_;
+  std::vector<std::unique_ptr<CoordTransform>> transforms_;
+};
+
+}  // namespace
+
+void MetafileReaderBase::WalkRecordsStreaming(VectorList& objects) {
+  FirstWalkSink first;
+  Sink = &first;
+  WalkRecords(objects);
+  Sink = nullptr;
+  // Every walk starts again at the first record: the stretch this one ended in is not read for long.
+  InputBytes.ForgetAll();
+  if (PlacedRaster) {
+    CollectingSink all(objects);
+    Replay(all);
+    return;
+  }
+  if (first.Kept == 0) return;
+  auto* drawing = new (std::nothrow) ReplayedDrawing(*this, first.Features);
+  if (drawing == nullptr) {
+    OutOfMemoryNote(this);
+    return;
+  }
+  objects.AddObject(drawing);
+  Streamed = true;
+}
+
+void MetafileReaderBase::Replay(DrawingSink& sink) const {
+  std::unique_ptr<MetafileReaderBase> walker = FreshReader();
+  if (walker == nullptr) {
+    OutOfMemoryNote(nullptr);
+    return;
+  }
+  walker->InputBytes.Borrow(InputBytes);
+  walker->Input = Input;
+  walker->RecordsStart = RecordsStart;
+  walker->Sink = &sink;
+  // The first walk told the user, and counted, all there is to tell.
+  RunState& run = ThisRun();
+  const i32 ignored = run.IgnoredObjectCount, corrupted = run.CorruptedObjectCount;
+  const u16 codePage = run.OutputCodePage;
+  run.OutputCodePage = 0;
+  VectorList objects;
+  walker->WalkRecords(objects);
+  walker->InputBytes.ForgetAll();
+  run.IgnoredObjectCount = ignored;
+  run.CorruptedObjectCount = corrupted;
+  run.OutputCodePage = codePage;
+}
+
 void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {
   // Records of numbers out of range place objects, and grow the box, beyond every page: the objects
   // go, and such a box is rebuilt from what is left below.
-  DropUnplaceable(objects);
+  if (!Streamed) DropUnplaceable(objects);
   if (!WithinPages(DrawingBox)) InitBBox(DrawingBox);
   FloatBBox frame = Frame;
   if (flip) {

@@ -2,6 +2,8 @@
 // The bases of the readers that turn one vector drawing into one picture of the output (the WMF and
 // EMF readers, and the SVG reader later): the picture being built with the extent of what was
 // drawn, and the device-context state of Windows metafiles with its stack and object table.
+#include <memory>
+
 #include "core/DocumentReader.h"
 #include "images/ImageObj.h"
 #include "images/vector/CoordTransform.h"
@@ -10,7 +12,16 @@
 
 class CharsetConverter;
 class VectorList;
+class VectorObject;
 class VectorRectangle;
+
+// Where a walk through the records hands each drawing object as soon as its record made it; the
+// sink owns the object from then on.
+class DrawingSink {
+ public:
+  virtual ~DrawingSink() = default;
+  virtual void Take(VectorObject* object) = 0;
+};
 
 // Builds one picture from drawing commands. The picture and its extent (in the drawing's own
 // logical units) start empty.
@@ -128,6 +139,27 @@ class MetafileReaderBase : public VectorPictureReader {
   // system, so that a drawing keeps its objects, not the records they were read from.
   void ForgetBehind(u64 position);
 
+  // Walks the records from RecordsStart to the end record, each record's objects going into the list,
+  // or to the sink when there is one. A drawing that is not made of records has no such walk.
+  virtual void WalkRecords(VectorList&) {}
+  // The walk of a whole-document conversion. A drawing of many objects would hold far more memory
+  // than its records: the objects are only looked at as they come (kept or dropped, the prolog they
+  // need), and the list receives one object that makes them again from the records whenever its box
+  // or its PostScript is asked for. Placed rasters are reduced in place before they are written, so
+  // a drawing that has them keeps its objects as any other walk does.
+  void WalkRecordsStreaming(VectorList& objects);
+  // Walks the records again, as a reader that has read nothing yet and says nothing, handing each
+  // object to the sink; the run's counts and code page are left as they were.
+  void Replay(DrawingSink& sink) const;
+
+  // Set before the walk when the drawing is streamed rather than held (see WalkRecordsStreaming):
+  // only a whole-document conversion, whose reader outlives the figure it writes, sets it.
+  bool StreamDrawing = false;
+  // Where the first record after the header lies.
+  u64 RecordsStart = 0;
+  // A record placed a raster among the drawing's objects.
+  bool PlacedRaster = false;
+
   DrawingState State;
   int ImageOnly = 0;
   i16 WindowOrgY = 0;
@@ -138,7 +170,18 @@ class MetafileReaderBase : public VectorPictureReader {
   const CharsetConverter* SymbolCodeTable = nullptr;
   GdiObjectTable Objects;
 
+ protected:
+  // The objects a record made go on to the sink, when the walk has one.
+  void PassOn(VectorList& objects);
+  // A reader of the same kind that has read nothing yet; null for a drawing without records to walk.
+  virtual std::unique_ptr<MetafileReaderBase> FreshReader() const { return nullptr; }
+
+  DrawingSink* Sink = nullptr;
+
  private:
+  // The drawing is streamed: its objects were already checked against the pages when they came.
+  bool Streamed = false;
+
   struct SavedState {
     DrawingState state;
     SavedState* next;

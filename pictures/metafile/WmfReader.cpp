@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "core/FeatureHandlers.h"
@@ -177,9 +178,19 @@ int WmfReader::ParseWmf() {
     }
     return -1;
   }
-  u64 position = headerStart + MetafileHeaderBytes;
+  RecordsStart = headerStart + MetafileHeaderBytes;
   VectorList objects;
   ThisRun().OutputCodePage = 0;
+  if (StreamDrawing)
+    WalkRecordsStreaming(objects);
+  else
+    WalkRecords(objects);
+  FinishWmfPicture(objects);
+  return 0;
+}
+
+void WmfReader::WalkRecords(VectorList& objects) {
+  u64 position = RecordsStart;
   while (position < Input.Size()) {
     Input.Seek(position);
     ObjectPosition = static_cast<u32>(position);
@@ -194,13 +205,16 @@ int WmfReader::ParseWmf() {
     if (next > Input.Size()) break;
     ObjectDescription[0] = '\0';
     DispatchRecord(objects);
+    PassOn(objects);
     if (ObjectDescription[0] == '!' || ObjectDescription[0] == '\0') ++ThisRun().IgnoredObjectCount;
     if (LogStream != nullptr) TraceRecord(position);
     position = next;
     if (RecordFunction == 0) break;
   }
-  FinishWmfPicture(objects);
-  return 0;
+}
+
+std::unique_ptr<MetafileReaderBase> WmfReader::FreshReader() const {
+  return std::unique_ptr<MetafileReaderBase>(new (std::nothrow) WmfReader);
 }
 
 void WmfReader::FinishWmfPicture(VectorList& objects) {
@@ -240,6 +254,7 @@ void WmfReader::FinishWmfPicture(VectorList& objects) {
 int WmfReader::FirstPassWmf() {
   const u16 codePage = ThisRun().OutputCodePage;
   if (Setting().Verbosity > 0) std::fputs(_("Opening Windows MetaFile:"), ThisRun().ConsoleStream);
+  StreamDrawing = ImageOnly == 0;
   ParseWmf();
   const int result = WritePictureFigure();
   ThisRun().OutputCodePage = codePage;

@@ -1,8 +1,9 @@
 #pragma once
 // The Windows metafile (WMF) reader: "WMF" for a plain metafile, "WMFspecial" for one behind the
-// 22-byte placeable header, and the ".WMF" image loader. The records are walked once; the drawing
-// records build vector objects and placed rasters in the picture, which is then saved as an EPS
-// figure (or handed to the document that embeds the metafile).
+// 22-byte placeable header, and the ".WMF" image loader. The drawing records build vector objects
+// and placed rasters in the picture, which is then saved as an EPS figure (or handed to the document
+// that embeds the metafile). A metafile converted as the document does not hold its objects: the
+// records are walked again for the drawing's box and for its PostScript (WalkRecordsStreaming).
 //
 // What the real files show, and the reader follows:
 // - Most metafiles that documents name or embed carry the placeable header; the loader steps over
@@ -27,6 +28,7 @@ class WmfReader : public MetafileReaderBase {
   int FirstPassWmf();
   // Parses the metafile from the input position into the picture; -1 for an unusable header.
   int ParseWmf();
+  void WalkRecords(VectorList& objects) override;
 
   i16 CurrentX = 0;
   i16 CurrentY = 0;
@@ -44,6 +46,9 @@ class WmfReader : public MetafileReaderBase {
     Handler handler;   // null: only named
     bool note;         // unconverted records that the user is asked about
   };
+
+ protected:
+  std::unique_ptr<MetafileReaderBase> FreshReader() const override;
 
  private:
   bool ReadWmfRecordHeader();

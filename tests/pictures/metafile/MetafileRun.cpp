@@ -12,14 +12,15 @@
 namespace {
 
 template <class Reader>
-MetafileRun Run(const std::string& bytes, int (Reader::*parse)()) {
+MetafileRun Run(const std::string& bytes, int (Reader::*parse)(), MetafileRunMode mode) {
   MetafileRun run;
   TempFile log, messages;
   const i32 corrupted = ThisRun().CorruptedObjectCount, ignored = ThisRun().IgnoredObjectCount;
   {
     Reader reader;
     reader.Input = ByteView(std::string_view(bytes));
-    reader.LogStream = log.get();
+    reader.LogStream = mode.traced ? log.get() : nullptr;
+    reader.StreamDrawing = mode.streamed;
     reader.MessageOut = messages.get();
     run.parsed = (reader.*parse)();
     for (const ImageObj* image = &reader.Picture; image != nullptr && !image->IsEmpty(); image = image->Next) {
@@ -40,7 +41,7 @@ MetafileRun Run(const std::string& bytes, int (Reader::*parse)()) {
 
 }  // namespace
 
-MetafileRun RunWmf(const std::string& bytes) {
+MetafileRun RunWmf(const std::string& bytes, MetafileRunMode mode) {
   // A placeable header is stepped over as the image loader does.
   struct Reader : WmfReader {
     int Parse() {
@@ -51,7 +52,9 @@ MetafileRun RunWmf(const std::string& bytes) {
       return ParseWmf();
     }
   };
-  return Run<Reader>(bytes, &Reader::Parse);
+  return Run<Reader>(bytes, &Reader::Parse, mode);
 }
 
-MetafileRun RunEmf(const std::string& bytes) { return Run<EmfReader>(bytes, &EmfReader::ParseEmf); }
+MetafileRun RunEmf(const std::string& bytes, MetafileRunMode mode) {
+  return Run<EmfReader>(bytes, &EmfReader::ParseEmf, mode);
+}

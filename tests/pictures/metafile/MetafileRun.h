@@ -21,5 +21,12 @@ struct MetafileRun {
   std::vector<Placed> placed;
 };
 
-MetafileRun RunWmf(const std::string& bytes);
-MetafileRun RunEmf(const std::string& bytes);
+// How the reader runs: as the image loaders do, the drawing held and the records traced; or as a
+// whole-document conversion does, the drawing streamed from the records; with or without the trace.
+struct MetafileRunMode {
+  bool streamed = false;
+  bool traced = true;
+};
+
+MetafileRun RunWmf(const std::string& bytes, MetafileRunMode mode = {});
+MetafileRun RunEmf(const std::string& bytes, MetafileRunMode mode = {});
