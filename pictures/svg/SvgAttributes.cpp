@@ -50,14 +50,16 @@ std::size_t NumberLength(std::string_view text) {
 // figure cannot use them, and infinities would make every box and transform after them useless.
 float ConvertNumber(std::string_view text) {
   char buffer[64];
-  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  text = text.substr(0, sizeof buffer - 1);
   // from_chars rounds as strtod does, without its locale and its arbitrary precision; it takes no
   // plus sign, and leaves a value past a double to strtod, which says what it becomes.
-  const char* first = buffer[0] == '+' ? buffer + 1 : buffer;
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
   double value = 0;
-  if (std::from_chars(first, buffer + n, value).ec != std::errc{}) value = std::strtod(buffer, nullptr);
+  if (std::from_chars(first, text.data() + text.size(), value).ec != std::errc{}) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    value = std::strtod(buffer, nullptr);
+  }
   if (std::isnan(value)) return 0.0f;
   return static_cast<float>(std::clamp(value, -3.0e38, 3.0e38));
 }
