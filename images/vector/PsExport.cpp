@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "images/eps/PsNumbers.h"
 #include "images/vector/CoordFormat.h"
 
 namespace {
@@ -81,11 +82,7 @@ FillRow FillOf(u8 code) {
   }
 }
 
-double Component(u8 value) { return value / 256.0; }
-
-void AppendColourLine(DynString& out, RgbColour c) {
-  out.AppendPrintf("\n%0.2g %0.2g %0.2g setrgbcolor", Component(c.Red), Component(c.Green), Component(c.Blue));
-}
+void AppendColourLine(DynString& out, RgbColour c) { AppendPsRgb(out, "\n", c, " setrgbcolor"); }
 
 const char* const kRisingFormat = "\n%2.2f %2.1f %2.2f {%2.2f moveto %2.2f %2.2f rlineto}";
 const char* const kVerticalFormat = "\n%2.2f %2.1f %2.2f {%2.2f moveto 0 %2.2f rlineto}";
@@ -220,7 +217,7 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
       out += "\ngsave";
       out += clipOp;
       out += "\n[/Pattern /DeviceRGB] setcolorspace";
-      out.AppendPrintf("\n%0.2g %0.2g %0.2g ", Component(c.Red), Component(c.Green), Component(c.Blue));
+      AppendPsRgb(out, "\n", c, " ");
       out += fill.pattern;
       out += " setpattern\nfill\ngrestore";
       break;
@@ -241,17 +238,21 @@ void PsStrokeFill(float x1, float x2, float y1, float y2, DynString& out, PsStat
 }
 
 void PsFontSelect(DynString& out, float size, const char* fontName) {
-  out.AppendPrintf("/%s findfont", fontName != nullptr ? fontName : "");
+  out += "/";
+  out += fontName;
+  out += " findfont";
   if (size > 0.005f) {
-    if (size > 50.0f || (size > 1.0f && std::fabs(size - std::trunc(size)) < 0.00999f))
-      out.AppendPrintf(" %d", static_cast<int>(size));
-    else
-      out.AppendPrintf(" %.2f", size);
+    if (size > 50.0f || (size > 1.0f && std::fabs(size - std::trunc(size)) < 0.00999f)) {
+      out += ' ';
+      AppendPsInteger(out, static_cast<int>(size));
+    } else {
+      AppendFixed2(out, " ", {size}, "");
+    }
     out += " scalefont";
   }
   out += " setfont";
 }
 
 void PsAppendRgb(DynString& out, RgbColour c) {
-  out.AppendPrintf("%0.2g %0.2g %0.2g setrgbcolor", Component(c.Red), Component(c.Green), Component(c.Blue));
+  AppendPsRgb(out, "", c, " setrgbcolor");
 }

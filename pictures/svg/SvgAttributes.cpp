@@ -1,6 +1,7 @@
 #include "pictures/svg/SvgAttributes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,15 +45,21 @@ std::size_t NumberLength(std::string_view text) {
   return i;
 }
 
-// The number of the given length, converted without locale and without reading past it. Values
-// beyond a float become the largest float of their sign: a figure cannot use them, and infinities
-// would make every box and transform after them useless.
+// The number of the given length, converted without locale and without reading past it, as strtod
+// reads its first 63 characters. Values beyond a float become the largest float of their sign: a
+// figure cannot use them, and infinities would make every box and transform after them useless.
 float ConvertNumber(std::string_view text) {
   char buffer[64];
-  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  const double value = std::strtod(buffer, nullptr);
+  text = text.substr(0, sizeof buffer - 1);
+  // from_chars rounds as strtod does, without its locale and its arbitrary precision; it takes no
+  // plus sign, and leaves a value past a double to strtod, which says what it becomes.
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+  double value = 0;
+  if (std::from_chars(first, text.data() + text.size(), value).ec != std::errc{}) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    value = std::strtod(buffer, nullptr);
+  }
   if (std::isnan(value)) return 0.0f;
   return static_cast<float>(std::clamp(value, -3.0e38, 3.0e38));
 }

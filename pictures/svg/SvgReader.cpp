@@ -37,6 +37,30 @@ constexpr SvgElementRow SvgElements[] = {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
+// The properties of SvgPaintValues, in its order.
+constexpr std::string_view PaintProperties[] = {
+    "fill",         "stroke",         "fill-rule",       "fill-opacity", "stroke-opacity", "opacity",
+    "stroke-width", "stroke-linecap", "stroke-linejoin", "font-size",    "font-weight",    "font-style",
+};
+
+// The place of the property in PaintProperties; -1 for another. Asked a dozen times an element: the
+// length leaves at most two names to compare.
+int PaintPropertyIndex(std::string_view name) {
+  const auto is = [name](int index) { return name == PaintProperties[index] ? index : -1; };
+  switch (name.size()) {
+    case 4: return is(0);
+    case 6: return is(1);
+    case 7: return is(5);
+    case 9: return name[1] == 'i' ? is(2) : is(9);
+    case 10: return is(11);
+    case 11: return is(10);
+    case 12: return name[1] == 'i' ? is(3) : is(6);
+    case 14: return name[7] == 'o' ? is(4) : is(7);
+    case 15: return is(8);
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 const SvgElementRow* FindSvgElement(std::string_view name) {
@@ -87,6 +111,12 @@ const std::string* SvgReader::SvgAttribute(std::string_view name) const {
 }
 
 bool SvgReader::SvgProperty(std::string_view name, std::string_view& value) const {
+  if (const int index = PaintPropertyIndex(name); index >= 0) {
+    const SvgPaintValues& paint = ElementPaint();
+    if ((paint.Found & (1u << index)) == 0) return false;
+    value = paint.Values[index];
+    return true;
+  }
   if (const std::string* style = SvgAttribute("style"); style != nullptr && SvgStyleProperty(*style, name, value))
     return true;
   const std::vector<const SvgDeclarations*>& rules = ElementClassRules();
@@ -101,6 +131,43 @@ bool SvgReader::SvgProperty(std::string_view name, std::string_view& value) cons
     return true;
   }
   return false;
+}
+
+const SvgReader::SvgPaintValues& SvgReader::ElementPaint() const {
+  if (paintAt_ == MarkupPosition() && paintVersion_ == styleVersion_) return paint_;
+  paintAt_ = MarkupPosition();
+  paintVersion_ = styleVersion_;
+  paint_ = SvgPaintValues{};
+  const auto set = [this](int index, std::string_view value) {
+    paint_.Values[index] = value;
+    paint_.Found = static_cast<u16>(paint_.Found | 1u << index);
+  };
+  // An attribute named twice counts where it is named first, and not at all when that one is empty.
+  u16 named = 0;
+  bool styleNamed = false;
+  const std::string* style = nullptr;
+  for (const MarkupAttribute& attribute : TagAttributes) {
+    if (attribute.key == "style") {
+      if (!styleNamed && !attribute.value.empty()) style = &attribute.value;
+      styleNamed = true;
+      continue;
+    }
+    const int index = PaintPropertyIndex(attribute.key);
+    if (index < 0 || (named & (1u << index)) != 0) continue;
+    named = static_cast<u16>(named | 1u << index);
+    if (!attribute.value.empty()) set(index, attribute.value);
+  }
+  // The class rules win over the attributes, a later rule over an earlier one; the style attribute,
+  // its last declaration of a property, over both.
+  for (const SvgDeclarations* rule : ElementClassRules())
+    for (const auto& [key, value] : *rule)
+      if (const int index = PaintPropertyIndex(key); index >= 0) set(index, value);
+  if (style != nullptr) {
+    std::string_view rest = *style, key, declared;
+    while (NextSvgDeclaration(rest, key, declared))
+      if (const int index = PaintPropertyIndex(key); index >= 0) set(index, declared);
+  }
+  return paint_;
 }
 
 const std::vector<const SvgDeclarations*>& SvgReader::ElementClassRules() const {

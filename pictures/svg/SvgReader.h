@@ -274,6 +274,18 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   mutable u64 classesAt_ = ~u64{0};
   mutable u64 classesVersion_ = 0;
   u64 styleVersion_ = 1;
+  // The properties the paint of nearly every element asks for (fill, stroke, their opacities, the
+  // pen and the font), as SvgProperty finds them, from one walk of the element's attributes, class
+  // rules and style rather than one a property; made once an element like its class rules.
+  static constexpr int PaintPropertyCount = 12;
+  struct SvgPaintValues {
+    std::string_view Values[PaintPropertyCount];
+    u16 Found = 0;  // a bit a property, in the order of the values
+  };
+  const SvgPaintValues& ElementPaint() const;
+  mutable SvgPaintValues paint_;
+  mutable u64 paintAt_ = ~u64{0};
+  mutable u64 paintVersion_ = 0;
 
   bool consumed_ = true;
   // Every group read, kept until the end: pending references may point into a second definition of

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -46,6 +49,30 @@ TEST(SvgAttributesTest, NumbersAndLengths) {
   }
   float untouched = 7;
   EXPECT_FALSE(ParseSvgLength("auto", untouched));
+}
+
+// Numbers are read as strtod reads their first 63 characters in the "C" locale, to the last bit of
+// the float: past a double, under it, rounding halfway between floats, the longest texts.
+TEST(SvgAttributesTest, NumbersAsStrtod) {
+  const std::string longDigits(80, '7');
+  const std::string longFraction = "0." + std::string(70, '3') + "9";
+  const std::string cutExponent = std::string(61, '1') + "e5";  // the exponent lies past the cut
+  const std::string texts[] = {
+      "0.1",  "-0.0", "5.",   ".5",  "+.5e1", "0.30000000000000004", "1e400",  "-1e400", "1e-400", "-1e-400",
+      "1e-310", "4.9e-324", "2.2250738585072011e-308", "3.4028235e38", "3.4028236e38", "1.0000000596046448",
+      "1.00000005960464477539062500001", "16777217", "9007199254740993", longDigits, longFraction, cutExponent,
+      "-" + longDigits, "1" + std::string(70, '0') + "e-60",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string cut = text.substr(0, 63);
+    const double strtodValue = std::strtod(cut.c_str(), nullptr);
+    const float expected = static_cast<float>(std::clamp(strtodValue, -3.0e38, 3.0e38));
+    std::string_view cursor = text;
+    float value = 7;
+    ASSERT_TRUE(ParseSvgNumber(cursor, value));
+    EXPECT_EQ(std::bit_cast<u32>(value), std::bit_cast<u32>(expected)) << value << " " << expected;
+  }
 }
 
 TEST(SvgAttributesTest, Colours) {

@@ -138,6 +138,16 @@ TEST_F(SvgElementsTest, PaintFromAttributesStylesAndClassesInCssOrder) {
        {223, 223, 223}, 1, {191, 191, 255}, 1},
       {"<rect width='1' height='1' style='fill-opacity:0;stroke:red;stroke-opacity:0.0'/>", 0, {}, 0, {}, 1},
       {"<rect width='1' height='1' fill='red' opacity='2' fill-opacity='x'/>", 1, {255, 0, 0}, 0, {}, 1},
+      // An attribute named twice counts where it is named first, not at all when empty there; of a
+      // style's declarations of a property the last wins; each property from its own place.
+      {"<rect width='1' height='1' fill='' fill='red'/>", 1, {0, 0, 0}, 0, {}, 1},
+      {"<rect width='1' height='1' fill='red' fill='blue'/>", 1, {255, 0, 0}, 0, {}, 1},
+      {"<rect width='1' height='1' style='fill:red;fill:blue'/>", 1, {0, 0, 255}, 0, {}, 1},
+      {"<rect width='1' height='1' style='fill:red' style='fill:blue'/>", 1, {255, 0, 0}, 0, {}, 1},
+      {"<rect width='1' height='1' style='' style='fill:blue' fill='red'/>", 1, {255, 0, 0}, 0, {}, 1},
+      {"<style>.c{stroke:red;fill:blue}</style><rect class='c' width='1' height='1' fill='lime' "
+       "style='stroke-width:2;fill:teal' stroke-width='5'/>",
+       1, {0, 128, 128}, 1, {255, 0, 0}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
