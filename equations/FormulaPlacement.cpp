@@ -195,7 +195,7 @@ void DisplayedFormula::PutLineText(std::string_view text) {
     PutFormulaText(reader_, pending_);
     pending_.clear();
   }
-  PutFormulaText(reader_, text);
+  if (!text.empty()) PutFormulaText(reader_, text);
 }
 
 void DisplayedFormula::Put(std::string_view part) {
