@@ -533,14 +533,18 @@ bool FixFormulaBraces(DocumentReader& reader, DynString& formula, int& balance, 
   if (!CountFormulaBraces(formula.Text(), balance, lowest)) return false;
   FormulaWarning(reader, _("\nWarning: Formula #%d is syntactically wrong, No. of '{'-'}' is %d, %d!"),
                  ThisRun().FormulaNumber, balance, lowest);
+  std::string repaired(formula.Text());
+  BalanceFormulaBraces(repaired, balance, lowest);
+  formula = repaired.c_str();
+  return true;
+}
+
+void BalanceFormulaBraces(std::string& formula, int balance, int lowest) {
   // The lowest balance is never above the final one: opening braces in front lift both.
   int opening = -lowest;
   int closing = balance + opening;
-  std::string repaired(static_cast<std::size_t>(opening), '{');
-  repaired += formula.Text();
-  repaired.append(static_cast<std::size_t>(closing), '}');
-  formula = repaired.c_str();
-  return true;
+  formula.insert(0, static_cast<std::size_t>(opening), '{');
+  formula.append(static_cast<std::size_t>(closing), '}');
 }
 
 bool CountLeftRight(const char* text, int& balance, int& lowest) {

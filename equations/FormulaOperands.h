@@ -3,6 +3,8 @@
 // (head) belongs to it. Also the repairs that keep a converted formula valid LaTeX: completing
 // braces, counting \left and \right, grouping the operands of "^" and "_" and turning runs of
 // primes into one superscript. Character classes are those of the POSIX locale.
+#include <string>
+
 #include "utils/DynString.h"
 
 class DocumentReader;
@@ -18,6 +20,9 @@ bool CountFormulaBraces(const char* text, int& balance, int& lowest);
 // Counts the braces of formula; when they do not balance, warns and puts "{" in front and "}" at
 // the end until they do. True when it repaired.
 bool FixFormulaBraces(DocumentReader& reader, DynString& formula, int& balance, int& lowest);
+// The repair of FixFormulaBraces without the warning, for the balance and lowest that
+// CountFormulaBraces gave for formula.
+void BalanceFormulaBraces(std::string& formula, int balance, int lowest);
 // As CountFormulaBraces for "\left" (+1) and "\right" (-1), neither followed by a letter.
 bool CountLeftRight(const char* text, int& balance, int& lowest);
 // Removes braces that enclose the whole text, and the white space they leave, while there are any.

@@ -166,49 +166,99 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     return;
   }
 
+  DisplayedFormula display(reader, box, multiLine);
+  display.Put(text);
+  display.Finish();
+}
+
+DisplayedFormula::DisplayedFormula(DocumentReader& reader, const BoxDescriptor& box, bool multiLine)
+    : reader_(reader), box_(box) {
   // The line the display interrupts ends in its own envelope; the display stands outside it.
   if (reader.LineEndCode == 'h') reader.LineState = LineStatus::HasText;
   reader.LineEndCode = 's';
   if (reader.LineState == LineStatus::HasText) NewLine(reader);
   reader.LineEnvelope = Envelope::Plain;
 
-  bool tableBox = box.BoxKind == BoxTable;
   bool captioned = box.CaptionLength != 0;
-  const char* environment =
-      captioned ? (multiLine ? "eqnarray" : "equation") : (multiLine ? "eqnarray*" : "displaymath");
-  if (tableBox) {
-    environment = "displaymath";
+  environment_ = captioned ? (multiLine ? "eqnarray" : "equation") : (multiLine ? "eqnarray*" : "displaymath");
+  if (box.BoxKind == BoxTable) {
+    environment_ = "displaymath";
     PutText(reader, "\\begin{table}[htbp]");
     NewLine(reader);
   }
-  std::fprintf(reader.TextStream, "\\begin{%s}", environment);
+  std::fprintf(reader.TextStream, "\\begin{%s}", environment_);
   NewLine(reader);
+}
 
-  // One line of the text file for every line of the formula.
-  for (std::size_t lineEnd = text.find("\\\\"); lineEnd != npos; lineEnd = text.find("\\\\")) {
-    PutFormulaText(reader, text.substr(0, lineEnd));
-    PutText(reader, "\\\\");
-    NewLine(reader);
-    text.remove_prefix(lineEnd + 2);
-    while (!text.empty() && IsSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+void DisplayedFormula::PutLineText(std::string_view text) {
+  if (!pending_.empty()) {
+    PutFormulaText(reader_, pending_);
+    pending_.clear();
   }
+  if (!text.empty()) PutFormulaText(reader_, text);
+}
+
+void DisplayedFormula::Put(std::string_view part) {
+  std::string joined;
+  std::string_view text = part;
+  if (!pending_.empty() && pending_.back() == '\\' && part.starts_with('\\')) {
+    // The backslash held back and this one break the line.
+    joined = std::move(pending_);
+    pending_.clear();
+    joined += part;
+    text = joined;
+  }
+  // One line of the text file for every line of the formula.
+  for (;;) {
+    if (skipping_) {
+      while (!text.empty() && IsSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+      if (text.empty()) return;
+      skipping_ = false;
+    }
+    const std::size_t lineEnd = text.find("\\\\");
+    if (lineEnd == npos) break;
+    PutLineText(text.substr(0, lineEnd));
+    PutText(reader_, "\\\\");
+    NewLine(reader_);
+    text.remove_prefix(lineEnd + 2);
+    skipping_ = true;
+    lineHasText_ = false;
+  }
+  // Nothing new: a backslash held back stays held.
+  if (text.empty()) return;
+  if (!lineHasText_ &&
+      std::all_of(text.begin(), text.end(), [](char c) { return IsSpace(static_cast<unsigned char>(c)); })) {
+    pending_ += text;
+    return;
+  }
+  lineHasText_ = true;
+  const bool holdBackslash = text.ends_with('\\');
+  if (holdBackslash) text.remove_suffix(1);
+  PutLineText(text);
+  if (holdBackslash) pending_.assign(1, '\\');
+}
+
+void DisplayedFormula::Finish() {
   // A formula that ends with a line break has no last line: an empty one would end the paragraph
   // inside the environment.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return !IsSpace(static_cast<unsigned char>(c)); })) {
-    PutFormulaText(reader, text);
-    NewLine(reader);
+  if (lineHasText_) {
+    PutLineText({});
+    NewLine(reader_);
   }
+  pending_.clear();
+  lineHasText_ = false;
+  skipping_ = false;
 
-  reader.WriteCaptionLabel(box);
+  reader_.WriteCaptionLabel(box_);
 
-  std::fprintf(reader.TextStream, "\\end{%s}", environment);
-  if (tableBox) {
-    NewLine(reader);
-    if (captioned) {
-      reader.Input.Seek(box.CaptionPosition);
-      reader.WriteCaption(box.CaptionLength);
+  std::fprintf(reader_.TextStream, "\\end{%s}", environment_);
+  if (box_.BoxKind == BoxTable) {
+    NewLine(reader_);
+    if (box_.CaptionLength != 0) {
+      reader_.Input.Seek(box_.CaptionPosition);
+      reader_.WriteCaption(box_.CaptionLength);
     }
-    PutText(reader, "\\end{table}");
+    PutText(reader_, "\\end{table}");
   }
-  NewLine(reader);
+  NewLine(reader_);
 }

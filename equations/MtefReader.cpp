@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr u8 FirstLongFormVersion = 5;
 // How much of the input behind the walk stays in memory.
 constexpr u64 KeptBehindWalk = 256 * 1024;
+constexpr u64 ForgetStretch = 64 * 1024;
 constexpr u8 ShortHeaderSize = 5;
 constexpr u8 EquationHeaderSize = 28;
 
@@ -293,8 +295,12 @@ void MtefReader::SkipList() {
 }
 
 u8 MtefReader::ReadMtefRecord() {
-  // The records behind the walk are not read again: their memory goes back to the system.
-  if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
+  // The records behind the walk are not read again: their memory goes back to the system, a
+  // stretch at a time.
+  if (Input.Position() > forgotten_ + KeptBehindWalk + ForgetStretch) {
+    forgotten_ = Input.Position() - KeptBehindWalk;
+    InputBytes.Forget(forgotten_);
+  }
   ObjectDescription[0] = '\0';
   const u8 tagByte = Input.U8();
   if (Input.Failed()) return TagEnd;
@@ -624,11 +630,11 @@ void MtefReader::ReadMtefMatrix(u8 options) {
 
 // Accented letters came through TextToMath as accent keywords: they become math accents over the
 // operand that follows them.
-void MtefReader::ExpandAccentKeywords() {
+void MtefReader::ExpandAccentKeywords(std::string& text) {
   for (int entry = 1; entry <= 9; ++entry) {
     const EquationKeyword& keyword = EquationKeywordTable[static_cast<std::size_t>(entry)];
     std::string head;
-    FormulaRest rest(EquationText);
+    FormulaRest rest(text);
     while (SplitAtKeyword(head, rest, keyword.keyword)) {
       FormulaOperands operands;
       std::string operand;
@@ -641,8 +647,38 @@ void MtefReader::ExpandAccentKeywords() {
       ExpandTemplate(*this, head, rest, keyword.formulaTemplate, keyword.keyword, operands);
     }
     head += rest.View();
-    EquationText = std::move(head);
+    text = std::move(head);
   }
+}
+
+void MtefReader::EndEquationLine() {
+  // A function name spelled on goes on in the same line only.
+  functionStart_ = std::string::npos;
+  if (TextStream == nullptr || box_.Placement == BoxInline || LineEnvelope == Envelope::TableRow) {
+    // Inline, the lines make one array whose columns depend on all of them.
+    heldLines_ += EquationText;
+  } else {
+    if (!display_) display_.emplace(*this, box_, true);
+    PutEquationLine(EquationText);
+  }
+  EquationText.clear();
+}
+
+void MtefReader::PutEquationLine(std::string& text) {
+  int balance = 0;
+  int lowest = 0;
+  // Braces of one line that balance only with another's would hold a line break of the display.
+  if (CountFormulaBraces(text.c_str(), balance, lowest)) {
+    if (!std::exchange(bracesWarned_, true)) {
+      DynString formula(text.c_str());
+      FixFormulaBraces(*this, formula, balance, lowest);
+      text = formula.Text();
+    } else {
+      BalanceFormulaBraces(text, balance, lowest);
+    }
+  }
+  if (Contains(text.c_str(), '\002')) ExpandAccentKeywords(text);
+  display_->Put(text);
 }
 
 int MtefReader::FirstPassMtef() {
@@ -655,7 +691,14 @@ int MtefReader::FirstPassMtef() {
   // Operand scans may look at each byte of the equation many times over, never without end.
   budget_ = ScanBudget{256LL * static_cast<long long>(Input.Size() + 1)};
   EquationText.clear();
+  heldLines_.clear();
+  forgotten_ = 0;
   depth_ = 0;
+  InitBoxDescriptor(box_);
+  box_.Placement = 0;
+  box_.SizeMode = 2;
+  box_.ContentKind = 0;
+  box_.CaptionLength = 0;
   MtefVersion = Input.U8();
   longForm_ = MtefVersion >= FirstLongFormVersion;
   InputCharset = GetCharsetConverter(MtefVersion <= 2 ? "mtef2TOinternal" : "unicodeTOinternal");
@@ -669,7 +712,10 @@ int MtefReader::FirstPassMtef() {
   while (!Input.AtEnd() && !Input.Failed()) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(Input.Position()));
     const u8 tagByte = Input.Peek();
-    if (tagByte == TagLine && afterLine) EquationText += " \\nonumber \\\\ ";
+    if (tagByte == TagLine && afterLine) {
+      EndEquationLine();
+      EquationText += " \\nonumber \\\\ ";
+    }
     if (tagByte == TagLine) {
       afterLine = true;
     } else if (tagByte != TagFull) {
@@ -682,20 +728,19 @@ int MtefReader::FirstPassMtef() {
     Warn(N_("MTEF data cut"), _("\nWarning: The MTEF equation ends inside a record; what came before it is kept."));
   }
 
-  if (!EquationText.empty()) {
-    DynString formula(EquationText.c_str());
+  if (display_) {
+    PutEquationLine(EquationText);
+    display_->Finish();
+    display_.reset();
+  } else if (!heldLines_.empty() || !EquationText.empty()) {
+    heldLines_ += EquationText;
+    DynString formula(heldLines_.c_str());
     int balance = 0;
     int lowest = 0;
     FixFormulaBraces(*this, formula, balance, lowest);
     EquationText = formula.Text();
-    if (Contains(EquationText.c_str(), '\002')) ExpandAccentKeywords();
-    BoxDescriptor box;
-    InitBoxDescriptor(box);
-    box.Placement = 0;
-    box.SizeMode = 2;
-    box.ContentKind = 0;
-    box.CaptionLength = 0;
-    PutFormula(*this, EquationText.c_str(), box);
+    if (Contains(EquationText.c_str(), '\002')) ExpandAccentKeywords(EquationText);
+    PutFormula(*this, EquationText.c_str(), box_);
   }
   FinishFirstPass();
   return 1;

@@ -15,11 +15,18 @@
 //   closes a character's embellishments with a second END.
 // - A pile in a slot is one operand, its lines stacked; at the top of the equation its lines are
 //   the equation's lines.
+//
+// A displayed equation of several lines is written a line at a time, as each ends, so that a long
+// one is never held whole: nothing read later reaches back past the start of its line (an operand
+// taken from before a template stops there), and each line gets the braces it lacks.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/DocumentReader.h"
+#include "core/Floats.h"
+#include "equations/FormulaPlacement.h"
 #include "equations/FormulaScan.h"
 
 // How deep records may nest. Each level adds a group or two to the formula, and TeX gives up long
@@ -98,11 +105,23 @@ class MtefReader : public DocumentReader {
   void AppendFunctionLetter(char letter);
   // Cuts the operand that a template or embellishment takes from before it ("0").
   void TakeOperandZero(std::string& head, const char* formulaTemplate, std::string& operand);
-  void ExpandAccentKeywords();
+  void ExpandAccentKeywords(std::string& text);
+  // The text of the equation's line has ended: written when the equation is displayed, else held
+  // until the equation ends.
+  void EndEquationLine();
+  // Writes a line of the displayed equation with its braces completed and its accents expanded.
+  void PutEquationLine(std::string& text);
   // A warning on the message stream, shown for the first few of its kind.
   void Warn(const char* kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+  // The text of the equation's current line; the lines before it are written or held.
   std::string EquationText;
+  std::string heldLines_;
+  BoxDescriptor box_{};
+  std::optional<DisplayedFormula> display_;
+  bool bracesWarned_ = false;
+  // The input before this offset has been given back.
+  u64 forgotten_ = 0;
   u8 MtefVersion = 0;
   bool longForm_ = false;
   int depth_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -52,6 +53,21 @@ u8* ReadRest(ReadSome readSome, u64 limit, u64& size) {
     size += static_cast<u64>(got);
   }
   return block;
+}
+
+// The first needle in the bytes from `from` to `to`, or null. The bytes are looked for by their
+// first, and each occurrence of it checked: memmem steps through short needles a byte at a time,
+// ten times slower on markup, whose needles begin with a '<' that comes every few dozen bytes.
+const u8* FindBytes(const u8* from, const u8* to, std::string_view needle) {
+  const auto first = static_cast<unsigned char>(needle.front());
+  const std::size_t rest = needle.size() - 1;
+  for (const u8* at = from; to - at > static_cast<std::ptrdiff_t>(rest);) {
+    at = static_cast<const u8*>(std::memchr(at, first, static_cast<std::size_t>(to - at) - rest));
+    if (at == nullptr) return nullptr;
+    if (std::memcmp(at + 1, needle.data() + 1, rest) == 0) return at;
+    ++at;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -179,7 +195,9 @@ void MappedInput::Release() {
 }
 
 void MappedInput::Forget(u64 offset) {
-  if (!mapped_) return;
+  // Walks say where they are at every token: within the stretch ahead there is nothing to do, and
+  // a division per token would cost more than the rest.
+  if (!mapped_ || (offset >= forgotten_ && offset - forgotten_ < ForgetStep)) return;
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   const u64 end = std::min(offset, size_) / page * page;
   // What lies between here and where the walk was may be read again, and then given back again.
@@ -219,7 +237,7 @@ const u8* MappedInput::FindAhead(const u8* from, const u8* to, std::string_view 
     }
     // A needle may begin in this stretch and end in the next.
     const u8* searched = std::min<const u8*>(to, stretch + needle.size() - 1);
-    const auto* found = static_cast<const u8*>(memmem(at, static_cast<std::size_t>(searched - at), needle.data(), needle.size()));
+    const u8* found = FindBytes(at, searched, needle);
     const u8* behind = found != nullptr ? found : searched;
     if (ours) {
       const u64 window = static_cast<u64>(behind - data_) / FaultWindow * FaultWindow;

@@ -196,6 +196,46 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PutFormulaTest, testing::ValuesIn(PlacementCases
                            return std::string(param.param.name);
                          });
 
+// A displayed formula written in parts, cut anywhere (between the backslashes of a line break, in
+// the blanks after one, in a last line of blanks), is written as the whole formula is, with the
+// same line records.
+TEST(PutFormulaTest, PartsOfADisplayAreWrittenAsTheWhole) {
+  const char* const formulas[] = {
+      "a \\nonumber \\\\ b \\nonumber \\\\ c",
+      "a\\\\\\b",           // three backslashes: the line breaks at the first two
+      "\\\\ a \\\\\n  \n b",  // a line break first, blanks and line feeds after one
+      "a \\\\   ",          // a last line of blanks is no line
+      "  a\\",              // a backslash at the end
+      "\n x \n\\\\",          // a line feed in a line
+      "",
+  };
+  for (const char* formula : formulas) {
+    SCOPED_TRACE(formula);
+    BoxDescriptor box;
+    box.Placement = Floating;
+    PlacedReader whole;
+    PutFormula(whole.reader, formula, box);
+    const std::string text(formula);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      for (std::size_t second = cut; second <= text.size(); ++second) {
+        SCOPED_TRACE(testing::Message() << cut << ", " << second);
+        PlacedReader parts;
+        DisplayedFormula display(parts.reader, box, true);
+        display.Put(std::string_view(text).substr(0, cut));
+        display.Put(std::string_view(text).substr(cut, second - cut));
+        display.Put(std::string_view(text).substr(second));
+        display.Finish();
+        std::string expected = whole.Text();
+        if (expected.starts_with("\\begin{displaymath}")) expected.replace(7, 11, "eqnarray*");
+        if (expected.find("\\end{displaymath}") != std::string::npos)
+          expected.replace(expected.find("\\end{displaymath}") + 5, 11, "eqnarray*");
+        EXPECT_EQ(parts.Text(), expected);
+        EXPECT_EQ(parts.LineRecords(), whole.LineRecords());
+      }
+    }
+  }
+}
+
 // A displayed formula leaves a centred line and ends the line it follows with a soft return.
 TEST(PutFormulaTest, DisplayResetsTheLineLayout) {
   PlacedReader placed;

@@ -237,6 +237,37 @@ TEST(MappedInputTest, ASearchAheadFindsAsMemmemAndGivesBackWhatItPassed) {
   EXPECT_EQ(input.FindAhead(data, end, ""), nullptr);
 }
 
+// Markup is full of the first byte of the needles looked for: each occurrence is a start that
+// fails or matches, up to the last byte the needle may end on.
+TEST(MappedInputTest, ASearchAheadTriesEveryStartOfItsNeedle) {
+  const struct {
+    std::string text;
+    std::string needle;
+  } cases[] = {
+      {"<p><c><<d name=\"x\">", "<d"},  // a start right after a failed one
+      {"<<<<<<<<", "<d"},                 // every start fails
+      {"<da<d", "<d"},
+      {"ab<d", "<d"},                     // the needle ends where the bytes do
+      {"ab<", "<d"},                      // its first byte is the last one
+      {"<sectio<section", "<section"},
+      {"d", "d"},
+      {"", "<d"},
+  };
+  const MappedInput input;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto* bytes = reinterpret_cast<const u8*>(c.text.data());
+    for (std::size_t from = 0; from <= c.text.size(); ++from) {
+      for (std::size_t to = from; to <= c.text.size(); ++to) {
+        const u8* found = input.FindAhead(bytes + from, bytes + to, c.needle);
+        const std::size_t expected = c.text.substr(0, to).find(c.needle, from);
+        EXPECT_EQ(found == nullptr ? std::string::npos : static_cast<std::size_t>(found - bytes), expected)
+            << from << ".." << to;
+      }
+    }
+  }
+}
+
 TEST(MappedInputTest, OpenTakesFilesAndPipesAndSaysWhyItCannot) {
   const std::string document = Document();
   ScratchDir dir;
