@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp6Boxes.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -206,8 +207,7 @@ void Wp6Reader::CopyPlainText() {
       Attributes.opened < Attributes.count || Attributes.mathStart != 0)
     return;
   const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
-  std::size_t length = 0;
-  while (length < rest.size() && plainText_[rest[length]]) ++length;
+  const std::size_t length = ByteRunLength(rest, plainText_);
   if (length == 0) return;
   std::size_t from = 0;
   for (std::size_t i = 0; i < length; ++i) {

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpMac3Groups.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -89,8 +90,7 @@ void WpMac3Reader::CopyPlainText(i64 end) {
   if (static_cast<i64>(ObjectPosition) >= bound) return;
   const std::span<const u8> rest =
       Input.Sub(ObjectPosition, static_cast<u64>(bound - static_cast<i64>(ObjectPosition))).Bytes();
-  std::size_t length = 0;
-  while (length < rest.size() && plainText_[rest[length]]) ++length;
+  const std::size_t length = ByteRunLength(rest, plainText_);
   if (length == 0) return;
   std::fwrite(rest.data(), 1, length, TextStream);
   ObjectPosition += static_cast<u32>(length);
