@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpChecks.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -179,8 +180,7 @@ void Wp4Reader::CopyPlainText() {
       Attributes.opened < Attributes.count || Attributes.mathStart != 0)
     return;
   const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
-  std::size_t length = 0;
-  while (length < rest.size() && plainText_[rest[length]]) ++length;
+  const std::size_t length = ByteRunLength(rest, plainText_);
   if (length == 0) return;
   std::fwrite(rest.data(), 1, length, TextStream);
   ObjectPosition += static_cast<u32>(length);

@@ -268,13 +268,16 @@ const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode) {
 void Wp5Reader::FindPlainText() {
   plainText_.fill(false);
   const Wp5CodeRow* blank = FindWp5CodeRow(' ', 0);
-  plainText_[' '] = CodeFilters.Acts(Nesting::Main, ' ') && blank != nullptr && blank->handler == Blank;
+  const auto actsInText = [this](u8 code) {
+    return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
+  };
+  plainText_[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp5CodeRow* row = FindWp5CodeRow(code, 0);
       const char* text = CharToLatex(code, this, InputCharset);
-      plainText_[code] = CodeFilters.Acts(Nesting::Main, code) && row != nullptr && row->handler == TextCharacter &&
+      plainText_[code] = actsInText(code) && row != nullptr && row->handler == TextCharacter &&
                          text[0] == c && text[1] == '\0';
     }
   }

@@ -28,13 +28,15 @@ void PutBoth(Wp5Reader& reader, const char* text) {
 // The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
 // soft ones become blanks.
 void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
-  WalkText(reader, from, to, [&reader](u8 code) {
-    if (code == 0x0A || code == 0x0C)
+  WalkText(reader, from, to, [&reader, to](u8 code) {
+    if (code == 0x0A || code == 0x0C) {
       BreakNoteLine(reader, "\\\\ ");
-    else if (code == 0x0B || code == 0x0D)
+    } else if (code == 0x0B || code == 0x0D) {
       PutText(reader, " ");
-    else
+    } else {
       reader.HandleWp5Object();
+      reader.CopyPlainText(to);
+    }
     return true;
   });
 }

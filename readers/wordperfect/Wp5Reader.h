@@ -22,6 +22,9 @@ class Wp5Reader : public DocumentReader {
   // Converts one object at the input position; ObjectCode holds its code when the caller has read
   // it, else 0. The Far East edition replaces it.
   virtual void HandleWp5Object();
+  // Copies the run of plain bytes, up to end, that follows a character written to the main text or
+  // to a note.
+  void CopyPlainText(i64 end);
 
   int FirstPassWp5();
   void ReadWp5Prefix();
@@ -48,11 +51,9 @@ class Wp5Reader : public DocumentReader {
   void SizeWp5Object(WpObject& object);
   // Acts on the object as the code table says.
   void RunWp5Code(WpObject& object);
-  // The bytes that the main text's rows write as they stand: letters and digits that convert to
-  // themselves, and the blank.
+  // The bytes that the rows of the main text and of notes write as they stand: letters and digits
+  // that convert to themselves, and the blank.
   void FindPlainText();
-  // Copies the run of such bytes that follows a character written to the main text.
-  void CopyPlainText();
 
   i64 inputEnd_ = 0;
   std::array<bool, 256> plainText_ = {};

@@ -406,14 +406,17 @@ const Wp6CodeRow* FindWp6CodeRow(u8 code, u8 subcode) {
 void Wp6Reader::FindPlainText() {
   std::fill(std::begin(plainText_), std::end(plainText_), false);
   const Wp6CodeRow* blank = FindWp6CodeRow(0x80, 0);
-  plainText_[0x80] = CodeFilters.Acts(Nesting::Main, 0x80) && blank != nullptr && blank->handler == Blank;
+  const auto actsInText = [this](u8 code) {
+    return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
+  };
+  plainText_[0x80] = actsInText(0x80) && blank != nullptr && blank->handler == Blank;
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp6CodeRow* row = FindWp6CodeRow(code, 0);
       const char* text = CharToLatex(code, this, InputCharset);
-      plainText_[code] = CodeFilters.Acts(Nesting::Main, code) && row != nullptr && row->handler == TextCharacter &&
-                         text[0] == c && text[1] == '\0';
+      plainText_[code] =
+          actsInText(code) && row != nullptr && row->handler == TextCharacter && text[0] == c && text[1] == '\0';
     }
   }
 }

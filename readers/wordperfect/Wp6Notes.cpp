@@ -144,6 +144,7 @@ void ConvertNoteText(Wp6Reader& r, const Wp6Text& text, bool endnote) {
         NewLine(r);
       }
       r.HandleWp6Object();
+      r.CopyPlainText(text.end);
     }
     return true;
   });

@@ -57,6 +57,9 @@ class Wp6Reader : public DocumentReader {
   // Converts one object at the input position; ObjectCode holds its code when the caller has read
   // it, else 0.
   void HandleWp6Object();
+  // Copies the run of plain bytes, up to end, that follows a character written to the main text or
+  // to a note.
+  void CopyPlainText(i64 end);
 
   // Reads entry n of the index; true means that it must not be used. Entry 0 is the index's own
   // header and never a reference; an entry that lies outside the index or whose data lies outside
@@ -92,7 +95,6 @@ class Wp6Reader : public DocumentReader {
   // Acts on the object as the code table says.
   void RunWp6Code(WpObject& object);
   void FindPlainText();
-  void CopyPlainText();
 
   i64 inputEnd_ = 0;
   u16 resourceCount_ = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -302,6 +303,24 @@ const WpMac3CodeRow WpMac3CodeTable[] = {
 const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode) {
   static const WpCodeRowIndex<WpMac3CodeRow> index(WpMac3CodeTable);
   return index.Find(code, subcode);
+}
+
+void WpMac3Reader::FindPlainText() {
+  plainText_.fill(false);
+  const auto actsInText = [this](u8 code) {
+    return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
+  };
+  const WpMac3CodeRow* blank = FindWpMac3CodeRow(' ', 0);
+  plainText_[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
+  // A character without a row of its own is written as it converts.
+  for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
+    for (char c = first; c <= last; ++c) {
+      const u8 code = static_cast<u8>(c);
+      const char* text = CharToLatex(code, this, nullptr);
+      plainText_[code] =
+          actsInText(code) && FindWpMac3CodeRow(code, 0) == nullptr && text[0] == c && text[1] == '\0';
+    }
+  }
 }
 
 void WpMac3ExtChar(WpMac3Reader& r, WpObject& object, bool write) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "charsets/CharsetConverter.h"
@@ -12,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpMac3Groups.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ int WpMac3Reader::FirstPassWpMac3() {
     WpSeek(*this, DocumentStart);
   }
 
+  FindPlainText();
   ObjectPosition = DocumentStart;
   while (static_cast<i64>(ObjectPosition) < inputEnd_) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(ObjectPosition));
@@ -66,10 +69,32 @@ int WpMac3Reader::FirstPassWpMac3() {
     HandleWpMac3Object();
     // A group that claims to end before it began cannot move the walk backwards.
     if (ObjectPosition <= at) ObjectPosition = at + 1;
+    CopyPlainText(inputEnd_);
   }
 
   FinishFirstPass();
   return 1;
+}
+
+void WpMac3Reader::CopyPlainText(i64 end) {
+  // Each of these bytes would go through the whole object frame to be written as it stands, and
+  // they are most of a document. Once a character has been written to the text, the line holds
+  // text, the Latin script is set and the attributes are open: what each byte's row would do then
+  // is to write it, and so the run is written at once. A log shows every byte, so it needs the frame.
+  if (LogStream != nullptr || FontCharset != nullptr ||
+      (NestingMode != Nesting::Main && NestingMode != Nesting::Text) || LineState != LineStatus::HasText ||
+      CurrentScript != ScriptLatin || WantedScript != ScriptLatin || Attributes.opened < Attributes.count ||
+      Attributes.mathStart != 0)
+    return;
+  const i64 bound = std::min(end, inputEnd_);
+  if (static_cast<i64>(ObjectPosition) >= bound) return;
+  const std::span<const u8> rest =
+      Input.Sub(ObjectPosition, static_cast<u64>(bound - static_cast<i64>(ObjectPosition))).Bytes();
+  const std::size_t length = ByteRunLength(rest, plainText_);
+  if (length == 0) return;
+  std::fwrite(rest.data(), 1, length, TextStream);
+  ObjectPosition += static_cast<u32>(length);
+  WpSeek(*this, ObjectPosition);
 }
 
 void WpMac3Reader::ReadMacResourceMap() {

@@ -4,6 +4,7 @@
 // document area: text, single-byte codes 0x80-0xBF, fixed-length groups 0xC0-0xCF and big-endian
 // groups 0xD0-0xFF (code, subcode, u16 length n, n bytes; the last four repeat the length, the
 // subcode and the code), walked with the common object frame.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ class WpMac3Reader : public DocumentReader {
   int FirstPassWpMac3();
   // Converts one object at ObjectPosition; ObjectCode holds its code when the caller has read it.
   void HandleWpMac3Object();
+  // Copies the run of plain bytes, up to end, that follows a character written to the main text or
+  // to a note.
+  void CopyPlainText(i64 end);
   // Reads the resource fork's header, data and map (what it finds goes to the log); a part that does
   // not lie inside the fork is reported and left out.
   void ReadMacResourceMap();
@@ -68,12 +72,16 @@ class WpMac3Reader : public DocumentReader {
   void BuildCodeFilters();
   void SizeObject(WpObject& object);
   void RunCode(WpObject& object);
+  // The bytes that the rows of the main text and of notes write as they stand: letters and digits
+  // that convert to themselves, and the blank.
+  void FindPlainText();
   void WriteLogLine(const WpObject& object, bool acted);
   // Where the fork's resource data begins and ends in the file.
   i64 ResourceDataBegin() const { return i64{16} + DataStart; }
   i64 ResourceDataEnd() const { return ResourceDataBegin() + DataSize; }
 
   i64 inputEnd_ = 0;
+  std::array<bool, 256> plainText_ = {};
 };
 
 // The total length of the fixed-length groups 0xC0-0xCF, code bytes included.

@@ -50,13 +50,16 @@ void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
     return;
   }
   Note note(r, endnote ? NoteKind::Endnote : NoteKind::Footnote);
-  WalkWpMac3Text(r, CursorOf(data), EndOf(data), [&r](u8 code) {
-    if (code == 0x0A || code == 0x0C)
+  const i64 end = EndOf(data);
+  WalkWpMac3Text(r, CursorOf(data), end, [&r, end](u8 code) {
+    if (code == 0x0A || code == 0x0C) {
       BreakNoteLine(r, "\\\\ ");
-    else if (code == 0x0B || code == 0x0D)
+    } else if (code == 0x0B || code == 0x0D) {
       PutText(r, " ");
-    else
+    } else {
       r.HandleWpMac3Object();
+      r.CopyPlainText(end);
+    }
     return true;
   });
   note.End();

@@ -124,6 +124,12 @@ std::vector<Case> Cases() {
        {"A\\footnote{N}"},
        {},
        {"[Footnote]"}},
+      // The group's closing copy of its length (0x61, 0) follows the text: no letter of the note.
+      {"footnote whose closing length reads as a letter",
+       Doc().Text("A").Group(0xD6, 0, FootnoteData(std::string(77, 'x') + "y")).Text(" b").Code(0x0A).Bytes(),
+       {"A\\footnote{" + std::string(77, 'x') + "y} b"},
+       {"ya"},
+       {"[Footnote]"}},
       {"footnote: hard returns break the line, soft ones are blanks",
        Doc().Text("A").Group(0xD6, 0, FootnoteData("one\x0Atwo\x0Dthree")).Code(0x0A).Bytes(),
        {"A\\footnote{one\\\\ two three}"},
@@ -390,6 +396,14 @@ TEST_P(Wp5NotesTest, ConvertsToLatex) {
   if (c.compiles && HaveLatex()) {
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
   }
+}
+
+// Without a log the runs of plain letters skip the object frame: the text must come out the same.
+TEST_P(Wp5NotesTest, WithoutALogTheSameLatex) {
+  const Case& c = GetParam();
+  Converted logged = Convert(c.document, c.safeMode, c.setup);
+  Converted unlogged = ConvertWp5(c.document, {.safeMode = c.safeMode, .withLog = false, .setup = c.setup});
+  EXPECT_EQ(unlogged.latex, logged.latex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, Wp5NotesTest, ::testing::ValuesIn(Cases()), CaseName());

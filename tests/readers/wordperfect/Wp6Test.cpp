@@ -68,6 +68,15 @@ TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
   }
 }
 
+// Without a log the runs of plain letters skip the object frame: the text must come out the same.
+TEST_P(Wp6DocumentTest, WithoutALogTheSameLatex) {
+  const Case& c = GetParam();
+  const std::string document = c.build().Bytes();
+  const WpConverted logged = ConvertWp6(document, {.setup = c.setup});
+  const WpConverted unlogged = ConvertWp6(document, {.withLog = false, .setup = c.setup});
+  EXPECT_EQ(unlogged.latex, logged.latex);
+}
+
 const Case CodeCases[] = {
     {"BlankIs0x80", [] { return Doc().Text("Hi").Code(0x80).Text("x"); }, {"Hi x"}},
     // The single bytes 0x01-0x20 are accented letters: 0x0F the é of "Pézenas" in a real document.

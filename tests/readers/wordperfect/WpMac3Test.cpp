@@ -256,11 +256,11 @@ std::vector<Case> Cases() {
 
 class WpMac3Test : public ::testing::TestWithParam<Case> {};
 
-WpConverted Convert(const std::string& bytes, const std::function<void()>& setup) {
+WpConverted Convert(const std::string& bytes, const std::function<void()>& setup, bool withLog = true) {
   const long start =
       bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
   WpMac3Reader reader;
-  return ConvertWithReader(reader, bytes, {.start = start, .setup = setup});
+  return ConvertWithReader(reader, bytes, {.withLog = withLog, .start = start, .setup = setup});
 }
 
 TEST_P(WpMac3Test, ConvertsToLatex) {
@@ -275,6 +275,14 @@ TEST_P(WpMac3Test, ConvertsToLatex) {
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
   }
+}
+
+// Without a log the runs of plain letters skip the object frame: the text must come out the same.
+TEST_P(WpMac3Test, WithoutALogTheSameLatex) {
+  const Case& c = GetParam();
+  WpConverted logged = Convert(c.document, c.setup);
+  WpConverted unlogged = Convert(c.document, c.setup, false);
+  EXPECT_EQ(unlogged.latex, logged.latex);
 }
 
 // An independent reader of Macintosh documents finds no word that the conversion leaves out, but in
