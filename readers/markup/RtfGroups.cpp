@@ -507,10 +507,12 @@ void RtfReader::OpenRtfTable(TableFormat format) {
   Describe("trowd");
 }
 
+bool RtfReader::TableMayOpenAtRowEnd() const {
+  return !table && state.inTableParagraph && state.destination == RtfDestination::Text && NestingDepth == mainDepth;
+}
+
 void RtfReader::OpenTableFromRowEnd() {
-  if (table || !state.inTableParagraph || state.destination != RtfDestination::Text || NestingDepth != mainDepth ||
-      Input.Position() < rowSearchEnd || !NestingAllowed(*this))
-    return;
+  if (!TableMayOpenAtRowEnd() || Input.Position() < rowSearchEnd || !NestingAllowed(*this)) return;
   ByteView ahead = Input;
   if (!FindDefinitionAtRowEnd(ahead)) {
     rowSearchEnd = ahead.Position();

@@ -51,6 +51,10 @@ constexpr u64 ProgressStep = 4096;
 // one token (a footnote looks at the word after it) and gathers a picture's data as it goes.
 constexpr u64 KeptBehindWalk = 256 * 1024;
 
+// The longest run of characters read at once, so that the walk still gives memory back and shows
+// its progress in a document of one long line.
+constexpr std::size_t MaxRun = 64 * 1024;
+
 }  // namespace
 
 const RtfKeywordRow* FindRtfKeyword(const char* keyword) {
@@ -79,6 +83,13 @@ int RtfReader::FirstPassRtf() {
       if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
     }
     ObjectPosition = static_cast<u32>(Input.Position());
+    // Characters that a \u still takes as its substitutes are counted token by token.
+    if (substitutesLeft == 0) {
+      if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
+        ParseRtfRun(run);
+        continue;
+      }
+    }
     const RtfToken token = ReadRtfToken(Input);
     if (token.kind == RtfTokenKind::End) break;
     if (!ProcessRtfToken(token)) break;
@@ -288,6 +299,54 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
   FormatText();
   CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
   PutRtfCharacter(c, converter);
+}
+
+void RtfReader::ParseRtfRun(std::string_view run) {
+  if (!InText()) {
+    for (const char c : run) GatherChar(static_cast<u8>(c), false);
+    Input.Skip(run.size());
+    return;
+  }
+  // Up to the first character put, each goes on its own, at its place in the input: it may begin a
+  // table's row, and the format comes before it. Then the row and the format stand for the run,
+  // unless a table may still open where the input is further on, or a double-byte character is
+  // half read.
+  std::size_t i = 0;
+  for (bool put = false; i < run.size() && (!put || leadByte >= 0 || TableMayOpenAtRowEnd()); ++i) {
+    const u8 c = static_cast<u8>(run[i]);
+    Input.Skip(1);
+    ParseRtfChar(c, false);
+    put = put || c >= 0x20 || c == '\t';
+  }
+  CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
+  const std::array<bool, 256>& own = OwnBytesOf(converter);
+  const std::size_t start = i;
+  while (i < run.size()) {
+    const u8 c = static_cast<u8>(run[i]);
+    // Once the script is Latin, a character of no script leaves it as it is.
+    if (own[c] && WantedScript == ScriptLatin) {
+      std::size_t end = i + 1;
+      while (end < run.size() && own[static_cast<u8>(run[end])]) ++end;
+      CharacterRun(*this, run.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (state.doubleByteFont != 0 && IsLeadByte(state.doubleByteFont, c)) break;
+    if (c >= 0x20 || c == '\t') PutRtfCharacter(c == '\t' ? ' ' : c, converter);
+    ++i;
+  }
+  Input.Skip(i - start);
+}
+
+const std::array<bool, 256>& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
+  for (const OwnBytes& bytes : ownBytes)
+    if (bytes.filled && bytes.converter == converter) return bytes.own;
+  OwnBytes& bytes = ownBytes[nextOwnBytes];
+  nextOwnBytes = (nextOwnBytes + 1) % ownBytes.size();
+  bytes.filled = true;
+  bytes.converter = converter;
+  for (u16 c = 0; c < 0x80; ++c) bytes.own[c] = IsOwnLatexChar(c) && (converter == nullptr || converter->ConvertCode(c) == c);
+  return bytes.own;
 }
 
 void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {

@@ -4,6 +4,7 @@
 // plain characters. Each group starts with the state of the group around it and gets it back at its
 // closing brace; a group whose first control word names a destination (a font table, a footnote, a
 // picture ...) belongs to that destination up to its closing brace, where the destination ends.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ struct RtfToken {
 // Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
 // A malformed "\'" takes at most two bytes with it, never a brace or a backslash.
 RtfToken ReadRtfToken(ByteView& input);
+// The characters at the cursor that are tokens of their own, up to the first brace, backslash or
+// line end, at most limit bytes: what ReadRtfToken would read one at a time as Char tokens.
+std::string_view PlainRtfRun(const ByteView& input, std::size_t limit);
 
 // What the text of a group is.
 enum class RtfDestination : u8 {
@@ -146,8 +150,13 @@ class RtfReader : public DocumentReader {
   bool PopRtfState();
   // Converts one byte of text in the group's font or code page, or gathers it for the destination.
   void ParseRtfChar(u8 c, bool hexEscaped);
+  // The characters of a run at the cursor (PlainRtfRun), each as ParseRtfChar takes it; the input
+  // is left after the run, or before a double-byte character's lead byte, which goes on its own.
+  void ParseRtfRun(std::string_view run);
   // A character of the text through the converter, in the script it belongs to.
   void PutRtfCharacter(u16 code, CharsetConverter* converter);
+  // The bytes that go to the output as they stand through the converter (OwnBytes).
+  const std::array<bool, 256>& OwnBytesOf(const CharsetConverter* converter);
   bool InText() const;
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;
@@ -190,6 +199,8 @@ class RtfReader : public DocumentReader {
   // A table paragraph before any row definition: writers that define a row after its cells
   // (\trowd ... \row at its end) have the table opened from that definition.
   void OpenTableFromRowEnd();
+  // Whether text here may open a table from a row defined at its end (OpenTableFromRowEnd).
+  bool TableMayOpenAtRowEnd() const;
   void OpenRtfTable(TableFormat format);
   void CloseTable();
   // A paragraph ends: \par.
@@ -217,6 +228,15 @@ class RtfReader : public DocumentReader {
   // The character format last made the output's, and whether the output may have changed since.
   CharFormat appliedFormat;
   bool formatDirty = true;
+  // The bytes below 0x80 that a converter takes to themselves and that are their own text: in a
+  // run, those go to the output as they stand. Kept for the few converters a document uses.
+  struct OwnBytes {
+    bool filled = false;
+    const CharsetConverter* converter = nullptr;
+    std::array<bool, 256> own{};
+  };
+  std::array<OwnBytes, 4> ownBytes;
+  std::size_t nextOwnBytes = 0;
   // The open table and its row.
   std::unique_ptr<Table> table;
   int tableColumns = 0;

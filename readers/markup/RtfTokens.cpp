@@ -2,6 +2,7 @@
 // reader itself, as bytes.
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "readers/markup/RtfReader.h"
 
@@ -19,6 +20,9 @@ int HexValue(u8 c) {
 
 // The bytes that give a document its structure: a malformed escape never swallows them.
 bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
+
+// The bytes that begin a token other than a character.
+bool IsTokenStart(u8 c) { return IsStructural(c) || c == '\r' || c == '\n'; }
 
 void ReadHexEscape(ByteView& input, RtfToken& token) {
   int value = 0;
@@ -62,6 +66,14 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
 }
 
 }  // namespace
+
+std::string_view PlainRtfRun(const ByteView& input, std::size_t limit) {
+  const std::span<const u8> rest = input.Rest().Bytes();
+  const std::size_t end = rest.size() < limit ? rest.size() : limit;
+  std::size_t length = 0;
+  while (length < end && !IsTokenStart(rest[length])) ++length;
+  return {reinterpret_cast<const char*>(rest.data()), length};
+}
 
 RtfToken ReadRtfToken(ByteView& input) {
   RtfToken token;
