@@ -208,6 +208,7 @@ void RtfReader::EndFontEntry(RtfGroup& group) {
     font.name = Trimmed(group.data);
     if (!font.name.empty() && font.name.back() == ';') font.name.pop_back();
     font.charset = group.fontCharset;
+    font.codePage = FontCodePage(font);
   }
   group.fontNumber = -1;
   group.fontCharset = -1;
@@ -228,7 +229,7 @@ void RtfReader::RtfSelectFont(i32 number) {
     state.doubleByteFont = 0;
     return;
   }
-  state.format.fontCharset = FontCodePage(found->second);
+  state.format.fontCharset = found->second.codePage;
   state.doubleByteFont = IsDoubleByteSet(found->second.charset) ? static_cast<u8>(found->second.charset) : 0;
   Describe("Font:%ld", static_cast<long>(number));
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/AttributeStack.h"
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
 #include "utils/ByteView.h"
@@ -41,8 +42,11 @@ struct RtfToken {
   RtfTokenKind kind = RtfTokenKind::End;
   u8 byte = 0;  // Char and Hex: the byte; Symbol: the character
   char keyword[RtfKeywordCapacity + 1] = {};
+  u8 keywordLength = 0;
   i32 param = 0;  // saturates at the bounds of 32 bits
   bool hasParam = false;
+
+  std::string_view Keyword() const { return {keyword, keywordLength}; }
 };
 
 // Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
@@ -80,10 +84,12 @@ struct RtfProperties {
   u8 facingp = 0, landscape = 0;
 };
 
-// A font of the font table: its name and its character set (-1: none declared).
+// A font of the font table: its name, its character set (-1: none declared) and the converter
+// its characters go through (null: the document's code page).
 struct RtfFont {
   std::string name;
   i32 charset = -1;
+  CharsetConverter* codePage = nullptr;
 };
 
 // The picture kinds of \pict, by the extension their file gets. A \dibitmap is a bitmap without
@@ -151,7 +157,7 @@ class RtfReader : public DocumentReader {
   // Converts one byte of text in the group's font or code page, or gathers it for the destination.
   void ParseRtfChar(u8 c, bool hexEscaped);
   // The characters of a run at the cursor (PlainRtfRun), each as ParseRtfChar takes it; the input
-  // is left after the run, or before a double-byte character's lead byte, which goes on its own.
+  // is left after the run.
   void ParseRtfRun(std::string_view run);
   // A character of the text through the converter, in the script it belongs to.
   void PutRtfCharacter(u16 code, CharsetConverter* converter);
@@ -207,6 +213,8 @@ class RtfReader : public DocumentReader {
   void RtfParagraph();
   // Puts the character format in force before text.
   void FormatText();
+  // Whether the output holds what it held right after the format in force was made its own.
+  bool OutputAsApplied() const;
 
   void WritePicture(RtfGroup& group);
   void ConvertObject(RtfGroup& group);
@@ -228,6 +236,11 @@ class RtfReader : public DocumentReader {
   // The character format last made the output's, and whether the output may have changed since.
   CharFormat appliedFormat;
   bool formatDirty = true;
+  // What the output held right after that format was made its own: while it holds the same, making
+  // the same format its own again would change nothing.
+  bool formatApplied = false;
+  AttributeStack appliedAttributes;
+  CharFormatContext appliedContext;
   // The bytes below 0x80 that a converter takes to themselves and that are their own text: in a
   // run, those go to the output as they stand. Kept for the few converters a document uses.
   struct OwnBytes {
