@@ -343,7 +343,7 @@ constexpr auto ControlWordIndex = [] {
 }();
 
 // The words that act in groups whose text is not converted: the ones that gather or skip data.
-constexpr bool ActsOutsideText(Handler handler) {
+bool ActsOutsideText(Handler handler) {
   return handler == Star || handler == Binary || handler == FontCharset || handler == Font || handler == ColourComponent ||
          handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == Mac ||
          handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
@@ -353,24 +353,24 @@ constexpr bool ActsOutsideText(Handler handler) {
          handler == Bookmark || handler == FieldInstruction || handler == ObjectData || handler == Tab;
 }
 
-constexpr auto ActsOutsideTextAt = [] {
-  std::array<bool, std::size(ControlWords)> acts{};
-  for (std::size_t place = 0; place < acts.size(); ++place) acts[place] = ActsOutsideText(ControlWords[place].handler);
-  return acts;
-}();
-
 }  // namespace
 
 bool RtfReader::HandleControlWord(const RtfToken& token) {
   const int place = ControlWordIndex.Find(token.Keyword());
   if (place < 0) return false;
+  // Whether each row acts outside text, worked out once: a word is looked up far more often.
+  static const auto actsOutsideText = [] {
+    std::array<bool, std::size(ControlWords)> acts{};
+    for (std::size_t row = 0; row < acts.size(); ++row) acts[row] = ActsOutsideText(ControlWords[row].handler);
+    return acts;
+  }();
   const Handler handler = ControlWords[place].handler;
   if (state.destination == RtfDestination::Skip) {
     // A skipped group still reads its binary data as data.
     if (handler == Binary) RtfBinary(token.hasParam ? token.param : 0);
     return true;
   }
-  if (!ActsOutsideTextAt[place] && !InText()) return true;
+  if (!actsOutsideText[place] && !InText()) return true;
   handler(*this, token);
   return true;
 }
