@@ -1,14 +1,15 @@
 // The control words that the RTF reader handles itself, one row each, in the order of the design;
 // the words after them are the ones that documents need beyond it. Every other word goes to the
 // keyword table.
+#include <array>
 #include <string_view>
-#include <unordered_map>
 
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
 #include "core/RunState.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/RtfReader.h"
+#include "utils/WordIndex.h"
 
 namespace {
 
@@ -335,6 +336,12 @@ constexpr ControlWord ControlWords[] = {
     {"enspace", Tab},
 };
 
+constexpr auto ControlWordIndex = [] {
+  WordIndex<256> index;
+  for (int place = 0; place < static_cast<int>(std::size(ControlWords)); ++place) index.Add(ControlWords[place].name, place);
+  return index;
+}();
+
 // The words that act in groups whose text is not converted: the ones that gather or skip data.
 bool ActsOutsideText(Handler handler) {
   return handler == Star || handler == Binary || handler == FontCharset || handler == Font || handler == ColourComponent ||
@@ -349,19 +356,21 @@ bool ActsOutsideText(Handler handler) {
 }  // namespace
 
 bool RtfReader::HandleControlWord(const RtfToken& token) {
-  static const std::unordered_map<std::string_view, Handler> words = [] {
-    std::unordered_map<std::string_view, Handler> map;
-    for (const ControlWord& word : ControlWords) map.emplace(word.name, word.handler);
-    return map;
+  const int place = ControlWordIndex.Find(token.Keyword());
+  if (place < 0) return false;
+  // Whether each row acts outside text, worked out once: a word is looked up far more often.
+  static const auto actsOutsideText = [] {
+    std::array<bool, std::size(ControlWords)> acts{};
+    for (std::size_t row = 0; row < acts.size(); ++row) acts[row] = ActsOutsideText(ControlWords[row].handler);
+    return acts;
   }();
-  const auto found = words.find(token.keyword);
-  if (found == words.end()) return false;
+  const Handler handler = ControlWords[place].handler;
   if (state.destination == RtfDestination::Skip) {
     // A skipped group still reads its binary data as data.
-    if (found->second == Binary) RtfBinary(token.hasParam ? token.param : 0);
+    if (handler == Binary) RtfBinary(token.hasParam ? token.param : 0);
     return true;
   }
-  if (!InText() && !ActsOutsideText(found->second)) return true;
-  found->second(*this, token);
+  if (!actsOutsideText[place] && !InText()) return true;
+  handler(*this, token);
   return true;
 }

@@ -208,6 +208,7 @@ void RtfReader::EndFontEntry(RtfGroup& group) {
     font.name = Trimmed(group.data);
     if (!font.name.empty() && font.name.back() == ';') font.name.pop_back();
     font.charset = group.fontCharset;
+    font.codePage = FontCodePage(font);
   }
   group.fontNumber = -1;
   group.fontCharset = -1;
@@ -228,7 +229,7 @@ void RtfReader::RtfSelectFont(i32 number) {
     state.doubleByteFont = 0;
     return;
   }
-  state.format.fontCharset = FontCodePage(found->second);
+  state.format.fontCharset = found->second.codePage;
   state.doubleByteFont = IsDoubleByteSet(found->second.charset) ? static_cast<u8>(found->second.charset) : 0;
   Describe("Font:%ld", static_cast<long>(number));
 }
@@ -507,10 +508,12 @@ void RtfReader::OpenRtfTable(TableFormat format) {
   Describe("trowd");
 }
 
+bool RtfReader::TableMayOpenAtRowEnd() const {
+  return !table && state.inTableParagraph && state.destination == RtfDestination::Text && NestingDepth == mainDepth;
+}
+
 void RtfReader::OpenTableFromRowEnd() {
-  if (table || !state.inTableParagraph || state.destination != RtfDestination::Text || NestingDepth != mainDepth ||
-      Input.Position() < rowSearchEnd || !NestingAllowed(*this))
-    return;
+  if (!TableMayOpenAtRowEnd() || Input.Position() < rowSearchEnd || !NestingAllowed(*this)) return;
   ByteView ahead = Input;
   if (!FindDefinitionAtRowEnd(ahead)) {
     rowSearchEnd = ahead.Position();

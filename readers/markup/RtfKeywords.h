@@ -1,6 +1,8 @@
 #pragma once
 // The keyword table: the control words that the RTF reader does not handle itself, each a row that
 // stores a property of the group, skips a destination or acts specially.
+#include <string_view>
+
 #include "utils/typedfs.h"
 
 enum class RtfKeywordKind : u8 { Property, Destination, Special };
@@ -25,4 +27,4 @@ constexpr int RtfKeywordCount = 59;
 extern const RtfKeywordRow RtfKeywordTable[RtfKeywordCount];
 
 // The row of exactly that keyword, or null.
-const RtfKeywordRow* FindRtfKeyword(const char* keyword);
+const RtfKeywordRow* FindRtfKeyword(std::string_view keyword);

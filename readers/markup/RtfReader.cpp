@@ -19,6 +19,7 @@
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/RtfKeywords.h"
 #include "readers/markup/UnicodeTextReaders.h"
+#include "utils/WordIndex.h"
 
 RtfGroup::RtfGroup() = default;
 RtfGroup::~RtfGroup() = default;
@@ -51,12 +52,20 @@ constexpr u64 ProgressStep = 4096;
 // one token (a footnote looks at the word after it) and gathers a picture's data as it goes.
 constexpr u64 KeptBehindWalk = 256 * 1024;
 
+// The longest run of characters read at once, so that the walk still gives memory back and shows
+// its progress in a document of one long line.
+constexpr std::size_t MaxRun = 64 * 1024;
+
 }  // namespace
 
-const RtfKeywordRow* FindRtfKeyword(const char* keyword) {
-  for (const RtfKeywordRow& row : RtfKeywordTable)
-    if (std::strcmp(row.keyword, keyword) == 0) return &row;
-  return nullptr;
+const RtfKeywordRow* FindRtfKeyword(std::string_view keyword) {
+  static const WordIndex<128> index = [] {
+    WordIndex<128> rows;
+    for (int place = 0; place < RtfKeywordCount; ++place) rows.Add(RtfKeywordTable[place].keyword, place);
+    return rows;
+  }();
+  const int place = index.Find(keyword);
+  return place < 0 ? nullptr : &RtfKeywordTable[place];
 }
 
 int RtfReader::FirstPassRtf() {
@@ -79,6 +88,13 @@ int RtfReader::FirstPassRtf() {
       if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
     }
     ObjectPosition = static_cast<u32>(Input.Position());
+    // Characters that a \u still takes as its substitutes are counted token by token.
+    if (substitutesLeft == 0) {
+      if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
+        ParseRtfRun(run);
+        continue;
+      }
+    }
     const RtfToken token = ReadRtfToken(Input);
     if (token.kind == RtfTokenKind::End) break;
     if (!ProcessRtfToken(token)) break;
@@ -141,7 +157,7 @@ bool RtfReader::ProcessRtfToken(const RtfToken& token) {
 }
 
 void RtfReader::TranslateRtfKeyword(const RtfToken& token) {
-  const RtfKeywordRow* row = FindRtfKeyword(token.keyword);
+  const RtfKeywordRow* row = FindRtfKeyword(token.Keyword());
   if (row == nullptr) {
     ++ThisRun().IgnoredObjectCount;
     if (state.skipIfUnknown) state.destination = RtfDestination::Skip;
@@ -189,9 +205,7 @@ void RtfReader::PushRtfState() {
     ++uncountedDepth;
     return;
   }
-  RtfGroup group;
-  group.saved = state;
-  groups.push_back(std::move(group));
+  groups.emplace_back().saved = state;
   state.skipIfUnknown = false;
   // What is nested deeper than the reader keeps states for is left out: a destination begun there
   // would have no brace of its own to end it.
@@ -246,10 +260,26 @@ void RtfReader::RtfCodePage(std::string_view number) {
 void RtfReader::FormatText() {
   // An index entry's key is its characters only.
   if (state.destination == RtfDestination::IndexEntry) return;
-  if (!formatDirty && state.format == appliedFormat) return;
+  if (state.format == appliedFormat && (!formatDirty || OutputAsApplied())) {
+    formatDirty = false;
+    return;
+  }
   ApplyCharFormat(*this, state.format);
   appliedFormat = state.format;
+  formatApplied = true;
+  appliedAttributes = Attributes;
+  appliedContext = FormatContext;
   formatDirty = false;
+}
+
+bool RtfReader::OutputAsApplied() const {
+  if (!formatApplied || FontCharset != appliedFormat.fontCharset || Attributes.count != appliedAttributes.count ||
+      FormatContext.normalSize != appliedContext.normalSize || FormatContext.color != appliedContext.color ||
+      FormatContext.language != appliedContext.language)
+    return false;
+  for (int i = 0; i < Attributes.count && i < AttributeStackSize; ++i)
+    if (Attributes.codes[i] != appliedAttributes.codes[i]) return false;
+  return true;
 }
 
 bool RtfReader::InText() const {
@@ -288,6 +318,67 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
   FormatText();
   CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
   PutRtfCharacter(c, converter);
+}
+
+void RtfReader::ParseRtfRun(std::string_view run) {
+  const u64 start = Input.Position();
+  Input.Skip(run.size());
+  if (!InText()) {
+    for (const char c : run) GatherChar(static_cast<u8>(c), false);
+    return;
+  }
+  // Each character does what ParseRtfChar does with it, at its place in the input. The table row
+  // and the character format that the first one settles stand for those after it, up to the halves
+  // of a double-byte character, which go on their own; where a table may still open at a row's
+  // end, every character goes on its own.
+  bool settled = false;
+  CharsetConverter* converter = nullptr;
+  const std::array<bool, 256>* own = nullptr;
+  for (std::size_t i = 0; i < run.size();) {
+    const u8 c = static_cast<u8>(run[i]);
+    if (c < 0x20 && c != '\t') {
+      ++i;
+      continue;
+    }
+    if (leadByte >= 0 || (state.doubleByteFont != 0 && IsLeadByte(state.doubleByteFont, c)) || TableMayOpenAtRowEnd()) {
+      Input.Seek(start + i + 1);
+      ParseRtfChar(c, false);
+      Input.Seek(start + run.size());
+      settled = false;
+      ++i;
+      continue;
+    }
+    if (!settled) {
+      Input.Seek(start + i + 1);
+      EnsureTableRow();
+      Input.Seek(start + run.size());
+      FormatText();
+      converter = FontCharset != nullptr ? FontCharset : state.codePage;
+      own = &OwnBytesOf(converter);
+      settled = true;
+    }
+    // Once the script is Latin, a character of no script leaves it as it is.
+    if ((*own)[c] && WantedScript == ScriptLatin) {
+      std::size_t end = i + 1;
+      while (end < run.size() && (*own)[static_cast<u8>(run[end])]) ++end;
+      CharacterRun(*this, run.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    PutRtfCharacter(c == '\t' ? ' ' : c, converter);
+    ++i;
+  }
+}
+
+const std::array<bool, 256>& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
+  for (const OwnBytes& bytes : ownBytes)
+    if (bytes.filled && bytes.converter == converter) return bytes.own;
+  OwnBytes& bytes = ownBytes[nextOwnBytes];
+  nextOwnBytes = (nextOwnBytes + 1) % ownBytes.size();
+  bytes.filled = true;
+  bytes.converter = converter;
+  for (u16 c = 0; c < 0x80; ++c) bytes.own[c] = IsOwnLatexChar(c) && (converter == nullptr || converter->ConvertCode(c) == c);
+  return bytes.own;
 }
 
 void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {

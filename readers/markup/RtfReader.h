@@ -4,12 +4,14 @@
 // plain characters. Each group starts with the state of the group around it and gets it back at its
 // closing brace; a group whose first control word names a destination (a font table, a footnote, a
 // picture ...) belongs to that destination up to its closing brace, where the destination ends.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/AttributeStack.h"
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
 #include "utils/ByteView.h"
@@ -40,13 +42,19 @@ struct RtfToken {
   RtfTokenKind kind = RtfTokenKind::End;
   u8 byte = 0;  // Char and Hex: the byte; Symbol: the character
   char keyword[RtfKeywordCapacity + 1] = {};
+  u8 keywordLength = 0;
   i32 param = 0;  // saturates at the bounds of 32 bits
   bool hasParam = false;
+
+  std::string_view Keyword() const { return {keyword, keywordLength}; }
 };
 
 // Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
 // A malformed "\'" takes at most two bytes with it, never a brace or a backslash.
 RtfToken ReadRtfToken(ByteView& input);
+// The characters at the cursor that are tokens of their own, up to the first brace, backslash or
+// line end, at most limit bytes: what ReadRtfToken would read one at a time as Char tokens.
+std::string_view PlainRtfRun(const ByteView& input, std::size_t limit);
 
 // What the text of a group is.
 enum class RtfDestination : u8 {
@@ -76,10 +84,12 @@ struct RtfProperties {
   u8 facingp = 0, landscape = 0;
 };
 
-// A font of the font table: its name and its character set (-1: none declared).
+// A font of the font table: its name, its character set (-1: none declared) and the converter
+// its characters go through (null: the document's code page).
 struct RtfFont {
   std::string name;
   i32 charset = -1;
+  CharsetConverter* codePage = nullptr;
 };
 
 // The picture kinds of \pict, by the extension their file gets. A \dibitmap is a bitmap without
@@ -146,8 +156,13 @@ class RtfReader : public DocumentReader {
   bool PopRtfState();
   // Converts one byte of text in the group's font or code page, or gathers it for the destination.
   void ParseRtfChar(u8 c, bool hexEscaped);
+  // The characters of a run at the cursor (PlainRtfRun), each as ParseRtfChar takes it; the input
+  // is left after the run.
+  void ParseRtfRun(std::string_view run);
   // A character of the text through the converter, in the script it belongs to.
   void PutRtfCharacter(u16 code, CharsetConverter* converter);
+  // The bytes that go to the output as they stand through the converter (OwnBytes).
+  const std::array<bool, 256>& OwnBytesOf(const CharsetConverter* converter);
   bool InText() const;
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;
@@ -190,12 +205,16 @@ class RtfReader : public DocumentReader {
   // A table paragraph before any row definition: writers that define a row after its cells
   // (\trowd ... \row at its end) have the table opened from that definition.
   void OpenTableFromRowEnd();
+  // Whether text here may open a table from a row defined at its end (OpenTableFromRowEnd).
+  bool TableMayOpenAtRowEnd() const;
   void OpenRtfTable(TableFormat format);
   void CloseTable();
   // A paragraph ends: \par.
   void RtfParagraph();
   // Puts the character format in force before text.
   void FormatText();
+  // Whether the output holds what it held right after the format in force was made its own.
+  bool OutputAsApplied() const;
 
   void WritePicture(RtfGroup& group);
   void ConvertObject(RtfGroup& group);
@@ -217,6 +236,20 @@ class RtfReader : public DocumentReader {
   // The character format last made the output's, and whether the output may have changed since.
   CharFormat appliedFormat;
   bool formatDirty = true;
+  // What the output held right after that format was made its own: while it holds the same, making
+  // the same format its own again would change nothing.
+  bool formatApplied = false;
+  AttributeStack appliedAttributes;
+  CharFormatContext appliedContext;
+  // The bytes below 0x80 that a converter takes to themselves and that are their own text: in a
+  // run, those go to the output as they stand. Kept for the few converters a document uses.
+  struct OwnBytes {
+    bool filled = false;
+    const CharsetConverter* converter = nullptr;
+    std::array<bool, 256> own{};
+  };
+  std::array<OwnBytes, 4> ownBytes;
+  std::size_t nextOwnBytes = 0;
   // The open table and its row.
   std::unique_ptr<Table> table;
   int tableColumns = 0;

@@ -1,5 +1,6 @@
 // The tokens of RTF. The reader reads them one at a time; binary data after \bin is read by the
 // reader itself, as bytes.
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -20,6 +21,13 @@ int HexValue(u8 c) {
 // The bytes that give a document its structure: a malformed escape never swallows them.
 bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
 
+// The bytes that begin a token other than a character.
+constexpr auto TokenStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const u8 c : {'{', '}', '\\', '\r', '\n'}) starts[c] = true;
+  return starts;
+}();
+
 void ReadHexEscape(ByteView& input, RtfToken& token) {
   int value = 0;
   for (int i = 0; i < 2; ++i) {
@@ -37,6 +45,9 @@ void ReadHexEscape(ByteView& input, RtfToken& token) {
   token.byte = static_cast<u8>(value);
 }
 
+// The bytes from the cursor to the end of the input, for the scans that read a run of them.
+const u8* Cursor(const ByteView& input) { return input.Bytes().data() + input.Position(); }
+
 void ReadControlWord(ByteView& input, RtfToken& token) {
   int length = 0;
   while (input.Has(1) && IsLetter(input.Peek())) {
@@ -44,6 +55,7 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
     if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(c);
   }
   token.keyword[length] = '\0';
+  token.keywordLength = static_cast<u8>(length);
   token.kind = RtfTokenKind::Word;
   bool negative = false;
   if (input.Has(2) && input.Peek() == '-' && IsDigit(input.Rest().Bytes()[1])) {
@@ -62,6 +74,15 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
 }
 
 }  // namespace
+
+std::string_view PlainRtfRun(const ByteView& input, std::size_t limit) {
+  const u8* const rest = Cursor(input);
+  const u64 left = input.Remaining();
+  const std::size_t end = left < limit ? static_cast<std::size_t>(left) : limit;
+  std::size_t length = 0;
+  while (length < end && !TokenStarts[rest[length]]) ++length;
+  return {reinterpret_cast<const char*>(rest), length};
+}
 
 RtfToken ReadRtfToken(ByteView& input) {
   RtfToken token;
@@ -93,6 +114,7 @@ RtfToken ReadRtfToken(ByteView& input) {
     token.byte = next;
     token.keyword[0] = static_cast<char>(next);
     token.keyword[1] = '\0';
+    token.keywordLength = 1;
   }
   return token;
 }

@@ -117,6 +117,53 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
   }
 }
 
+// The document with a line end after each character: RTF ignores line ends, and the reader then
+// meets every character on its own instead of in a run.
+std::string OneCharacterAtATime(const std::string& body) {
+  std::string split;
+  ByteView input{std::string_view(body)};
+  while (!input.AtEnd()) {
+    const u64 at = input.Position();
+    const RtfToken token = ReadRtfToken(input);
+    split.append(body, at, input.Position() - at);
+    if (token.kind == RtfTokenKind::Char) split += '\n';
+  }
+  return split;
+}
+
+// Runs of characters give what the characters give one at a time: among signs TeX escapes and
+// control bytes, in fonts whose code page takes letters elsewhere, across scripts, double-byte
+// characters whose trail byte is a letter, \u substitutes, and text that opens a table's row.
+TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
+  const RtfCase cases[] = {
+      {"signs and control bytes", "{\\b \x01" "bold} plain $5 & 10% #1 a_b ^~ <x> |y| a-b\ttab \x01\x7f end", {}},
+      {"raw bytes of the code page", "caf\xe9 na\xefve \x80 ok", {}},
+      {"fonts of other code pages",
+       "{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f1\\fcharset2 Wingdings;}}\\f0 Plain \xe8 text {\\f1 abc} more", {}},
+      {"Hebrew and Latin", "\\ansicpg1255 \xf9\xec 20177 No. e-mail \xf9. \xf9, x", {}},
+      {"Cyrillic and Latin", "\\ansicpg1251 \xe8\xf1\xf5 abc \xf2\xf1 12 \xf8\xf7", {}},
+      {"double-byte characters", "{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 ab\x82\xa0" "cd x\x81@y \x82", {}},
+      {"substitutes", "\\uc2\\u12478 abcd \\u233?xyz{\\uc1\\u955 ab}", {}},
+      {"gathered text", "{\\colortbl;\\red255\\green0\\blue0;}{\\field{\\*\\fldinst PAGEREF sec1}{\\fldrslt 3}}"
+       "x{\\*\\bkmkstart sec 1}{\\*\\unknown skipped text}", {}},
+      {"notes, headers and index", "{\\header head text}a{\\footnote note text}b{\\xe entry text} c", {}},
+      {"rows and text after them",
+       "\\trowd\\cellx1000\\cellx2000\\intbl a b\\cell c d\\cell\\row\\intbl e f\\cell g\\cell\\row\\pard after text",
+       {}},
+      {"a row defined at its end",
+       "\\pard\\intbl One two\\cell\\pard\\intbl Three\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}"
+       "\\pard\\intbl A b\\cell\\pard\\intbl B c\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}\\pard after",
+       {}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WpConverted runs = ConvertRtf(c.body);
+    const WpConverted characters = ConvertRtf(OneCharacterAtATime(c.body));
+    EXPECT_EQ(runs.text, characters.text);
+    EXPECT_EQ(runs.latex, characters.latex);
+  }
+}
+
 // Each word in the colour and the script it belongs to: the text of one paragraph, in order.
 TEST(RtfControlWordTest, WordsKeepTheirColourAndScript) {
   const RtfCase cases[] = {
