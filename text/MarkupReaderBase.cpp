@@ -129,6 +129,18 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
   return TokenKind;
 }
 
+std::string_view MarkupReaderBase::PlainBytesAhead(const std::array<bool, 128>& plain, std::size_t limit) {
+  if (IsUtf16(CharReader.Encoding())) return {};
+  const u64 at = CharReader.Position();
+  // A cut CDATA section goes on where the last piece ended: no run may step over that.
+  if (cdataResumeAt_ >= at) limit = static_cast<std::size_t>(std::min<u64>(limit, cdataResumeAt_ - at));
+  const std::span<const u8> rest = CharReader.Bytes().Bytes().subspan(static_cast<std::size_t>(at));
+  limit = std::min(limit, rest.size());
+  std::size_t length = 0;
+  while (length < limit && rest[length] < 0x80 && plain[rest[length]]) ++length;
+  return {reinterpret_cast<const char*>(rest.data()), length};
+}
+
 i32 MarkupReaderBase::PeekMarkupChar() {
   const u64 at = CharReader.Position();
   const i32 next = MarkupChar();

@@ -62,6 +62,8 @@ class HtmlReader : public MarkupDocument {
   void StartDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
+  // A title's text goes through Perform, which keeps it to text.
+  bool TakesTextRuns() const override { return !inTitle_; }
 
   void HtmlTable();
   void TableTag(u8 subcode);

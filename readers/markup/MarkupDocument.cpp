@@ -26,6 +26,10 @@ constexpr u16 SmallSize = 22;
 
 constexpr u64 KeptBehindWalk = 256 * 1024;
 
+// The longest run of plain characters put at once: the input behind the walk is still given back
+// about as often as token by token.
+constexpr std::size_t MaxTextRun = 4096;
+
 }  // namespace
 
 const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
@@ -71,7 +75,37 @@ bool MarkupDocument::ProcessToken() {
   ObjectCode = action;
   ObjectSubcode = subcode;
   LogToken(action);
+  if (action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
   return true;
+}
+
+void MarkupDocument::ContinueTextRun() {
+  // In another script a character may switch it, and Hebrew text sets its marks upright.
+  if (NestingMode > Nesting::Keys || kept_ != nullptr || LineState != LineStatus::HasText || !TakesTextRuns() ||
+      CurrentScript != ScriptLatin || WantedScript != ScriptLatin)
+    return;
+  if (!runBytesMade_ || runCharset_ != InputCharset) {
+    // A document names its character set inside: the table follows it. The markup's '<' and '&'
+    // are never their own LaTeX.
+    for (u16 c = 0; c < runBytes_.size(); ++c)
+      runBytes_[c] = IsOwnLatexChar(c) && (InputCharset == nullptr || InputCharset->ConvertCode(c) == c);
+    runBytes_[' '] = true;
+    runCharset_ = InputCharset;
+    runBytesMade_ = true;
+  }
+  std::string_view run = PlainBytesAhead(runBytes_, MaxTextRun);
+  // Blanks at the end stay tokens: what follows them (a line end, a tag) decides what they become.
+  while (!run.empty() && run.back() == ' ') run.remove_suffix(1);
+  if (run.empty()) return;
+  SkipPlainBytes(run.size());
+  CharacterRun(*this, run);
+  TokenChar = static_cast<u8>(run.back());
+  TokenText.assign(1, run.back());
+  if (LogStream == nullptr) return;
+  for (const char c : run) {
+    if (c == ' ') std::fputc(' ', LogStream);
+    else std::fprintf(LogStream, "!%c", c);
+  }
 }
 
 void MarkupDocument::RunTo(u8 action, u8 subcode) {
