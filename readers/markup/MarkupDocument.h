@@ -181,6 +181,18 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   std::size_t declaredOutput_ = 0;
   const char* caption_;
   bool upperCase_;
+  // The rows found lately for tag names of up to eight bytes, by table and name: a page uses a few
+  // dozen names over and over, and a table is searched row by row.
+  struct TagMemo {
+    std::span<const MarkupTagRow> rows;
+    u64 name = 0;
+    std::size_t size = 0;
+    const MarkupTagRow* row = nullptr;
+  };
+  std::array<TagMemo, 64> tagMemo_{};
+  // Where the walk last told the input how far it had come, and where it tells it next.
+  u64 lastForget_ = 0;
+  u64 nextForget_ = 0;
   // The ASCII bytes that are characters of a run in the input's character set (runCharset_), and
   // blanks.
   std::array<bool, 128> runBytes_{};
