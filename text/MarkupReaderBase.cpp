@@ -90,7 +90,7 @@ bool MarkupReaderBase::SelectCharset(std::string_view name) {
   return charset.Known();
 }
 
-i32 MarkupReaderBase::MarkupChar() {
+inline i32 MarkupReaderBase::MarkupChar() {
   if (IsUtf16(CharReader.Encoding())) return CharReader.Next();
   ByteView& bytes = CharReader.Bytes();
   return bytes.AtEnd() ? -1 : bytes.U8();
@@ -127,6 +127,18 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
     if (c != 0) TokenText += static_cast<char>(c);
   }
   return TokenKind;
+}
+
+std::string_view MarkupReaderBase::PlainBytesAhead(const std::array<bool, 128>& plain, std::size_t limit) {
+  if (IsUtf16(CharReader.Encoding())) return {};
+  const u64 at = CharReader.Position();
+  // A cut CDATA section goes on where the last piece ended: no run may step over that.
+  if (cdataResumeAt_ >= at) limit = static_cast<std::size_t>(std::min<u64>(limit, cdataResumeAt_ - at));
+  const std::span<const u8> rest = CharReader.Bytes().Bytes().subspan(static_cast<std::size_t>(at));
+  limit = std::min(limit, rest.size());
+  std::size_t length = 0;
+  while (length < limit && rest[length] < 0x80 && plain[rest[length]]) ++length;
+  return {reinterpret_cast<const char*>(rest.data()), length};
 }
 
 i32 MarkupReaderBase::PeekMarkupChar() {
@@ -169,6 +181,22 @@ void MarkupReaderBase::ReadTag(bool upper) {
   if (c == '/') {
     TokenKind = MarkupTokenKind::EndTag;
     TokenText += '/';
+    c = MarkupChar();
+  }
+  // A name that begins with a letter, as nearly every one does, is no declaration, comment or CDATA
+  // section: its bytes up to a blank, '/' or '>' are taken at once.
+  if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && !IsUtf16(CharReader.Encoding())) {
+    ByteView& bytes = CharReader.Bytes();
+    const u64 start = bytes.Position() - 1;
+    const std::span<const u8> rest = bytes.Bytes().subspan(static_cast<std::size_t>(start));
+    std::size_t length = 0;
+    while (length < rest.size() && rest[length] != '>' && rest[length] != '/' && !IsWhite(rest[length])) ++length;
+    const std::size_t kept = std::min(length, MaxMarkupName - std::min(TokenText.size(), MaxMarkupName));
+    for (std::size_t i = 0; i < kept; ++i) {
+      const char byte = static_cast<char>(rest[i]);
+      TokenText += upper ? Upper(byte) : byte;
+    }
+    bytes.Seek(start + length);
     c = MarkupChar();
   }
   for (; c >= 0; c = MarkupChar()) {
@@ -294,6 +322,21 @@ void MarkupReaderBase::ReadEntity() {
   // ordinary character, and what followed it is read again as text ("R&D</p>" keeps its "</p>").
   const u64 afterAmpersand = CharReader.Position();
   TokenText = "&";
+  if (!IsUtf16(CharReader.Encoding())) {
+    // The name's bytes at once: one more than the longest name is enough to tell.
+    const std::span<const u8> rest = CharReader.Bytes().Bytes().subspan(static_cast<std::size_t>(afterAmpersand));
+    std::size_t length = 0;
+    while (length < rest.size() && length <= MaxEntityName && IsEntityNameChar(rest[length])) ++length;
+    if (length >= 1 && length <= MaxEntityName && length < rest.size() && rest[length] == ';') {
+      TokenText.append(reinterpret_cast<const char*>(rest.data()), length + 1);
+      CharReader.Bytes().Seek(afterAmpersand + length + 1);
+      TokenKind = MarkupTokenKind::Entity;
+      return;
+    }
+    TokenKind = MarkupTokenKind::Character;
+    TokenChar = '&';
+    return;
+  }
   i32 c = MarkupChar();
   while (IsEntityNameChar(c) && TokenText.size() <= MaxEntityName) {
     TokenText += static_cast<char>(c);

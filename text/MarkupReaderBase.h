@@ -12,6 +12,7 @@
 //
 // Everything a token holds is bounded: a name, an attribute value and a comment keep their first
 // bytes and step over the rest, so that no input makes a token grow without end.
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -101,6 +102,13 @@ class MarkupReaderBase {
   std::string_view CDataText() const;
   // Whether the CDATA token is a piece after the first of its section.
   bool CDataContinued() const { return cdataContinued_; }
+
+  // The bytes ahead of the cursor, at most limit of them, up to the first that plain does not mark:
+  // for a reader that puts a run of ASCII characters at once rather than token by token. Empty
+  // where characters are no single bytes (UTF-16) or a CDATA section goes on. The cursor stays;
+  // SkipPlainBytes steps over what the reader took.
+  std::string_view PlainBytesAhead(const std::array<bool, 128>& plain, std::size_t limit);
+  void SkipPlainBytes(std::size_t count) { CharReader.Bytes().Skip(count); }
 
   // Where the next token begins, as an offset in the bound input; a reader that reads ahead goes
   // back with SeekMarkup.

@@ -1,6 +1,7 @@
 #include "utils/CharReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "utils/MappedInput.h"
 
@@ -95,4 +96,22 @@ bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed, const MappedInput
   }
   if (pages != nullptr) pages->GiveBack(start, start + std::min<u64>(text.Position(), bytes.Size()));
   return beyondAscii && text.MalformedCount() == 0;
+}
+
+u64 AsciiSpan(ByteView bytes, const MappedInput* pages) {
+  const u8* const start = bytes.Bytes().data() + bytes.Position();
+  const u64 size = bytes.Remaining();
+  u64 at = 0;
+  for (u64 giveBackAt = GiveBackStretch; at + 8 <= size; at += 8) {
+    u64 eight;
+    std::memcpy(&eight, start + at, 8);
+    if ((eight & 0x8080808080808080u) != 0) break;
+    if (at >= giveBackAt && pages != nullptr) {
+      pages->GiveBack(start, start + at - MappedInput::FaultWindow);
+      giveBackAt += GiveBackStretch;
+    }
+  }
+  while (at < size && start[at] < 0x80) ++at;
+  if (pages != nullptr) pages->GiveBack(start, start + at);
+  return at;
 }

@@ -72,3 +72,9 @@ class CharReader {
 // (plain ASCII tells nothing). A NUL character counts against it unless allowed. A scan of a whole
 // document, far ahead of its walk, gives back the pages of the input (pages) it has passed.
 bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed, const MappedInput* pages = nullptr);
+
+// The number of ASCII bytes the view holds from its cursor on, up to the first byte beyond ASCII
+// (all of them when there is none), looked at eight at a time: every encoding of a document reads
+// them alike, so a scan for what the others tell may begin after them. A scan of a whole document
+// gives back the pages of the input (pages) it has passed, as LooksLikeUtf8 does.
+u64 AsciiSpan(ByteView bytes, const MappedInput* pages = nullptr);

@@ -139,6 +139,7 @@ class DocBookReader : public MarkupDocument {
   void StartDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
+  bool TakesTextRuns() const override { return true; }
   void Sectioning(u8 subcode);
   void Alternative();
 

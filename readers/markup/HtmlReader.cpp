@@ -30,6 +30,7 @@
 #include "text/HtmlEntities.h"
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
+#include "utils/CharReader.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ class HtmlReader : public MarkupDocument {
   void StartDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
+  // A title's text goes through Perform, which keeps it to text.
+  bool TakesTextRuns() const override { return !inTitle_; }
 
   void HtmlTable();
   void TableTag(u8 subcode);
@@ -89,9 +92,12 @@ void HtmlReader::StartDocument() {
   // Without a declaration the bytes are UTF-8 where they read as such beyond ASCII (as browsers
   // take them: Latin-1 letters seldom form valid sequences), else Latin-1. A META charset still
   // chooses for the characters after it. The look runs through the whole page ahead of the walk,
-  // and gives back what it passed.
-  if (CharReader.Encoding() == TextEncoding::SingleByte)
-    ChooseCharset(LooksLikeUtf8(CharReader.Bytes().Rest(), UINT64_MAX, true, &InputBytes) ? "utf-8" : "iso-8859-1");
+  // and gives back what it passed; the ASCII before the first other byte reads alike either way.
+  if (CharReader.Encoding() == TextEncoding::SingleByte) {
+    const ByteView page = CharReader.Bytes().Rest();
+    const ByteView rest = page.From(AsciiSpan(page, &InputBytes));
+    ChooseCharset(LooksLikeUtf8(rest, UINT64_MAX, true, &InputBytes) ? "utf-8" : "iso-8859-1");
+  }
 }
 
 void HtmlReader::Classify(u8& action, u8& subcode) {

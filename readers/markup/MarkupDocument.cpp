@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "charsets/CharsetConverter.h"
@@ -25,12 +26,18 @@ constexpr u16 BigSize = 27;
 constexpr u16 SmallSize = 22;
 
 constexpr u64 KeptBehindWalk = 256 * 1024;
+constexpr u64 ForgetEvery = 4096;
+
+// The longest run of plain characters put at once: the input behind the walk is still given back
+// about as often as token by token.
+constexpr std::size_t MaxTextRun = 4096;
 
 }  // namespace
 
 const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
+  // Most rows differ from the name in length or in the first letter: no byte comparison for them.
   for (const MarkupTagRow& row : rows)
-    if (row.name == name) return &row;
+    if (row.name.size() == name.size() && (name.empty() || row.name[0] == name[0]) && row.name == name) return &row;
   return nullptr;
 }
 
@@ -56,8 +63,13 @@ int MarkupDocument::ConvertFirstPass() {
 bool MarkupDocument::ProcessToken() {
   // The memory of the input far behind the walk goes back to the system, so that a long document
   // takes no more than a short one (a table read twice goes back to its start, read again if need be).
+  // The input hears where the walk is a page apart, and whenever it went back.
   const u64 at = DocumentStart + MarkupPosition();
-  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
+  if (at >= nextForget_ || at < lastForget_) {
+    if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
+    lastForget_ = at;
+    nextForget_ = at + ForgetEvery;
+  }
   ObjectDescription[0] = '\0';
   entityText_ = nullptr;
   if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;
@@ -70,8 +82,38 @@ bool MarkupDocument::ProcessToken() {
   // Handlers that read on leave the codes of the last token they read.
   ObjectCode = action;
   ObjectSubcode = subcode;
-  LogToken(action);
+  if (LogStream != nullptr) LogToken(action);
+  if (action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
   return true;
+}
+
+void MarkupDocument::ContinueTextRun() {
+  // In another script a character may switch it, and Hebrew text sets its marks upright.
+  if (NestingMode > Nesting::Keys || kept_ != nullptr || LineState != LineStatus::HasText || !TakesTextRuns() ||
+      CurrentScript != ScriptLatin || WantedScript != ScriptLatin)
+    return;
+  if (!runBytesMade_ || runCharset_ != InputCharset) {
+    // A document names its character set inside: the table follows it. The markup's '<' and '&'
+    // are never their own LaTeX.
+    for (u16 c = 0; c < runBytes_.size(); ++c)
+      runBytes_[c] = IsOwnLatexChar(c) && (InputCharset == nullptr || InputCharset->ConvertCode(c) == c);
+    runBytes_[' '] = true;
+    runCharset_ = InputCharset;
+    runBytesMade_ = true;
+  }
+  std::string_view run = PlainBytesAhead(runBytes_, MaxTextRun);
+  // Blanks at the end stay tokens: what follows them (a line end, a tag) decides what they become.
+  while (!run.empty() && run.back() == ' ') run.remove_suffix(1);
+  if (run.empty()) return;
+  SkipPlainBytes(run.size());
+  CharacterRun(*this, run);
+  TokenChar = static_cast<u8>(run.back());
+  TokenText.assign(1, run.back());
+  if (LogStream == nullptr) return;
+  for (const char c : run) {
+    if (c == ' ') std::fputc(' ', LogStream);
+    else std::fprintf(LogStream, "!%c", c);
+  }
 }
 
 void MarkupDocument::RunTo(u8 action, u8 subcode) {
@@ -207,7 +249,21 @@ void MarkupDocument::RunTable(TableFormat format) {
 void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
                                u8& subcode) {
   const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
-  if (const MarkupTagRow* row = FindTagRow(end ? ends : starts, TagName())) {
+  const std::span<const MarkupTagRow> rows = end ? ends : starts;
+  const std::string_view name = TagName();
+  const MarkupTagRow* row = nullptr;
+  if (name.size() > sizeof(u64)) {
+    row = FindTagRow(rows, name);
+  } else {
+    u64 key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    const u64 hash = ((key ^ name.size() ^ (end ? 0x80 : 0)) * 0x9E3779B97F4A7C15u) >> 58;
+    TagMemo& memo = tagMemo_[static_cast<std::size_t>(hash)];
+    if (memo.rows.data() != rows.data() || memo.rows.size() != rows.size() || memo.name != key || memo.size != name.size())
+      memo = {rows, key, name.size(), FindTagRow(rows, name)};
+    row = memo.row;
+  }
+  if (row != nullptr) {
     action = row->action;
     subcode = row->subcode;
   }

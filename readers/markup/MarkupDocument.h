@@ -2,6 +2,7 @@
 // What the markup readers (HTML, DocBook, Accent) share above the tokenizer: a reader of the
 // conversion that walks tokens, the actions that put characters, entities, blanks, line ends,
 // paragraphs and comments into the text, and the character format that their attribute tags build.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   virtual void Classify(u8& action, u8& subcode) = 0;
   // Performs the action (only while the nesting mode writes).
   virtual void Perform(u8 action, u8 subcode) = 0;
+  // Whether a plain character after a character token is put as the reader's Perform would put it
+  // (PutCharacter, blanks PutBlank) whatever the reader's state: then a run of them goes at once.
+  virtual bool TakesTextRuns() const { return false; }
 
   // Reads one token, classifies it, performs its action and logs it; false at the end of the input.
   bool ProcessToken();
@@ -149,6 +153,10 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
 
   // Logs the token with its action, as every markup reader's log shows it.
   void LogToken(u8 action);
+  // After a character token: the characters that are their own LaTeX and the blanks between them
+  // that follow it, as their tokens would put them, when nothing about them can differ from one to
+  // the next (no kept lines, no script to switch, the line holding text).
+  void ContinueTextRun();
 
   // The list whose items the item tags mark, if any.
   MarkupList* list_ = nullptr;
@@ -173,4 +181,21 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   std::size_t declaredOutput_ = 0;
   const char* caption_;
   bool upperCase_;
+  // The rows found lately for tag names of up to eight bytes, by table and name: a page uses a few
+  // dozen names over and over, and a table is searched row by row.
+  struct TagMemo {
+    std::span<const MarkupTagRow> rows;
+    u64 name = 0;
+    std::size_t size = 0;
+    const MarkupTagRow* row = nullptr;
+  };
+  std::array<TagMemo, 64> tagMemo_{};
+  // Where the walk last told the input how far it had come, and where it tells it next.
+  u64 lastForget_ = 0;
+  u64 nextForget_ = 0;
+  // The ASCII bytes that are characters of a run in the input's character set (runCharset_), and
+  // blanks.
+  std::array<bool, 128> runBytes_{};
+  const CharsetConverter* runCharset_ = nullptr;
+  bool runBytesMade_ = false;
 };

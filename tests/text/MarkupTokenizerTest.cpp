@@ -159,6 +159,37 @@ TEST_F(MarkupTokenizerTest, NamesAndValuesAreBounded) {
   EXPECT_EQ(markup.ReadMarkupToken(true), MarkupTokenKind::End);
 }
 
+// Tag and entity names are taken a run of bytes at a time: each ends, and is cut, where it would
+// be read character by character.
+TEST_F(MarkupTokenizerTest, NamesEndAndAreCutWhereTheirCharactersSay) {
+  const std::string a32(32, 'a'), a33(33, 'a'), a300(300, 'a');
+  // The characters of the text, a token each.
+  auto chars = [](std::string_view text) {
+    std::string tokens;
+    for (const char c : text) tokens += std::string("|0:") + c;
+    return tokens;
+  };
+  const struct {
+    std::string bytes;
+    std::string tokens;
+  } cases[] = {
+      {"&" + a32 + ";x", "1:&" + a32 + ";|0:x"},
+      {"&" + a33 + ";", "0:&" + chars(a33 + ";")},
+      {"&#x20AC;&#;&A1;", "1:&#x20AC;|1:&#;|1:&A1;"},
+      {"&amp", "0:&" + chars("amp")},
+      {"&amp<p>", "0:&" + chars("amp") + "|2:<P>"},
+      {"<" + a300 + " k=v>x", "2:<" + std::string(255, 'A') + "> k=v|0:x"},
+      {"</" + a300 + ">", "3:</" + std::string(254, 'A') + ">"},
+      {"<h1", "2:<H1>"},
+      {"<ab/>x", "5:<AB>|0:x"},
+      {"<a/b>", "2:<A/B>"},
+      {"<p\tclass=x>", "2:<P> class=x"},
+      {std::string("<p\0q>", 5), std::string("2:<P\0Q>", 7)},
+      {"<a\xC3\xA9z>", "2:<A\xC3\xA9Z>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tokens(c.bytes), c.tokens) << c.bytes.substr(0, 40);
+}
+
 // A CDATA section longer than a token holds comes in pieces that hold it whole: no text lost at a
 // cut, even where its "]]>" or a UTF-8 character lies across it, and no piece much longer than the bound.
 TEST_F(MarkupTokenizerTest, LongCDataComesInPieces) {
@@ -312,9 +343,14 @@ TEST_F(MarkupTokenizerTest, EntitiesByNameThroughTheirConverter) {
     ASSERT_GE(index, 0) << c.name;
     EXPECT_EQ(entities->ConvertCode(static_cast<u16>(index)), c.code) << c.name;
   }
-  EXPECT_EQ(HtmlEntityIndex("nbsp"), -1);
-  EXPECT_EQ(HtmlEntityIndex("AMP"), -1);
-  EXPECT_EQ(HtmlEntityIndex(""), -1);
+  // Every name of the list is found at the first place that holds it, and nothing else is found.
+  for (int i = 0; i < HtmlEntityCount; ++i) {
+    int first = i;
+    while (first > 0 && std::string_view(HtmlEntityNames[first - 1]) == HtmlEntityNames[i]) --first;
+    EXPECT_EQ(HtmlEntityIndex(HtmlEntityNames[i]), first) << HtmlEntityNames[i];
+  }
+  for (const char* name : {"nbsp", "AMP", "", "a", "AEligx", "zzzz", "\xFF", "\x01"})
+    EXPECT_EQ(HtmlEntityIndex(name), -1) << name;
 }
 
 }  // namespace

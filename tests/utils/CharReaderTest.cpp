@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ResidentPages.h"
+#include "tests/support/TempFile.h"
+#include "utils/MappedInput.h"
+
 using namespace std::string_view_literals;
 
 namespace {
@@ -146,6 +150,57 @@ TEST(CharReaderTest, BytesAndEncodingChangeBetweenCharacters) {
   EXPECT_EQ(reader.Next(), 0xE9);
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(reader.MalformedCount(), 0u);
+}
+
+// The ASCII at the start of a document is looked at eight bytes at a time: the first byte beyond it
+// is found wherever it stands in its eight, and the cursor counts.
+TEST(CharReaderTest, AsciiSpanEndsAtTheFirstByteBeyondAscii) {
+  const std::string longAscii(600 * 1024 + 5, 'a');
+  const struct {
+    std::string bytes;
+    u64 cursor;
+    u64 span;
+  } cases[] = {
+      {"", 0, 0},
+      {"abc", 0, 3},
+      {"abcdefgh", 0, 8},
+      {"\x80", 0, 0},
+      {"abcdefg\x80", 0, 7},
+      {"abcdefgh\xC3\xA9", 0, 8},
+      {"abcdefghijklmno\xFF", 0, 15},
+      {"abc\x7F\x80" "defgh", 0, 4},
+      {std::string("\0\0\0\0\0\0\0\0\x7F", 9), 0, 9},
+      {"\xE9" "abcdefghij\xE9", 1, 10},
+      {"abcdefghij\xE9", 10, 0},
+      {longAscii + "\xE9" + longAscii, 0, longAscii.size()},
+      {longAscii, 3, longAscii.size() - 3},
+  };
+  for (const auto& c : cases) {
+    ByteView bytes(c.bytes);
+    bytes.Seek(c.cursor);
+    EXPECT_EQ(AsciiSpan(bytes), c.span) << Hex(c.bytes.substr(0, 20)) << "from " << c.cursor;
+  }
+}
+
+// Over a whole document the scan gives back the pages it passed, and only those.
+TEST(CharReaderTest, AsciiSpanGivesBackWhatItPassed) {
+  const std::size_t size = (2 << 20) + 100;
+  const std::size_t beyond = (1 << 20) + 12345;
+  std::string document(size, 'x');
+  document[beyond] = '\xE9';
+  const TempFile file;
+  WriteInPages(file.get(), document);
+  MappedInput input;
+  ASSERT_TRUE(input.Take(file.get()));
+  const u8* data = input.View().Bytes().data();
+  for (std::size_t at = 0; at < size; at += 4096) ASSERT_EQ(data[at], 'x') << "every page read";
+  EXPECT_EQ(AsciiSpan(input.View(), &input), beyond);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::vector<bool> resident = ResidentPages(data, size);
+  ASSERT_FALSE(resident.empty());
+  for (std::size_t i = 0; (i + 1) * page <= beyond; ++i) EXPECT_FALSE(resident[i]) << "page " << i;
+  for (std::size_t i = (beyond + MappedInput::FaultWindow) / page + 1; i < resident.size(); ++i)
+    EXPECT_TRUE(resident[i]) << "page " << i;
 }
 
 }  // namespace

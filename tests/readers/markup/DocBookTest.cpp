@@ -50,6 +50,8 @@ TEST(DocBookTest, ElementsBecomeLatex) {
       // an equation of <alt> text alone: mathematics where LaTeX reads it as such, else its text
       {"<equation><alt>a^2 + b_{1} = \\frac{1}{2}</alt></equation>", {"$a^2 + b_{1} = \\frac{1}{2}$"}},
       {"<equation><alt>\\input{x} $y$</alt></equation>", {"input\\{x\\}"}},
+      // the text before it makes no difference to how the formula is read
+      {"<para>x <inlineequation><alt>a + b = c</alt></inlineequation> y</para>", {"x $a + b = c$ y"}},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(DocBook(c.xml).latex), c.fragments)) << c.xml;
 }

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 WpConverted Html(const std::string& html) { return ConvertMarkup(CreateHtmlReader, html); }
 
 TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
@@ -120,6 +122,32 @@ TEST(HtmlTest, UnknownEntitiesAreReportedOncePerName) {
   EXPECT_NE(run.messages.find(line), std::string::npos) << run.messages;
   EXPECT_EQ(run.messages.find(line), run.messages.rfind(line));
   EXPECT_NE(run.messages.find("&other;"), std::string::npos);
+}
+
+// A run of plain characters goes at once: each of them, and each blank, must still come out as it
+// would token by token, whatever the text around the run makes of it.
+TEST(HtmlTest, PlainCharactersComeOutAsEachWouldAlone) {
+  struct Case {
+    std::string html;
+    const char* line;
+  } cases[] = {
+      // Hebrew text keeps its marks upright, every one of them
+      {"<p>&#1488;&#1489;..,; x</p>", "$\\aleph$\\begin{cjhebrew}b\\textrm{.}\\textrm{.}\\textrm{,}\\textrm{;} \\end{cjhebrew}\\rm x\n"},
+      // a digit stays in Cyrillic text, the Latin letter after it leaves it
+      {"<p>&#1073;&#1074;1a b, c</p>", "\\cyr bv1\\rm a b, c\n"},
+      {"<p>1<2 a&lt;b</p>", "1$<$2 a$<$b\n"},
+      // blanks before a line end and around a tab
+      {"<p>ab  \ncd \t e\t</p>", "ab  \ncd   e\n"},
+      {"<ul><li>a b<li>c d</ul>", "\\item a b\\item c d\n"},
+      // a character that puts nothing leaves the line empty: the blanks after it are no text
+      {"<p>x</p><p>\0 b c</p>"s, "\nb c\n"},
+      {"<p>a\0b c</p>"s, "\nab c\n"},
+      {"<p>" + std::string(5000, 'a') + " b</p>", "aaaa b\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string body = Body(Html(c.html).latex);
+    EXPECT_NE(body.find(c.line), std::string::npos) << c.html.substr(0, 40) << "\n" << body.substr(0, 400);
+  }
 }
 
 TEST(HtmlTest, CharsetsComeFromTheDocument) {
