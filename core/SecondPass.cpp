@@ -523,9 +523,11 @@ bool WriteLineText(SecondPassState& state) {
     AttrEmitOpensStr(cur.Attributes, opening);
     cur.Text = opening + cur.Text;
   }
-  // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
-  if (SafeStrStr(cur.Text.Text(), "@{\\") == nullptr) RemoveEmptyGroups(cur.Text);
   LineCommands found(cur.Text);
+  // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
+  if (found.Holds(CommandSwitchGroup) && SafeStrStr(cur.Text.Text(), "@{\\") == nullptr &&
+      RemoveEmptyGroups(cur.Text))
+    found = LineCommands(cur.Text);
   for (bool changed = true; changed;) {
     changed = false;
     for (auto [command, rewrite] : {std::pair{CommandSelectLanguage, &MergeSelectLanguage},

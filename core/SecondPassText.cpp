@@ -291,6 +291,14 @@ bool IsTabMacroAt(std::string_view s, std::size_t i) {
   return IsCommandAt(s, i, TabMacro) && (end == s.size() || s[end] == ' ');
 }
 
+// Whether the "{" at i begins the group of a switch whose empty groups go: the brace, the backslash
+// and the letters after it are one of them.
+bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
+  std::size_t end = i + 2;
+  while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
+  return std::ranges::find(EmptyGroupSwitches, s.substr(i, end - i)) != std::end(EmptyGroupSwitches);
+}
+
 }  // namespace
 
 int FindCommand(const DynString& text, const char* command, int from) {
@@ -310,6 +318,7 @@ LineCommands::LineCommands(const DynString& text) {
   const std::string_view s = View(text);
   // The backslashes are visited as FindCommand visits them, but once for every command looked for.
   for (std::size_t i = s.find('\\'); i != None && i + 1 < s.size(); i = s.find('\\', i + 2)) {
+    if (i > 0 && s[i - 1] == '{' && IsSwitchGroupAt(s, i - 1)) Add(CommandSwitchGroup);
     switch (s[i + 1]) {
       case '!': Add(CommandNegativeSpace); break;
       case '\'':
@@ -592,10 +601,31 @@ std::size_t SignLength(std::string_view s, std::size_t i) {
   return c == '-' && At(s, i, "-{}") ? 3 : 0;
 }
 
+
+// Every byte that a sign of such a run is made of.
+constexpr std::array<bool, 256> RunBytes = SignTable("=*+.:;!?|/\\_%#&$-{}");
+
+// Whether the text holds LongSignRun bytes in a row that runs could be made of: a run of signs is
+// at least that many such bytes, one of which stands at every LongSignRun-th place, so looking at
+// those places alone passes over a line of words a few bytes at a time.
+bool HoldsSignRunBytes(std::string_view s) {
+  constexpr std::size_t Run = LongSignRun;
+  for (std::size_t probe = Run - 1; probe < s.size(); probe += Run) {
+    if (!RunBytes[static_cast<unsigned char>(s[probe])]) continue;
+    std::size_t first = probe;
+    while (first > 0 && probe - first < Run - 1 && RunBytes[static_cast<unsigned char>(s[first - 1])]) --first;
+    std::size_t last = probe;
+    while (last + 1 < s.size() && last - first < Run - 1 && RunBytes[static_cast<unsigned char>(s[last + 1])]) ++last;
+    if (last - first + 1 >= Run) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool AllowSignRunBreaks(DynString& text) {
   const std::string_view s = View(text);
+  if (!HoldsSignRunBytes(s)) return false;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -652,9 +682,9 @@ void CleanHeading(DynString& text, int from) {
   text = std::move(result);
 }
 
-void RemoveEmptyGroups(DynString& text) {
+bool RemoveEmptyGroups(DynString& text) {
   std::string_view s = View(text);
-  if (!HoldsEmptyGroup(s)) return;
+  if (!HoldsEmptyGroup(s)) return false;
   std::string out;
   out.reserve(s.size());
   bool changed = false;
@@ -668,6 +698,7 @@ void RemoveEmptyGroups(DynString& text) {
     }
   }
   if (changed) Store(text, out);
+  return changed;
 }
 
 bool MergeSelectLanguage(DynString& text) {
