@@ -37,7 +37,6 @@ class LineCommands {
   bool Holds(LineCommand command) const { return (found_ >> command & 1u) != 0; }
 
  private:
-  void Add(LineCommand command) { found_ |= 1u << command; }
   u32 found_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "charsets/CharsetConverter.h"
@@ -63,19 +64,31 @@ int UnicodeTextReader::ConvertFirstPass() {
   std::array<char, 256> run;
   u64 nextForget = 0;
   bool afterCarriageReturn = false;
+  const bool showProgress = Setting().Verbosity > 0;
+  // In UTF-8 a byte below 0x80 is its character: a run is read from the bytes themselves.
+  const bool asciiBytes = encoding_ == TextEncoding::Utf8;
+  const std::span<const u8> bytes = text.Bytes().Bytes();
   for (i32 c = text.Next(); c >= 0;) {
     const u64 at = DocumentStart + text.Position();
-    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
+    if (showProgress) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
     if (at >= nextForget) {
       if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
       nextForget = at + 4096;
     }
     if (c < 0x80 && runByte[c] != 0) {
       std::size_t length = 0;
-      do {
-        run[length++] = runByte[c];
+      run[length++] = runByte[c];
+      if (asciiBytes) {
+        const std::size_t from = static_cast<std::size_t>(text.Position());
+        const std::size_t limit = std::min(bytes.size(), from + run.size() - 1);
+        std::size_t end = from;
+        for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0; ++end) run[length++] = runByte[bytes[end]];
+        text.Bytes().Skip(end - from);
         c = text.Next();
-      } while (length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0);
+      } else {
+        for (c = text.Next(); length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0; c = text.Next())
+          run[length++] = runByte[c];
+      }
       CharacterRun(*this, std::string_view(run.data(), length));
       afterCarriageReturn = false;
       continue;

@@ -713,6 +713,12 @@ TEST(SecondPassLineTest, CommandsOfALine) {
       {"a{\\it}b", {CommandSwitchGroup}},
       {"\\{\\LARGE  }", {CommandSwitchGroup}},
       {"\\'{\\i}{\\bfseries }{\\bfx }{\\rmfamily}\\bf", {CommandTabbingMark}},
+      // A pair may stand across a block of sixteen bytes, and the line may end in a lone backslash.
+      {"0123456789abcde\\\\TAB x", {}},
+      {"0123456789abcd\\\\\\TAB x", {CommandTab}},
+      {"0123456789abcdef\\!", {CommandNegativeSpace}},
+      {"0123456789abcde\\", {}},
+      {"0123456789abcdefghijklmnopqrstu\\\\\\\\\\newline", {CommandCellBreak}},
   };
   const LineCommand all[] = {CommandNegativeSpace, CommandSelectLanguage, CommandTab,
                              CommandTabbingMark,   CommandTitle,          CommandEndLineNumbers,
