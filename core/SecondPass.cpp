@@ -66,6 +66,11 @@ __attribute__((format(printf, 2, 3))) void Complain(SecondPassState& state, cons
 
 bool StartsWith(const char* text, const char* prefix) { return SafeStrNCmp(text, prefix, SafeStrLen(prefix)) == 0; }
 
+// Whether the text begins with an italic correction: asked of every line, twice.
+bool StartsWithItalicCorrection(const DynString& text) {
+  return text.Length() >= 2 && text[0] == '\\' && text[1] == '/';
+}
+
 bool SameCodes(const AttributeStack& a, const AttributeStack& b) {
   return a.count == b.count && std::equal(a.codes, a.codes + std::clamp(a.count, 0, AttributeStackSize), b.codes);
 }
@@ -321,8 +326,8 @@ void CleanHeadings(SecondPassState& state, const LineCommands& found) {
 void DropItalicCorrection(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
-  if (state.Prev().Text.IsEmpty() && StartsWith(cur.Text.Text(), "\\/")) cur.Text = cur.Text.Text() + 2;
-  if (StartsWith(next.Text.Text(), "\\/") && (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p'))
+  if (state.Prev().Text.IsEmpty() && StartsWithItalicCorrection(cur.Text)) cur.Text = cur.Text.Text() + 2;
+  if (StartsWithItalicCorrection(next.Text) && (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p'))
     next.Text = next.Text.Text() + 2;
 }
 
@@ -523,9 +528,11 @@ bool WriteLineText(SecondPassState& state) {
     AttrEmitOpensStr(cur.Attributes, opening);
     cur.Text = opening + cur.Text;
   }
-  // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
-  if (SafeStrStr(cur.Text.Text(), "@{\\") == nullptr) RemoveEmptyGroups(cur.Text);
   LineCommands found(cur.Text);
+  // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
+  if (found.Holds(CommandSwitchGroup) && SafeStrStr(cur.Text.Text(), "@{\\") == nullptr &&
+      RemoveEmptyGroups(cur.Text))
+    found = LineCommands(cur.Text);
   for (bool changed = true; changed;) {
     changed = false;
     for (auto [command, rewrite] : {std::pair{CommandSelectLanguage, &MergeSelectLanguage},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +10,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "utils/CharClass.h"
 #include "core/SecondPass.h"
@@ -22,6 +27,26 @@ constexpr std::string_view BeginLineNumbers = "\\begin{linenumbers}";
 constexpr std::string_view EndLineNumbers = "\\end{linenumbers}";
 constexpr std::string_view CellBreak = "\\newline";
 constexpr std::string_view TabMacro = "\\TAB";
+
+// Which of the 16 bytes from i on are backslashes, one bit each (bytes past the end are none). A
+// line of accented letters holds one every few bytes, too close together for a search from each to
+// pay for its call: the bytes are compared 16 at a time.
+u32 BackslashBits(std::string_view s, std::size_t i) {
+  char block[16] = {};
+  const char* bytes = s.data() + i;
+  if (s.size() - i < sizeof block) {
+    std::memcpy(block, bytes, s.size() - i);
+    bytes = block;
+  }
+#if defined(__SSE2__)
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8('\\'))));
+#else
+  u32 bits = 0;
+  for (u32 k = 0; k < sizeof block; ++k) bits |= static_cast<u32>(bytes[k] == '\\') << k;
+  return bits;
+#endif
+}
 
 // Rewrites read the line through a view and build the new text in a std::string, which grows
 // geometrically; the line gets the result in one assignment.
@@ -291,6 +316,52 @@ bool IsTabMacroAt(std::string_view s, std::size_t i) {
   return IsCommandAt(s, i, TabMacro) && (end == s.size() || s[end] == ' ');
 }
 
+// Whether the "{" at i begins the group of a switch whose empty groups go: the brace, the backslash
+// and the letters after it are one of them.
+bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
+  std::size_t end = i + 2;
+  while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
+  // Every switch has two letters or more; a dotless i ("{\i}") is looked up no further.
+  return end - i > 3 &&
+         std::ranges::find(EmptyGroupSwitches, s.substr(i, end - i)) != std::end(EmptyGroupSwitches);
+}
+
+constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
+                                       "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
+
+// The commands looked for that the backslash at at begins, as bits of LineCommands.
+u32 CommandsAt(std::string_view s, std::size_t at) {
+  const auto bit = [](LineCommand command) { return 1u << command; };
+  u32 found = 0;
+  if (at > 0 && s[at - 1] == '{' && IsSwitchGroupAt(s, at - 1)) found |= bit(CommandSwitchGroup);
+  switch (s[at + 1]) {
+    case '!': found |= bit(CommandNegativeSpace); break;
+    case '\'':
+    case '`':
+    case '=':
+    case '-': found |= bit(CommandTabbingMark); break;
+    case 'T':
+      if (At(s, at, TabMacro)) found |= bit(CommandTab);
+      break;
+    case 'e':
+      if (At(s, at, EndLineNumbers)) found |= bit(CommandEndLineNumbers);
+      break;
+    case 'n':
+      if (At(s, at, CellBreak)) found |= bit(CommandCellBreak);
+      break;
+    case 's':
+      if (At(s, at, SelectLanguage)) found |= bit(CommandSelectLanguage);
+      [[fallthrough]];
+    case 'c':
+    case 'p':
+      if (std::ranges::any_of(Titles, [&](std::string_view title) { return At(s, at, title); }))
+        found |= bit(CommandTitle);
+      break;
+    default: break;
+  }
+  return found;
+}
+
 }  // namespace
 
 int FindCommand(const DynString& text, const char* command, int from) {
@@ -305,34 +376,17 @@ int FindCommand(const DynString& text, const char* command, int from) {
 }
 
 LineCommands::LineCommands(const DynString& text) {
-  constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
-                                         "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
   const std::string_view s = View(text);
-  // The backslashes are visited as FindCommand visits them, but once for every command looked for.
-  for (std::size_t i = s.find('\\'); i != None && i + 1 < s.size(); i = s.find('\\', i + 2)) {
-    switch (s[i + 1]) {
-      case '!': Add(CommandNegativeSpace); break;
-      case '\'':
-      case '`':
-      case '=':
-      case '-': Add(CommandTabbingMark); break;
-      case 'T':
-        if (At(s, i, TabMacro)) Add(CommandTab);
-        break;
-      case 'e':
-        if (At(s, i, EndLineNumbers)) Add(CommandEndLineNumbers);
-        break;
-      case 'n':
-        if (At(s, i, CellBreak)) Add(CommandCellBreak);
-        break;
-      case 's':
-        if (At(s, i, SelectLanguage)) Add(CommandSelectLanguage);
-        [[fallthrough]];
-      case 'c':
-      case 'p':
-        if (std::ranges::any_of(Titles, [&](std::string_view title) { return At(s, i, title); })) Add(CommandTitle);
-        break;
-      default: break;
+  // The backslashes are visited as FindCommand visits them, but once for every command looked for:
+  // the one after a backslash is the pair's second character.
+  std::size_t pairEnd = 0;
+  for (std::size_t block = 0; block < s.size(); block += 16) {
+    for (u32 bits = BackslashBits(s, block); bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(bits));
+      if (at < pairEnd) continue;
+      if (at + 1 >= s.size()) return;
+      pairEnd = at + 2;
+      found_ |= CommandsAt(s, at);
     }
   }
 }
@@ -592,10 +646,31 @@ std::size_t SignLength(std::string_view s, std::size_t i) {
   return c == '-' && At(s, i, "-{}") ? 3 : 0;
 }
 
+
+// Every byte that a sign of such a run is made of.
+constexpr std::array<bool, 256> RunBytes = SignTable("=*+.:;!?|/\\_%#&$-{}");
+
+// Whether the text holds LongSignRun bytes in a row that runs could be made of: a run of signs is
+// at least that many such bytes, one of which stands at every LongSignRun-th place, so looking at
+// those places alone passes over a line of words a few bytes at a time.
+bool HoldsSignRunBytes(std::string_view s) {
+  constexpr std::size_t Run = LongSignRun;
+  for (std::size_t probe = Run - 1; probe < s.size(); probe += Run) {
+    if (!RunBytes[static_cast<unsigned char>(s[probe])]) continue;
+    std::size_t first = probe;
+    while (first > 0 && probe - first < Run - 1 && RunBytes[static_cast<unsigned char>(s[first - 1])]) --first;
+    std::size_t last = probe;
+    while (last + 1 < s.size() && last - first < Run - 1 && RunBytes[static_cast<unsigned char>(s[last + 1])]) ++last;
+    if (last - first + 1 >= Run) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool AllowSignRunBreaks(DynString& text) {
   const std::string_view s = View(text);
+  if (!HoldsSignRunBytes(s)) return false;
   std::string out;
   bool changed = false;
   std::size_t copied = 0;
@@ -652,9 +727,9 @@ void CleanHeading(DynString& text, int from) {
   text = std::move(result);
 }
 
-void RemoveEmptyGroups(DynString& text) {
+bool RemoveEmptyGroups(DynString& text) {
   std::string_view s = View(text);
-  if (!HoldsEmptyGroup(s)) return;
+  if (!HoldsEmptyGroup(s)) return false;
   std::string out;
   out.reserve(s.size());
   bool changed = false;
@@ -668,6 +743,7 @@ void RemoveEmptyGroups(DynString& text) {
     }
   }
   if (changed) Store(text, out);
+  return changed;
 }
 
 bool MergeSelectLanguage(DynString& text) {

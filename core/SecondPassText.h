@@ -24,6 +24,7 @@ enum LineCommand : u8 {
   CommandTitle,
   CommandEndLineNumbers,
   CommandCellBreak,
+  CommandSwitchGroup,  // a group that begins with a font or size switch, which may be empty
 };
 
 // Which of them a line holds, found in one pass over its backslashes: a rewrite whose command the
@@ -36,7 +37,6 @@ class LineCommands {
   bool Holds(LineCommand command) const { return (found_ >> command & 1u) != 0; }
 
  private:
-  void Add(LineCommand command) { found_ |= 1u << command; }
   u32 found_ = 0;
 };
 
@@ -80,8 +80,9 @@ bool ProtectBracket(DynString& text);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title
 // style makes superfluous, and drops trailing blanks and line breaks.
 void CleanHeading(DynString& text, int from);
-// Removes groups of a font or size switch that hold nothing but blanks, nested ones included.
-void RemoveEmptyGroups(DynString& text);
+// Removes groups of a font or size switch that hold nothing but blanks, nested ones included. True
+// when something was cut.
+bool RemoveEmptyGroups(DynString& text);
 // A language switch followed by nothing but blanks and ties and then another switch is cut out.
 // True when something was cut.
 bool MergeSelectLanguage(DynString& text);

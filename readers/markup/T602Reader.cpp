@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,8 +98,9 @@ int T602Reader::ConvertFirstPass() {
   // Without a code-table command the text is in Kamenický, the editor's own code page.
   InputCharset = GetCharsetConverter("kamTOinternal");
   u64 nextForget = 0;
+  const bool showProgress = Setting().Verbosity > 0;
   while (!Input.AtEnd()) {
-    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
+    if (showProgress) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
     // The memory of the input far behind the walk goes back to the system.
     if (Input.Position() >= nextForget) {
       if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
@@ -196,11 +198,15 @@ void T602Reader::ContinueRun(ByteView& source) {
     runCharset_ = InputCharset;
     ownBytesMade_ = true;
   }
-  std::array<char, 256> run;
-  std::size_t length = 0;
-  while (length < run.size() && !source.AtEnd() && source.Peek() < ownByte_.size() && ownByte_[source.Peek()])
-    run[length++] = static_cast<char>(source.U8());
-  CharacterRun(*this, std::string_view(run.data(), length));
+  // The run is taken straight from the bytes, its end looked up once per byte; a run is written in
+  // pieces of at most 256 bytes, as before.
+  const std::span<const u8> bytes = source.Bytes();
+  const std::size_t start = static_cast<std::size_t>(source.Position());
+  const std::size_t limit = std::min(bytes.size(), start + 256);
+  std::size_t end = start;
+  while (end < limit && bytes[end] < ownByte_.size() && ownByte_[bytes[end]]) ++end;
+  source.Skip(end - start);
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
 }
 
 void T602Reader::ReadCommand() {

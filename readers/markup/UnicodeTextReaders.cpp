@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "charsets/CharsetConverter.h"
@@ -63,19 +64,42 @@ int UnicodeTextReader::ConvertFirstPass() {
   std::array<char, 256> run;
   u64 nextForget = 0;
   bool afterCarriageReturn = false;
-  for (i32 c = text.Next(); c >= 0;) {
+  const bool showProgress = Setting().Verbosity > 0;
+  // In UTF-8 a byte below 0x80 is its character: a run is read from the bytes themselves.
+  const bool asciiBytes = encoding_ == TextEncoding::Utf8;
+  const std::span<const u8> bytes = text.Bytes().Bytes();
+  // A letter of a European language takes two bytes in UTF-8; a lead byte C2-DF and any byte
+  // 80-BF after it are always a whole character, read here without the general decoder.
+  const auto next = [&]() -> i32 {
+    const std::size_t at = static_cast<std::size_t>(text.Position());
+    if (asciiBytes && at + 1 < bytes.size() && bytes[at] >= 0xC2 && bytes[at] <= 0xDF &&
+        (bytes[at + 1] & 0xC0) == 0x80) {
+      text.Bytes().Skip(2);
+      return (bytes[at] & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
+    }
+    return text.Next();
+  };
+  for (i32 c = next(); c >= 0;) {
     const u64 at = DocumentStart + text.Position();
-    if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
+    if (showProgress) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
     if (at >= nextForget) {
       if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
       nextForget = at + 4096;
     }
     if (c < 0x80 && runByte[c] != 0) {
       std::size_t length = 0;
-      do {
-        run[length++] = runByte[c];
-        c = text.Next();
-      } while (length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0);
+      run[length++] = runByte[c];
+      if (asciiBytes) {
+        const std::size_t from = static_cast<std::size_t>(text.Position());
+        const std::size_t limit = std::min(bytes.size(), from + run.size() - 1);
+        std::size_t end = from;
+        for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0; ++end) run[length++] = runByte[bytes[end]];
+        text.Bytes().Skip(end - from);
+        c = next();
+      } else {
+        for (c = text.Next(); length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0; c = text.Next())
+          run[length++] = runByte[c];
+      }
       CharacterRun(*this, std::string_view(run.data(), length));
       afterCarriageReturn = false;
       continue;
@@ -93,7 +117,7 @@ int UnicodeTextReader::ConvertFirstPass() {
     } else if (c >= 0x20) {
       CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset));
     }
-    c = text.Next();
+    c = next();
   }
   // Each malformed sequence was stepped over: one character not converted.
   ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(text.MalformedCount(), 0x7FFFFFFF));

@@ -708,14 +708,44 @@ TEST(SecondPassLineTest, CommandsOfALine) {
       {"\\end{itemize}", {}},
       {"a\\newline b", {CommandCellBreak}},
       {"{\\bf \\selectlanguage{a}\\TAB \\section{x}\\newline}",
-       {CommandSelectLanguage, CommandTab, CommandTitle, CommandCellBreak}},
+       {CommandSwitchGroup, CommandSelectLanguage, CommandTab, CommandTitle, CommandCellBreak}},
+      // Only the group of a whole switch may be empty; an accent's group of a dotless i is none.
+      {"a{\\it}b", {CommandSwitchGroup}},
+      {"\\{\\LARGE  }", {CommandSwitchGroup}},
+      {"\\'{\\i}{\\bfseries }{\\bfx }{\\rmfamily}\\bf", {CommandTabbingMark}},
+      // A pair may stand across a block of sixteen bytes, and the line may end in a lone backslash.
+      {"0123456789abcde\\\\TAB x", {}},
+      {"0123456789abcd\\\\\\TAB x", {CommandTab}},
+      {"0123456789abcdef\\!", {CommandNegativeSpace}},
+      {"0123456789abcde\\", {}},
+      {"0123456789abcdefghijklmnopqrstu\\\\\\\\\\newline", {CommandCellBreak}},
   };
-  const LineCommand all[] = {CommandNegativeSpace, CommandSelectLanguage, CommandTab,      CommandTabbingMark,
-                             CommandTitle,         CommandEndLineNumbers, CommandCellBreak};
+  const LineCommand all[] = {CommandNegativeSpace, CommandSelectLanguage, CommandTab,
+                             CommandTabbingMark,   CommandTitle,          CommandEndLineNumbers,
+                             CommandCellBreak,     CommandSwitchGroup};
   for (const Sample& c : cases) {
     const LineCommands found{DynString(c.text)};
     for (LineCommand command : all)
       EXPECT_EQ(found.Holds(command), std::ranges::find(c.held, command) != c.held.end()) << c.text << " " << command;
+  }
+}
+
+// A run of signs is found wherever it begins and whatever its signs are made of: one of ten signs
+// breaks, one of nine does not, and a run among words of the same bytes is still found.
+TEST(SecondPassLineTest, SignRunsAnywhereInTheLine) {
+  for (const std::string sign : {"=", "\\_", "-{}", "/"}) {
+    for (std::size_t offset = 0; offset <= 12; ++offset) {
+      for (const std::string before : {"a", "{}"}) {
+        for (int count : {9, 10}) {
+          std::string line;
+          for (std::size_t i = 0; i < offset; ++i) line += before[i % before.size()];
+          for (int i = 0; i < count; ++i) line += sign;
+          DynString text((line + " b").c_str());
+          EXPECT_EQ(AllowSignRunBreaks(text), count >= 10) << line;
+          EXPECT_EQ(SafeStrStr(text.Text(), "\\FillBreak{}") != nullptr, count >= 10) << line;
+        }
+      }
+    }
   }
 }
 

@@ -47,6 +47,12 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       {"UTF-16LE without its mark", CreateUtf16LeReader, Utf16Le(u"xy"), "\nxy\n", 0},
       // A malformed byte is one character not converted, and the text goes on after it.
       {"a bad byte mid-file", CreateUtf8Reader, "A \xC3 B\nC", "\nA  B\\\\\nC\n", 1},
+      // A letter of two bytes is read apart from the other characters: it is whole only with a lead
+      // byte C2-DF and a byte 80-BF after it, at the end of the text as anywhere.
+      {"two-byte letters", CreateUtf8Reader, "\xC4\x8D\xC5\xBE x\xC3\xA9", "\n\\v{c}\\v{z} x\\'{e}\n", 0},
+      {"an overlong two-byte form", CreateUtf8Reader, "a\xC1\xBF" "b", "\nab\n", 2},
+      {"a lead byte before a letter", CreateUtf8Reader, "a\xC3" "A", "\naA\n", 1},
+      {"a lead byte last", CreateUtf8Reader, "a\xDF", "\na\n", 1},
       {"a lone low surrogate", CreateUtf16BeReader, Utf16Be(u"\uFEFFa") + std::string("\xDC\x00", 2) + Utf16Be(u"b"), "\nab\n", 1},
       {"a truncated last unit", CreateUtf16LeReader, Utf16Le(u"\uFEFFab") + "c", "\nab\n", 1},
       // Plain ASCII goes out in runs: the characters special to TeX, a Cyrillic letter whose font joins
