@@ -19,7 +19,6 @@
 #include "readers/wordperfect/Wp6Reader.h"
 #include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpMac3Reader.h"
-#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -190,25 +189,10 @@ int Wp5Reader::FirstPassWp5() {
 }
 
 void Wp5Reader::CopyPlainText(i64 end) {
-  // Each of these bytes would go through the whole object frame to be written as it stands, and
-  // they are most of a document, of its notes too. Once a character has been written to the text,
-  // the line holds text, the Latin script is set and the attributes are open: what each byte's row
-  // would do then is to write it, and so the run is written at once. A log shows every byte, so it
-  // needs the frame.
-  if (LogStream != nullptr || FontCharset != nullptr ||
-      (NestingMode != Nesting::Main && NestingMode != Nesting::Text) || LineState != LineStatus::HasText ||
-      CurrentScript != ScriptLatin || WantedScript != ScriptLatin || Attributes.opened < Attributes.count ||
-      Attributes.mathStart != 0)
-    return;
-  const i64 bound = std::min(end, inputEnd_);
-  if (static_cast<i64>(ObjectPosition) >= bound) return;
-  const std::span<const u8> rest =
-      Input.Sub(ObjectPosition, static_cast<u64>(bound - static_cast<i64>(ObjectPosition))).Bytes();
-  const std::size_t length = ByteRunLength(rest, plainText_);
-  if (length == 0) return;
-  std::fwrite(rest.data(), 1, length, TextStream);
-  ObjectPosition += static_cast<u32>(length);
-  WpSeek(*this, ObjectPosition);
+  const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
+  if (run.empty()) return;
+  std::fwrite(run.data(), 1, run.size(), TextStream);
+  PassPlainRun(*this, run.size());
 }
 
 void Wp5Reader::ReadWp5Prefix() {

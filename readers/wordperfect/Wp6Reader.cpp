@@ -15,7 +15,6 @@
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp6Boxes.h"
 #include "readers/wordperfect/WpChecks.h"
-#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -198,35 +197,20 @@ void Wp6Reader::HandleWp6Object() {
 }
 
 void Wp6Reader::CopyPlainText(i64 end) {
-  // Each of these bytes would go through the whole object frame to be written as it stands, and
-  // they are most of a document, of its notes too. Once a character has been written to the text,
-  // the line holds text, the Latin script is set and the attributes are open: what each byte's row
-  // would do then is to write it (the blank code as a blank), and so the run is written at once. A
-  // log shows every byte, so it needs the frame.
-  if (LogStream != nullptr || FontCharset != nullptr ||
-      (NestingMode != Nesting::Main && NestingMode != Nesting::Text) || LineState != LineStatus::HasText ||
-      CurrentScript != ScriptLatin || WantedScript != ScriptLatin || Attributes.opened < Attributes.count ||
-      Attributes.mathStart != 0)
-    return;
-  const i64 bound = std::min(end, inputEnd_);
-  if (static_cast<i64>(ObjectPosition) >= bound) return;
-  const std::span<const u8> rest =
-      Input.Sub(ObjectPosition, static_cast<u64>(bound - static_cast<i64>(ObjectPosition))).Bytes();
-  const std::size_t length = ByteRunLength(rest, plainText_);
-  if (length == 0) return;
-  // The blanks are changed in a buffer written whole: a write per word cost more than the words.
+  const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
+  if (run.empty()) return;
+  // The blank code becomes a blank in a buffer written whole: a write per word cost more than the words.
   char buffer[512];
   std::size_t filled = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    buffer[filled++] = rest[i] == 0x80 ? ' ' : static_cast<char>(rest[i]);
+  for (const u8 byte : run) {
+    buffer[filled++] = byte == 0x80 ? ' ' : static_cast<char>(byte);
     if (filled == sizeof buffer) {
       std::fwrite(buffer, 1, filled, TextStream);
       filled = 0;
     }
   }
   std::fwrite(buffer, 1, filled, TextStream);
-  ObjectPosition += static_cast<u32>(length);
-  WpSeek(*this, ObjectPosition);
+  PassPlainRun(*this, run.size());
 }
 
 bool Wp6Reader::TakeOleArchive(OleArchive&) { return true; }

@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
+#include "utils/ByteRuns.h"
 
 bool ReadWpFileHeader(ByteView input, WpFileHeader* header) {
   ByteView fields = input.Sub(0, WpFileHeaderSize);
@@ -163,4 +164,21 @@ void WriteDocumentCharacter(DocumentReader& r, u8 code) {
   }
   r.WantedScript = ScriptLatin;
   CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
+}
+
+std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain) {
+  const DocumentReader& r = reader;
+  if (r.LogStream != nullptr || r.FontCharset != nullptr ||
+      (r.NestingMode != Nesting::Main && r.NestingMode != Nesting::Text) || r.LineState != LineStatus::HasText ||
+      r.CurrentScript != ScriptLatin || r.WantedScript != ScriptLatin || r.Attributes.opened < r.Attributes.count ||
+      r.Attributes.mathStart != 0 || static_cast<i64>(r.ObjectPosition) >= end)
+    return {};
+  const std::span<const u8> rest =
+      reader.Input.Sub(r.ObjectPosition, static_cast<u64>(end - static_cast<i64>(r.ObjectPosition))).Bytes();
+  return rest.first(ByteRunLength(rest, plain));
+}
+
+void PassPlainRun(DocumentReader& reader, std::size_t length) {
+  reader.ObjectPosition += static_cast<u32>(length);
+  WpSeek(reader, reader.ObjectPosition);
 }

@@ -70,6 +70,15 @@ inline void WpSeek(DocumentReader& reader, i64 offset) {
   if (offset >= 0) reader.Input.Seek(static_cast<u64>(offset));
 }
 
+// The run of plain bytes (those set in plain) at the object position, up to end, that may be written
+// at once. Each such byte would go through the whole object frame to be written as it stands, and they
+// are most of a document, of its notes too. Once a character has been written to the main text or a
+// note, the line holds text, the Latin script is set and the attributes are open: what each byte's
+// row would do then is to write it. Empty before that state, and in a log, which shows every byte.
+std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain);
+// Moves the object position and the input past a run of length bytes that has been written.
+void PassPlainRun(DocumentReader& reader, std::size_t length);
+
 // Step 1 and 2 of every object: reads the code when ObjectCode is 0 (at the end of the file it stays
 // 0) and clears the description, subcode and object end.
 WpObject BeginWpObject(DocumentReader& reader);

@@ -13,7 +13,6 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpMac3Groups.h"
-#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -77,24 +76,10 @@ int WpMac3Reader::FirstPassWpMac3() {
 }
 
 void WpMac3Reader::CopyPlainText(i64 end) {
-  // Each of these bytes would go through the whole object frame to be written as it stands, and
-  // they are most of a document. Once a character has been written to the text, the line holds
-  // text, the Latin script is set and the attributes are open: what each byte's row would do then
-  // is to write it, and so the run is written at once. A log shows every byte, so it needs the frame.
-  if (LogStream != nullptr || FontCharset != nullptr ||
-      (NestingMode != Nesting::Main && NestingMode != Nesting::Text) || LineState != LineStatus::HasText ||
-      CurrentScript != ScriptLatin || WantedScript != ScriptLatin || Attributes.opened < Attributes.count ||
-      Attributes.mathStart != 0)
-    return;
-  const i64 bound = std::min(end, inputEnd_);
-  if (static_cast<i64>(ObjectPosition) >= bound) return;
-  const std::span<const u8> rest =
-      Input.Sub(ObjectPosition, static_cast<u64>(bound - static_cast<i64>(ObjectPosition))).Bytes();
-  const std::size_t length = ByteRunLength(rest, plainText_);
-  if (length == 0) return;
-  std::fwrite(rest.data(), 1, length, TextStream);
-  ObjectPosition += static_cast<u32>(length);
-  WpSeek(*this, ObjectPosition);
+  const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
+  if (run.empty()) return;
+  std::fwrite(run.data(), 1, run.size(), TextStream);
+  PassPlainRun(*this, run.size());
 }
 
 void WpMac3Reader::ReadMacResourceMap() {
