@@ -13,7 +13,8 @@ inline std::size_t ByteRunLength(std::span<const u8> bytes, std::span<const bool
   const u8* p = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t n = 0;
-  while (size - n >= 4 && (set[p[n]] & set[p[n + 1]] & set[p[n + 2]] & set[p[n + 3]])) n += 4;
+  const auto in = [&](std::size_t i) { return static_cast<unsigned>(set[p[i]]); };
+  while (size - n >= 4 && (in(n) & in(n + 1) & in(n + 2) & in(n + 3))) n += 4;
   while (n < size && set[p[n]]) ++n;
   return n;
 }
