@@ -112,15 +112,12 @@ void EmfReader::PolyDraw(VectorList& objects, ByteView& record, bool wide, int k
   const FloatPoint current = Map(static_cast<float>(CurrentX), static_cast<float>(CurrentY));
   const FloatPoint start{current.x * f, current.y * f};
   // The current position follows the last point, in logical units.
-  float lx = 0, ly = 0;
   {
     ByteView again = record;
     again.Seek(again.Position() - (wide ? 8 : 4));
-    lx = wide ? static_cast<float>(Long(again)) : static_cast<i16>(again.LE16());
-    ly = wide ? static_cast<float>(Long(again)) : static_cast<i16>(again.LE16());
+    CurrentX = wide ? Long(again) : static_cast<i16>(again.LE16());
+    CurrentY = wide ? Long(again) : static_cast<i16>(again.LE16());
   }
-  CurrentX = static_cast<i32>(lx);
-  CurrentY = static_cast<i32>(ly);
   SetDescription("%s%s", names[kind], suffix);
   const bool bezier = kind == 0 || kind == 3;
   if (inPath_) {

@@ -532,6 +532,13 @@ TEST_F(EmfRecordsTest, RecordsDrawAndChangeTheState) {
        {"newpath", "moveto", "curveto", "stroke"},
        {"fill"},
        {"POLYBEZIERTO", "STROKEPATH"}},
+      {"a last point at the ends of the 32-bit range becomes the current position as it is",
+       EmfWriter()
+           .Record(EmrPolyBezierTo, {0, 0, 0, 0, 3, 0, 0, 0, 0, 0x7FFFFFFF, 0x80000000})
+           .Record(EmrLineTo, {0, 0}),
+       {"curveto"},
+       {},
+       {"POLYBEZIERTO", "LINETO(0;0)"}},
       {"objects go to the slot their record names",
        EmfWriter()
            .Record(EmrCreatePen, {5, 0, 1, 0, 0x0000FF})
