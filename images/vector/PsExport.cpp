@@ -1,5 +1,6 @@
 #include "images/vector/PsExport.h"
 
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -242,7 +243,9 @@ void PsFontSelect(DynString& out, float size, const char* fontName) {
   out += fontName;
   out += " findfont";
   if (size > 0.005f) {
-    if (size > 50.0f || (size > 1.0f && std::fabs(size - std::trunc(size)) < 0.00999f)) {
+    // Whole sizes are written as integers; one past an int's range (damage) as any other number.
+    const bool whole = size > 50.0f || (size > 1.0f && std::fabs(size - std::trunc(size)) < 0.00999f);
+    if (whole && size < static_cast<float>(INT_MAX)) {
       out += ' ';
       AppendPsInteger(out, static_cast<int>(size));
     } else {
