@@ -24,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
+#include "pictures/Base64.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
@@ -667,36 +668,15 @@ std::string AbiWordReader::DecodeData(const PictureData& data) {
     InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + raw.size());
     return raw;
   }
-  std::string decoded;
-  decoded.reserve(std::min<std::size_t>(text.size(), 1u << 26) / 4 * 3);
-  u8 values[4] = {};
-  int count = 0;
-  std::size_t read = 0;
-  for (const char c : text) {
-    ++read;
-    if (c == '<') break;
-    if (c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ' ') continue;
-    const u8 value = Base64Value(c);
-    if (value == 255) {
-      if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
-        progress.ProgressEnd();
-        std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
-                     static_cast<unsigned char>(c));
-      }
-      continue;
+  Base64Decoded decoded = Base64Decode(text, Base64Strays::Skip, [this](char c) {
+    if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
+                   static_cast<unsigned char>(c));
     }
-    values[count++] = value;
-    if (count == 4) {
-      decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
-      decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
-      decoded += static_cast<char>(values[2] << 6 | values[3]);
-      count = 0;
-    }
-  }
-  if (count >= 2) decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
-  if (count == 3) decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
-  InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + read);
-  return decoded;
+  });
+  InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + decoded.read);
+  return std::move(decoded.bytes);
 }
 
 DynString AbiWordReader::AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept) {
