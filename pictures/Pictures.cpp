@@ -442,6 +442,7 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
     });
     return true;
   }
+  Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(CandidateFile(picture, 0).Text()).Text());
   return false;
 }
 

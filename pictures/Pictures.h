@@ -45,8 +45,8 @@ struct PictureBytes {
 // Puts the picture into the reader's text as IncludeImage does a file of the bytes, which the
 // picture is named by. With -extract-images the file is written and kept; otherwise the bytes are
 // read from memory where the loaders of the type can, and a file of the run (gone when the picture
-// is placed) is written only where they cannot. False, with nothing written, when no name is free
-// or the kept file cannot be made.
+// is placed) is written only where they cannot. False, reported and with nothing written, when no
+// name is free.
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box);
 
 // Converts the first block that gives a picture, from the last one back, into the picture's EPS
