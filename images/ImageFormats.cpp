@@ -35,8 +35,14 @@
 ImageFormatHandler* ImageFormatList = nullptr;
 
 ImageFormatHandler::ImageFormatHandler(const char* extension, ImageLoader loader, ImageSaver saver,
-                                       const char* subtype, int flags)
-    : Older(ImageFormatList), Extension(extension), Subtype(subtype), Loader(loader), Saver(saver), Flags(flags) {
+                                       const char* subtype, int flags, ImageBytesLoader bytesLoader)
+    : Older(ImageFormatList),
+      Extension(extension),
+      Subtype(subtype),
+      Loader(loader),
+      Saver(saver),
+      Flags(flags),
+      BytesLoader(bytesLoader) {
   if (ImageFormatList != nullptr) ImageFormatList->Newer = this;
   ImageFormatList = this;
 }
@@ -63,8 +69,8 @@ ImageFormatHandler builtIn[] = {
     {".AAI", LoadAaiImage, nullptr, nullptr, 0},
     {".ART", LoadArtImage, nullptr, nullptr, 0},
     {".AVS", LoadAvsImage, nullptr, nullptr, 0},
-    {".BMP", LoadBmpImage, nullptr, nullptr, 0},
-    {".RLE", LoadBmpImage, nullptr, nullptr, 0},
+    {".BMP", LoadBmpImage, nullptr, nullptr, 0, LoadBmpBytes},
+    {".RLE", LoadBmpImage, nullptr, nullptr, 0, LoadBmpBytes},
     {".CSV", LoadCsvImage, nullptr, nullptr, 0},
     {".CUT", LoadCutImage, nullptr, nullptr, 0},
     {".DIB", LoadDibImage, nullptr, nullptr, 0},
@@ -99,13 +105,13 @@ ImageFormatHandler builtIn[] = {
     {".TXT", LoadTextGmImage, nullptr, "gm", 0},
     {".XPM", LoadXpm3Image, nullptr, "3", 0},
     {".XPM", LoadXpm2Image, nullptr, "2", ImageFormatProbe},
-    {".JPG", LoadJpegImage, nullptr, nullptr, ImageFormatExif},
-    {".JPEG", LoadJpegImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+    {".JPG", LoadJpegImage, nullptr, nullptr, ImageFormatExif, LoadJpegBytes},
+    {".JPEG", LoadJpegImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe, LoadJpegBytes},
     {".VIF", nullptr, nullptr, nullptr, 0},
     {".VIFF", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".XV", nullptr, nullptr, nullptr, ImageFormatProbe},
     {".WBMP", LoadWbmpImage, nullptr, nullptr, 0},
-    {".PNG", LoadPngImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe},
+    {".PNG", LoadPngImage, nullptr, nullptr, ImageFormatExif | ImageFormatProbe, LoadPngBytes},
 };
 
 }  // namespace
@@ -136,6 +142,18 @@ ImageObj LoadImage(const char* fileName) {
     if (!image.IsEmpty()) return image;
   }
   return ImageObj();
+}
+
+std::optional<ImageObj> LoadImageBytes(ByteView bytes, const char* extension) {
+  if (extension == nullptr) return std::nullopt;
+  for (ImageFormatHandler* node = ImageFormatList; node != nullptr; node = node->Older) {
+    if (node->Loader == nullptr || !SameExtension(node->Extension, extension)) continue;
+    if (node->BytesLoader == nullptr) return std::nullopt;
+    ImageObj image = node->BytesLoader(bytes);
+    if (!image.IsEmpty()) return image;
+  }
+  // The probes of LoadImage's second pass read files.
+  return std::nullopt;
 }
 
 int SaveImage(const char* fileName, const ImageObj& image) {

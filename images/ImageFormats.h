@@ -3,11 +3,15 @@
 // naming the loader and the saver. Nodes link themselves in when constructed, the newest first;
 // every walk starts at the newest, so a node registered later is consulted before the built-in ones.
 #include <cstdio>
+#include <optional>
 
 #include "images/ImageObj.h"
+#include "utils/ByteView.h"
 
 using ImageLoader = ImageObj (*)(const char* fileName);
 using ImageSaver = int (*)(const char* fileName, const ImageObj& image);
+// The loader's reading of the same bytes in memory, where the format has one.
+using ImageBytesLoader = ImageObj (*)(ByteView bytes);
 
 enum ImageFormatFlags : int {
   ImageFormatExif = 1,   // the format can carry an Exif block
@@ -16,7 +20,8 @@ enum ImageFormatFlags : int {
 
 class ImageFormatHandler {
  public:
-  ImageFormatHandler(const char* extension, ImageLoader loader, ImageSaver saver, const char* subtype, int flags);
+  ImageFormatHandler(const char* extension, ImageLoader loader, ImageSaver saver, const char* subtype, int flags,
+                     ImageBytesLoader bytesLoader = nullptr);
   // Unlinks the node wherever it stands.
   ~ImageFormatHandler();
   ImageFormatHandler(const ImageFormatHandler&) = delete;
@@ -29,6 +34,7 @@ class ImageFormatHandler {
   ImageLoader Loader;
   ImageSaver Saver;
   int Flags;
+  ImageBytesLoader BytesLoader;
 };
 
 // The newest node; null when nothing is registered.
@@ -40,6 +46,9 @@ const char* ImageFileExtension(const char* path);
 // The first non-empty image that a loader of the file's extension gives, else the first that a
 // probed loader gives, else an empty image. Prints nothing.
 ImageObj LoadImage(const char* fileName);
+// What LoadImage would give for a file of these bytes under a name of the extension, read from
+// memory; nullopt when a loader it would consult reads only files (the caller then writes one).
+std::optional<ImageObj> LoadImageBytes(ByteView bytes, const char* extension);
 // The saver's result, or -1 when no saver takes the extension.
 int SaveImage(const char* fileName, const ImageObj& image);
 

@@ -8,11 +8,12 @@
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "pictures/Base64.h"
 #include "pictures/Pictures.h"
 
 bool DataUriPicture::Decode(DocumentReader& reader, const DataUriRow& row, std::string_view source) {
   const std::string_view data = source.substr(std::min(source.size(), std::strlen(row.prefix) + 1));
-  return Write(reader, Base64Decode(data), row.extension);
+  return Write(reader, Base64Decode(data, Base64Strays::EndData).bytes, row.extension);
 }
 
 bool DataUriPicture::Write(DocumentReader& reader, std::string_view bytes, const char* extension) {

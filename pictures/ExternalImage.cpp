@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "images/ImageFormats.h"
+#include "pictures/InputSwap.h"
 #include "pictures/wpg/WpgImage.h"
 #include "utils/MappedInput.h"
 
@@ -27,11 +28,32 @@ BoxDescriptor WholeFileBox(u64 size) {
   return box;
 }
 
-ExtractionPaused::ExtractionPaused() : saved_(Setting().ExtractImages) {
-  if (saved_ > 0) EditSettings().ExtractImages = 0;
+namespace {
+
+void LogOpening(const DocumentReader& reader, const char* fileName) {
+  if (reader.LogStream != nullptr) std::fprintf(reader.LogStream, _("\nOpening external image %s "), fileName);
 }
 
-ExtractionPaused::~ExtractionPaused() { EditSettings().ExtractImages = saved_; }
+// The WPG picture of the file the reader is lent; empty otherwise. wpgEnded tells a WPG file that
+// ended properly, holding nothing.
+ImageObj ReadLentWpg(DocumentReader& reader, MappedInput file, const char* fileName, bool& wpgEnded) {
+  const InputSwap lent(reader, std::move(file));
+  BoxDescriptor box = WholeFileBox(reader.Input.Size());
+  EmbeddedDataBlocks blocks;
+  // The file is the user's own: it needs no extracted copy, and what the decoder leaves is named,
+  // not cut out into more files.
+  ImageObj picture = ReadWpgImage(reader, fileName, box, &blocks, WpgCopy::Never);
+  wpgEnded = std::strcmp(reader.ObjectDescription, "End WPG") == 0;
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    if (block->Length == 0 || reader.MessageOut == nullptr || Setting().Verbosity < 0) continue;
+    reader.progress.ProgressEnd();
+    std::fprintf(reader.MessageOut, _("\nError: Embedded image on pos %Xh, size %u discarded!"), block->Offset,
+                 block->Length);
+  }
+  return picture;
+}
+
+}  // namespace
 
 ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
   MappedInput file;
@@ -43,39 +65,11 @@ ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
     }
     return ImageObj();
   }
-  if (reader.LogStream != nullptr) std::fprintf(reader.LogStream, _("\nOpening external image %s "), fileName);
-
-  MappedInput ownInput = std::move(reader.InputBytes);
-  const ByteView ownView = reader.Input;
-  const u32 ownPosition = reader.ObjectPosition;
-  reader.InputBytes = std::move(file);
-  reader.Input = reader.InputBytes.View();
-  reader.ObjectPosition = 0;
-  BoxDescriptor box = WholeFileBox(reader.Input.Size());
-  EmbeddedDataBlocks blocks;
-  // The decoder names the last record it read; the reader's own description comes back afterwards.
-  char ownDescription[ObjectDescriptionSize];
-  std::memcpy(ownDescription, reader.ObjectDescription, sizeof ownDescription);
-  reader.ObjectDescription[0] = '\0';
-  ImageObj picture = [&] {
-    const ExtractionPaused paused;
-    return ReadWpgImage(reader, fileName, box, &blocks);
-  }();
-  const bool emptyWpg = std::strcmp(reader.ObjectDescription, "End WPG") == 0;
-  std::memcpy(reader.ObjectDescription, ownDescription, sizeof ownDescription);
-  // The file is the user's own: what the decoder leaves is named, not cut out into more files.
-  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-    if (block->Length == 0 || reader.MessageOut == nullptr || Setting().Verbosity < 0) continue;
-    reader.progress.ProgressEnd();
-    std::fprintf(reader.MessageOut, _("\nError: Embedded image on pos %Xh, size %u discarded!"), block->Offset,
-                 block->Length);
-  }
-  reader.InputBytes = std::move(ownInput);
-  reader.Input = ownView;
-  reader.ObjectPosition = ownPosition;
-
+  LogOpening(reader, fileName);
+  bool wpgEnded = false;
+  ImageObj picture = ReadLentWpg(reader, std::move(file), fileName, wpgEnded);
   if (!picture.IsEmpty()) return picture;
-  if (emptyWpg) {
+  if (wpgEnded) {
     if (reader.MessageOut != nullptr) {
       reader.progress.ProgressEnd();
       std::fputs(_("\nWarning: Valid WPG file seems to be empty!"), reader.MessageOut);
@@ -83,4 +77,14 @@ ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
     return picture;
   }
   return LoadImage(fileName);
+}
+
+std::optional<ImageObj> ReadImageBytes(DocumentReader& reader, ByteView bytes, const char* name) {
+  ByteView magic = bytes.Sub(0, 4);
+  if (magic.LE32() == WpFileMagic) return std::nullopt;
+  std::optional<ImageObj> picture = LoadImageBytes(bytes, ImageFileExtension(name));
+  // A picture read from memory is logged as the file of it would have been; one that is not read
+  // here is logged when its file is.
+  if (picture) LogOpening(reader, name);
+  return picture;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Pictures that a document names by file: tried as WordPerfect graphics first, with the WPG decoder
-// running on the calling reader, then through the image-format registry.
+// Pictures that a document names by file, or carries as bytes: tried as WordPerfect graphics
+// first, with the WPG decoder running on the calling reader, then through the image-format
+// registry.
+#include <optional>
+
 #include "core/Floats.h"
 #include "images/ImageObj.h"
+#include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -11,21 +15,13 @@ class DocumentReader;
 // data with its file header from the start of the input.
 BoxDescriptor WholeFileBox(u64 size);
 
-// The picture in the file; an empty image when it cannot be opened or read. The reader's input
-// and object position are borrowed for the WPG decoder and always given back. Data the WPG decoder
-// cannot convert itself is reported as discarded. A WPG file that ends properly and holds nothing
-// stays empty (warned); any other file goes to the image-format registry.
+// The picture in the file; an empty image when it cannot be opened or read. The reader is lent the
+// file as its input for the WPG decoder (InputSwap), which keeps no extracted copy of it. Data the
+// WPG decoder cannot convert itself is reported as discarded. A WPG file that ends properly and
+// holds nothing stays empty (warned); any other file goes to the image-format registry.
 ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName);
 
-// While it lives, -extract-images is off: a picture the user has as a file of its own needs no
-// extracted copy.
-class ExtractionPaused {
- public:
-  ExtractionPaused();
-  ~ExtractionPaused();
-  ExtractionPaused(const ExtractionPaused&) = delete;
-  ExtractionPaused& operator=(const ExtractionPaused&) = delete;
-
- private:
-  i8 saved_;
-};
+// The picture in the bytes, read from memory as ReadExternalImage would read a file of them under
+// the name (whose extension says what they are); nullopt when only a file of them can be read
+// (WordPerfect graphics, a format whose loader reads files, bytes its loaders do not take).
+std::optional<ImageObj> ReadImageBytes(DocumentReader& reader, ByteView bytes, const char* name);

@@ -8,8 +8,13 @@
 
 #include <strings.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -17,6 +22,7 @@
 #include "core/FormatDetection.h"
 #include "core/MessageLimit.h"
 #include "core/NestedConversion.h"
+#include "core/RunFiles.h"
 #include "images/ExifOrientation.h"
 #include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
@@ -257,7 +263,23 @@ bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, D
   return converted;
 }
 
-void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
+namespace {
+
+// Where the picture of a name comes from when the input holds none for it.
+using PictureSource = std::function<ImageObj(const DynString& pictureName)>;
+
+// The picture of the first file along the search path that gives one.
+ImageObj FindExternalImage(DocumentReader& reader, const DynString& pictureName) {
+  ImageObj picture;
+  for (const DynString& source : CandidatePaths(pictureName.Text())) {
+    picture = ReadExternalImage(reader, source.Text());
+    if (!picture.IsEmpty()) break;
+  }
+  return picture;
+}
+
+void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
+                  const PictureSource& external) {
   box.ContentKind = BoxHoldsPicture;
   if (ThisRun().ImageStyle == ImageStyleNone) {
     // No pictures: the caption stays, as the text the reader writes for a box without a float.
@@ -267,7 +289,7 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   const DynString pictureName = TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
 
   EmbeddedDataBlocks blocks;
-  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks);
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
 
   const DynString base = EpsBaseName(reader, pictureName.Text());
   DynString name = ClaimPictureName(base, false);
@@ -287,10 +309,7 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   }
   if (!converted && !blocks.empty()) written = converted = ConvertEmbeddedBlocks(reader, blocks, name, base);
   if (!converted) {
-    for (const DynString& source : CandidatePaths(pictureName.Text())) {
-      picture = ReadExternalImage(reader, source.Text());
-      if (!picture.IsEmpty()) break;
-    }
+    picture = external(pictureName);
     if (!picture.IsEmpty()) {
       ApplyExifOrientation(picture);
       written = WritePicture(reader, picture, name, base);
@@ -347,6 +366,84 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     NewLine(reader);
   }
   if (box.Placement == BoxInline) reader.LineState = LineStatus::InTableRow;
+}
+
+// Tries a few names: a file of someone else may stand under one.
+constexpr int NameAttempts = 8;
+
+// The file the picture's bytes take at the attempt: the next generated name, or the document's
+// name with "_2", "_3" ... after the first.
+DynString CandidateFile(const PictureBytes& picture, int attempt) {
+  if (picture.name.empty()) return FigureDirectory() + NextEmbeddedImageName(picture.extension);
+  DynString path = FigureDirectory() + DynString(std::string(picture.name).c_str());
+  if (attempt > 0) path.AppendPrintf("_%d", attempt + 1);
+  return path + picture.extension;
+}
+
+// The picture's file by its whole path: a relative name would be looked for along the image search
+// path, not where it was made.
+DynString WholePath(const DynString& file, bool asMade) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(file.Text(), error);
+  if (error) return file;
+  return DynString((asMade ? path : path.lexically_normal()).c_str());
+}
+
+// With -extract-images the bytes stay as a file of their own beside the figure: under the
+// document's name where one is free, else under the next generated name. Empty when it cannot be
+// made.
+DynString KeepPictureFile(const PictureBytes& picture) {
+  BlockCopy copy;
+  if (!copy.Write(picture.bytes.Bytes().data(), picture.bytes.Size())) return DynString();
+  if (!picture.name.empty()) {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+      const DynString path = CandidateFile(picture, attempt);
+      if (copy.MoveTo(path.Text())) return path;
+    }
+  }
+  return copy.Keep(picture.extension + 1);
+}
+
+// The picture of its bytes, named as the file of them: from memory where the loaders can read it,
+// else from that file, written for the while.
+ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, const DynString& file,
+                          const DynString& pictureName) {
+  if (std::optional<ImageObj> read = ReadImageBytes(reader, picture.bytes, pictureName.Text())) return *std::move(read);
+  NestedCopy copy;
+  FILE* stream = copy.Create(file);
+  if (stream == nullptr) return ImageObj();
+  const bool written =
+      std::fwrite(picture.bytes.Bytes().data(), 1, picture.bytes.Size(), stream) == picture.bytes.Size();
+  if (std::fclose(stream) != 0 || !written) return ImageObj();
+  return FindExternalImage(reader, pictureName);
+}
+
+}  // namespace
+
+void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
+  PlacePicture(reader, fileName, box, copies,
+               [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
+}
+
+bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {
+  if (Setting().ExtractImages > 0) {
+    const DynString kept = KeepPictureFile(picture);
+    if (!kept.IsEmpty()) {
+      IncludeImage(reader, WholePath(kept, picture.pathAsMade).Text(), box);
+      return true;
+    }
+  }
+  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+    const DynString file = CandidateFile(picture, attempt);
+    if (NameExists(file.Text())) continue;
+    const DynString pictureName = WholePath(file, picture.pathAsMade);
+    PlacePicture(reader, pictureName.Text(), box, WpgCopy::AsAsked, [&](const DynString& name) {
+      return ReadPictureBytes(reader, picture, file, name);
+    });
+    return true;
+  }
+  Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(CandidateFile(picture, 0).Text()).Text());
+  return false;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #pragma once
 // Pictures in documents: how a reader puts one picture into the output. The picture is named by a
-// file or carried in the input (see BoxDescriptor's embedded data); it becomes an EPS file in the
-// figure directory, shown by the figure code of the chosen style as the box describes: in the text
-// or in a float with its caption.
+// file (IncludeImage), carried in the input (see BoxDescriptor's embedded data) or handed over as
+// bytes the reader decoded (IncludePicture); it becomes an EPS file in the figure directory, shown
+// by the figure code of the chosen style as the box describes: in the text or in a float with its
+// caption.
+#include <string_view>
+
+#include "utils/ByteView.h"
 #include "utils/DynString.h"
 #include "core/Floats.h"
 #include "pictures/wpg/WpgImage.h"
@@ -21,8 +25,29 @@ class ImageObj;
 //
 // The box changes: a picture inside nested text or a table row is placed inline, and with pictures
 // switched off (-no-inputPS) nothing is written and the box is made inline, so that its reader
-// writes the caption as text.
-void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box);
+// writes the caption as text. copies says whether the WPG decoder keeps a copy of the box's data
+// (never for a document that is the picture itself).
+void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box,
+                  WpgCopy copies = WpgCopy::AsAsked);
+
+// A picture that a document carries as bytes (RTF's \pict data, AbiWord's <d>, a data URI, an
+// inline SVG drawing), and what the document says it is.
+struct PictureBytes {
+  ByteView bytes;
+  const char* extension = nullptr;  // the type hint, with its dot: ".png", ".wmf" ...
+  // The document's own name for it, made fit for a file; empty for the next generated name. A name
+  // that a file already has moves on to "_2", "_3" ...
+  std::string_view name;
+  // The picture's file is shown by its path as made, "./" included, rather than lexically normal.
+  bool pathAsMade = false;
+};
+
+// Puts the picture into the reader's text as IncludeImage does a file of the bytes, which the
+// picture is named by. With -extract-images the file is written and kept; otherwise the bytes are
+// read from memory where the loaders of the type can, and a file of the run (gone when the picture
+// is placed) is written only where they cannot. False, reported and with nothing written, when no
+// name is free.
+bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box);
 
 // Converts the first block that gives a picture, from the last one back, into the picture's EPS
 // file (name may move on to a free one); the others are reported as lost and, with -extract-images,

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr u32 WpFileMagic = 0x435057FF;
-
 // A picture file read from standard input: the loaders read files by name, so they are given a
 // private copy of the bytes, named with the format's extension.
 ImageObj LoadInputCopy(const DocumentReader& reader) {
@@ -46,8 +44,7 @@ void IncludeInputPicture(DocumentReader& reader, BoxDescriptor& box) {
       return;
     }
   }
-  const ExtractionPaused paused;
-  IncludeImage(reader, nullptr, box);
+  IncludeImage(reader, nullptr, box, WpgCopy::Never);
 }
 
 }  // namespace
@@ -76,8 +73,7 @@ int FirstPassWpg(DocumentReader& reader) {
   if (ReadsStandardInput()) {
     IncludeInputPicture(reader, box);
   } else {
-    const ExtractionPaused paused;
-    IncludeImage(reader, Setting().InputName.Text(), box);
+    IncludeImage(reader, Setting().InputName.Text(), box, WpgCopy::Never);
   }
   reader.FinishFirstPass();
   return 1;

@@ -519,48 +519,6 @@ std::string_view MarkupReaderBase::CommentBody() const {
   return text;
 }
 
-u8 Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<u8>(c - 'A');
-  if (c >= 'a' && c <= 'z') return static_cast<u8>(c - 'a' + 26);
-  if (c >= '0' && c <= '9') return static_cast<u8>(c - '0' + 52);
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return 255;
-}
-
-std::string Base64Decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3 + 3);
-  u8 values[4] = {};
-  int count = 0;
-  auto put = [&](int n) {
-    const char group[3] = {static_cast<char>(values[0] << 2 | (values[1] & 0x30) >> 4),
-                           static_cast<char>(values[1] << 4 | (values[2] & 0x3C) >> 2),
-                           static_cast<char>(values[2] << 6 | values[3])};
-    bytes.append(group, static_cast<std::size_t>(n));
-  };
-  for (const char c : text) {
-    if (c == '\r' || c == '\n') continue;
-    const u8 value = Base64Value(c);
-    if (value == 255) break;
-    values[count++] = value;
-    if (count == 4) {
-      put(3);
-      count = 0;
-    }
-  }
-  if (count >= 2) {
-    for (int i = count; i < 4; ++i) values[i] = 0;
-    put(count - 1);
-  }
-  return bytes;
-}
-
-u64 Base64DecodeToFile(std::string_view text, FILE* file) {
-  const std::string bytes = Base64Decode(text);
-  return std::fwrite(bytes.data(), 1, bytes.size(), file);
-}
-
 namespace {
 
 // Searched in this order.

@@ -167,15 +167,6 @@ class MarkupReaderBase {
 // Appends the character in UTF-8.
 void AppendUtf8(std::string& text, i32 c);
 
-// The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
-// character 255.
-u8 Base64Value(char c);
-// Decodes base64 text: line ends are skipped, '=' or any other character that is no base64 digit
-// ends the data; a last group of two or three digits gives one or two bytes.
-std::string Base64Decode(std::string_view text);
-// The same into the open file; returns the number of bytes written.
-u64 Base64DecodeToFile(std::string_view text, FILE* file);
-
 // The prefixes of the data URIs that hold pictures, and the file extension of each.
 struct DataUriRow {
   const char* prefix;

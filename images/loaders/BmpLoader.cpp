@@ -21,10 +21,13 @@ bool ReadFileHeader(ByteView& input, u64& bitsOffset) {
 }  // namespace
 
 ImageObj LoadBmpImage(const char* fileName) {
-  ImageObj image;
   MappedInput mapped;
-  if (!OpenPictureFile(fileName, mapped)) return image;
-  ByteView input = mapped.View();
+  if (!OpenPictureFile(fileName, mapped)) return ImageObj();
+  return LoadBmpBytes(mapped.View());
+}
+
+ImageObj LoadBmpBytes(ByteView input) {
+  ImageObj image;
   u64 bitsOffset = 0;
   if (!ReadFileHeader(input, bitsOffset)) return image;
   ReadBmpBitmap(image, input, bitsOffset);

@@ -169,11 +169,16 @@ bool LooksLikeJpeg(const ByteView& data) {
 }  // namespace
 
 ImageObj LoadJpegImage(const char* fileName) {
-  ImageObj image;
   MappedInput input;
-  if (!OpenPictureFile(fileName, input) || !LooksLikeJpeg(input.View())) return image;
+  if (!OpenPictureFile(fileName, input)) return ImageObj();
+  return LoadJpegBytes(input.View());
+}
+
+ImageObj LoadJpegBytes(ByteView bytes) {
+  ImageObj image;
+  if (!LooksLikeJpeg(bytes)) return image;
   JpegRead r;
-  r.data = input.View();
+  r.data = bytes;
   r.image = &image;
   image.AttachRaster(Run(r));
   return image;

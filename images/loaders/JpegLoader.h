@@ -9,6 +9,8 @@
 #include "utils/ByteView.h"
 
 ImageObj LoadJpegImage(const char* fileName);
+// The same from bytes in memory (a picture a document carries).
+ImageObj LoadJpegBytes(ByteView bytes);
 // The picture of the JPEG data from the view's cursor to its end (a bitmap stored with JPEG
 // compression); the caller owns the raster. Null when not a single row could be decoded.
 Raster2DBase* DecodeJpegRaster(const ByteView& data);

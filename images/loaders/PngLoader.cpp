@@ -229,6 +229,17 @@ ImageObj ReadPngStream(std::FILE* file) {
   return image;
 }
 
+ImageObj LoadPngBytes(ByteView bytes) {
+  const std::span<const u8> data = bytes.Bytes();
+  if (data.empty()) return ImageObj();
+  // libpng reads through a stream; a stream over memory asks the system for nothing.
+  std::FILE* file = fmemopen(const_cast<u8*>(data.data()), data.size(), "rb");
+  if (file == nullptr) return ImageObj();
+  ImageObj image = ReadPngStream(file);
+  std::fclose(file);
+  return image;
+}
+
 ImageObj LoadPngImage(const char* fileName) {
   if (fileName == nullptr) return ImageObj();
   std::FILE* file = std::fopen(fileName, "rb");

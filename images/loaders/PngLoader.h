@@ -8,7 +8,10 @@
 #include <cstdio>
 
 #include "images/ImageObj.h"
+#include "utils/ByteView.h"
 
 ImageObj LoadPngImage(const char* fileName);
+// The same from bytes in memory (a picture a document carries).
+ImageObj LoadPngBytes(ByteView bytes);
 // The PNG picture from the stream's position on (the picture of an icon); the stream stays open.
 ImageObj ReadPngStream(std::FILE* file);

@@ -31,7 +31,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double WpgPerPoint = 1193.8 / 71.0;
-constexpr u32 WpFileMagic = 0x435057FF;
 
 // A copy of the picture for -extract-images: a private file of the figure directory that takes its
 // name only once complete, so that a run never leaves half a file under the name, nor the private
@@ -560,10 +559,11 @@ DynString ExtractionName(const char* name) {
 
 }  // namespace
 
-ImageObj ReadWpgImage(DocumentReader& reader, const char* name, BoxDescriptor& box, EmbeddedDataBlocks* blocks) {
+ImageObj ReadWpgImage(DocumentReader& reader, const char* name, BoxDescriptor& box, EmbeddedDataBlocks* blocks,
+                      WpgCopy copies) {
   if ((box.Embedded != BoxDataWpg5 && box.Embedded != BoxDataWpg6) || box.DataLength == 0) return ImageObj();
   WpgDecoder decoder(reader, blocks);
-  const bool extract = Setting().ExtractImages > 0;
+  const bool extract = copies == WpgCopy::AsAsked && Setting().ExtractImages > 0;
   const DynString target = ExtractionName(name);
   if (box.Embedded == BoxDataWpg5) {
     std::unique_ptr<ExtractionFile> copy;
@@ -603,7 +603,7 @@ ImageObj ReadWpgImage(DocumentReader& reader, const char* name, BoxDescriptor& b
     box.DataLength -= offset;
     if (box.DataLength == 0) return ImageObj();
     box.Embedded = BoxDataWpg5;
-    ImageObj image = ReadWpgImage(reader, name, box, blocks);
+    ImageObj image = ReadWpgImage(reader, name, box, blocks, copies);
     box.Embedded = BoxDataWpg6;
     return image;
   }

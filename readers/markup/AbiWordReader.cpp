@@ -5,9 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,12 +17,11 @@
 #include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/ReaderRegistry.h"
-#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
-#include "pictures/EpsFiles.h"
+#include "pictures/Base64.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
@@ -81,8 +78,6 @@ constexpr std::size_t MaxPictureName = 64;
 constexpr std::size_t MaxListDepth = 4;
 // The <lists> definitions kept; a document that defines more has its further lists bulleted.
 constexpr std::size_t MaxListDefinitions = 1024;
-// Tries a few names: a file of someone else may stand under one.
-constexpr int NameAttempts = 8;
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -198,9 +193,6 @@ class AbiWordReader : public MarkupDocument {
   void AbiWordSkipText();
   // An image (dataid) or a frame (strux-image-dataid) with its width in millimetres (negative: none).
   void AbiWordImage(const std::string& name, float width);
-  // The picture's data decoded into a file of the figure directory named after it; empty when the
-  // document holds no such data or the file cannot be made.
-  DynString AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept);
   // The <d> elements of the document, found once when the first picture asks for one.
   const PictureData* FindData(const std::string& name);
   std::string DecodeData(const PictureData& data);
@@ -667,76 +659,15 @@ std::string AbiWordReader::DecodeData(const PictureData& data) {
     InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + raw.size());
     return raw;
   }
-  std::string decoded;
-  decoded.reserve(std::min<std::size_t>(text.size(), 1u << 26) / 4 * 3);
-  u8 values[4] = {};
-  int count = 0;
-  std::size_t read = 0;
-  for (const char c : text) {
-    ++read;
-    if (c == '<') break;
-    if (c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == ' ') continue;
-    const u8 value = Base64Value(c);
-    if (value == 255) {
-      if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
-        progress.ProgressEnd();
-        std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
-                     static_cast<unsigned char>(c));
-      }
-      continue;
+  Base64Decoded decoded = Base64Decode(text, Base64Strays::Skip, [this](char c) {
+    if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
+      progress.ProgressEnd();
+      std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
+                   static_cast<unsigned char>(c));
     }
-    values[count++] = value;
-    if (count == 4) {
-      decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
-      decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
-      decoded += static_cast<char>(values[2] << 6 | values[3]);
-      count = 0;
-    }
-  }
-  if (count >= 2) decoded += static_cast<char>(values[0] << 2 | values[1] >> 4);
-  if (count == 3) decoded += static_cast<char>(values[1] << 4 | values[2] >> 2);
-  InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + read);
-  return decoded;
-}
-
-DynString AbiWordReader::AbiWordData(const std::string& name, std::optional<NestedCopy>& temporary, BlockCopy& kept) {
-  const PictureData* data = FindData(name);
-  if (data == nullptr) return DynString();
-  const std::string bytes = DecodeData(*data);
-  const char* extension = PictureExtension(data->mime);
-  const std::string base = FileNameOf(name);
-  // The file takes the picture's name, so that its figure does too; a name taken by a file of
-  // someone else moves on to the next.
-  auto candidate = [&](int attempt) {
-    DynString path = FigureDirectory() + DynString(base.c_str());
-    if (attempt > 0) path.AppendPrintf("_%d", attempt + 1);
-    return path + extension;
-  };
-  if (Setting().ExtractImages >= 0) {
-    if (!kept.Write(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) return DynString();
-    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-      const DynString path = candidate(attempt);
-      if (kept.MoveTo(path.Text())) return path;
-    }
-    return kept.Keep(extension + 1);
-  }
-  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-    const DynString path = candidate(attempt);
-    temporary.emplace();
-    FILE* file = temporary->Create(path);
-    if (file == nullptr) {
-      temporary.reset();
-      continue;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) break;
-    return path;
-  }
-  if (MessageOut != nullptr) {
-    progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nError: Cannot save file: \"%s\"!"), candidate(0).Text());
-  }
-  return DynString();
+  });
+  InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + decoded.read);
+  return std::move(decoded.bytes);
 }
 
 void AbiWordReader::AbiWordImage(const std::string& name, float width) {
@@ -746,17 +677,20 @@ void AbiWordReader::AbiWordImage(const std::string& name, float width) {
   box.SizeMode = 0;
   box.Width = width;
   const std::string dataName = !name.empty() ? name : "dummy";
-  std::optional<NestedCopy> temporary;
-  BlockCopy kept;
-  const DynString file = AbiWordData(dataName, temporary, kept);
-  if (file.IsEmpty()) {
-    IncludeImage(*this, dataName.c_str(), box);
-  } else {
-    // A relative name would be looked for along the image search path, not where it was made.
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(file.Text(), error);
-    IncludeImage(*this, error ? file.Text() : full.c_str(), box);
+  // The picture's file takes the data's name, so that its figure does too.
+  const PictureData* data = FindData(dataName);
+  bool placed = false;
+  if (data != nullptr) {
+    const std::string bytes = DecodeData(*data);
+    const std::string fileName = FileNameOf(dataName);
+    PictureBytes picture;
+    picture.bytes = ByteView(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
+    picture.extension = PictureExtension(data->mime);
+    picture.name = fileName;
+    picture.pathAsMade = true;
+    placed = IncludePicture(*this, picture, box);
   }
+  if (!placed) IncludeImage(*this, dataName.c_str(), box);
   Describe("Image");
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <span>
 #include <string>
@@ -16,13 +15,11 @@
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
-#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
-#include "pictures/DataUriPicture.h"
-#include "pictures/EpsFiles.h"
+#include "pictures/Base64.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupChecks.h"
@@ -70,8 +67,9 @@ class HtmlReader : public MarkupDocument {
   void TableTag(u8 subcode);
   void HtmlImage();
   void HtmlInlineSvg();
-  // Includes a picture the page carries, written to the file of the name.
-  void IncludeOwnPicture(const DynString& name, BoxDescriptor& box);
+  // Includes a picture the page carries, its bytes of the kind the extension says (with its dot);
+  // false when it could not be placed.
+  bool IncludeOwnPicture(std::string_view bytes, const char* extension, BoxDescriptor& box);
   // The bytes of the page, in UTF-8 when the page is in UTF-16.
   void AppendAsUtf8(std::string& text, std::span<const u8> bytes) const;
   void HtmlMeta();
@@ -278,19 +276,17 @@ void HtmlReader::HtmlImage() {
     IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
     return;
   }
-  DataUriPicture decoded;
-  if (!decoded.Decode(*this, *row, *source)) {
-    IncludeImage(*this, "dummy", box);
-    return;
-  }
-  IncludeOwnPicture(decoded.Name(), box);
+  const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
+  const std::string bytes = Base64Decode(data, Base64Strays::EndData).bytes;
+  if (!IncludeOwnPicture(bytes, row->extension, box)) IncludeImage(*this, "dummy", box);
 }
 
-void HtmlReader::IncludeOwnPicture(const DynString& name, BoxDescriptor& box) {
-  // A relative name would be looked for along the image search path, not where it was made.
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(name.Text(), error);
-  IncludeImage(*this, error ? name.Text() : full.c_str(), box);
+bool HtmlReader::IncludeOwnPicture(std::string_view bytes, const char* extension, BoxDescriptor& box) {
+  PictureBytes picture;
+  picture.bytes = ByteView(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
+  picture.extension = extension;
+  picture.pathAsMade = true;
+  return IncludePicture(*this, picture, box);
 }
 
 void HtmlReader::AppendAsUtf8(std::string& text, std::span<const u8> bytes) const {
@@ -329,8 +325,7 @@ void HtmlReader::HtmlInlineSvg() {
   // A drawing the page leaves open ends with the page.
   if (TokenKind != MarkupTokenKind::EndTag) drawing += "</svg>";
   BoxDescriptor box = DocumentPictureBox();
-  DataUriPicture file;
-  if (file.Write(*this, drawing, ".svg")) IncludeOwnPicture(file.Name(), box);
+  IncludeOwnPicture(drawing, ".svg", box);
   Describe("Inline SVG");
 }
 

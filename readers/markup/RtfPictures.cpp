@@ -1,43 +1,29 @@
 // Pictures (\pict) and embedded objects (\objdata) of RTF documents. A picture's data, hex digits
-// or \bin bytes, is gathered up to the group's closing brace and then becomes a file named by its
-// kind, which the picture inclusion loads; an object's data is an OLE1 object whose native data is
-// converted by a nested reader.
-#include <cstdio>
-#include <filesystem>
+// or \bin bytes, is gathered up to the group's closing brace and then goes to the picture inclusion
+// with its kind; an object's data is an OLE1 object whose native data is converted by a nested
+// reader.
 #include <string>
 #include <string_view>
 
-#include "core/FileUtils.h"
 #include "core/Floats.h"
 #include "core/NestedConversion.h"
-#include "core/RunFiles.h"
 #include "core/RunState.h"
-#include "core/Settings.h"
-#include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/RtfReader.h"
 
 namespace {
 
-// The extension of a picture kind, without its dot; null for kinds no loader reads.
+// The extension of a picture kind, with its dot; null for kinds no loader reads.
 const char* Extension(RtfPictureKind kind) {
   switch (kind) {
-    case RtfPictureKind::Png: return "png";
-    case RtfPictureKind::Jpeg: return "jpg";
-    case RtfPictureKind::Wmf: return "wmf";
-    case RtfPictureKind::Emf: return "emf";
-    case RtfPictureKind::Bmp: return "bmp";
+    case RtfPictureKind::Png: return ".png";
+    case RtfPictureKind::Jpeg: return ".jpg";
+    case RtfPictureKind::Wmf: return ".wmf";
+    case RtfPictureKind::Emf: return ".emf";
+    case RtfPictureKind::Bmp: return ".bmp";
     case RtfPictureKind::Unknown: break;
   }
   return nullptr;
-}
-
-// The picture inclusion looks for a relative name along the image search path, which need not
-// hold the figure directory: the file just written is named by its whole path.
-std::string WholePath(const char* name) {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(name, error);
-  return error ? std::string(name) : path.lexically_normal().string();
 }
 
 // The file header of a BMP file for a bitmap without one: "BM", the file's size and where its rows
@@ -69,9 +55,6 @@ std::string BmpFileHeader(std::string_view bitmap) {
     for (int byte = 0; byte < 4; ++byte) header += static_cast<char>((value >> (8 * byte)) & 0xFF);
   return header;
 }
-
-// Tries a few generated names: a file of someone else may stand under one.
-constexpr int NameAttempts = 8;
 
 }  // namespace
 
@@ -115,35 +98,14 @@ void RtfReader::WritePicture(RtfGroup& group) {
   InitBoxDescriptor(box);
   box.SizeMode = BoxTextWidth;
   box.Placement = BoxInline;
-  const u8* bytes = reinterpret_cast<const u8*>(group.data.data());
-  if (Setting().ExtractImages > 0) {
-    // The picture's data stays as a file of its own beside its figure.
-    BlockCopy copy;
-    if (copy.Write(bytes, group.data.size())) {
-      const DynString kept = copy.Keep(extension);
-      if (!kept.IsEmpty()) {
-        IncludeImage(*this, WholePath(kept.Text()).c_str(), box);
-        Describe("Picture");
-        return;
-      }
-    }
-  }
-  NestedCopy copy;
-  FILE* file = nullptr;
-  for (int attempt = 0; attempt < NameAttempts && file == nullptr; ++attempt)
-    file = copy.Create(FigureDirectory() + NextEmbeddedImageName((DynString(".") + extension).Text()));
-  if (file == nullptr) {
+  PictureBytes picture;
+  picture.bytes = ByteView(reinterpret_cast<const u8*>(group.data.data()), group.data.size());
+  picture.extension = extension;
+  if (!IncludePicture(*this, picture, box)) {
     ++ThisRun().IgnoredObjectCount;
     Describe("!Picture");
     return;
   }
-  const bool written = std::fwrite(bytes, 1, group.data.size(), file) == group.data.size();
-  if (std::fclose(file) != 0 || !written) {
-    ++ThisRun().IgnoredObjectCount;
-    Describe("!Picture");
-    return;
-  }
-  IncludeImage(*this, WholePath(copy.Name()).c_str(), box);
   formatDirty = true;
   Describe("Picture");
 }

@@ -275,41 +275,6 @@ TEST_F(MarkupTokenizerTest, AttributesAreFoundWithoutCase) {
   EXPECT_EQ(markup.TagName(), "IMG");
 }
 
-std::string Decoded(std::string_view base64) {
-  FILE* file = std::tmpfile();
-  Base64DecodeToFile(base64, file);
-  std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
-  std::rewind(file);
-  if (!bytes.empty()) {
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-  }
-  std::fclose(file);
-  return bytes;
-}
-
-TEST_F(MarkupTokenizerTest, Base64Decodes) {
-  struct Case {
-    std::string_view text;
-    std::string_view bytes;
-  } cases[] = {
-      {"TWFu", "Man"},
-      {"TWE=", "Ma"},
-      {"TQ==", "M"},
-      {"T", ""},
-      {"TW\r\nFu", "Man"},
-      // the third byte of a group is (c << 6) | d, all of it
-      {"AAA/", "\x00\x00\x3F"sv},
-      {"////", "\xFF\xFF\xFF"},
-      {"TWFu TWFu", "Man"},
-      {"+/+/", "\xFB\xFF\xBF"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Decoded(c.text), c.bytes) << c.text;
-  EXPECT_EQ(Base64Value('A'), 0);
-  EXPECT_EQ(Base64Value('z'), 51);
-  EXPECT_EQ(Base64Value('9'), 61);
-  EXPECT_EQ(Base64Value('-'), 255);
-}
-
 TEST_F(MarkupTokenizerTest, DataUrisByPrefix) {
   struct Case {
     const char* source;
