@@ -26,7 +26,6 @@ constexpr u16 BigSize = 27;
 constexpr u16 SmallSize = 22;
 
 constexpr u64 KeptBehindWalk = 256 * 1024;
-constexpr u64 ForgetEvery = 4096;
 
 // The longest run of plain characters put at once: the input behind the walk is still given back
 // about as often as token by token.
@@ -63,13 +62,8 @@ int MarkupDocument::ConvertFirstPass() {
 bool MarkupDocument::ProcessToken() {
   // The memory of the input far behind the walk goes back to the system, so that a long document
   // takes no more than a short one (a table read twice goes back to its start, read again if need be).
-  // The input hears where the walk is a page apart, and whenever it went back.
   const u64 at = DocumentStart + MarkupPosition();
-  if (at >= nextForget_ || at < lastForget_) {
-    if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
-    lastForget_ = at;
-    nextForget_ = at + ForgetEvery;
-  }
+  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
   ObjectDescription[0] = '\0';
   entityText_ = nullptr;
   if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;

@@ -190,9 +190,6 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
     const MarkupTagRow* row = nullptr;
   };
   std::array<TagMemo, 64> tagMemo_{};
-  // Where the walk last told the input how far it had come, and where it tells it next.
-  u64 lastForget_ = 0;
-  u64 nextForget_ = 0;
   // The ASCII bytes that are characters of a run in the input's character set (runCharset_), and
   // blanks.
   std::array<bool, 128> runBytes_{};
