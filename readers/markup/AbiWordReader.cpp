@@ -70,6 +70,8 @@ constexpr MarkupTagRow EndRows[] = {
     {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
     {"SECTION", ActSection, 1},    {"TABLE", ActTable, TableEnd},
 };
+constexpr MarkupTagTable StartTags(StartRows);
+constexpr MarkupTagTable EndTags(EndRows);
 
 // Spans nest this deep with a format of their own; deeper ones keep the format they are in.
 constexpr std::size_t MaxSpanDepth = 64;
@@ -249,7 +251,7 @@ void AbiWordReader::Classify(u8& action, u8& subcode) {
     else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     return;
   }
-  TagAction(StartRows, EndRows, action, subcode);
+  TagAction(StartTags, EndTags, action, subcode);
 }
 
 bool AbiWordReader::HeaderComment() const {
