@@ -173,6 +173,8 @@ class AbiWordReader : public MarkupDocument {
   void EndDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
+  // Characters and blanks go through the common actions whatever the state.
+  bool TakesTextRuns() const override { return true; }
 
   bool HeaderComment() const;
   void AbiWordParagraph();
