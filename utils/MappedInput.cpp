@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr u64 ForgetStep = u64{1} << 20;
-
 // Reads everything that readSome(buffer, count) gives (a count, 0 at the end, -1 for an error)
 // into a growing heap block; null when memory runs out, a read fails or more than limit bytes come
 // (errno EFBIG). size receives the count. One byte past the limit is asked for, so that a stream of
@@ -194,10 +192,7 @@ void MappedInput::Release() {
   forgotten_ = 0;
 }
 
-void MappedInput::Forget(u64 offset) {
-  // Walks say where they are at every token: within the stretch ahead there is nothing to do, and
-  // a division per token would cost more than the rest.
-  if (!mapped_ || (offset >= forgotten_ && offset - forgotten_ < ForgetStep)) return;
+void MappedInput::ForgetBefore(u64 offset) {
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   const u64 end = std::min(offset, size_) / page * page;
   // What lies between here and where the walk was may be read again, and then given back again.

@@ -57,8 +57,11 @@ class MappedInput {
   // The walk will not come back before offset for a long time: the memory of the pages that lie
   // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
   // an input that was read into memory. A walk that went back (to the text after a part it read far
-  // ahead) gives back again from where it now is.
-  void Forget(u64 offset);
+  // ahead) gives back again from where it now is. A walk may say where it is at every token: within
+  // the stretch ahead there is nothing to do, and that is told here without a call.
+  void Forget(u64 offset) {
+    if (mapped_ && (offset < forgotten_ || offset - forgotten_ >= ForgetStep)) ForgetBefore(offset);
+  }
   // The bytes from begin to end will not be read for a long time (the pages of a table the walk has
   // left, the blocks of a stream already copied): the memory of every page that holds one of them
   // is given back, whatever else that page holds. Nothing happens for an input read into memory.
@@ -66,6 +69,8 @@ class MappedInput {
   // a walk that goes on reading gives back only what lies before the window it reads in.
   void Forget(u64 begin, u64 end) const;
   static constexpr u64 FaultWindow = 64 * 1024;
+  // What a walk leaves behind goes back a stretch of this many bytes at a time.
+  static constexpr u64 ForgetStep = u64{1} << 20;
   // A reader that jumps about the input (the blocks of a compound file) has done with what it read
   // so far: the memory of every page may be given back.
   void ForgetAll();
@@ -84,6 +89,8 @@ class MappedInput {
   // Takes the descriptor's bytes and closes it, keeping the errno of a failure.
   bool TakeAndClose(int descriptor, u64 limit);
   void Swap(MappedInput& other) noexcept;
+  // Forget(offset) once the walk has left the stretch it was in.
+  void ForgetBefore(u64 offset);
 
   const u8* data_ = nullptr;
   u64 size_ = 0;

@@ -67,6 +67,8 @@ constexpr MarkupTagRow EndRows[] = {
     {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
     {"SECTION", ActSection, 1},    {"TABLE", ActTable, TableEnd},
 };
+constexpr MarkupTagTable StartTags(StartRows);
+constexpr MarkupTagTable EndTags(EndRows);
 
 // Spans nest this deep with a format of their own; deeper ones keep the format they are in.
 constexpr std::size_t MaxSpanDepth = 64;
@@ -166,6 +168,8 @@ class AbiWordReader : public MarkupDocument {
   void EndDocument() override;
   void Classify(u8& action, u8& subcode) override;
   void Perform(u8 action, u8 subcode) override;
+  // Characters and blanks go through the common actions whatever the state.
+  bool TakesTextRuns() const override { return true; }
 
   bool HeaderComment() const;
   void AbiWordParagraph();
@@ -241,7 +245,7 @@ void AbiWordReader::Classify(u8& action, u8& subcode) {
     else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     return;
   }
-  TagAction(StartRows, EndRows, action, subcode);
+  TagAction(StartTags, EndTags, action, subcode);
 }
 
 bool AbiWordReader::HeaderComment() const {

@@ -84,6 +84,8 @@ constexpr MarkupTagRow EndRows[] = {
     {"TT", ActAttributeOff, AttrTypewriter},
     {"U", ActAttributeOff, AttrUnderline},
 };
+constexpr MarkupTagTable StartTags(StartRows);
+constexpr MarkupTagTable EndTags(EndRows);
 
 // The code pages that a LANG tag names by its language identifier.
 constexpr u32 CentralEuropean = 0x2D171800;
@@ -132,7 +134,7 @@ void AccentReader::Classify(u8& action, u8& subcode) {
     action = ActEntity;
     return;
   }
-  TagAction(StartRows, EndRows, action, subcode);
+  TagAction(StartTags, EndTags, action, subcode);
   if (action == ActAttributeOn && TagName().size() == 1) {
     const char closing[] = {'/', TagName().front(), '\0'};
     if (TagRest().find(closing) != std::string::npos) action = ActAttributeOff;

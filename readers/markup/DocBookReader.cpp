@@ -75,6 +75,8 @@ constexpr MarkupTagRow EndRows[] = {
     {"itemizedlist", ActList, BulletsEnd},
     {"listitem", ActList, ItemEnd},
 };
+constexpr MarkupTagTable StartTags(StartRows);
+constexpr MarkupTagTable EndTags(EndRows);
 
 // The elements within a line of text: their boundaries are no boundaries between words. Every
 // other element's start and end separate the words around them ("<firstname>Ravi</firstname>
@@ -168,7 +170,7 @@ void DocBookReader::Classify(u8& action, u8& subcode) {
     else if (NumericEntity(name) || DeclaredEntityText(name) || NamedEntity(name)) action = ActEntity;
     return;
   }
-  TagAction(StartRows, EndRows, action, subcode);
+  TagAction(StartTags, EndTags, action, subcode);
   const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
                    TokenKind == MarkupTokenKind::EmptyElement;
   // Inside a listing the text's own blanks are all there is.

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Searched in this order; names upper-cased.
+// Names upper-cased.
 constexpr MarkupTagRow StartRows[] = {
     {"B", ActAttributeOn, AttrBold},
     {"BIG", ActAttributeOn, AttrLarge},
@@ -83,5 +83,5 @@ constexpr MarkupTagRow EndRows[] = {
 
 }  // namespace
 
-const std::span<const MarkupTagRow> HtmlStartTags = StartRows;
-const std::span<const MarkupTagRow> HtmlEndTags = EndRows;
+constexpr MarkupTagTable HtmlStartTags(StartRows);
+constexpr MarkupTagTable HtmlEndTags(EndRows);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "charsets/CharsetConverter.h"
@@ -26,20 +25,12 @@ constexpr u16 BigSize = 27;
 constexpr u16 SmallSize = 22;
 
 constexpr u64 KeptBehindWalk = 256 * 1024;
-constexpr u64 ForgetEvery = 4096;
 
 // The longest run of plain characters put at once: the input behind the walk is still given back
 // about as often as token by token.
 constexpr std::size_t MaxTextRun = 4096;
 
 }  // namespace
-
-const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name) {
-  // Most rows differ from the name in length or in the first letter: no byte comparison for them.
-  for (const MarkupTagRow& row : rows)
-    if (row.name.size() == name.size() && (name.empty() || row.name[0] == name[0]) && row.name == name) return &row;
-  return nullptr;
-}
 
 int MarkupDocument::ConvertFirstPass() {
   BindMarkup(Input.Rest());
@@ -63,13 +54,8 @@ int MarkupDocument::ConvertFirstPass() {
 bool MarkupDocument::ProcessToken() {
   // The memory of the input far behind the walk goes back to the system, so that a long document
   // takes no more than a short one (a table read twice goes back to its start, read again if need be).
-  // The input hears where the walk is a page apart, and whenever it went back.
   const u64 at = DocumentStart + MarkupPosition();
-  if (at >= nextForget_ || at < lastForget_) {
-    if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
-    lastForget_ = at;
-    nextForget_ = at + ForgetEvery;
-  }
+  if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
   ObjectDescription[0] = '\0';
   entityText_ = nullptr;
   if (ReadMarkupToken(upperCase_) == MarkupTokenKind::End) return false;
@@ -246,24 +232,9 @@ void MarkupDocument::RunTable(TableFormat format) {
   tableColumns_ = columns;
 }
 
-void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
-                               u8& subcode) {
+void MarkupDocument::TagAction(const MarkupTagTable& starts, const MarkupTagTable& ends, u8& action, u8& subcode) {
   const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
-  const std::span<const MarkupTagRow> rows = end ? ends : starts;
-  const std::string_view name = TagName();
-  const MarkupTagRow* row = nullptr;
-  if (name.size() > sizeof(u64)) {
-    row = FindTagRow(rows, name);
-  } else {
-    u64 key = 0;
-    std::memcpy(&key, name.data(), name.size());
-    const u64 hash = ((key ^ name.size() ^ (end ? 0x80 : 0)) * 0x9E3779B97F4A7C15u) >> 58;
-    TagMemo& memo = tagMemo_[static_cast<std::size_t>(hash)];
-    if (memo.rows.data() != rows.data() || memo.rows.size() != rows.size() || memo.name != key || memo.size != name.size())
-      memo = {rows, key, name.size(), FindTagRow(rows, name)};
-    row = memo.row;
-  }
-  if (row != nullptr) {
+  if (const MarkupTagRow* row = (end ? ends : starts).Find(TagName())) {
     action = row->action;
     subcode = row->subcode;
   }

@@ -12,6 +12,7 @@
 #include "core/MarkupBlocks.h"
 #include "core/Tables.h"
 #include "text/MarkupReaderBase.h"
+#include "utils/WordIndex.h"
 
 // The actions that the readers' tag tables give, by the codes the readers' logs show.
 enum MarkupAction : u8 {
@@ -62,8 +63,27 @@ struct MarkupTagRow {
   u8 subcode;
 };
 
-// The row of the name, or null.
-const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_view name);
+// A reader's start or end tags: the rows, and the index that finds a name among them, made at
+// compile time for the reader's constant list. A name listed twice finds its first row.
+class MarkupTagTable {
+ public:
+  template <std::size_t Rows>
+  constexpr explicit MarkupTagTable(const MarkupTagRow (&rows)[Rows]) : rows_(rows) {
+    static_assert(Rows < IndexSlots, "one slot of the index stays empty");
+    for (std::size_t place = 0; place < Rows; ++place) index_.Add(rows[place].name, static_cast<int>(place));
+  }
+
+  // The row of the name, or null.
+  const MarkupTagRow* Find(std::string_view name) const {
+    const int place = index_.Find(name);
+    return place < 0 ? nullptr : &rows_[static_cast<std::size_t>(place)];
+  }
+
+ private:
+  static constexpr std::size_t IndexSlots = 64;
+  std::span<const MarkupTagRow> rows_;
+  WordIndex<IndexSlots> index_;
+};
 
 // The character of "&#NNN;" or "&#xHH;" by the entity's name ("#233"), up to U+FFFF; -1 for a name
 // that is no number.
@@ -115,7 +135,7 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   // Tables inside it deeper than MaxNestedDepth read as text.
   void RunTable(TableFormat format);
   // The row of the tag just read in the start or the end table.
-  void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
+  void TagAction(const MarkupTagTable& starts, const MarkupTagTable& ends, u8& action, u8& subcode);
 
   // A character token: through the input's character set.
   void PutCharacter();
@@ -181,18 +201,6 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   std::size_t declaredOutput_ = 0;
   const char* caption_;
   bool upperCase_;
-  // The rows found lately for tag names of up to eight bytes, by table and name: a page uses a few
-  // dozen names over and over, and a table is searched row by row.
-  struct TagMemo {
-    std::span<const MarkupTagRow> rows;
-    u64 name = 0;
-    std::size_t size = 0;
-    const MarkupTagRow* row = nullptr;
-  };
-  std::array<TagMemo, 64> tagMemo_{};
-  // Where the walk last told the input how far it had come, and where it tells it next.
-  u64 lastForget_ = 0;
-  u64 nextForget_ = 0;
   // The ASCII bytes that are characters of a run in the input's character set (runCharset_), and
   // blanks.
   std::array<bool, 128> runBytes_{};

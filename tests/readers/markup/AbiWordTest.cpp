@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 WpConverted AbiWord(const std::string& body, const WpRunOptions& options = {}) {
   return ConvertMarkup(CreateAbiWordReader,
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n" + body +
@@ -115,6 +117,37 @@ TEST(AbiWordTest, MetadataAndIgnoredWordsAreNoText) {
           .latex);
   EXPECT_TRUE(ContainsInOrder(body, {"shown"}));
   for (const char* word : {"Secret", "Hidden", "Q29"}) EXPECT_EQ(body.find(word), std::string::npos) << word;
+}
+
+// A run of plain characters goes at once: each of them, and each blank, must still come out as it
+// would token by token, wherever the text stands and whatever reads it.
+TEST(AbiWordTest, PlainCharactersComeOutAsEachWouldAlone) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"blanks before a line end and around a tab", "<p>ab  \ncd \t e\t</p>", {"ab  \ncd   e\n"}},
+      {"a note's paragraphs on the line of its mark", "<p>x<foot><p>one  two</p><p>three four</p></foot> y z</p>",
+       {"x\\footnote{ one  two  three four } y z\n"}},
+      // The columns are counted before the cells are written: that look writes nothing.
+      {"a cell's text once",
+       "<p>x y <table><cell props=\"left-attach:0; right-attach:1; top-attach:0\"><p>a b c</p></cell>"
+       "<cell props=\"left-attach:1; right-attach:2; top-attach:0\"><p>d e</p></cell></table> z</p>",
+       {"x y \n", " a b c  &  d e  \\\\"}},
+      {"a header's text",
+       "<section header=\"1\"><p>body</p></section><section type=\"header\" id=\"1\"><p>Head and text</p></section>",
+       {"\nHead and text\n"}},
+      {"list items", "<p listid=\"1\">one a</p><p listid=\"1\">two b</p>", {"\\item one a\n\\item two b\n"}},
+      {"text after Hebrew stays in its script", "<p>&#1488;&#1489; a b</p>", {"\\begin{cjhebrew}b a b"}},
+      // a character that puts nothing leaves the line empty: the blanks after it are no text
+      {"NUL characters", "<p>x</p><p>\0 b c</p><p>a\0b c</p>"s, {"\nb c\n\nab c\n"}},
+      {"a run longer than is put at once", "<p>" + std::string(5000, 'a') + " b</p>", {"aaaa b\n"}},
+  };
+  for (const Case& c : cases) {
+    const std::string body = Body(AbiWord(c.body).latex);
+    EXPECT_TRUE(ContainsInOrder(body, c.lines)) << c.name << "\n" << body.substr(0, 600);
+  }
 }
 
 TEST(AbiWordTest, TheHeaderCommentsAreDroppedOnlyAtTheTop) {
