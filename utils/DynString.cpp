@@ -224,6 +224,12 @@ DynString& DynString::Append(const char* text, int length) {
   return *this;
 }
 
+char* DynString::GrowTailRoom(int n) {
+  if (n < 1 || !SumFits(length_, n)) return nullptr;
+  if (capacity_ < length_ + n && !EnsureCapacity(GrownCapacity(capacity_, length_ + n))) return nullptr;
+  return buffer_ + length_;
+}
+
 DynString& DynString::operator+=(const char* text) { return Append(text, SafeStrLen(text)); }
 
 DynString& DynString::operator+=(const DynString& other) { return Append(other.buffer_, other.length_); }

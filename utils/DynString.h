@@ -46,6 +46,15 @@ class DynString {
   DynString& Append(const char* text, int length);
   // Makes room for n characters; false when the memory cannot be had (the text is then unchanged).
   bool EnsureCapacity(int n);
+  // Where n (at least 1) more characters can be written after the text, growing it as Append does;
+  // null when the memory cannot be had. KeepTail then makes the first of them part of the text: a
+  // writer of many short pieces checks the room once for all of them.
+  char* TailRoom(int n) { return n >= 1 && capacity_ - length_ >= n ? buffer_ + length_ : GrowTailRoom(n); }
+  // Keeps n characters written at TailRoom (n no more than the room asked for).
+  void KeepTail(int n) {
+    length_ += n;
+    buffer_[length_] = '\0';
+  }
   void Erase();
   DynString& ToUpper();
   DynString& ToLower();
@@ -77,6 +86,7 @@ class DynString {
   static bool FreshBuffer(DynString& target, int n);
   void Adopt(DynString& other) noexcept;
   bool PointsInto(const char* text) const;
+  char* GrowTailRoom(int n);
 
   char* buffer_ = nullptr;
   int capacity_ = 0;  // characters that fit, not counting the NUL

@@ -3,61 +3,63 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Below this, |v|·100 is a double whose rounding error stays under 2^-22, far inside the margin
-// kept around the halfway points, so rounding the scaled double rounds the exact value.
-constexpr double kFastLimit = 1e7;
+// Below kFixed2FastLimit, |v|·100 is a double whose rounding error stays under 2^-22, far inside the
+// margin kept around the halfway points, so rounding the scaled double rounds the exact value.
+
 // How near a half the scaled fraction may come before printf, which rounds the exact binary value,
 // is asked instead: the product's own error could tip such a value either way.
 constexpr double kTieMargin = 1e-6;
+
+// "00" to "99": the digits are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 int Fallback(double v, char* text) {
   int n = std::snprintf(text, kFixed2Room, "%2.2f", v);
   return n < 0 ? 0 : (n < kFixed2Room ? n : kFixed2Room - 1);
 }
 
+int DecimalDigits(std::uint32_t n) {
+  int digits = 1;
+  for (; n >= 100; n /= 100) digits += 2;
+  return n >= 10 ? digits + 1 : digits;
+}
+
 }  // namespace
 
 int FormatFixed2(double v, char* text) {
   const double magnitude = std::fabs(v);
-  if (!(magnitude < kFastLimit)) return Fallback(v, text);  // also NaN
+  if (!(magnitude < kFixed2FastLimit)) return Fallback(v, text);  // also NaN
   const double scaled = magnitude * 100.0;
-  const double whole = std::floor(scaled);
+  // Positive and below 2^32: truncation is the floor.
+  const auto whole = static_cast<std::uint32_t>(scaled);
   const double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) < kTieMargin) return Fallback(v, text);
-  std::uint64_t hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::uint32_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
+  std::uint32_t units = hundredths / 100;
+  const std::uint32_t cents = hundredths % 100;
 
-  char digits[24];
-  int count = 0;
-  std::uint64_t units = hundredths / 100;
-  do {
-    digits[count++] = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  int length = 0;
+  char* p = text;
   // printf keeps the sign of a negative value that rounds to zero: -0.004 is "-0.00".
-  if (std::signbit(v)) text[length++] = '-';
-  while (count > 0) text[length++] = digits[--count];
-  const auto cents = static_cast<unsigned>(hundredths % 100);
-  text[length++] = '.';
-  text[length++] = static_cast<char>('0' + cents / 10);
-  text[length++] = static_cast<char>('0' + cents % 10);
-  text[length] = '\0';
-  return length;
-}
-
-void AppendFixed2(DynString& out, const char* lead, std::initializer_list<double> values, const char* tail) {
-  out += lead;
-  char piece[kFixed2Room + 1];
-  bool first = true;
-  for (double v : values) {
-    int length = 0;
-    if (!first) piece[length++] = ' ';
-    first = false;
-    length += FormatFixed2(v, piece + length);
-    out.Append(piece, length);
+  if (std::signbit(v)) *p++ = '-';
+  char* const point = p + DecimalDigits(units);
+  point[0] = '.';
+  std::memcpy(point + 1, kDigitPairs + 2 * cents, 2);
+  point[3] = '\0';
+  for (p = point; units >= 100; units /= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (units % 100), 2);
   }
-  out += tail;
+  if (units >= 10) {
+    std::memcpy(p - 2, kDigitPairs + 2 * units, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + units);
+  }
+  return static_cast<int>(point + 3 - text);
 }

@@ -1,14 +1,41 @@
 #pragma once
 // Coordinates in the exports' number format, printf's "%2.2f", written without printf: formatting
 // them was most of the time a large drawing took to export.
+#include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "utils/DynString.h"
 
 // Room for any double written "%2.2f": a sign, 309 integer digits, the point, two decimals, NUL.
 constexpr int kFixed2Room = 320;
+// Below this magnitude a value is written without printf, in at most kFixed2Short characters: a
+// sign, eight digits (the largest values round up to the limit), the point and two decimals.
+constexpr double kFixed2FastLimit = 1e7;
+constexpr int kFixed2Short = 12;
 
 // Writes v into text (kFixed2Room bytes) exactly as snprintf's "%2.2f" does; returns the length.
 int FormatFixed2(double v, char* text);
-// Appends lead, the values written "%2.2f" and parted by spaces, then tail.
-void AppendFixed2(DynString& out, const char* lead, std::initializer_list<double> values, const char* tail);
+
+// Appends lead, the values written "%2.2f" and parted by spaces, then tail. Inline, so that the
+// pieces around the numbers of every point of a drawing are copied at lengths known where it is
+// called; the room for all of them is asked for once.
+inline void AppendFixed2(DynString& out, std::string_view lead, std::initializer_list<double> values,
+                         std::string_view tail) {
+  std::size_t room = lead.size() + tail.size();
+  for (double v : values) room += 1 + (v < kFixed2FastLimit && v > -kFixed2FastLimit ? kFixed2Short : kFixed2Room);
+  char* const start = out.TailRoom(static_cast<int>(room));
+  if (start == nullptr) return;
+  char* p = start;
+  std::memcpy(p, lead.data(), lead.size());
+  p += lead.size();
+  bool first = true;
+  for (double v : values) {
+    if (!first) *p++ = ' ';
+    first = false;
+    p += FormatFixed2(v, p);
+  }
+  std::memcpy(p, tail.data(), tail.size());
+  p += tail.size();
+  out.KeepTail(static_cast<int>(p - start));
+}

@@ -209,19 +209,12 @@ VectorObject* VectorPath::Clone() const {
 }
 
 void DropUnplaceable(VectorList& list) {
-  VectorObject* object = list.First;
-  list.First = list.Last = nullptr;
-  list.ObjectCount = 0;
-  while (object != nullptr) {
-    VectorObject* next = object->Next;
-    object->Next = nullptr;
-    object->Owner = nullptr;
+  DetachEach(list, [&list](VectorObject* object) {
     if (KeepPlaceable(*object))
       list.AddObject(object);
     else
       delete object;
-    object = next;
-  }
+  });
 }
 
 bool KeepPlaceable(VectorObject& object) {

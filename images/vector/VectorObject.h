@@ -73,6 +73,22 @@ class VectorList : public VectorObject {
   void CloneInto(VectorList& target) const;
 };
 
+// Empties the list and hands each of its objects, in order, unlinked and in no list, to the use,
+// which owns it from then on; the list may take objects again meanwhile.
+template <typename Use>
+void DetachEach(VectorList& list, Use use) {
+  VectorObject* object = list.First;
+  list.First = list.Last = nullptr;
+  list.ObjectCount = 0;
+  while (object != nullptr) {
+    VectorObject* next = object->Next;
+    object->Next = nullptr;
+    object->Owner = nullptr;
+    use(object);
+    object = next;
+  }
+}
+
 // Drops the objects that reach beyond every page, or to no number at all, inside groups too.
 void DropUnplaceable(VectorList& list);
 // False when the object is one DropUnplaceable drops; a group loses its unplaceable members.

@@ -195,17 +195,7 @@ class ShiftTransform : public CoordTransform {
 }  // namespace
 
 void MetafileReaderBase::PassOn(VectorList& objects) {
-  if (Sink == nullptr) return;
-  VectorObject* object = objects.First;
-  objects.First = objects.Last = nullptr;
-  objects.ObjectCount = 0;
-  while (object != nullptr) {
-    VectorObject* next = object->Next;
-    object->Next = nullptr;
-    object->Owner = nullptr;
-    Sink->Take(object);
-    object = next;
-  }
+  if (Sink != nullptr) DetachEach(objects, [this](VectorObject* object) { Sink->Take(object); });
 }
 
 namespace {

@@ -30,7 +30,7 @@ TEST(CoordFormat, EdgeValuesAsPrintf) {
   const double values[] = {0.0,     -0.0,     0.004,   -0.004,   0.005,    -0.005,      0.015,      0.025,
                            0.125,   -0.125,   0.375,   1.005,    2.675,    0.994999,    0.995,      9.995,
                            99.995,  -99.995,  0.5,     1.0,      -1.0,     123.456,     -123.456,   1e-300,
-                           -1e-300, 9999999., 1e7,     -1e7,     1e7 + .5, 1e15,        -1e15,      1e300,
+                           -1e-300, 9999999., 9999999.996, -9999999.996, 1e7,     -1e7,     1e7 + .5, 1e15,        -1e15,      1e300,
                            -1e300,  4.5e15,   1e19,    2e19,     inf,      -inf,        nan,        -nan,
                            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
                            static_cast<double>(0.1f), static_cast<double>(-2.675f), static_cast<double>(1e7f)};
