@@ -1,6 +1,7 @@
 #include "utils/CharReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "utils/MappedInput.h"
@@ -84,17 +85,59 @@ i32 CharReader::NextUtf16(bool bigEndian) {
 bool LooksLikeUtf8(ByteView bytes, u64 limit, bool nulAllowed, const MappedInput* pages) {
   CharReader text(bytes, TextEncoding::Utf8);
   const u8* start = bytes.Bytes().data();
+  const u64 size = bytes.Size();
+  u64 giveBackAt = pages != nullptr ? GiveBackStretch : UINT64_MAX;
+  const auto passed = [&](u64 at) {
+    pages->GiveBack(start, start + at - MappedInput::FaultWindow);
+    giveBackAt = (at / GiveBackStretch + 1) * GiveBackStretch;
+  };
+  // The ASCII between the characters beyond it is looked at eight bytes at a time, as far as eight
+  // end within the limit: up to the first byte beyond ASCII, or the first NUL when that is refused.
+  const u64 eightsEnd = std::min(size, limit);
+  constexpr u64 HighBits = 0x8080808080808080u;
+  const u64 nulMask = nulAllowed ? 0 : HighBits;
   bool beyondAscii = false;
-  u64 giveBackAt = GiveBackStretch;
-  for (i32 c = text.Next(); c >= 0 && text.Position() <= limit; c = text.Next()) {
-    if ((c == 0 && !nulAllowed) || text.MalformedCount() != 0) return false;
-    beyondAscii = beyondAscii || c >= 0x80;
-    if (text.Position() >= giveBackAt && pages != nullptr) {
-      pages->GiveBack(start, start + text.Position() - MappedInput::FaultWindow);
-      giveBackAt += GiveBackStretch;
+  u64 at = bytes.Position();
+  for (;;) {
+    for (; at + 8 <= eightsEnd; at += 8) {
+      u64 eight;
+      std::memcpy(&eight, start + at, 8);
+      // The first byte in the lowest place, where the borrows of the subtraction begin.
+      if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+      // The lowest byte flagged is the first beyond ASCII or the first NUL: a borrow that flags a
+      // byte wrongly comes only from a NUL below it.
+      const u64 stop = (eight & HighBits) | ((eight - 0x0101010101010101u) & ~eight & nulMask);
+      if (stop != 0) {
+        at += static_cast<u64>(std::countr_zero(stop) / 8);
+        break;
+      }
+      if (at >= giveBackAt) passed(at);
     }
+    if (at >= size) break;
+    // Most characters beyond ASCII in a European text take two bytes: a lead C2-DF and any
+    // continuation are always a whole character. The decoder judges the others.
+    const u8 lead = start[at];
+    u64 next = at + 1;
+    bool wide = false;
+    if (lead >= 0xC2 && lead <= 0xDF && next < size && (start[next] & 0xC0) == 0x80) {
+      ++next;
+      wide = true;
+    } else if (lead >= 0x80) {
+      text.Bytes().Seek(at);
+      const i32 c = text.Next();
+      next = text.Position();
+      if (c < 0) break;
+      wide = c >= 0x80;
+      if (next <= limit && ((c == 0 && !nulAllowed) || text.MalformedCount() != 0)) return false;
+    } else if (lead == 0 && !nulAllowed && next <= limit) {
+      return false;
+    }
+    if (next > limit) break;
+    beyondAscii = beyondAscii || wide;
+    at = next;
+    if (at >= giveBackAt) passed(at);
   }
-  if (pages != nullptr) pages->GiveBack(start, start + std::min<u64>(text.Position(), bytes.Size()));
+  if (pages != nullptr) pages->GiveBack(start, start + std::min(at, size));
   return beyondAscii && text.MalformedCount() == 0;
 }
 

@@ -182,6 +182,66 @@ TEST(CharReaderTest, AsciiSpanEndsAtTheFirstByteBeyondAscii) {
   }
 }
 
+// A text is UTF-8 when all it holds up to the limit reads as UTF-8 with something beyond ASCII; the
+// ASCII between is taken eight bytes at a time, so each case puts what matters at another place in
+// its eight, at the limit or at the end.
+TEST(CharReaderTest, LooksLikeUtf8WhereverTheTellingBytesStand) {
+  const std::string longAscii(300 * 1024 + 3, 'a');
+  const u64 all = UINT64_MAX;
+  const struct {
+    std::string bytes;
+    u64 limit;
+    bool nulAllowed;
+    bool utf8;
+  } cases[] = {
+      {"", all, false, false},
+      {"abcdefghijklmnopq", all, false, false},
+      {"caf\xC3\xA9", all, false, true},
+      {"abcdefgh\xC3\xA9", all, false, true},
+      {"abcdefghijklmno\xE2\x82\xAC", all, false, true},
+      {longAscii + "\xF0\x9F\x98\x80" + longAscii, all, false, true},
+      // Cut by the end of the bytes.
+      {"abcdefg\xC3", all, false, false},
+      {"\xC3\xA9" "abcdefghijklmn\xE2\x82", all, false, false},
+      {"\xC3\xA9" "abcdefghijklm\xF0\x9F\x98", all, false, false},
+      // Broken by a byte that cannot go on, or a byte that begins nothing.
+      {"\xC3\xA9" "abcdefgh\xC3" "abcdefgh", all, false, false},
+      {"\xC3\xA9" "abc\x80" "defghijk", all, false, false},
+      {"\xC3\xA9" "abcdefgh\xFF", all, false, false},
+      {"\xC3\xA9\xF5\x80\x80\x80", all, false, false},
+      // Overlong forms, surrogates and values above 0x10FFFF, beside the last values allowed.
+      {"abcdefgh\xC0\x80", all, false, false},
+      {"abcdefgh\xC1\xBF", all, false, false},
+      {"abcdefgh\xE0\x9F\xBF", all, false, false},
+      {"abcdefgh\xE0\xA0\x80", all, false, true},
+      {"abcdefgh\xF0\x8F\xBF\xBF", all, false, false},
+      {"abcdefgh\xF0\x90\x80\x80", all, false, true},
+      {"abcdefgh\xED\xA0\x80", all, false, false},
+      {"abcdefgh\xED\xBF\xBF", all, false, false},
+      {"abcdefgh\xED\x9F\xBF", all, false, true},
+      {"abcdefgh\xEE\x80\x80", all, false, true},
+      {"abcdefgh\xF4\x90\x80\x80", all, false, false},
+      {"abcdefgh\xF4\x8F\xBF\xBF", all, false, true},
+      // A NUL anywhere in an eight counts against the text unless allowed.
+      {std::string("abc\0efghij\xC3\xA9", 13), all, false, false},
+      {std::string("abc\0efghij\xC3\xA9", 13), all, true, true},
+      {std::string("\xC3\xA9" "abcdefghijklmno\0", 18), all, false, false},
+      {std::string("\xC3\xA9" "abcdefghijklmno\0", 18), all, true, true},
+      // Only what ends within the limit is judged; a malformed sequence stepped over on the way to
+      // the first character past it still counts.
+      {"abcdefghij\xC3\xA9", 10, false, false},
+      {"abcdefghij\xC3\xA9", 11, false, false},
+      {"abcdefghij\xC3\xA9", 12, false, true},
+      {"\xC3\xA9" "abcdefghijklmnop\xFF", 10, false, true},
+      {"\xC3\xA9" "abcdefgh\xFFz", 10, false, false},
+      {std::string("\xC3\xA9" "abcdefgh\0", 11), 10, false, true},
+      {std::string("\xC3\xA9" "abcdefgh\0", 11), 11, false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LooksLikeUtf8(ByteView(c.bytes), c.limit, c.nulAllowed), c.utf8)
+        << Hex(c.bytes.substr(0, 24)) << "limit " << c.limit << (c.nulAllowed ? " NUL allowed" : "");
+}
+
 // Over a whole document the scan gives back the pages it passed, and only those.
 TEST(CharReaderTest, AsciiSpanGivesBackWhatItPassed) {
   const std::size_t size = (2 << 20) + 100;
