@@ -146,8 +146,7 @@ void RtfReader::EndDestination(RtfGroup& group) {
       const std::string name = Trimmed(group.data);
       if (name.empty() || !NestingAllowed(*this)) break;
       EnsureTableRow();
-      NestedText label(*this, 0);
-      NestingMode = Nesting::Keys;
+      NestedText label(*this, 0, Nesting::Keys);
       BeginLabel(*this);
       EscapeLabel(name.c_str(), TextStream);
       EndLabel(*this);
@@ -325,8 +324,7 @@ void RtfReader::RtfIndexEntry() {
     return;
   }
   EnsureTableRow();
-  groups.back().text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes);
-  NestingMode = Nesting::Text;
+  groups.back().text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes, Nesting::Text);
   BeginIndexEntry(*this);
   BeginDestination(RtfDestination::IndexEntry);
 }
