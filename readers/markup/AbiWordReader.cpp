@@ -510,7 +510,7 @@ void AbiWordReader::AbiWordHeaderFooter(bool header, int occurrence) {
   if (occurrence == EvenPages) evenPlaced = true;
   else if (occurrence == AllPages && evenPlaced) occurrence = OddPages;
   {
-    HeaderFooterText text(*this, header ? 0 : 2, occurrence);
+    HeaderFooterText text(*this, header ? HeaderA : FooterA, occurrence);
     RunTo(ActSection, 1);
   }
   Describe(header ? "Header" : "Footer");

@@ -11,6 +11,7 @@
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/FileUtils.h"
+#include "core/HeaderFooterText.h"
 #include "core/Labels.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -164,28 +165,10 @@ void RtfReader::EndDestination(RtfGroup& group) {
       if (group.text) group.text->Leave();
       Describe("Index");
       break;
-    case RtfDestination::HeaderText: {
-      AttrCloseTo(Attributes, TextStream, 0);
-      if (LineEnvelope != Envelope::Plain) {
-        LineEndCode = 's';
-        NewLine(*this);
-      }
-      std::fputc('}', TextStream);
-      if (LineEnvelope != Envelope::Plain) {
-        LineEnvelope = Envelope::Plain;
-        NewLine(*this);
-      }
-      if (group.headerEnvelope == Envelope::FlushLeft || group.headerEnvelope == Envelope::TableRow) {
-        LineEndCode = 's';
-        LineEnvelope = Envelope::NestedEnd;
-        NewLine(*this);
-        LineState = LineStatus::InTableRow;
-      }
-      if (group.text) group.text->Leave();
-      LineState = LineStatus::AfterNested;
-      Describe(group.headerOpen ? "Footer" : "Header");
+    case RtfDestination::HeaderText:
+      if (group.header) group.header->Close();
+      Describe(group.footer ? "Footer" : "Header");
       break;
-    }
     default: break;
   }
 }
@@ -271,33 +254,14 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   PutRtfCharacter(code, unicodeCharset);
 }
 
-void RtfReader::RtfHeaderFooter(int kind) {
+void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
   if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
     state.destination = RtfDestination::Skip;
     return;
   }
   RtfGroup& group = groups.back();
-  AttrCloseTo(Attributes, TextStream, 0);
-  group.headerEnvelope = LineEnvelope;
-  group.headerOpen = (kind & 3) == 2;
-  if (LineState == LineStatus::AfterCentring) {
-    std::fputc('%', TextStream);
-    NewLine(*this);
-  } else if (LineState == LineStatus::HasText) {
-    NewLine(*this);
-  }
-  LineEndCode = 's';
-  group.text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes | NestedText::KeepEnvelope |
-                                                       NestedText::KeepScript);
-  if (LineEnvelope == Envelope::FlushLeft || LineEnvelope == Envelope::TableRow) {
-    LineEnvelope = Envelope::NestedLine;
-    NewLine(*this);
-    LineEnvelope = Envelope::Plain;
-  }
-  const int occurrence = kind >= 12 ? 4 : kind >= 8 ? 2 : 1;
-  HeaderFooter(*this, kind & 3, occurrence);
-  NestingMode = Nesting::Text;
-  LineState = LineStatus::AfterNested;
+  group.footer = kind == FooterA;
+  group.header = std::make_unique<HeaderFooterText>(*this, kind, occurrence, HeaderFooterText::Layout::InLine);
   formatDirty = true;
   BeginDestination(RtfDestination::HeaderText);
 }

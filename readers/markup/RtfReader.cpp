@@ -8,6 +8,7 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
