@@ -15,6 +15,7 @@
 #include "core/DocumentReader.h"
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
+#include "core/LineActions.h"
 #include "core/MessageLimit.h"
 #include "core/NestedConversion.h"
 #include "images/ExifOrientation.h"
@@ -346,7 +347,7 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     EndFloatBox(reader, box);
     NewLine(reader);
   }
-  if (box.Placement == BoxInline) reader.LineState = LineStatus::InTableRow;
+  if (box.Placement == BoxInline) MarkLineHoldsObject(reader);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/FileUtils.h"
 #include "core/HeaderFooterText.h"
 #include "core/Labels.h"
+#include "core/LineActions.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -354,7 +355,7 @@ void RtfReader::RtfParagraphDefault() {
   state.inTableParagraph = false;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
-  LineEnvelope = Envelope::Plain;
+  EndParagraphLayout(*this);
 }
 
 // Tables: a row definition (\trowd ... \cellx) comes before the cells of its row or among them, each
@@ -521,8 +522,7 @@ void RtfReader::RtfCell() {
   if (!table) return;
   // A row with more cells than its definition has columns keeps the rest in its last cell.
   if (cellIndex + 1 < tableColumns) {
-    if (LineState != LineStatus::HasText) LineState = LineStatus::InTableRow;
-    TableCell(*this);
+    EndCellAndBeginNext(*this);
     ++cellIndex;
   } else {
     CharacterStr(*this, " ");
