@@ -123,15 +123,8 @@ void InsertPageNumber(DocumentReader& reader) {
 // ---------------------------------------------------------------- headers, footers, page numbers
 
 namespace {
-constexpr int OccurrenceNever = 0;
-constexpr int OccurrenceAll = 1;
-constexpr int OccurrenceOdd = 2;
-constexpr int OccurrenceEven = 4;
-constexpr int OccurrenceFirst = 8;
-constexpr int OccurrenceLast = 16;
-
-bool IsHeader(int kind) { return kind == 0 || kind == 1; }
-bool IsFooter(int kind) { return kind == 2 || kind == 3; }
+bool IsHeader(int kind) { return kind == HeaderA || kind == HeaderB; }
+bool IsFooter(int kind) { return kind == FooterA || kind == FooterB; }
 }  // namespace
 
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence) {

@@ -35,9 +35,18 @@ void SetFont(DocumentReader& reader, int size, const char* name);
 void ApplyFontSize(DocumentReader& reader, int size);
 void InsertDate(DocumentReader& reader);
 void InsertPageNumber(DocumentReader& reader);
-// Opens a header (kind 0-1) or footer (kind 2-3) for occurrence 0 never, 1 all pages, 2 odd, 4 even
-// pages, 8 the first page, 16 the last page (the other pages keep theirs). The reader then writes
-// the text and the closing "}".
+// The kinds HeaderFooter takes: WordPerfect's two headers and two footers, each of which a page may
+// show beside the other; a document with one of each uses the A ones.
+enum HeaderFooterSlot : int { HeaderA = 0, HeaderB = 1, FooterA = 2, FooterB = 3 };
+// The pages a header or footer stands on (the other pages keep theirs).
+constexpr int OccurrenceNever = 0;
+constexpr int OccurrenceAll = 1;
+constexpr int OccurrenceOdd = 2;
+constexpr int OccurrenceEven = 4;
+constexpr int OccurrenceFirst = 8;
+constexpr int OccurrenceLast = 16;
+// Opens a header or footer of the slot (any other kind opens a plain group) for the occurrence.
+// The reader then writes the text and the closing "}" (HeaderFooterText does both).
 void HeaderFooter(DocumentReader& reader, int kind, int occurrence);
 // Once the last line of the header or footer that HeaderFooter opened has ended (its opening line
 // ended right after HeaderFooter), before its closing brace: its lines count for the room the page

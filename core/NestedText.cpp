@@ -17,6 +17,10 @@ NestedText::NestedText(DocumentReader& reader, unsigned keeps)
   if ((keeps & EmptyAttributes) == EmptyAttributes) AttrStackInit(reader.Attributes);
 }
 
+NestedText::NestedText(DocumentReader& reader, unsigned keeps, Nesting mode) : NestedText(reader, keeps) {
+  reader.NestingMode = mode;
+}
+
 void NestedText::Leave() {
   if (left_) return;
   left_ = true;
@@ -29,4 +33,20 @@ void NestedText::Leave() {
   reader_.NoteAlignment = noteAlignment_;
   reader_.NoteLineStart = noteLineStart_;
   reader_.NoteBreakAt = noteBreakAt_;
+}
+
+ScannedText::ScannedText(DocumentReader& reader) : reader_(reader), mode_(reader.NestingMode) {
+  reader.NestingMode = Nesting::Scan;
+}
+
+ScannedText::ScannedText(DocumentReader& reader, ByteView& cursor) : ScannedText(reader) {
+  cursor_ = &cursor;
+  start_ = cursor.Position();
+}
+
+void ScannedText::Leave() {
+  if (left_) return;
+  left_ = true;
+  reader_.NestingMode = mode_;
+  if (cursor_ != nullptr) cursor_->Seek(start_);
 }

@@ -9,6 +9,7 @@
 // (Notes.h): one inside a note's text leaves the note's alignment to the note.
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
+#include "utils/ByteView.h"
 
 // Nested texts inside nested texts are converted up to this depth; deeper ones are left out.
 constexpr int MaxNestedDepth = 24;
@@ -31,6 +32,8 @@ class NestedText {
   // One level deeper; the nesting mode stays until the caller sets the text's own. Callers check
   // NestingAllowed first.
   NestedText(DocumentReader& reader, unsigned keeps);
+  // One level deeper, in the text's own mode from the start.
+  NestedText(DocumentReader& reader, unsigned keeps, Nesting mode);
   ~NestedText() { Leave(); }
   NestedText(const NestedText&) = delete;
   NestedText& operator=(const NestedText&) = delete;
@@ -55,4 +58,29 @@ class NestedText {
   Envelope noteAlignment_;
   long noteLineStart_;
   long noteBreakAt_;
+};
+
+// Text that is only stepped over (Nesting::Scan): a look ahead that learns what a block holds
+// before it is converted (a table's columns from its first row), or text left out whole. The
+// handlers write nothing meanwhile. Leaving the scope, however the walk ends, puts the mode back
+// and, for a look ahead, the cursor where the scan began, so that the block is then converted from
+// its start.
+class ScannedText {
+ public:
+  explicit ScannedText(DocumentReader& reader);
+  // A look ahead on the cursor the reader reads its text with.
+  ScannedText(DocumentReader& reader, ByteView& cursor);
+  ~ScannedText() { Leave(); }
+  ScannedText(const ScannedText&) = delete;
+  ScannedText& operator=(const ScannedText&) = delete;
+
+  // Later calls do nothing.
+  void Leave();
+
+ private:
+  DocumentReader& reader_;
+  Nesting mode_;
+  ByteView* cursor_ = nullptr;
+  u64 start_ = 0;
+  bool left_ = false;
 };

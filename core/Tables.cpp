@@ -336,6 +336,11 @@ void TableCell(DocumentReader& reader, const CellSpan& span) {
   reader.Describe("Cell");
 }
 
+void EndCellAndBeginNext(DocumentReader& reader) {
+  if (reader.LineState != LineStatus::HasText) reader.LineState = LineStatus::InTableRow;
+  TableCell(reader);
+}
+
 void TableRow(DocumentReader& reader, int ruleKind) {
   if (reader.LineEnvelope == Envelope::TableRow) {
     if (RowHoldsCell(reader)) {

@@ -142,6 +142,9 @@ class Table {
 // words apart. A cell that covers several columns joins them (\multicolumn); a cell beyond the
 // last column is kept apart from the one before by a blank, so that no text is lost.
 void TableCell(DocumentReader& reader, const CellSpan& span = {});
+// The same where the format's cell mark ends the cell before it rather than beginning one (RTF's
+// \cell): that cell is one of the row's even when empty, so the next begins behind its separator.
+void EndCellAndBeginNext(DocumentReader& reader);
 // A row begins: inside a table row the row before it ends (" \\\\"); the rule of the kind goes
 // between them. Outside a table row the line just ends.
 void TableRow(DocumentReader& reader, int ruleKind);

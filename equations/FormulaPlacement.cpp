@@ -10,6 +10,7 @@
 #include "utils/CharClass.h"
 #include "core/DocumentReader.h"
 #include "core/Floats.h"
+#include "core/LineActions.h"
 #include "equations/FormulaScan.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -174,10 +175,7 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
 DisplayedFormula::DisplayedFormula(DocumentReader& reader, const BoxDescriptor& box, bool multiLine)
     : reader_(reader), box_(box) {
   // The line the display interrupts ends in its own envelope; the display stands outside it.
-  if (reader.LineEndCode == 'h') reader.LineState = LineStatus::HasText;
-  reader.LineEndCode = 's';
-  if (reader.LineState == LineStatus::HasText) NewLine(reader);
-  reader.LineEnvelope = Envelope::Plain;
+  EndLineBeforeBlock(reader);
 
   bool captioned = box.CaptionLength != 0;
   environment_ = captioned ? (multiLine ? "eqnarray" : "equation") : (multiLine ? "eqnarray*" : "displaymath");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/Wp6SingleByte.h"
@@ -13,6 +14,7 @@
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
+#include "core/NestedText.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "images/WpgPalette.h"
@@ -85,7 +87,7 @@ class NestedTextScan {
     if (reader_->InputCharset == nullptr) reader_->InputCharset = GetCharsetConverter(inputConverter);
     reader_->ObjectPosition = start;
     reader_->Input.Seek(start);
-    reader_->NestingMode = Nesting::Scan;
+    scan_.emplace(*reader_);
     ThisRun().OutputCodePage = 0;
   }
   ~NestedTextScan() { ThisRun().OutputCodePage = savedCodePage_; }
@@ -113,6 +115,8 @@ class NestedTextScan {
   std::unique_ptr<FILE, CloseFile> scratch_;
   u16 savedCodePage_ = ThisRun().OutputCodePage;
   NestedReader reader_;
+  // The reader only steps over the text, for as long as it lives.
+  std::optional<ScannedText> scan_;
 };
 
 void AppendConverted(TextContainer& text, u16 code, const CharsetConverter* input, DocumentReader& reader,

@@ -20,6 +20,7 @@
 #include "core/DocumentReader.h"
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
+#include "core/LineActions.h"
 #include "core/MessageLimit.h"
 #include "core/NestedConversion.h"
 #include "core/RunFiles.h"
@@ -365,7 +366,7 @@ void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     EndFloatBox(reader, box);
     NewLine(reader);
   }
-  if (box.Placement == BoxInline) reader.LineState = LineStatus::InTableRow;
+  if (box.Placement == BoxInline) MarkLineHoldsObject(reader);
 }
 
 // Tries a few names: a file of someone else may stand under one.

@@ -4,11 +4,15 @@ folder holds it, and a file of one library may include the headers of its own li
 libraries it links (directly, or through their public links). A reader's headers are then private
 to it, since only the program links the readers. Core includes no header of the folders that hold
 readers, whatever it links: the readers stand on core, and core learns of them only through the
-rows they register.
+rows they register. The state of the output line (LineState, LineEnvelope, LineEndCode) and the
+nesting mode are core's: the markup and office readers, the pictures and the equations change them
+only through core's actions and scopes, never by assigning them (the WordPerfect readers, whose
+codes set them one by one, still may where no action fits).
 
     tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
-                                     from core into a reader's folder; exit 1 if any. ROOT is the
-                                     source tree (default: the one this script is in)
+                                     from core into a reader's folder, and every assignment of the
+                                     line state where it is core's alone; exit 1 if any. ROOT is
+                                     the source tree (default: the one this script is in)
 """
 import pathlib
 import re
@@ -20,6 +24,10 @@ LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 CORE = "core"
 READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and their checks live
+# The folders whose files leave the line state to core's actions, and an assignment to it (not a
+# comparison).
+LINE_STATE_KEPT_OUT = (("readers", "markup"), ("readers", "office"), ("pictures",), ("equations",))
+LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode)\s*[|&+-]?=(?!=)")
 
 
 def targets(root):
@@ -65,6 +73,18 @@ def allowed(target, links):
     return seen
 
 
+def line_state_assignments(relative, text):
+    """Where a file that leaves the line state to core assigns it."""
+    if not any(relative.parts[: len(folder)] == folder for folder in LINE_STATE_KEPT_OUT):
+        return []
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        found = LINE_STATE_ASSIGNMENT.search(line.split("//")[0])
+        if found:
+            problems.append(f"{relative}:{number}: assigns {found.group(1)}, which only core's line actions change")
+    return problems
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
     folders, links = targets(root)
@@ -79,7 +99,9 @@ def main():
         if including is None:
             continue
         permitted = allowed(including, links)
-        for header in INCLUDE.findall(source.read_text(errors="replace")):
+        text = source.read_text(errors="replace")
+        problems.extend(line_state_assignments(relative, text))
+        for header in INCLUDE.findall(text):
             included = owner(pathlib.Path(header), folders)
             if relative.parts[0] == CORE and pathlib.Path(header).parts[0] in READER_FOLDERS:
                 problems.append(f"{relative}: includes {header}, a reader's header, into core")

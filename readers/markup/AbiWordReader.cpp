@@ -506,7 +506,7 @@ void AbiWordReader::AbiWordHeaderFooter(bool header, int occurrence) {
   if (occurrence == EvenPages) evenPlaced = true;
   else if (occurrence == AllPages && evenPlaced) occurrence = OddPages;
   {
-    HeaderFooterText text(*this, header ? 0 : 2, occurrence);
+    HeaderFooterText text(*this, header ? HeaderA : FooterA, occurrence);
     RunTo(ActSection, 1);
   }
   Describe(header ? "Header" : "Footer");
@@ -552,7 +552,6 @@ void AbiWordReader::AbiWordTable() {
   // has nothing.
   if (!NestingAllowed(*this) || noteDepth_ > 0 || TokenKind != MarkupTokenKind::StartTag) return;
   if (InMainText()) CloseLists(0);
-  const u64 start = MarkupPosition();
   TableFormat format;
   format.fitToLine = true;
   // The widths the table gives its columns ("table-column-props:1.2in/2in/"), in order.
@@ -565,8 +564,7 @@ void AbiWordReader::AbiWordTable() {
   }
   if (tableLevel_ == 0) {
     // The columns come from the first row: the cells up to the one attached below the top.
-    const Nesting mode = NestingMode;
-    NestingMode = Nesting::Scan;
+    ScannedText firstRow(*this, CharReader.Bytes());
     std::size_t columns = 0;
     int notes = 0;  // the cells of a table in a note are no columns of this one
     while (ProcessToken()) {
@@ -584,8 +582,6 @@ void AbiWordReader::AbiWordTable() {
     }
     format.columns.resize(std::min(columns, MaxTableColumns));
     for (std::size_t i = 0; i < format.columns.size() && i < widths.size(); ++i) format.columns[i].width = widths[i];
-    NestingMode = mode;
-    SeekMarkup(start);
   }
   RunTable(std::move(format));
   Describe("Table Start");

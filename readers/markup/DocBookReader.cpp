@@ -8,6 +8,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/MarkupBlocks.h"
 #include "core/Messages.h"
+#include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupChecks.h"
@@ -228,8 +229,7 @@ void DocBookReader::Alternative() {
   };
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   const u64 start = MarkupPosition();
-  const Nesting mode = NestingMode;
-  NestingMode = Nesting::Scan;
+  ScannedText scan(*this);
   while (ProcessToken() && !(ObjectCode == ActAlternative && ObjectSubcode == 1)) {
     const char* math = nullptr;
     if (TokenKind == MarkupTokenKind::Entity) {
@@ -252,7 +252,7 @@ void DocBookReader::Alternative() {
     }
     append(math);
   }
-  NestingMode = mode;
+  scan.Leave();
   if (plain && IsPlainMath(text)) {
     std::string math = "$" + text + "$";
     for (char& c : math)

@@ -217,14 +217,12 @@ float WidthOf(const std::string* value, float whole) {
 
 void HtmlReader::HtmlTable() {
   if (!NestingAllowed(*this)) return;  // deeper tables read as text
-  const u64 start = MarkupPosition();
   TableFormat format;
   format.fitToLine = true;
   const float tableWidth = WidthOf(Attribute("width"), NominalLineWidth);
   if (tableLevel_ == 0) {
     // The columns come from the first row: its cells and their alignment.
-    const Nesting mode = NestingMode;
-    NestingMode = Nesting::Scan;
+    ScannedText firstRow(*this, CharReader.Bytes());
     bool rowSeen = false;
     while (ProcessToken()) {
       if (ObjectCode != ActTable) continue;
@@ -244,8 +242,6 @@ void HtmlReader::HtmlTable() {
         break;
       }
     }
-    NestingMode = mode;
-    SeekMarkup(start);
   }
   const std::size_t cells = cellsInRow_;
   cellsInRow_ = 0;

@@ -108,10 +108,8 @@ void MarkupDocument::RunTo(u8 action, u8 subcode) {
 }
 
 void MarkupDocument::SkipTo(u8 action, u8 subcode) {
-  const Nesting mode = NestingMode;
-  NestingMode = Nesting::Scan;
+  ScannedText skipped(*this);
   RunTo(action, subcode);
-  NestingMode = mode;
 }
 
 void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {

@@ -163,9 +163,9 @@ void ColourComponent(RtfReader& r, const RtfToken& t) {
   (t.keyword[0] == 'r' ? owner->red : t.keyword[0] == 'g' ? owner->green : owner->blue) = value;
   owner->colourSeen = true;
 }
-template <int Kind>
+template <HeaderFooterSlot Kind, int Occurrence>
 void HeaderFooterWord(RtfReader& r, const RtfToken&) {
-  r.RtfHeaderFooter(Kind);
+  r.RtfHeaderFooter(Kind, Occurrence);
 }
 void Footnote(RtfReader& r, const RtfToken&) { r.RtfFootnote(); }
 void SkipGroup(RtfReader& r, const RtfToken&) { r.state.destination = RtfDestination::Skip; }
@@ -239,12 +239,12 @@ constexpr ControlWord ControlWords[] = {
     {"endash", UnicodeWord<0x2013>},
     {"f", Font},
     {"fonttbl", FontTable},
-    {"footer", HeaderFooterWord<6>},
-    {"footerl", HeaderFooterWord<14>},
-    {"footerr", HeaderFooterWord<10>},
-    {"header", HeaderFooterWord<4>},
-    {"headerl", HeaderFooterWord<12>},
-    {"headerr", HeaderFooterWord<8>},
+    {"footer", HeaderFooterWord<FooterA, OccurrenceAll>},
+    {"footerl", HeaderFooterWord<FooterA, OccurrenceEven>},
+    {"footerr", HeaderFooterWord<FooterA, OccurrenceOdd>},
+    {"header", HeaderFooterWord<HeaderA, OccurrenceAll>},
+    {"headerl", HeaderFooterWord<HeaderA, OccurrenceEven>},
+    {"headerr", HeaderFooterWord<HeaderA, OccurrenceOdd>},
     {"footnote", Footnote},
     // A highlight is the colour behind the text; the text keeps its own.
     {"highlight", Ignore},

@@ -11,7 +11,9 @@
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/FileUtils.h"
+#include "core/HeaderFooterText.h"
 #include "core/Labels.h"
+#include "core/LineActions.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -146,8 +148,7 @@ void RtfReader::EndDestination(RtfGroup& group) {
       const std::string name = Trimmed(group.data);
       if (name.empty() || !NestingAllowed(*this)) break;
       EnsureTableRow();
-      NestedText label(*this, 0);
-      NestingMode = Nesting::Keys;
+      NestedText label(*this, 0, Nesting::Keys);
       BeginLabel(*this);
       EscapeLabel(name.c_str(), TextStream);
       EndLabel(*this);
@@ -165,28 +166,10 @@ void RtfReader::EndDestination(RtfGroup& group) {
       if (group.text) group.text->Leave();
       Describe("Index");
       break;
-    case RtfDestination::HeaderText: {
-      AttrCloseTo(Attributes, TextStream, 0);
-      if (LineEnvelope != Envelope::Plain) {
-        LineEndCode = 's';
-        NewLine(*this);
-      }
-      std::fputc('}', TextStream);
-      if (LineEnvelope != Envelope::Plain) {
-        LineEnvelope = Envelope::Plain;
-        NewLine(*this);
-      }
-      if (group.headerEnvelope == Envelope::FlushLeft || group.headerEnvelope == Envelope::TableRow) {
-        LineEndCode = 's';
-        LineEnvelope = Envelope::NestedEnd;
-        NewLine(*this);
-        LineState = LineStatus::InTableRow;
-      }
-      if (group.text) group.text->Leave();
-      LineState = LineStatus::AfterNested;
-      Describe(group.headerOpen ? "Footer" : "Header");
+    case RtfDestination::HeaderText:
+      if (group.header) group.header->Close();
+      Describe(group.footer ? "Footer" : "Header");
       break;
-    }
     default: break;
   }
 }
@@ -272,33 +255,14 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   PutRtfCharacter(code, unicodeCharset);
 }
 
-void RtfReader::RtfHeaderFooter(int kind) {
+void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
   if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
     state.destination = RtfDestination::Skip;
     return;
   }
   RtfGroup& group = groups.back();
-  AttrCloseTo(Attributes, TextStream, 0);
-  group.headerEnvelope = LineEnvelope;
-  group.headerOpen = (kind & 3) == 2;
-  if (LineState == LineStatus::AfterCentring) {
-    std::fputc('%', TextStream);
-    NewLine(*this);
-  } else if (LineState == LineStatus::HasText) {
-    NewLine(*this);
-  }
-  LineEndCode = 's';
-  group.text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes | NestedText::KeepEnvelope |
-                                                       NestedText::KeepScript);
-  if (LineEnvelope == Envelope::FlushLeft || LineEnvelope == Envelope::TableRow) {
-    LineEnvelope = Envelope::NestedLine;
-    NewLine(*this);
-    LineEnvelope = Envelope::Plain;
-  }
-  const int occurrence = kind >= 12 ? 4 : kind >= 8 ? 2 : 1;
-  HeaderFooter(*this, kind & 3, occurrence);
-  NestingMode = Nesting::Text;
-  LineState = LineStatus::AfterNested;
+  group.footer = kind == FooterA;
+  group.header = std::make_unique<HeaderFooterText>(*this, kind, occurrence, HeaderFooterText::Layout::InLine);
   formatDirty = true;
   BeginDestination(RtfDestination::HeaderText);
 }
@@ -325,8 +289,7 @@ void RtfReader::RtfIndexEntry() {
     return;
   }
   EnsureTableRow();
-  groups.back().text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes);
-  NestingMode = Nesting::Text;
+  groups.back().text = std::make_unique<NestedText>(*this, NestedText::EmptyAttributes, Nesting::Text);
   BeginIndexEntry(*this);
   BeginDestination(RtfDestination::IndexEntry);
 }
@@ -392,7 +355,7 @@ void RtfReader::RtfParagraphDefault() {
   state.inTableParagraph = false;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
-  LineEnvelope = Envelope::Plain;
+  EndParagraphLayout(*this);
 }
 
 // Tables: a row definition (\trowd ... \cellx) comes before the cells of its row or among them, each
@@ -559,8 +522,7 @@ void RtfReader::RtfCell() {
   if (!table) return;
   // A row with more cells than its definition has columns keeps the rest in its last cell.
   if (cellIndex + 1 < tableColumns) {
-    if (LineState != LineStatus::HasText) LineState = LineStatus::InTableRow;
-    TableCell(*this);
+    EndCellAndBeginNext(*this);
     ++cellIndex;
   } else {
     CharacterStr(*this, " ");

@@ -8,6 +8,8 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
+#include "core/LineActions.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -75,7 +77,8 @@ int RtfReader::FirstPassRtf() {
   InputCharset = state.codePage;
   DocumentStart = static_cast<u32>(Input.Position());
   mainDepth = NestingDepth;
-  LineEnvelope = Envelope::Plain;
+  // The document's text starts in no layout, even where an outer document embeds it in one.
+  EndParagraphLayout(*this);
   progress.ProgressStart(static_cast<int>(Input.Position()), static_cast<int>(Input.Size()), _("First pass RTF:"));
   u64 nextProgress = 0;
   while (!Input.AtEnd()) {

@@ -17,6 +17,7 @@
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
+class HeaderFooterText;
 class NestedText;
 class Note;
 class Table;
@@ -132,8 +133,8 @@ struct RtfGroup {
   bool colourSeen = false;
   std::unique_ptr<Note> note;
   std::unique_ptr<NestedText> text;
-  bool headerOpen = false;
-  Envelope headerEnvelope = Envelope::Plain;
+  std::unique_ptr<HeaderFooterText> header;
+  bool footer = false;
 };
 
 class RtfReader : public DocumentReader {
@@ -176,7 +177,8 @@ class RtfReader : public DocumentReader {
   void RtfColourTable();
   void RtfFontTable();
   void RtfSelectFont(i32 number);
-  void RtfHeaderFooter(int kind);
+  // kind and occurrence as HeaderFooter takes them.
+  void RtfHeaderFooter(int kind, int occurrence);
   void RtfFootnote();
   void RtfIndexEntry();
   void RtfBookmark();

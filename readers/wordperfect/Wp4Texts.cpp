@@ -5,6 +5,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
 #include "core/Labels.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -263,17 +264,7 @@ void Wp4HeaderFooter(Wp4Reader& r, WpObject& object) {
     r.HandleWp4Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  if (r.LineState == LineStatus::HasText) {
-    r.LineEndCode = 's';
-    NewLine(r);
-  }
-  PutText(r, "}");
-  r.LineEndCode = 's';
-  r.LineEnvelope = Envelope::NestedEnd;
-  NewLine(r);
-  text.Leave();
-  r.LineState = LineStatus::AfterNested;
+  CloseHeaderFooterLines(r, text, HeaderLines::Uncounted);
   r.Describe("%s", name);
 }
 

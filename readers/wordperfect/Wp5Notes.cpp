@@ -7,6 +7,7 @@
 #include "core/AttributeStack.h"
 #include "utils/DynString.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -187,17 +188,7 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     reader.HandleWp5Object();
     return true;
   });
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState == LineStatus::HasText) {
-    reader.LineEndCode = 's';
-    NewLine(reader);
-  }
-  PutText(reader, "}");
-  reader.LineEndCode = 's';
-  reader.LineEnvelope = Envelope::NestedEnd;
-  NewLine(reader);
-  header.Leave();
-  reader.LineState = LineStatus::AfterNested;
+  CloseHeaderFooterLines(reader, header, HeaderLines::Uncounted);
   reader.Describe("%s", name);
 }
 

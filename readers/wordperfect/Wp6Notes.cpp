@@ -9,6 +9,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -304,18 +305,7 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
   r.LineEnvelope = Envelope::Plain;
   r.LineState = LineStatus::AfterNested;
   if (text) ConvertWp6Text(r, text->start, text->end);
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  if (r.LineState == LineStatus::HasText) {
-    r.LineEndCode = 's';
-    NewLine(r);
-  }
-  HeaderFooterEnded(r);
-  PutText(r, "}");
-  r.LineEndCode = 's';
-  r.LineEnvelope = Envelope::NestedEnd;
-  NewLine(r);
-  header.Leave();
-  r.LineState = LineStatus::AfterNested;
+  CloseHeaderFooterLines(r, header, HeaderLines::Counted);
   r.Describe("%s", Names[kind]);
 }
 

@@ -5,6 +5,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/HeaderFooterText.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
@@ -139,17 +140,7 @@ void WpMac3HeaderFooter(WpMac3Reader& r, WpObject& object) {
     r.HandleWpMac3Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  if (r.LineState == LineStatus::HasText) {
-    r.LineEndCode = 's';
-    NewLine(r);
-  }
-  PutText(r, "}");
-  r.LineEndCode = 's';
-  r.LineEnvelope = Envelope::NestedEnd;
-  NewLine(r);
-  header.Leave();
-  r.LineState = LineStatus::AfterNested;
+  CloseHeaderFooterLines(r, header, HeaderLines::Uncounted);
   r.Describe("%s", name);
 }
 

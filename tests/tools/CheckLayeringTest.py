@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/check_layering.py on small trees of its own: which includes it lets through and which it
-refuses, core reaching into a reader's folder above all, even when the link is there."""
+refuses, core reaching into a reader's folder above all, even when the link is there; and where a
+reader may assign the line state that core keeps."""
 import pathlib
 import subprocess
 import sys
@@ -15,6 +16,8 @@ LIBRARIES = {
     "readers/markup": "add_library(markup STATIC Checks.cpp)\ntarget_link_libraries(markup PUBLIC core utils)\n",
     "pictures": "add_library(pictures STATIC Checks.cpp)\ntarget_link_libraries(pictures PUBLIC core utils)\n",
     "images": "add_library(images STATIC Loader.cpp)\n",
+    "readers/wordperfect": "add_library(wordperfect STATIC Codes.cpp)\ntarget_link_libraries(wordperfect PUBLIC core)\n",
+    "equations": "add_library(equations STATIC Place.cpp)\ntarget_link_libraries(equations PUBLIC core)\n",
 }
 
 # name, core's extra links, file -> the header it includes, whether the tree passes, the line that says why
@@ -29,8 +32,22 @@ CASES = [
      "core/Detection.cpp: includes pictures/PictureChecks.h, a reader's header, into core"),
 ]
 
+# name, file -> its text, whether the tree passes, the line that says why
+LINE_STATE_CASES = [
+    ("a markup reader assigns the line state", {"readers/markup/Cell.cpp": "  LineState = LineStatus::InTableRow;\n"},
+     False, "readers/markup/Cell.cpp:1: assigns LineState, which only core's line actions change"),
+    ("an equation assigns the envelope through the reader", {"equations/Place.cpp": "\n  reader.LineEnvelope=Envelope::Plain;\n"},
+     False, "equations/Place.cpp:2: assigns LineEnvelope, which only core's line actions change"),
+    ("a markup reader sets the mode for a scan", {"readers/markup/Scan.cpp": "NestingMode = Nesting::Scan;"},
+     False, "readers/markup/Scan.cpp:1: assigns NestingMode, which only core's line actions change"),
+    ("a markup reader compares the line state", {"readers/markup/Cell.cpp": "if (LineState == LineStatus::HasText ||\n"
+     "    LineEnvelope != Envelope::Plain || LineEndCode <= 'h') x = 1;  // LineState = HasText\n"}, True, ""),
+    ("a WordPerfect reader assigns the line state", {"readers/wordperfect/Codes.cpp": "r.LineEndCode = 's';\n"},
+     True, ""),
+]
 
-def run(extra, includes):
+
+def run(extra, includes, texts=None):
     with tempfile.TemporaryDirectory() as scratch:
         root = pathlib.Path(scratch)
         for folder, cmake in LIBRARIES.items():
@@ -38,6 +55,8 @@ def run(extra, includes):
             (root / folder / "CMakeLists.txt").write_text(cmake.format(extra=extra))
         for source, header in includes.items():
             (root / source).write_text(f'#include "{header}"\n')
+        for source, text in (texts or {}).items():
+            (root / source).write_text(text)
         return subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True, text=True)
 
 
@@ -45,6 +64,10 @@ def main():
     failures = []
     for name, extra, includes, passes, line in CASES:
         result = run(extra, includes)
+        if (result.returncode == 0) != passes or line not in result.stdout:
+            failures.append(f"{name}: exit {result.returncode}, output {result.stdout!r}")
+    for name, texts, passes, line in LINE_STATE_CASES:
+        result = run("", {}, texts)
         if (result.returncode == 0) != passes or line not in result.stdout:
             failures.append(f"{name}: exit {result.returncode}, output {result.stdout!r}")
     for failure in failures:
