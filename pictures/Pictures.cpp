@@ -434,8 +434,10 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
       return true;
     }
   }
+  DynString first;
   for (int attempt = 0; attempt < NameAttempts; ++attempt) {
     const DynString file = CandidateFile(picture, attempt);
+    if (attempt == 0) first = file;
     if (NameExists(file.Text())) continue;
     const DynString pictureName = WholePath(file, picture.pathAsMade);
     PlacePicture(reader, pictureName.Text(), box, WpgCopy::AsAsked, [&](const DynString& name) {
@@ -443,7 +445,7 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
     });
     return true;
   }
-  Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(CandidateFile(picture, 0).Text()).Text());
+  Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(first.Text()).Text());
   return false;
 }
 
