@@ -12,6 +12,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/LineActions.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
@@ -93,7 +94,7 @@ void Advance(Wp4Reader& r, double amount) {
   // finds no line to end: the strut makes the line the word processor shows there.
   if (r.NestingMode == Nesting::Main && !LineHoldsText(r)) {
     PutText(r, "\\strut");
-    r.LineState = LineStatus::HasText;
+    MarkLineHoldsText(r);
   }
   std::fprintf(r.TextStream, "\\vspace*{%2.2fex}", amount);
   r.Describe("Advance Up/Down %2.2f", amount);

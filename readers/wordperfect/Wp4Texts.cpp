@@ -7,6 +7,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/HeaderFooterText.h"
 #include "core/Labels.h"
+#include "core/LineActions.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -131,8 +132,7 @@ void Wp4Comment(Wp4Reader& r, WpObject& object) {
     return;
   }
   const LineStatus savedState = r.LineState;
-  NestedText comment(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Keys;
+  NestedText comment(r, NestedText::EmptyAttributes, Nesting::Keys);
   PutText(r, "%");
   const i64 stop = WalkWp4Text(r, start + 4, r.InputEnd(), [&r](u8 code) {
     if (code == 0xF2) return false;
@@ -212,8 +212,7 @@ void Wp4HeaderFooter(Wp4Reader& r, WpObject& object) {
   i64 textEnd = -1;
   const i8 savedLog = r.LogObjects;
   {
-    NestedText scan(r, 0);
-    r.NestingMode = Nesting::Scan;
+    NestedText scan(r, 0, Nesting::Scan);
     r.LogObjects = 0;
     WalkWp4Text(r, textStart, textStart + HeaderScanLimit, [&](u8 code) {
       if (code == 0xFF) {
@@ -275,8 +274,7 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
     r.Describe("!Index");
     return;
   }
-  NestedText entry(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Keys;
+  NestedText entry(r, NestedText::EmptyAttributes, Nesting::Keys);
   PutText(r, " ");
   BeginIndexEntry(r);
   // The characters that would break the key or its sorting are written as words.
@@ -346,7 +344,7 @@ void Wp4Overstrike(Wp4Reader& r, WpObject& object) {
   });
   overstrike.Leave();
   if (object.end == WpObject::NoEnd) object.end = r.InputEnd();
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
   DescribeByte(r, "Overstrike", c);
 }
 

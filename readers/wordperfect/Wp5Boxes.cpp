@@ -9,6 +9,7 @@
 #include "core/Floats.h"
 #include "charsets/latex/CharToLatex.h"
 #include "equations/FormulaPlacement.h"
+#include "core/LineActions.h"
 #include "core/Messages.h"
 #include "pictures/Pictures.h"
 #include "core/RunState.h"
@@ -168,7 +169,7 @@ void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, con
   r.Attributes = boxText.OuterAttributes();
   PutFormula(r, formula.Text(), box);
   if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineStatus::Empty)
-    r.LineState = LineStatus::InTableRow;
+    MarkLineHoldsObject(r);
 }
 
 void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
@@ -184,7 +185,7 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
     std::fputs("%", r.TableStream);
     PutText(r, "%");
     NewLine(r);
-    r.LineState = LineStatus::HasText;
+    MarkLineHoldsText(r);
   }
   if (r.LineState == LineStatus::HasText) NewLine(r);
   const u8 wantsCaption = BeginFloatBox(r, box);

@@ -217,8 +217,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
 void Wp5Index(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
   const ByteView data = GroupData(r, object);
-  NestedText entry(r, 0);
-  r.NestingMode = Nesting::Text;
+  NestedText entry(r, 0, Nesting::Text);
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
   BeginIndexEntry(r);
   Wp5LabelText(r, InputEndOf(data));
@@ -229,8 +228,7 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
 void Wp5Label(Wp5Reader& r, WpObject& object) {
   if (!NestingAllowed(r)) return;
   const ByteView data = GroupData(r, object);
-  NestedText label(r, 0);
-  r.NestingMode = Nesting::Keys;
+  NestedText label(r, 0, Nesting::Keys);
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
   BeginLabel(r);
   Wp5LabelText(r, InputEndOf(data));
@@ -243,8 +241,7 @@ void Wp5Reference(Wp5Reader& r, WpObject& object) {
   ByteView data = GroupData(r, object);
   const u8 kind = data.U8();
   if (!FieldsFit(r, data)) return;
-  NestedText reference(r, 0);
-  r.NestingMode = Nesting::Text;
+  NestedText reference(r, 0, Nesting::Text);
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
   BeginReference(r, kind != 0 ? ReferenceKind::Number : ReferenceKind::Page);
   Wp5LabelText(r, InputEndOf(data));

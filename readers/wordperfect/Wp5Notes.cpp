@@ -8,6 +8,7 @@
 #include "utils/DynString.h"
 #include "core/FeatureHandlers.h"
 #include "core/HeaderFooterText.h"
+#include "core/LineActions.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -121,8 +122,7 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
     return;
   }
   const LineStatus savedState = reader.LineState;
-  NestedText comment(reader, NestedText::EmptyAttributes);
-  reader.NestingMode = Nesting::Keys;
+  NestedText comment(reader, NestedText::EmptyAttributes, Nesting::Keys);
   PutText(reader, "%");
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8 code) {
     if (code == 0x0A || code == 0x0D) {
@@ -230,7 +230,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
   AttrSwitchTo(reader.Attributes, before, closing);
   PutText(reader, closing.Text());
   overstrike.Leave();
-  reader.LineState = LineStatus::HasText;
+  MarkLineHoldsText(reader);
   reader.Describe("Overstrike");
 }
 

@@ -13,6 +13,7 @@
 #include "core/Captions.h"
 #include "core/FileUtils.h"
 #include "core/Floats.h"
+#include "core/LineActions.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
@@ -225,7 +226,7 @@ void StartOwnLines(Wp6Reader& r) {
     std::fputs("%", r.TableStream);
     PutText(r, "%");
     NewLine(r);
-    r.LineState = LineStatus::HasText;
+    MarkLineHoldsText(r);
   }
   if (r.LineState == LineStatus::HasText) NewLine(r);
 }
@@ -325,7 +326,7 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   // A formula in the line has no place for its caption beside it.
   if (box.Placement == BoxInline) WriteCaptionParagraph(r, box);
   if (boxText.OuterEnvelope() == Envelope::TableRow && r.LineState == LineStatus::Empty)
-    r.LineState = LineStatus::InTableRow;
+    MarkLineHoldsObject(r);
   return true;
 }
 

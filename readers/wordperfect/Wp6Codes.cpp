@@ -11,6 +11,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/LineActions.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/TextHandlerSupport.h"
@@ -37,7 +38,7 @@ void DefaultExtendedCharacter(Wp6Reader& r, WpObject&) {
 
 // 0xF0: the character in the low byte, its set in the high byte.
 void ExtendedCharacter(Wp6Reader& r, WpObject& object) {
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
   if (r.Attributes.opened < r.Attributes.count) AttrEmitOpens(r.Attributes, r.TextStream);
   ByteView fields = Wp6GroupData(r, object);
   const u16 value = fields.LE16();

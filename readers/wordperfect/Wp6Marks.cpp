@@ -5,6 +5,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/FileUtils.h"
 #include "core/Labels.h"
+#include "core/LineActions.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
@@ -155,13 +156,13 @@ DynString SafeCounterName(const DynString& name) {
 void Wp6PageNumber(Wp6Reader& r, WpObject& object) {
   PutText(r, "\\thepage ");
   SkipWp6NumberDisplay(r, object, 0xDA);
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
 }
 
 void Wp6FootnoteNumber(Wp6Reader& r, WpObject& object) {
   PutText(r, "\\thefootnote ");
   SkipWp6NumberDisplay(r, object, 0xDA);
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
 }
 
 void Wp6EndnoteNumber(Wp6Reader& r, WpObject& object) {
@@ -171,7 +172,7 @@ void Wp6EndnoteNumber(Wp6Reader& r, WpObject& object) {
   }
   PutText(r, "\\theendnote ");
   SkipWp6NumberDisplay(r, object, 0xDA);
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
   r.Describe("Formatted Endnote Num");
 }
 
@@ -216,7 +217,7 @@ void Wp6CounterDisplay(Wp6Reader& r, WpObject& object) {
   if (!name.IsEmpty()) {
     std::fprintf(r.TextStream, "\\the%s ", DeclaredCounter(name).Text());
     SkipWp6NumberDisplay(r, object, 0xDA);
-    r.LineState = LineStatus::HasText;
+    MarkLineHoldsText(r);
   }
   r.Describe("Counter %.55s", name.Text());
 }
@@ -295,5 +296,5 @@ void Wp6Reference(Wp6Reader& r, WpObject& object) {
 void Wp6Filename(Wp6Reader& r, WpObject& object) {
   PutText(r, "\\jobname.tex");
   SkipDisplayedText(r, object, 0xD4, DisplayedFileNameLimit, [](u8 c) { return c != 0 && c <= 0x80; });
-  r.LineState = LineStatus::HasText;
+  MarkLineHoldsText(r);
 }

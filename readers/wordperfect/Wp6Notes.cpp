@@ -10,6 +10,7 @@
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/HeaderFooterText.h"
+#include "core/LineActions.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -88,8 +89,7 @@ bool ConvertComment(Wp6Reader& r, u16 n, int level, i64 position) {
     ReportResourceLoop(r, position);
     return false;
   }
-  NestedText comment(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Keys;
+  NestedText comment(r, NestedText::EmptyAttributes, Nesting::Keys);
   WriteCommentPrefix(r, level);
   WalkWp6Text(r, Wp6Offset(text), Wp6EndOf(text), [&r, level](u8 code) {
     if (code < 2) return false;
@@ -175,8 +175,7 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
   // The number the word processor shows for the note follows the group, up to the note's end code
   // (0xD7 with an odd subcode); it is skipped. Another note's start ends the search, so that no text
   // between the two is lost.
-  NestedText number(r, NestedText::KeepAttributes);
-  r.NestingMode = Nesting::Scan;
+  NestedText number(r, NestedText::KeepAttributes, Nesting::Scan);
   std::optional<i64> endCode;
   int objects = 0;
   WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
@@ -350,7 +349,7 @@ void Wp6Overstrike(Wp6Reader& r, WpObject& object) {
   AttrSwitchTo(r.Attributes, before, closing);
   PutText(r, closing.Text());
   --r.NestingDepth;
-  if (characters > 0) r.LineState = LineStatus::HasText;
+  if (characters > 0) MarkLineHoldsText(r);
   r.Describe("Overstrike");
 }
 
@@ -448,8 +447,7 @@ void Wp6Undo(Wp6Reader& r, WpObject& object) {
     if (r.LogStream != nullptr)
       std::fprintf(r.LogStream, "\n%*sIgnored from undo %d:", 2 * static_cast<i8>(r.NestingDepth), "",
                    static_cast<int>(number));
-    NestedText skipped(r, NestedText::KeepAttributes);
-    r.NestingMode = Nesting::Scan;
+    NestedText skipped(r, NestedText::KeepAttributes, Nesting::Scan);
     i64 end = r.InputEnd();
     WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
       if (code == 0xF1) {

@@ -290,8 +290,7 @@ void WpMac3Caption(WpMac3Reader& r, u16 length) {
 
 void WpMac3CaptionLabel(WpMac3Reader& r, const BoxDescriptor& box) {
   if (box.CaptionLength == 0 || !NestingAllowed(r)) return;
-  NestedText scan(r, NestedText::EmptyAttributes);
-  r.NestingMode = Nesting::Scan;
+  NestedText scan(r, NestedText::EmptyAttributes, Nesting::Scan);
   WalkWpMac3Text(r, box.CaptionPosition, i64{box.CaptionPosition} + box.CaptionLength, [&r](u8) {
     r.HandleWpMac3Object();
     return true;

@@ -11,6 +11,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/FeatureHandlers.h"
+#include "core/LineActions.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
@@ -152,7 +153,7 @@ void DormantReturn(WpMac3Reader& r, WpObject&) { EndParagraph(r, 'h'); }
 
 // A cell of a table row: the row's first cell holds text from its start.
 void TableCellCode(WpMac3Reader& r, WpObject&) {
-  if (r.LineEnvelope == Envelope::TableRow) r.LineState = LineStatus::HasText;
+  if (r.LineEnvelope == Envelope::TableRow) MarkLineHoldsText(r);
   TableCell(r);
 }
 void TableRowCode(WpMac3Reader& r, WpObject&) { TableRow(r, RuleSingle); }

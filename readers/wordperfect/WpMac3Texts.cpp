@@ -159,8 +159,7 @@ void WpMac3Undo(WpMac3Reader& r, WpObject& object) {
     r.UndoStack.push_back(-number);
     if (r.LogStream != nullptr)
       std::fprintf(r.LogStream, "\n%*sIgnored from undo %d:", 2 * static_cast<i8>(r.NestingDepth), "", number);
-    NestedText undone(r, NestedText::KeepAttributes);
-    r.NestingMode = Nesting::Scan;
+    NestedText undone(r, NestedText::KeepAttributes, Nesting::Scan);
     i64 end = r.InputEnd();
     WalkWpMac3Text(r, object.end, r.InputEnd(), [&](u8 code) {
       if (code == 0xCD) {
