@@ -6,6 +6,7 @@
 
 #include "charsets/CharsetConverter.h"
 #include "text/TextCharset.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -129,15 +130,13 @@ MarkupTokenKind MarkupReaderBase::ReadMarkupToken(bool upper) {
   return TokenKind;
 }
 
-std::string_view MarkupReaderBase::PlainBytesAhead(const std::array<bool, 128>& plain, std::size_t limit) {
+std::string_view MarkupReaderBase::PlainBytesAhead(std::span<const bool, 256> plain, std::size_t limit) {
   if (IsUtf16(CharReader.Encoding())) return {};
   const u64 at = CharReader.Position();
   // A cut CDATA section goes on where the last piece ended: no run may step over that.
   if (cdataResumeAt_ >= at) limit = static_cast<std::size_t>(std::min<u64>(limit, cdataResumeAt_ - at));
   const std::span<const u8> rest = CharReader.Bytes().Bytes().subspan(static_cast<std::size_t>(at));
-  limit = std::min(limit, rest.size());
-  std::size_t length = 0;
-  while (length < limit && rest[length] < 0x80 && plain[rest[length]]) ++length;
+  const std::size_t length = ByteRunLength(rest.first(std::min(limit, rest.size())), plain);
   return {reinterpret_cast<const char*>(rest.data()), length};
 }
 
@@ -250,9 +249,21 @@ void MarkupReaderBase::ReadAttributes() {
       while (IsWhite(c)) c = MarkupChar();
       if (c == '"' || c == '\'') {
         const i32 quote = c;
-        for (c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar()) {
-          if (c == 0) break;
-          Append(pair.value, c, MaxAttributeValue);
+        if (IsUtf16(CharReader.Encoding())) {
+          for (c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar()) {
+            if (c == 0) break;
+            Append(pair.value, c, MaxAttributeValue);
+          }
+        } else {
+          // The value's bytes at once, up to its quote or a NUL byte (a props value holds dozens).
+          ByteView& bytes = CharReader.Bytes();
+          const u64 start = bytes.Position();
+          const std::span<const u8> rest = bytes.Bytes().subspan(static_cast<std::size_t>(start));
+          std::size_t length = 0;
+          while (length < rest.size() && rest[length] != quote && rest[length] != 0) ++length;
+          pair.value.append(reinterpret_cast<const char*>(rest.data()), std::min(length, MaxAttributeValue));
+          bytes.Seek(start + length);
+          c = MarkupChar();
         }
         if (c == 0) ended = true;
         c = c < 0 ? c : MarkupChar();

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,12 @@ class MarkupReaderBase {
   // Whether the CDATA token is a piece after the first of its section.
   bool CDataContinued() const { return cdataContinued_; }
 
-  // The bytes ahead of the cursor, at most limit of them, up to the first that plain does not mark:
-  // for a reader that puts a run of ASCII characters at once rather than token by token. Empty
+  // The bytes ahead of the cursor, at most limit of them, up to the first that plain does not mark
+  // (it marks no byte of 0x80 or more): for a reader that puts a run of ASCII characters at once
+  // rather than token by token. Empty
   // where characters are no single bytes (UTF-16) or a CDATA section goes on. The cursor stays;
   // SkipPlainBytes steps over what the reader took.
-  std::string_view PlainBytesAhead(const std::array<bool, 128>& plain, std::size_t limit);
+  std::string_view PlainBytesAhead(std::span<const bool, 256> plain, std::size_t limit);
   void SkipPlainBytes(std::size_t count) { CharReader.Bytes().Skip(count); }
 
   // Where the next token begins, as an offset in the bound input; a reader that reads ahead goes

@@ -81,7 +81,7 @@ void MarkupDocument::ContinueTextRun() {
   if (!runBytesMade_ || runCharset_ != InputCharset) {
     // A document names its character set inside: the table follows it. The markup's '<' and '&'
     // are never their own LaTeX.
-    for (u16 c = 0; c < runBytes_.size(); ++c)
+    for (u16 c = 0; c < 0x80; ++c)
       runBytes_[c] = IsOwnLatexChar(c) && (InputCharset == nullptr || InputCharset->ConvertCode(c) == c);
     runBytes_[' '] = true;
     runCharset_ = InputCharset;

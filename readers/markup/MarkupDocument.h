@@ -202,8 +202,8 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   const char* caption_;
   bool upperCase_;
   // The ASCII bytes that are characters of a run in the input's character set (runCharset_), and
-  // blanks.
-  std::array<bool, 128> runBytes_{};
+  // blanks; no other byte is.
+  std::array<bool, 256> runBytes_{};
   const CharsetConverter* runCharset_ = nullptr;
   bool runBytesMade_ = false;
 };

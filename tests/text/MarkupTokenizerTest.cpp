@@ -79,6 +79,10 @@ TEST_F(MarkupTokenizerTest, BytesBecomeTokens) {
       {"<a href=\"x", "2:<A> href=x"},
       {"<a href", "2:<A>"},
       {"<a b=c\0d>e"sv, "2:<A> b=c|0:d|0:>|0:e"},
+      // quoted values: empty, the other quote and '>' inside, bytes beyond ASCII as they stand
+      {"<a b=\"\" c=''>", "2:<A> b= c="},
+      {"<a b=\"it's > 1\" c='say \"x\"'>", "2:<A> b=it's > 1 c=say \"x\""},
+      {"<a b=\"caf\xC3\xA9\">", "2:<A> b=caf\xC3\xA9"},
       // a '<' that begins no tag is text
       {"a < b", "0:a|0: |0:<|0: |0:b"},
       {"1<2", "0:1|0:<|0:2"},
