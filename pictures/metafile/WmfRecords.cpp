@@ -3,6 +3,7 @@
 // values and the objects are built from the values times the mapping mode's scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -351,11 +352,23 @@ FloatPoint* WmfReader::ReadPoints(u32 n) {
     return nullptr;
   }
   const float f = Factor();
-  for (u32 i = 0; i < n; ++i) {
-    const i16 x = Word(Input);
-    const i16 y = Word(Input);
-    ExtendBoxByPoint(DrawingBox, x, y);
+  // The words are all there (checked above) and read in place; the drawing's box grows by their
+  // extremes once, which is what growing it by each point comes to.
+  const u8* word = Input.Bytes().data() + Input.Position();
+  i16 minX = INT16_MAX, maxX = INT16_MIN, minY = INT16_MAX, maxY = INT16_MIN;
+  for (u32 i = 0; i < n; ++i, word += 4) {
+    const auto x = static_cast<i16>(word[0] | word[1] << 8);
+    const auto y = static_cast<i16>(word[2] | word[3] << 8);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
     points[i] = {x * f, y * f};
+  }
+  Input.Skip(4 * u64{n});
+  if (n > 0) {
+    ExtendBoxByPoint(DrawingBox, minX, minY);
+    ExtendBoxByPoint(DrawingBox, maxX, maxY);
   }
   return points;
 }

@@ -1,8 +1,12 @@
 // Boxes, point tests, transforms, clones and list surgery of drawing objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "images/VectorImage.h"
 #include "images/vector/CoordTransform.h"
@@ -298,6 +302,49 @@ TEST(Geometry, PlacedRasterPoints) {
   EXPECT_EQ(rect.RightX, 20);
   EXPECT_EQ(rect.TopY, 10);
   EXPECT_EQ(rect.ImageType(), 0);
+}
+
+// A polyline's box comes from its points' extremes; it must be the box that growing by every point
+// and the pen's reach gives, NaN and infinite coordinates and odd pen widths included.
+TEST(Geometry, PolyLineBoxAsGrownPointByPoint) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    std::vector<FloatPoint> points;
+    float width;
+  } cases[] = {
+      {{{3, 4}, {-2, 9}, {7, -1}}, -1},
+      {{{3, 4}, {-2, 9}, {7, -1}}, 2.5f},
+      {{{0, 0}, {-0.0f, -0.0f}}, 0},
+      {{{-0.0f, 0}, {0, -0.0f}}, -0.0f},
+      {{{nan, 4}, {5, nan}, {1, 2}}, 1},
+      {{{nan, nan}, {nan, 1}}, 1},
+      {{{inf, 1}, {2, -inf}}, 3},
+      {{{inf, inf}}, 3},
+      {{{1, 2}, {70000, 80000}}, -1},
+      {{{1, 2}, {3, 4}}, inf},
+      {{{inf, 2}, {-inf, 4}}, inf},
+      {{{1, 2}, {3, 4}}, nan},
+      {{{1e30f, -1e30f}, {-1e30f, 1e30f}}, 1e38f},
+  };
+  for (const FloatBBox& start : {FloatBBox{}, FloatBBox{0, 0, 0, 0}, FloatBBox{5, 6, 5, 6}}) {
+    for (const auto& c : cases) {
+      VectorPolyLine line(static_cast<int>(c.points.size()));
+      std::copy(c.points.begin(), c.points.end(), line.Points);
+      line.Line.Width = c.width;
+      FloatBBox fast = start;
+      line.CalcBBox(fast);
+      FloatBBox slow = start;
+      const double reach = c.width < 0 ? 1.0 : c.width;
+      for (const FloatPoint& p : c.points) ExtendBoxByPoint(slow, p.x, p.y, reach);
+      const double fastEdges[] = {fast.MinX, fast.MaxX, fast.MinY, fast.MaxY};
+      const double slowEdges[] = {slow.MinX, slow.MaxX, slow.MinY, slow.MaxY};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(&fastEdges[i], &slowEdges[i], sizeof(double)), 0)
+            << "case " << &c - cases << " edge " << i << ": " << fastEdges[i] << " against " << slowEdges[i];
+      }
+    }
+  }
 }
 
 }  // namespace
