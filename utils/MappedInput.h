@@ -55,9 +55,9 @@ class MappedInput {
   ByteView View() const { return ByteView(data_, size_); }
 
   // The walk will not come back before offset for a long time: the memory of the pages that lie
-  // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
-  // an input that was read into memory. A walk that went back (to the text after a part it read far
-  // ahead) gives back again from where it now is.
+  // wholly before it may be given back (once they make a stretch of a quarter of a megabyte).
+  // Nothing happens for an input that was read into memory. A walk that went back (to the text after
+  // a part it read far ahead) gives back again from where it now is.
   void Forget(u64 offset);
   // The bytes from begin to end will not be read for a long time (the pages of a table the walk has
   // left, the blocks of a stream already copied): the memory of every page that holds one of them
