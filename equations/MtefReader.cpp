@@ -390,10 +390,14 @@ std::string MtefReader::CharacterText(u16 code) {
   if (code == NoBreakSpace && MtefVersion > 2) return "~";
   // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
   if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
-  DynString text(code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
-                     ? MtefSpaces[code - FirstMtefSpace]
-                     : CharToLatex(code, this, InputCharset));
-  if (Contains(text.Text(), '\\') || Contains(text.Text(), '$')) TextToMath(text, code >> 8);
+  const char* form = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
+                         ? MtefSpaces[code - FirstMtefSpace]
+                         : CharToLatex(code, this, InputCharset);
+  // Most characters of a formula are letters and signs that math mode takes as they are; only a
+  // command or a math shift is made over for it.
+  if (!Contains(form, '\\') && !Contains(form, '$')) return form;
+  DynString text(form);
+  TextToMath(text, code >> 8);
   return text.Text();
 }
 

@@ -16,6 +16,9 @@
 
 namespace {
 
+// A search ahead goes by whole megabytes.
+constexpr u64 SearchStretch = u64{1} << 20;
+
 // Reads everything that readSome(buffer, count) gives (a count, 0 at the end, -1 for an error)
 // into a growing heap block; null when memory runs out, a read fails or more than limit bytes come
 // (errno EFBIG). size receives the count. One byte past the limit is asked for, so that a stream of
@@ -82,6 +85,11 @@ bool MappedInput::TakeDescriptor(int descriptor, u64 limit) {
     if (info.st_size == 0) return true;
     void* mapping = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
     if (mapping != MAP_FAILED) {
+      // The system keeps a file written at once in blocks of up to 2 MB and may map such a block
+      // through one entry, which goes whole when any page of it is given back, and comes back whole
+      // at the next read: a walk would keep the block it reads in, the next, and what came back of
+      // the last. Mapped page by page, the pages behind the walk go and stay gone.
+      madvise(mapping, static_cast<std::size_t>(info.st_size), MADV_NOHUGEPAGE);
       data_ = static_cast<const u8*>(mapping);
       size_ = static_cast<u64>(info.st_size);
       mapped_ = true;
@@ -227,7 +235,7 @@ const u8* MappedInput::FindAhead(const u8* from, const u8* to, std::string_view 
     const u8* stretch = to;
     if (ours) {
       const u64 offset = static_cast<u64>(at - data_);
-      stretch = data_ + std::min<u64>((offset / ForgetStep + 1) * ForgetStep, size_);
+      stretch = data_ + std::min<u64>((offset / SearchStretch + 1) * SearchStretch, size_);
       stretch = std::min(stretch, to);
     }
     // A needle may begin in this stretch and end in the next.

@@ -55,10 +55,10 @@ class MappedInput {
   ByteView View() const { return ByteView(data_, size_); }
 
   // The walk will not come back before offset for a long time: the memory of the pages that lie
-  // wholly before it may be given back (once they make a stretch of a megabyte). Nothing happens for
-  // an input that was read into memory. A walk that went back (to the text after a part it read far
-  // ahead) gives back again from where it now is. A walk may say where it is at every token: within
-  // the stretch ahead there is nothing to do, and that is told here without a call.
+  // wholly before it may be given back (once they make a stretch of a quarter of a megabyte).
+  // Nothing happens for an input that was read into memory. A walk that went back (to the text after
+  // a part it read far ahead) gives back again from where it now is. A walk may say where it is at
+  // every token: within the stretch ahead there is nothing to do, and that is told here without a call.
   void Forget(u64 offset) {
     if (mapped_ && (offset < forgotten_ || offset - forgotten_ >= ForgetStep)) ForgetBefore(offset);
   }
@@ -70,7 +70,7 @@ class MappedInput {
   void Forget(u64 begin, u64 end) const;
   static constexpr u64 FaultWindow = 64 * 1024;
   // What a walk leaves behind goes back a stretch of this many bytes at a time.
-  static constexpr u64 ForgetStep = u64{1} << 20;
+  static constexpr u64 ForgetStep = u64{256} << 10;
   // A reader that jumps about the input (the blocks of a compound file) has done with what it read
   // so far: the memory of every page may be given back.
   void ForgetAll();

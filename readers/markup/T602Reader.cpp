@@ -199,14 +199,19 @@ void T602Reader::ContinueRun(ByteView& source) {
     ownBytesMade_ = true;
   }
   // The run is taken straight from the bytes, its end looked up once per byte; a run is written in
-  // pieces of at most 256 bytes, as before.
+  // pieces of at most 256 bytes, as before. A letter beyond ASCII within the line (any such byte but
+  // the soft return's) goes out between the pieces as Printable writes it.
   const std::span<const u8> bytes = source.Bytes();
-  const std::size_t start = static_cast<std::size_t>(source.Position());
-  const std::size_t limit = std::min(bytes.size(), start + 256);
-  std::size_t end = start;
-  while (end < limit && bytes[end] < ownByte_.size() && ownByte_[bytes[end]]) ++end;
-  source.Skip(end - start);
-  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
+  for (;;) {
+    const std::size_t start = static_cast<std::size_t>(source.Position());
+    const std::size_t limit = std::min(bytes.size(), start + 256);
+    std::size_t end = start;
+    while (end < limit && bytes[end] < ownByte_.size() && ownByte_[bytes[end]]) ++end;
+    source.Skip(end - start);
+    CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
+    if (end == limit || bytes[end] < 0x80 || bytes[end] == SoftReturnByte) return;
+    CharacterStr(*this, CharToLatex(source.U8(), this, InputCharset));
+  }
 }
 
 void T602Reader::ReadCommand() {

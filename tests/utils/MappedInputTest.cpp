@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +177,31 @@ TEST(MappedInputTest, AWalkThatWentBackGivesBackAgain) {
   const std::vector<bool> resident = ResidentPages(data, document.size());
   ASSERT_FALSE(resident.empty());
   for (std::size_t i = 0; i < resident.size(); ++i) EXPECT_EQ(resident[i], i >= (std::size_t{3} << 20) / page) << "page " << i;
+}
+
+// A file written at once is kept by the system in blocks of up to 2 MB, and a read anywhere in one
+// maps all of it: a walk that gives back what lies behind it still keeps little more than the block
+// it reads in, rather than that block, the last and what came back of both.
+TEST(MappedInputTest, AWalkThroughAFileWrittenAtOnceKeepsLittleMoreThanOneBlock) {
+  const std::string document(8 << 20, 'x');
+  const TempFile file(document);
+  MappedInput input;
+  ASSERT_TRUE(input.Take(file.get()));
+  const u8* data = input.View().Bytes().data();
+  constexpr std::size_t keptBehind = 256 * 1024;
+  std::size_t mostResident = 0;
+  unsigned sum = 0;
+  for (std::size_t at = 0; at < document.size(); at += 4096) {
+    sum += data[at];
+    if (at > keptBehind) input.Forget(at - keptBehind);
+    if (at % (64 * 1024) != 0) continue;
+    const std::vector<bool> resident = ResidentPages(data, document.size());
+    ASSERT_FALSE(resident.empty());
+    mostResident = std::max(mostResident, ResidentCount(resident));
+  }
+  EXPECT_EQ(sum, 'x' * (document.size() / 4096));
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LE(mostResident * page, std::size_t{3} << 20);
 }
 
 // A search ahead finds what memmem finds, across the megabytes it goes by, and gives back the pages
