@@ -547,7 +547,7 @@ void AbiWordReader::PlaceHeadersAndFooters() {
 }
 
 void AbiWordReader::AbiWordSkipText() {
-  const u8 action = ObjectCode;
+  const u8 action = TokenAction;
   SkipTo(action, 1);
 }
 
@@ -574,11 +574,11 @@ void AbiWordReader::AbiWordTable() {
     std::size_t columns = 0;
     int notes = 0;  // the cells of a table in a note are no columns of this one
     while (ProcessToken()) {
-      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
-      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
-      if (ObjectCode != ActTable || notes > 0) continue;
-      if (ObjectSubcode == TableStart || ObjectSubcode == TableEnd) break;
-      if (ObjectSubcode != CellStart) continue;
+      if (TokenAction == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
+      if (TokenAction == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
+      if (TokenAction != ActTable || notes > 0) continue;
+      if (TokenSubcode == TableStart || TokenSubcode == TableEnd) break;
+      if (TokenSubcode != CellStart) continue;
       const AbiWordProps props = PropsOf(*this);
       const std::string_view top = Prop(props, "top-attach");
       if (!top.empty() && top != "0") break;

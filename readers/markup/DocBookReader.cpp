@@ -228,7 +228,7 @@ void DocBookReader::Alternative() {
   const u64 start = MarkupPosition();
   const Nesting mode = NestingMode;
   NestingMode = Nesting::Scan;
-  while (ProcessToken() && !(ObjectCode == ActAlternative && ObjectSubcode == 1)) {
+  while (ProcessToken() && !(TokenAction == ActAlternative && TokenSubcode == 1)) {
     const char* math = nullptr;
     if (TokenKind == MarkupTokenKind::Entity) {
       const i32 code = NumericEntityValue(EntityName());

@@ -229,8 +229,8 @@ void HtmlReader::HtmlTable() {
     NestingMode = Nesting::Scan;
     bool rowSeen = false;
     while (ProcessToken()) {
-      if (ObjectCode != ActTable) continue;
-      const u8 subcode = ObjectSubcode;
+      if (TokenAction != ActTable) continue;
+      const u8 subcode = TokenSubcode;
       if (subcode == RowStart) {
         if (rowSeen && !format.columns.empty()) break;
         rowSeen = true;
@@ -367,11 +367,11 @@ void HtmlReader::HtmlTitle() {
   // A title that is not closed ends with the head, or before the first tag that is no character
   // attribute: the text of the page never goes into the title.
   for (u64 before = MarkupPosition(); ProcessToken(); before = MarkupPosition()) {
-    if (ObjectCode == ActTitleEnd) break;
+    if (TokenAction == ActTitleEnd) break;
     const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement ||
                      TokenKind == MarkupTokenKind::EndTag;
-    const bool attribute = ObjectCode == ActAttributeOn || ObjectCode == ActAttributeOff;
-    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (ObjectCode != ActNone && !attribute))) {
+    const bool attribute = TokenAction == ActAttributeOn || TokenAction == ActAttributeOff;
+    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (TokenAction != ActNone && !attribute))) {
       SeekMarkup(before);
       break;
     }

@@ -76,12 +76,12 @@ bool MarkupDocument::ProcessToken() {
   u8 action = ActNone;
   u8 subcode = 0;
   Classify(action, subcode);
-  ObjectCode = action;
-  ObjectSubcode = subcode;
+  TokenAction = action;
+  TokenSubcode = subcode;
   if (NestingMode <= Nesting::Keys) Perform(action, subcode);
   // Handlers that read on leave the codes of the last token they read.
-  ObjectCode = action;
-  ObjectSubcode = subcode;
+  TokenAction = action;
+  TokenSubcode = subcode;
   if (LogStream != nullptr) LogToken(action);
   if (action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
   return true;
@@ -118,7 +118,7 @@ void MarkupDocument::ContinueTextRun() {
 
 void MarkupDocument::RunTo(u8 action, u8 subcode) {
   while (ProcessToken())
-    if (ObjectCode == action && ObjectSubcode == subcode) return;
+    if (TokenAction == action && TokenSubcode == subcode) return;
 }
 
 void MarkupDocument::SkipTo(u8 action, u8 subcode) {

@@ -117,6 +117,12 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   // The row of the tag just read in the start or the end table.
   void TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action, u8& subcode);
 
+  // The action (a MarkupAction, or one of the reader's own above them) and sub-code of the token
+  // processed last (while its action runs, of the last token it read), by which the readers' loops
+  // find the end of what they run.
+  u8 TokenAction = ActCharacter;
+  u8 TokenSubcode = 0;
+
   // A character token: through the input's character set.
   void PutCharacter();
   // A character of 256 or more, through "unicodeTOinternal".
