@@ -15,7 +15,6 @@ void FormatString(char* buffer, std::size_t size, const char* format, ...) {
   va_end(args);
 }
 
-bool DocumentReader::TakeOleArchive(OleArchive&) { return false; }
 bool DocumentReader::ConvertObjectHere() { return false; }
 bool DocumentReader::BuildPictureOnly() { return false; }
 bool DocumentReader::HandOverPicture(ImageObj*&) { return false; }

@@ -13,7 +13,6 @@
 #include "utils/typedfs.h"
 
 class ImageObj;
-struct OleArchive;
 struct BoxDescriptor;
 
 constexpr int ObjectDescriptionSize = 64;
@@ -35,8 +34,6 @@ class DocumentReader : public FirstPassState {
   // Services that the float writers, the picture inclusion and nested conversions ask of a reader.
   // Each answers true when the reader gives the service; the base gives none.
   //
-  // Takes the open compound file whose streams the reader converts.
-  virtual bool TakeOleArchive(OleArchive& archive);
   // Converts the one object whose code stands in ObjectCode at the input position, and moves past it.
   virtual bool ConvertObjectHere();
   // Builds the picture only and writes no text; HandOverPicture then gives it away.

@@ -48,7 +48,6 @@ class Wp6Reader : public DocumentReader {
   }
 
   int ConvertFirstPass() override { return FirstPassWp6(); }
-  bool TakeOleArchive(OleArchive& archive) override;
   bool ConvertObjectHere() override;
   bool WriteCaption(u16 length) override;
   bool WriteCaptionLabel(const BoxDescriptor& box) override;
