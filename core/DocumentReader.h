@@ -12,9 +12,6 @@
 #include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
-class ImageObj;
-struct BoxDescriptor;
-
 constexpr int ObjectDescriptionSize = 64;
 
 class DocumentReader : public FirstPassState {
@@ -31,19 +28,6 @@ class DocumentReader : public FirstPassState {
   // "Unsupported format". Empty otherwise: the input held nothing.
   DynString UnsupportedContent;
 
-  // Services that the float writers, the picture inclusion and nested conversions ask of a reader.
-  // Each answers true when the reader gives the service; the base gives none.
-  //
-  // Converts the one object whose code stands in ObjectCode at the input position, and moves past it.
-  virtual bool ConvertObjectHere();
-  // Builds the picture only and writes no text; HandOverPicture then gives it away.
-  virtual bool BuildPictureOnly();
-  virtual bool HandOverPicture(ImageObj*& picture);
-  // Writes the caption of length bytes at the input position as the caption of the float.
-  virtual bool WriteCaption(u16 length);
-  // Writes the label that the caption of the box holds, behind the caption, where it names the float.
-  virtual bool WriteCaptionLabel(const BoxDescriptor& box);
-
   // Attaches the reader to its input, whose bytes it takes over with the cursor at start, and to
   // its streams; resets the conversion state and writes the first attribute and tab records. A
   // nested reader is bound to the outer reader's streams.
@@ -59,8 +43,6 @@ class DocumentReader : public FirstPassState {
 
   PercentProgress progress;
   u32 DocumentStart = 0;
-  u8 ObjectCode = 0;
-  u8 ObjectSubcode = 0;
   // Where the object being converted begins in the input, and its name for the log.
   u32 ObjectPosition = 0;
   char ObjectDescription[ObjectDescriptionSize] = {};
