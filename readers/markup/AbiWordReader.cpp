@@ -27,7 +27,7 @@
 #include "pictures/EpsFiles.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 
 namespace {
 
@@ -162,9 +162,9 @@ struct PictureData {
   bool base64 = false;
 };
 
-class AbiWordReader : public MarkupDocument {
+class AbiWordReader : public TaggedDocumentReader {
  public:
-  AbiWordReader() : MarkupDocument(_("First pass Abiword:"), true) {}
+  AbiWordReader() : TaggedDocumentReader(_("First pass Abiword:"), true) {}
 
  private:
   void StartDocument() override;

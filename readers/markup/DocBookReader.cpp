@@ -11,7 +11,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 #include "readers/markup/MathEntities.h"
 #include "utils/CharClass.h"
 
@@ -131,9 +131,9 @@ bool IsPlainMath(std::string_view text) {
 // The deepest sectioning level that becomes a heading; deeper titles are text.
 constexpr int DeepestHeading = 6;
 
-class DocBookReader : public MarkupDocument {
+class DocBookReader : public TaggedDocumentReader {
  public:
-  DocBookReader() : MarkupDocument(_("First pass Docbook:"), false) {}
+  DocBookReader() : TaggedDocumentReader(_("First pass Docbook:"), false) {}
 
  private:
   void StartDocument() override;

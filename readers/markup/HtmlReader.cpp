@@ -26,7 +26,7 @@
 #include "pictures/Pictures.h"
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 #include "text/HtmlEntities.h"
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
@@ -55,9 +55,9 @@ ColumnAlign AlignOf(const std::string* align) {
   return ColumnAlign::Left;
 }
 
-class HtmlReader : public MarkupDocument {
+class HtmlReader : public TaggedDocumentReader {
  public:
-  HtmlReader() : MarkupDocument(_("First pass HTML:"), true) {}
+  HtmlReader() : TaggedDocumentReader(_("First pass HTML:"), true) {}
 
  private:
   void StartDocument() override;

@@ -1,7 +1,8 @@
 #pragma once
-// What the markup readers (HTML, DocBook, Accent) share above the tokenizer: a reader of the
-// conversion that walks tokens, the actions that put characters, entities, blanks, line ends,
-// paragraphs and comments into the text, and the character format that their attribute tags build.
+// The base of the readers of tagged documents (HTML, DocBook, Accent, AbiWord): what they share
+// above the tokenizer, a reader of the conversion that walks tokens, the actions that put
+// characters, entities, blanks, line ends, paragraphs and comments into the text, and the character
+// format that their attribute tags build.
 #include <array>
 #include <span>
 #include <string>
@@ -69,14 +70,14 @@ const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_v
 // that is no number.
 i32 NumericEntityValue(std::string_view name);
 
-class MarkupDocument : public DocumentReader, public MarkupReaderBase {
+class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
  public:
   // The whole pass 1: every token through Classify and Perform.
   int ConvertFirstPass() override;
 
  protected:
   // upperCase: tag names are compared upper-cased (HTML, Accent) or as written (XML).
-  MarkupDocument(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
+  TaggedDocumentReader(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
 
   // Before the first token: the character set the input has until it names one.
   virtual void StartDocument() = 0;

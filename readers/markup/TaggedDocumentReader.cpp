@@ -1,4 +1,4 @@
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,7 +41,7 @@ const MarkupTagRow* FindTagRow(std::span<const MarkupTagRow> rows, std::string_v
   return nullptr;
 }
 
-int MarkupDocument::ConvertFirstPass() {
+int TaggedDocumentReader::ConvertFirstPass() {
   BindMarkup(Input.Rest());
   EntityCharset = HtmlEntityCharset();
   TableFlags = 0;
@@ -60,7 +60,7 @@ int MarkupDocument::ConvertFirstPass() {
   return 1;
 }
 
-bool MarkupDocument::ProcessToken() {
+bool TaggedDocumentReader::ProcessToken() {
   // The memory of the input far behind the walk goes back to the system, so that a long document
   // takes no more than a short one (a table read twice goes back to its start, read again if need be).
   // The input hears where the walk is a page apart, and whenever it went back.
@@ -87,7 +87,7 @@ bool MarkupDocument::ProcessToken() {
   return true;
 }
 
-void MarkupDocument::ContinueTextRun() {
+void TaggedDocumentReader::ContinueTextRun() {
   // In another script a character may switch it, and Hebrew text sets its marks upright.
   if (NestingMode > Nesting::Keys || kept_ != nullptr || LineState != LineStatus::HasText || !TakesTextRuns() ||
       CurrentScript != ScriptLatin || WantedScript != ScriptLatin)
@@ -116,19 +116,19 @@ void MarkupDocument::ContinueTextRun() {
   }
 }
 
-void MarkupDocument::RunTo(u8 action, u8 subcode) {
+void TaggedDocumentReader::RunTo(u8 action, u8 subcode) {
   while (ProcessToken())
     if (TokenAction == action && TokenSubcode == subcode) return;
 }
 
-void MarkupDocument::SkipTo(u8 action, u8 subcode) {
+void TaggedDocumentReader::SkipTo(u8 action, u8 subcode) {
   const Nesting mode = NestingMode;
   NestingMode = Nesting::Scan;
   RunTo(action, subcode);
   NestingMode = mode;
 }
 
-void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
+void TaggedDocumentReader::RunList(ListKind kind, u8 endSubcode) {
   if (!NestingAllowed(*this)) return;  // deeper lists read as text
   if (list_ != nullptr) list_->EnsureItem();
   MarkupList list(*this, kind);
@@ -139,7 +139,7 @@ void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
   list.Close();
 }
 
-void MarkupDocument::RunKeptLines(u8 endAction, u8 endSubcode) {
+void TaggedDocumentReader::RunKeptLines(u8 endAction, u8 endSubcode) {
   if (kept_ != nullptr) return;
   if (list_ != nullptr) list_->EnsureItem();
   KeptLines lines(*this);
@@ -149,7 +149,7 @@ void MarkupDocument::RunKeptLines(u8 endAction, u8 endSubcode) {
   lines.Close();
 }
 
-bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
+bool TaggedDocumentReader::TextAction(bool lineEndsAsBlanks, u8& action) {
   switch (TokenKind) {
     case MarkupTokenKind::Character:
       if (TokenChar == '\n' || TokenChar == '\r') {
@@ -169,7 +169,7 @@ bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
   }
 }
 
-bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
+bool TaggedDocumentReader::PerformCommon(u8 action, u8 subcode) {
   switch (action) {
     case ActCharacter: PutCharacter(); return true;
     case ActWideCharacter: PutWideCharacter(); return true;
@@ -201,7 +201,7 @@ bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
   }
 }
 
-void MarkupDocument::TableAction(u8 subcode) {
+void TaggedDocumentReader::TableAction(u8 subcode) {
   switch (subcode) {
     case TableEnd:
       EndTable(*this);
@@ -223,7 +223,7 @@ void MarkupDocument::TableAction(u8 subcode) {
   }
 }
 
-void MarkupDocument::RunTable(TableFormat format) {
+void TaggedDocumentReader::RunTable(TableFormat format) {
   // Only the outermost table is a nested text; the count of those inside it bounds the recursion
   // too, deeper ones read as text.
   if (tableLevel_ >= MaxNestedDepth) return;
@@ -246,7 +246,7 @@ void MarkupDocument::RunTable(TableFormat format) {
   tableColumns_ = columns;
 }
 
-void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
+void TaggedDocumentReader::TagAction(std::span<const MarkupTagRow> starts, std::span<const MarkupTagRow> ends, u8& action,
                                u8& subcode) {
   const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
   const std::span<const MarkupTagRow> rows = end ? ends : starts;
@@ -269,12 +269,12 @@ void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<c
   }
 }
 
-void MarkupDocument::PutCharacter() {
+void TaggedDocumentReader::PutCharacter() {
   if (TokenChar == 0) return;
   PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
 }
 
-void MarkupDocument::PutWideCharacter() {
+void TaggedDocumentReader::PutWideCharacter() {
   if (TokenChar > 0xFFFF) {
     ++ThisRun().UnconvertedCharCount;
     return;
@@ -282,7 +282,7 @@ void MarkupDocument::PutWideCharacter() {
   PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
 }
 
-void MarkupDocument::PutLatex(const char* latex) {
+void TaggedDocumentReader::PutLatex(const char* latex) {
   if (kept_ != nullptr) {
     kept_->Character(latex);
     return;
@@ -291,7 +291,7 @@ void MarkupDocument::PutLatex(const char* latex) {
   CharacterStr(*this, latex);
 }
 
-void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
+void TaggedDocumentReader::PutCode(i32 c, CharsetConverter* converter) {
   switch (c) {
     case '\r': return;  // the line feed after it, or none, ends the line
     case '\n':
@@ -314,7 +314,7 @@ void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
   }
 }
 
-void MarkupDocument::PutCDataText() {
+void TaggedDocumentReader::PutCDataText() {
   const std::string_view body = CDataText();
   // The section's bytes are the markup's: UTF-8 for Unicode input, else the bytes of its code page.
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
@@ -324,25 +324,25 @@ void MarkupDocument::PutCDataText() {
   ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(characters.MalformedCount(), 0x7FFFFFFF));
 }
 
-void MarkupDocument::PutBlank() {
+void TaggedDocumentReader::PutBlank() {
   if (kept_ != nullptr) PutCode(TokenChar == '\t' ? '\t' : ' ', nullptr);
   else if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
 }
 
-void MarkupDocument::PutLineEnd() {
+void TaggedDocumentReader::PutLineEnd() {
   if (LineState != LineStatus::Empty) SoftReturn(*this);
 }
 
-void MarkupDocument::StartParagraph() {
+void TaggedDocumentReader::StartParagraph() {
   if (LineState != LineStatus::Empty) HardReturn(*this);
   SoftReturn(*this);
 }
 
-void MarkupDocument::EndParagraph() {
+void TaggedDocumentReader::EndParagraph() {
   if (LineState != LineStatus::Empty) HardReturn(*this);
 }
 
-void MarkupDocument::SwitchAttribute(int code, bool on) {
+void TaggedDocumentReader::SwitchAttribute(int code, bool on) {
   int* count = nullptr;
   switch (code) {
     case AttrBold: count = &counts_.bold; break;
@@ -374,13 +374,13 @@ void MarkupDocument::SwitchAttribute(int code, bool on) {
   ApplyCharFormat(*this, format);
 }
 
-void MarkupDocument::PutComment() {
+void TaggedDocumentReader::PutComment() {
   // A long CDATA section as comment lines keeps its first piece, as a long comment its first bytes.
   if (TokenKind == MarkupTokenKind::CData && CDataContinued()) return;
   WriteCommentLines(*this, CommentBody());
 }
 
-void MarkupDocument::ChooseCharset(std::string_view name) {
+void TaggedDocumentReader::ChooseCharset(std::string_view name) {
   const bool known = SelectCharset(name);
   InputCharset = CurrentCharset();
   if (known || MessageOut == nullptr) return;
@@ -388,7 +388,7 @@ void MarkupDocument::ChooseCharset(std::string_view name) {
   std::fprintf(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
 }
 
-bool MarkupDocument::NamedEntity(std::string_view name) {
+bool TaggedDocumentReader::NamedEntity(std::string_view name) {
   const int index = HtmlEntityIndex(name);
   if (index < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
@@ -405,7 +405,7 @@ i32 NumericEntityValue(std::string_view name) {
   return static_cast<i32>(value);
 }
 
-bool MarkupDocument::NumericEntity(std::string_view name) {
+bool TaggedDocumentReader::NumericEntity(std::string_view name) {
   const i32 value = NumericEntityValue(name);
   if (value < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
@@ -418,7 +418,7 @@ namespace {
 constexpr std::size_t MaxDeclaredEntityOutput = 16u << 20;
 }  // namespace
 
-bool MarkupDocument::DeclaredEntityText(std::string_view name) {
+bool TaggedDocumentReader::DeclaredEntityText(std::string_view name) {
   const std::string* text = DeclaredEntity(name);
   if (text == nullptr || declaredOutput_ >= MaxDeclaredEntityOutput) return false;
   // The text is in the document's bytes, and in UTF-8 where the document is Unicode.
@@ -452,7 +452,7 @@ bool MarkupDocument::DeclaredEntityText(std::string_view name) {
   return true;
 }
 
-void MarkupDocument::LogToken(u8 action) {
+void TaggedDocumentReader::LogToken(u8 action) {
   if (LogStream == nullptr) return;
   switch (action) {
     case ActCharacter:
