@@ -15,13 +15,6 @@ void FormatString(char* buffer, std::size_t size, const char* format, ...) {
   va_end(args);
 }
 
-bool DocumentReader::TakeOleArchive(OleArchive&) { return false; }
-bool DocumentReader::ConvertObjectHere() { return false; }
-bool DocumentReader::BuildPictureOnly() { return false; }
-bool DocumentReader::HandOverPicture(ImageObj*&) { return false; }
-bool DocumentReader::WriteCaption(u16) { return false; }
-bool DocumentReader::WriteCaptionLabel(const BoxDescriptor&) { return false; }
-
 void DocumentReader::Describe(const char* format, ...) {
   // Only the log shows descriptions: without one, formatting them would cost every object.
   if (LogStream == nullptr) return;

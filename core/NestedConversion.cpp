@@ -15,7 +15,10 @@
 static_assert(EmbeddedCopySlots > MaxNestedConversions,
               "each nested conversion and a deciphered document may hold a copy at once");
 
-NestedReader::NestedReader(DocumentReader& outer, const char* name) : outer_(outer), reader_(CreateReader(name)) {
+NestedReader::NestedReader(DocumentReader& outer, const char* name) : NestedReader(outer, nullptr, name) {}
+
+NestedReader::NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name)
+    : outer_(outer), reader_(made != nullptr ? std::move(made) : CreateReader(name)) {
   if (reader_ != nullptr) ++ThisRun().NestedConversions.depth;
 }
 
@@ -104,12 +107,13 @@ NestedResult Convert(DocumentReader& outer, MappedInput input, const NestedReque
     }
   }
   result.outcome = NestedOutcome::NoReader;
-  if (FindReader(result.record.readerName) == nullptr) return result;
+  std::unique_ptr<DocumentReader> made = request.create ? request.create(result.record) : nullptr;
+  if (made == nullptr && FindReader(result.record.readerName) == nullptr) return result;
   if (!WithinLimits(outer, input.View().Size())) {
     result.outcome = NestedOutcome::TooDeep;
     return result;
   }
-  NestedReader nested(outer, result.record.readerName);
+  NestedReader nested(outer, std::move(made), result.record.readerName);
   if (!nested) return result;
   result.outcome = NestedOutcome::Failed;
   if (request.prepare && !request.prepare(*nested)) return result;

@@ -29,6 +29,8 @@ class NestedReader {
  public:
   // The reader of that name for a document that outer met; empty when the program has none.
   NestedReader(DocumentReader& outer, const char* name);
+  // The reader the caller made, or when it made none the reader of that name.
+  NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name);
   ~NestedReader();
   NestedReader(const NestedReader&) = delete;
   NestedReader& operator=(const NestedReader&) = delete;
@@ -69,10 +71,14 @@ struct NestedRequest {
   const char* shownName = "";
   // Converts with this record instead of detecting: the caller knows what the bytes are.
   const FormatInfo* record = nullptr;
-  // Asks the new reader for services before it is bound (BuildPictureOnly, TakeOleArchive ...);
-  // false when it cannot give what the caller needs: it then does not run (Failed).
+  // Makes the reader of the record found instead of the reader list, when the reader needs at its
+  // construction something the caller holds (a compound file for the reader of its streams); a
+  // null reader leaves it to the list.
+  std::function<std::unique_ptr<DocumentReader>(const FormatInfo&)> create = nullptr;
+  // Asks the new reader for services before it is bound (to build a picture only ...); false when
+  // it cannot give what the caller needs: it then does not run (Failed).
   std::function<bool(DocumentReader&)> prepare = nullptr;
-  // Runs after the pass, while the reader is still there (HandOverPicture ...).
+  // Runs after the pass, while the reader is still there (to take the picture built ...).
   std::function<void(DocumentReader&)> finish = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "core/Floats.h"
 #include "core/LineActions.h"
 #include "equations/FormulaScan.h"
+#include "pictures/WpObjectReader.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -247,14 +248,16 @@ void DisplayedFormula::Finish() {
   lineHasText_ = false;
   skipping_ = false;
 
-  reader_.WriteCaptionLabel(box_);
+  // Only the WordPerfect readers keep captions, and their labels, in their input.
+  auto* objects = dynamic_cast<WpObjectReader*>(&reader_);
+  if (objects != nullptr) objects->WriteCaptionLabel(box_);
 
   std::fprintf(reader_.TextStream, "\\end{%s}", environment_);
   if (box_.BoxKind == BoxTable) {
     NewLine(reader_);
     if (box_.CaptionLength != 0) {
       reader_.Input.Seek(box_.CaptionPosition);
-      reader_.WriteCaption(box_.CaptionLength);
+      if (objects != nullptr) objects->WriteCaption(box_.CaptionLength);
     }
     PutText(reader_, "\\end{table}");
   }

@@ -307,8 +307,6 @@ u8 MtefReader::ReadMtefRecord() {
   const u8 tag = longForm_ ? tagByte : tagByte & 0x0F;
   u8 options = longForm_ ? 0 : static_cast<u8>(tagByte >> 4);
   if (longForm_ && tag >= TagLine && tag <= TagEmbell) options = Input.U8();
-  ObjectCode = tag;
-  ObjectSubcode = options;
   switch (tag) {
     case TagEnd: Describe("END"); break;
     case TagLine: ReadMtefLine(options); break;
@@ -345,7 +343,6 @@ u8 MtefReader::ReadMtefRecord() {
       break;
     }
   }
-  ObjectCode = tag;
   if (LogStream != nullptr) {
     std::fprintf(LogStream, "\n%*sEQ Object #0x%X", 2 * depth_, "", tagByte);
     if (ObjectDescription[0] != '\0') std::fprintf(LogStream, " [%s]", ObjectDescription);
@@ -380,7 +377,6 @@ void MtefReader::ReadMtefLine(u8 options) {
   if (!EnterList()) return;
   ReadObjectList();
   LeaveList();
-  ObjectCode = TagLine;
   Describe("~LINE #%d", number);
 }
 
@@ -453,7 +449,6 @@ void MtefReader::ReadMtefChar(u8 options) {
     // MTEF 3 closes the embellishments of a character with a second END.
     if (!longForm_ && !Input.AtEnd() && Input.Peek() == TagEnd) Input.U8();
   }
-  ObjectCode = TagChar;
   const int shown = code & 0xFF;
   Describe("CHAR %d:0x%X %c", typeface, code, shown >= 0x20 && shown < 0x7F ? shown : '.');
 }
@@ -548,7 +543,6 @@ void MtefReader::ReadMtefTmpl(u8 options) {
   if (known) ExpandTemplate(*this, head, restText, formulaTemplate.c_str(), "", operands);
   EquationText = std::move(head);
   EquationText += restText.View();
-  ObjectCode = TagTmpl;
   Describe("~TMPL %d,%d", selector, variation);
 }
 
@@ -582,7 +576,6 @@ void MtefReader::ReadMtefPile(u8 options) {
   head += EquationText;
   head += "\\end{array}}";
   EquationText = std::move(head);
-  ObjectCode = TagPile;
   Describe("PILE");
 }
 
@@ -628,7 +621,6 @@ void MtefReader::ReadMtefMatrix(u8 options) {
   EquationText += "\\end{array}";
   LeaveList();
   ReadMtefRecord();  // the matrix's END
-  ObjectCode = TagMatrix;
   Describe("~MATRIX");
 }
 

@@ -21,6 +21,7 @@
 #include "images/vector/Geometry.h"
 #include "images/vector/PolyLines.h"
 #include "images/vector/VectorText.h"
+#include "pictures/WpObjectReader.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
 
@@ -82,6 +83,8 @@ class NestedTextScan {
   NestedTextScan(DocumentReader& outer, const char* readerName, const char* inputConverter, u32 start)
       : scratch_(std::tmpfile()), reader_(outer, readerName) {
     if (!reader_) return;
+    objects_ = dynamic_cast<WpObjectReader*>(&*reader_);
+    if (objects_ == nullptr) return;
     reader_.Bind(MappedInput(), 0, scratch_.get(), scratch_.get());
     reader_->Input = outer.Input;
     if (reader_->InputCharset == nullptr) reader_->InputCharset = GetCharsetConverter(inputConverter);
@@ -94,10 +97,10 @@ class NestedTextScan {
   NestedTextScan(const NestedTextScan&) = delete;
   NestedTextScan& operator=(const NestedTextScan&) = delete;
 
-  DocumentReader* get() const { return reader_ ? &*reader_ : nullptr; }
+  WpObjectReader* get() const { return objects_; }
   // Lets the reader step over the object whose code it has read; the walk always moves forward.
   void StepOver(u8 code, u64 codeAt) {
-    DocumentReader& r = *reader_;
+    WpObjectReader& r = *objects_;
     r.Input.Seek(codeAt + 1);
     r.ObjectCode = code;
     r.ObjectPosition = static_cast<u32>(codeAt);
@@ -117,6 +120,8 @@ class NestedTextScan {
   NestedReader reader_;
   // The reader only steps over the text, for as long as it lives.
   std::optional<ScannedText> scan_;
+  // The reader as the walk of its objects: null when the program's reader of that name is none.
+  WpObjectReader* objects_ = nullptr;
 };
 
 void AppendConverted(TextContainer& text, u16 code, const CharsetConverter* input, DocumentReader& reader,
@@ -140,7 +145,7 @@ void ReadWp5TextInImage(DocumentReader& reader, VectorList& list, int length, Ps
   const u64 start = u64{reader.ObjectPosition} + 21;
   const u64 end = start + static_cast<u64>(length);
   NestedTextScan scan(reader, "WP5.x", "wp5TOinternal", static_cast<u32>(start));
-  DocumentReader* nested = scan.get();
+  WpObjectReader* nested = scan.get();
   if (nested == nullptr) {
     if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader.progress.ProgressEnd();
@@ -221,7 +226,7 @@ TextContainer* ReadWp6TextInImage(DocumentReader& reader, int length, PsState& s
   reader.ObjectPosition = static_cast<u32>(start);
   const u64 end = start + static_cast<u64>(length > 0 ? length : 0);
   NestedTextScan scan(reader, "WP6.x", "wp6TOinternal", static_cast<u32>(start));
-  DocumentReader* nested = scan.get();
+  WpObjectReader* nested = scan.get();
   if (nested == nullptr) return nullptr;
   auto* text = new TextContainer;
   int lines = 1;

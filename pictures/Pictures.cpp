@@ -31,6 +31,8 @@
 #include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
 #include "pictures/FigureCode.h"
+#include "pictures/PictureBuilder.h"
+#include "pictures/WpObjectReader.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/Settings.h"
@@ -191,11 +193,15 @@ bool ConvertBlockByReader(DocumentReader& reader, const FormatInfo& record, cons
                     {.shownName = shown.Text(),
                      .record = &record,
                      // A reader that cannot build a picture alone would write its text into the figure.
-                     .prepare = [](DocumentReader& nested) { return nested.BuildPictureOnly(); },
+                     .prepare =
+                         [](DocumentReader& nested) {
+                           auto* builder = dynamic_cast<PictureBuilder*>(&nested);
+                           return builder != nullptr && builder->BuildPictureOnly();
+                         },
                      .finish =
                          [&picture](DocumentReader& nested) {
                            ImageObj* built = nullptr;
-                           nested.HandOverPicture(built);
+                           if (auto* builder = dynamic_cast<PictureBuilder*>(&nested)) builder->HandOverPicture(built);
                            picture.reset(built);
                          }})
           .outcome;
@@ -359,9 +365,12 @@ void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   if (box.Placement != BoxInline) {
     if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
       reader.Input.Seek(box.CaptionPosition);
-      reader.WriteCaption(box.CaptionLength);
-      // A label in the caption is left out of it; it goes behind the caption, where it names the float.
-      reader.WriteCaptionLabel(box);
+      // Only the WordPerfect readers keep captions in their input.
+      if (auto* objects = dynamic_cast<WpObjectReader*>(&reader)) {
+        objects->WriteCaption(box.CaptionLength);
+        // A label in the caption is left out of it; it goes behind the caption, where it names the float.
+        objects->WriteCaptionLabel(box);
+      }
     }
     EndFloatBox(reader, box);
     NewLine(reader);

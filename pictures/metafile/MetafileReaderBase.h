@@ -9,6 +9,7 @@
 #include "images/vector/CoordTransform.h"
 #include "images/vector/DrawingState.h"
 #include "images/vector/Geometry.h"
+#include "pictures/PictureBuilder.h"
 
 class CharsetConverter;
 class VectorList;
@@ -103,7 +104,7 @@ constexpr u32 MaxGdiSlots = 0x10000;
 // The scale of one logical unit of a metafile mapping mode, in points of 1/71 inch.
 float MapModeScale(u16 mapMode);
 
-class MetafileReaderBase : public VectorPictureReader {
+class MetafileReaderBase : public VectorPictureReader, public PictureBuilder {
  public:
   MetafileReaderBase();
   ~MetafileReaderBase() override;

@@ -447,7 +447,6 @@ void SvgReader::ReadContainer(std::string_view name, const char* description, co
   PaintState = saved;
   Opacity = savedOpacity;
   fromUse_ = savedFromUse;
-  ObjectCode = name == "a" ? SvgAnchorCode : name == "g" ? SvgGroupCode : SvgViewportCode;
   Describe("%s", description);
 }
 

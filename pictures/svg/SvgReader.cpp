@@ -376,8 +376,6 @@ void SvgReader::ProcessSvgElement() {
     case MarkupTokenKind::StartTag:
     case MarkupTokenKind::EmptyElement:
       if (const SvgElementRow* row = FindSvgElement(TagName())) {
-        ObjectCode = row->code;
-        ObjectSubcode = static_cast<u8>(TokenKind);
         if (InDefs && SvgAttribute("id") != nullptr)
           DefinitionElement();
         else if (!InDefs && SvgAttribute("id") != nullptr && row->code != SvgDefsCode && row->code != SvgStyleCode)

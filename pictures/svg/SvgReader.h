@@ -29,7 +29,7 @@ class TextContainer;
 struct SvgElementRow;
 struct SvgTextState;
 
-// The object codes of the elements, kept in ObjectCode while an element is handled.
+// The codes of the elements, by which their rows name them.
 enum SvgElementCode : u8 {
   SvgRectCode = 130,
   SvgCircleCode,

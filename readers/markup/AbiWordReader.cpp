@@ -24,7 +24,7 @@
 #include "pictures/Base64.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 
 namespace {
 
@@ -159,9 +159,9 @@ struct PictureData {
   bool base64 = false;
 };
 
-class AbiWordReader : public MarkupDocument {
+class AbiWordReader : public TaggedDocumentReader {
  public:
-  AbiWordReader() : MarkupDocument(_("First pass Abiword:"), true) {}
+  AbiWordReader() : TaggedDocumentReader(_("First pass Abiword:"), true) {}
 
  private:
   void StartDocument() override;
@@ -543,7 +543,7 @@ void AbiWordReader::PlaceHeadersAndFooters() {
 }
 
 void AbiWordReader::AbiWordSkipText() {
-  const u8 action = ObjectCode;
+  const u8 action = TokenAction;
   SkipTo(action, 1);
 }
 
@@ -568,11 +568,11 @@ void AbiWordReader::AbiWordTable() {
     std::size_t columns = 0;
     int notes = 0;  // the cells of a table in a note are no columns of this one
     while (ProcessToken()) {
-      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
-      if (ObjectCode == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
-      if (ObjectCode != ActTable || notes > 0) continue;
-      if (ObjectSubcode == TableStart || ObjectSubcode == TableEnd) break;
-      if (ObjectSubcode != CellStart) continue;
+      if (TokenAction == ActNote && TokenKind == MarkupTokenKind::StartTag) ++notes;
+      if (TokenAction == ActNote && TokenKind == MarkupTokenKind::EndTag) notes = std::max(notes - 1, 0);
+      if (TokenAction != ActTable || notes > 0) continue;
+      if (TokenSubcode == TableStart || TokenSubcode == TableEnd) break;
+      if (TokenSubcode != CellStart) continue;
       const AbiWordProps props = PropsOf(*this);
       const std::string_view top = Prop(props, "top-attach");
       if (!top.empty() && top != "0") break;

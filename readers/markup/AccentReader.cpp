@@ -15,7 +15,7 @@
 #include "core/TextHandlers.h"
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 
 namespace {
 
@@ -98,9 +98,9 @@ std::string_view SkipBlanks(std::string_view text) {
   return text;
 }
 
-class AccentReader : public MarkupDocument {
+class AccentReader : public TaggedDocumentReader {
  public:
-  AccentReader() : MarkupDocument(_("First pass Accent:"), true) {}
+  AccentReader() : TaggedDocumentReader(_("First pass Accent:"), true) {}
 
  private:
   void StartDocument() override {}

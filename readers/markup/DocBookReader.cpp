@@ -12,7 +12,7 @@
 #include "core/ReaderRegistry.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 #include "readers/markup/MathEntities.h"
 #include "utils/CharClass.h"
 
@@ -134,9 +134,9 @@ bool IsPlainMath(std::string_view text) {
 // The deepest sectioning level that becomes a heading; deeper titles are text.
 constexpr int DeepestHeading = 6;
 
-class DocBookReader : public MarkupDocument {
+class DocBookReader : public TaggedDocumentReader {
  public:
-  DocBookReader() : MarkupDocument(_("First pass Docbook:"), false) {}
+  DocBookReader() : TaggedDocumentReader(_("First pass Docbook:"), false) {}
 
  private:
   void StartDocument() override;
@@ -230,7 +230,7 @@ void DocBookReader::Alternative() {
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   const u64 start = MarkupPosition();
   ScannedText scan(*this);
-  while (ProcessToken() && !(ObjectCode == ActAlternative && ObjectSubcode == 1)) {
+  while (ProcessToken() && !(TokenAction == ActAlternative && TokenSubcode == 1)) {
     const char* math = nullptr;
     if (TokenKind == MarkupTokenKind::Entity) {
       const i32 code = NumericEntityValue(EntityName());

@@ -23,7 +23,7 @@
 #include "pictures/Pictures.h"
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupChecks.h"
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 #include "text/HtmlEntities.h"
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
@@ -52,9 +52,9 @@ ColumnAlign AlignOf(const std::string* align) {
   return ColumnAlign::Left;
 }
 
-class HtmlReader : public MarkupDocument {
+class HtmlReader : public TaggedDocumentReader {
  public:
-  HtmlReader() : MarkupDocument(_("First pass HTML:"), true) {}
+  HtmlReader() : TaggedDocumentReader(_("First pass HTML:"), true) {}
 
  private:
   void StartDocument() override;
@@ -225,8 +225,8 @@ void HtmlReader::HtmlTable() {
     ScannedText firstRow(*this, CharReader.Bytes());
     bool rowSeen = false;
     while (ProcessToken()) {
-      if (ObjectCode != ActTable) continue;
-      const u8 subcode = ObjectSubcode;
+      if (TokenAction != ActTable) continue;
+      const u8 subcode = TokenSubcode;
       if (subcode == RowStart) {
         if (rowSeen && !format.columns.empty()) break;
         rowSeen = true;
@@ -358,11 +358,11 @@ void HtmlReader::HtmlTitle() {
   // A title that is not closed ends with the head, or before the first tag that is no character
   // attribute: the text of the page never goes into the title.
   for (u64 before = MarkupPosition(); ProcessToken(); before = MarkupPosition()) {
-    if (ObjectCode == ActTitleEnd) break;
+    if (TokenAction == ActTitleEnd) break;
     const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EmptyElement ||
                      TokenKind == MarkupTokenKind::EndTag;
-    const bool attribute = ObjectCode == ActAttributeOn || ObjectCode == ActAttributeOff;
-    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (ObjectCode != ActNone && !attribute))) {
+    const bool attribute = TokenAction == ActAttributeOn || TokenAction == ActAttributeOff;
+    if (tag && (TagName() == "BODY" || TagName() == "HEAD" || (TokenAction != ActNone && !attribute))) {
       SeekMarkup(before);
       break;
     }

@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
+#include "readers/office/WordReader.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ DynString CopyPrefix() {
 }
 
 }  // namespace
+
+OleStreamReader::OleStreamReader(WordStreamReaderMaker makeWordReader) : makeWordReader_(makeWordReader) {}
+
+OleStreamReader::OleStreamReader() : OleStreamReader(CreateWordStreamReader) {}
 
 int OleStreamReader::ConvertFirstPass() { return FirstPassOleStream(); }
 
@@ -98,10 +103,10 @@ int OleStreamReader::FirstPassOleStream() {
       }
       continue;
     }
-    // Every reader may take the archive; one that does not convert the stream all the same.
-    NestedRequest request{.shownName = entry.name, .prepare = [&](DocumentReader& nested) {
-                            nested.TakeOleArchive(*archive);
-                            return true;
+    // Whatever names a stream a Word document, its reader reads the document's other streams out of
+    // the archive.
+    NestedRequest request{.shownName = entry.name, .create = [&](const FormatInfo& found) {
+                            return found.readerName != nullptr && std::strcmp(found.readerName, "WORD") == 0 ? makeWordReader_(*archive) : nullptr;
                           }};
     // The main stream of a Word document is named by its file information block, which alone is no
     // document; one whose block names no version is read as Word 97.

@@ -3,18 +3,30 @@
 // lists the root's entries in the log, copies each stream that may hold a document into a file of
 // its own and has it converted by the reader that detection names, as a nested conversion into the
 // same output. A "WordDocument" stream that detection does not recognise goes to the Word reader as
-// a Word 97 document; every nested reader is offered the open archive, so that the Word reader can
-// reach the document's other streams.
+// a Word 97 document; the reader of a stream that is a Word document is made with the open
+// archive, so that it can reach the document's other streams.
 #include <memory>
 
 #include "core/DocumentReader.h"
 
+struct OleArchive;
+
+// Makes the reader of a Word document's main stream, which reads the document's other streams out
+// of the archive.
+using WordStreamReaderMaker = std::unique_ptr<DocumentReader> (*)(OleArchive& archive);
+
 class OleStreamReader : public DocumentReader {
  public:
+  // The Word reader of this program, or another maker (a test's).
+  explicit OleStreamReader(WordStreamReaderMaker makeWordReader);
+  OleStreamReader();
+
   int ConvertFirstPass() override;
 
  private:
   int FirstPassOleStream();
+
+  WordStreamReaderMaker makeWordReader_;
 };
 
 std::unique_ptr<DocumentReader> CreateOleStreamReader();

@@ -53,11 +53,6 @@ int ProgressPosition(u64 position) { return static_cast<int>(std::min<u64>(posit
 
 }  // namespace
 
-bool WordReader::TakeOleArchive(OleArchive& archive) {
-  archive_ = &archive;
-  return true;
-}
-
 int WordReader::ConvertFirstPass() { return FirstPassWord(); }
 
 int WordReader::FirstPassWord() {
@@ -243,7 +238,6 @@ void WordReader::WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp) {
         LookUpParagraph(piece, position, end);
       if (!runKnown_ || position < runBegin_ || position >= runEnd_) LookUpRun(cpHere, position, end);
     }
-    ObjectCode = 0;
     WordChar(end);
     // Every step moves on: a character read past the end leaves the cursor at the end.
     if (Input.Position() <= position) break;
@@ -337,8 +331,6 @@ void WordReader::WordAttributes() {
 void WordReader::WordChar(u64 limit) {
   const u16 value = mode_ == WordCharMode::Utf16 ? Input.LE16() : Input.U8();
   ObjectDescription[0] = '\0';
-  ObjectSubcode = 0;
-  ObjectCode = value < 256 ? static_cast<u8>(value) : 255;
   switch (value) {
     // An object that a field before it converted is shown; any other stands as a placeholder.
     case 1:
@@ -382,5 +374,9 @@ void WordReader::WordChar(u64 limit) {
 }
 
 std::unique_ptr<DocumentReader> CreateWordReader() { return std::make_unique<WordReader>(); }
+
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive) {
+  return std::make_unique<WordReader>(&archive);
+}
 
 void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader, MsWordOrder}); }

@@ -1,7 +1,7 @@
 #pragma once
 // The reader "WORD": MS Word 2, 6/95 and 97-2003 documents. Its input is the main stream: the
-// "WordDocument" stream of a compound file, which the OLE stream reader hands over together with the
-// open archive (TakeOleArchive), or a whole Word 2 file. It walks the text story by story (the body,
+// "WordDocument" stream of a compound file, whose reader the OLE stream reader makes with the open
+// archive (CreateWordStreamReader), or a whole Word 2 file. It walks the text story by story (the body,
 // then the footnotes, headers, comments, endnotes and text boxes, each after a comment line that
 // names it), piece by piece; characters go through the document's code page or as UTF-16, paragraph
 // ends, page breaks, justification and the character attributes through the core's handlers, fields
@@ -41,8 +41,11 @@ constexpr u32 WordFieldCodeLimit = 64 * 1024;
 
 class WordReader : public DocumentReader {
  public:
+  // A reader of a whole Word 2 file, or of a compound file's main stream whose other streams the
+  // archive gives.
+  explicit WordReader(OleArchive* archive = nullptr) : archive_(archive) {}
+
   int ConvertFirstPass() override;
-  bool TakeOleArchive(OleArchive& archive) override;
 
   // Reads and converts the character at the cursor, in the current piece's mode; the cursor moves
   // past it (past a whole field after its begin character). limit is the piece's end.
@@ -144,5 +147,8 @@ class WordReader : public DocumentReader {
 };
 
 std::unique_ptr<DocumentReader> CreateWordReader();
+// The reader of a compound file's main stream, which reads the document's other streams out of the
+// archive.
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive);
 // Registers the reader "WORD"; later calls do nothing.
 void RegisterWordReader();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "pictures/WpObjectReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -22,7 +23,7 @@ struct Wp4CodeRow {
   void (*handler)(Wp4Reader& reader, WpObject& object);
 };
 
-class Wp4Reader : public DocumentReader {
+class Wp4Reader : public WpObjectReader {
  public:
   Wp4Reader() = default;
   ~Wp4Reader() override { CodeFilters.Erase(); }

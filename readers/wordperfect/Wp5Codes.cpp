@@ -108,7 +108,7 @@ void Wp5Tab(Wp5Reader& r, WpObject& object) {
     case 0xC8:
       // The tab handler takes the kind of alignment from the subcode.
       r.ObjectSubcode = static_cast<u8>(flag & 0xE8);
-      TabChar(r, fields, FormatWp5);
+      TabChar(r, fields, FormatWp5, r.ObjectSubcode);
       break;
     case 0x60:
       FlushRight(r, flag == 0x70 ? 1 : 0);

@@ -7,10 +7,11 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "pictures/WpObjectReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
-class Wp5Reader : public DocumentReader {
+class Wp5Reader : public WpObjectReader {
  public:
   Wp5Reader() = default;
   ~Wp5Reader() override { CodeFilters.Erase(); }

@@ -162,7 +162,7 @@ void SetPageNumberCode(Wp6Reader& r, WpObject& o) { SetPageNumber(r, Wp6GroupDat
 void SetFootnoteNumberCode(Wp6Reader& r, WpObject& o) { SetFootnoteNumber(r, Wp6GroupData(r, o), FormatWp6); }
 void SetEndnoteNumberCode(Wp6Reader& r, WpObject& o) { SetEndnoteNumber(r, Wp6GroupData(r, o), FormatWp6); }
 void HorizontalLineCode(Wp6Reader& r, WpObject& o) { HorizontalLine(r, Wp6GroupData(r, o), FormatWp6); }
-void TabCode(Wp6Reader& r, WpObject& o) { TabChar(r, Wp6GroupData(r, o), FormatWp6); }
+void TabCode(Wp6Reader& r, WpObject& o) { TabChar(r, Wp6GroupData(r, o), FormatWp6, r.ObjectSubcode); }
 void IndentCode(Wp6Reader& r, WpObject& o) { StartIndent(r, Wp6GroupData(r, o), FormatWp6); }
 void AttributeOnCode(Wp6Reader& r, WpObject& o) { AttributeOn(r, Wp6GroupData(r, o), 0xFF); }
 void AttributeOffCode(Wp6Reader& r, WpObject& o) { AttributeOff(r, Wp6GroupData(r, o), 0xFF); }

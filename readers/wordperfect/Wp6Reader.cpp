@@ -213,8 +213,6 @@ void Wp6Reader::CopyPlainText(i64 end) {
   PassPlainRun(*this, run.size());
 }
 
-bool Wp6Reader::TakeOleArchive(OleArchive&) { return true; }
-
 bool Wp6Reader::ConvertObjectHere() {
   // A caller may ask for single objects without a first pass having run on this reader.
   if (inputEnd_ == 0) PrepareWalk();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "pictures/WpObjectReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/IntStack.h"
 #include "utils/typedfs.h"
@@ -39,7 +40,7 @@ struct Wp6Text {
   i64 end = 0;
 };
 
-class Wp6Reader : public DocumentReader {
+class Wp6Reader : public WpObjectReader {
  public:
   Wp6Reader() = default;
   ~Wp6Reader() override {
@@ -48,7 +49,6 @@ class Wp6Reader : public DocumentReader {
   }
 
   int ConvertFirstPass() override { return FirstPassWp6(); }
-  bool TakeOleArchive(OleArchive& archive) override;
   bool ConvertObjectHere() override;
   bool WriteCaption(u16 length) override;
   bool WriteCaptionLabel(const BoxDescriptor& box) override;

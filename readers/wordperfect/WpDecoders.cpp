@@ -416,11 +416,11 @@ void SetJustification(DocumentReader& reader, ByteView fields, int format) {
   Justify(reader, code);
 }
 
-void TabChar(DocumentReader& reader, ByteView fields, int format) {
+void TabChar(DocumentReader& reader, ByteView fields, int format, u8 subcode) {
   switch (format) {
     case FormatMac3: TabTo(reader, Mac3DecodeTab(fields)); break;
-    case FormatWp5: TabTo(reader, Wp5DecodeTab(fields, reader.ObjectSubcode)); break;
-    case FormatWp6: TabTo(reader, Wp6DecodeTab(fields, reader.ObjectSubcode)); break;
+    case FormatWp5: TabTo(reader, Wp5DecodeTab(fields, subcode)); break;
+    case FormatWp6: TabTo(reader, Wp6DecodeTab(fields, subcode)); break;
     default: TabTo(reader, std::nullopt); break;
   }
 }

@@ -118,8 +118,9 @@ void StartIndent(DocumentReader& reader, ByteView fields, int format);
 // A format with bit 7 set carries the justification code in its low two bits; format 1 numbers the
 // codes as Macintosh 3.x does.
 void SetJustification(DocumentReader& reader, ByteView fields, int format);
-// Formats 5 and 6 take the alignment from ObjectSubcode; formats other than 3, 5 and 6 place no tab.
-void TabChar(DocumentReader& reader, ByteView fields, int format);
+// Formats 5 and 6 take the alignment from the object's sub-code; formats other than 3, 5 and 6
+// place no tab.
+void TabChar(DocumentReader& reader, ByteView fields, int format, u8 subcode);
 // Format 5 or 6 reads the rule (5.x: from the group's data start, which becomes ObjectPosition);
 // any other value is minus the thickness of a rule across the text width (0: the default thickness).
 void HorizontalLine(DocumentReader& reader, ByteView fields, int format);

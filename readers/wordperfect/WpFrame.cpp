@@ -37,7 +37,7 @@ void WpCodeFilters::Erase() {
   }
 }
 
-WpObject BeginWpObject(DocumentReader& reader) {
+WpObject BeginWpObject(WpObjectReader& reader) {
   // At the end of the input the code stays 0.
   if (reader.ObjectCode == 0) reader.ObjectCode = reader.Input.U8();
   reader.ObjectDescription[0] = '\0';
@@ -47,7 +47,7 @@ WpObject BeginWpObject(DocumentReader& reader) {
   return object;
 }
 
-bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool checkSubcode) {
+bool CheckObjectConsistency(WpObjectReader& reader, i64 end, i64 inputEnd, bool checkSubcode) {
   i64 remembered = WpInputPosition(reader);
   bool sound = false;
   i64 first = end - (checkSubcode ? 2 : 1);
@@ -62,7 +62,7 @@ bool CheckObjectConsistency(DocumentReader& reader, i64 end, i64 inputEnd, bool 
   return sound;
 }
 
-void ReportInconsistentObject(DocumentReader& reader, i64 position) {
+void ReportInconsistentObject(WpObjectReader& reader, i64 position) {
   ++ThisRun().CorruptedObjectCount;
   if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("consistency check failed"))) return;
   reader.progress.ProgressEnd();

@@ -52,7 +52,7 @@ void ExtChar(WpMac3Reader& r, WpObject& o) { WpMac3ExtChar(r, o, true); }
 
 // A tab at the start of a line is placed; after text it is a blank.
 void Tab(WpMac3Reader& r, WpObject& o) {
-  TabChar(r, WpMac3GroupData(r, o), r.LineState > LineStatus::Empty ? 0x7F : FormatMac3);
+  TabChar(r, WpMac3GroupData(r, o), r.LineState > LineStatus::Empty ? 0x7F : FormatMac3, r.ObjectSubcode);
 }
 void CenterLineCode(WpMac3Reader& r, WpObject&) { CenterLine(r); }
 void FlushRightCode(WpMac3Reader& r, WpObject&) { FlushRight(r, 0); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "pictures/WpObjectReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -26,7 +27,7 @@ struct WpMac3CodeRow {
   void (*handler)(WpMac3Reader& reader, WpObject& object);
 };
 
-class WpMac3Reader : public DocumentReader {
+class WpMac3Reader : public WpObjectReader {
  public:
   WpMac3Reader() = default;
   ~WpMac3Reader() override { CodeFilters.Erase(); }

@@ -50,7 +50,6 @@ class ProbeReader : public DocumentReader {
     std::fputs("probe", TextStream);
     return 7;
   }
-  bool BuildPictureOnly() override { return ProbeBuildsPictures; }
 };
 std::unique_ptr<DocumentReader> NewProbe() { return std::make_unique<ProbeReader>(); }
 
@@ -147,7 +146,7 @@ TEST_F(NestedConversionTest, EachWayOutTellsTheCallerAndPutsTheRunBack) {
       {"the caller's record", "plain words", {.record = &forcedRtf}, 0, NestedOutcome::Converted, "plain words"},
       {"nothing detected", "plain words", {}, 0, NestedOutcome::NothingDetected, ""},
       {"no reader", "%!PS-Adobe", {}, 0, NestedOutcome::NoReader, ""},
-      {"a reader that cannot serve", Rtf, {.prepare = [](DocumentReader& r) { return r.BuildPictureOnly(); }}, 0,
+      {"a reader that cannot serve", Rtf, {.prepare = [](DocumentReader&) { return ProbeBuildsPictures; }}, 0,
        NestedOutcome::Failed, ""},
       {"at the depth limit", Rtf, {}, MaxNestedDepth, NestedOutcome::TooDeep, ""},
   };

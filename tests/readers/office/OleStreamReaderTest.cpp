@@ -1,13 +1,12 @@
 // The reader "OLE Stream" on archives of the tests' writer: a "WordDocument" stream that detection
-// does not know goes to the reader "WORD" as a Word 97 document, and every nested reader is offered
-// the open archive. A reader of the test's own stands in for the Word reader.
+// does not know goes to the reader "WORD" as a Word 97 document, made with the open archive. A
+// reader of the test's own stands in for the Word reader.
 #include "readers/office/OleStreamReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/ReaderRegistry.h"
 #include "core/RunState.h"
 #include "readers/office/OleArchive.h"
 #include "tests/readers/wordperfect/WpConversion.h"
@@ -17,6 +16,7 @@ namespace {
 
 class StandInWordReader : public DocumentReader {
  public:
+  explicit StandInWordReader(OleArchive& archive) : archive_(&archive) {}
   int ConvertFirstPass() override {
     int error = 0;
     // The archive gives the document's other streams.
@@ -26,24 +26,21 @@ class StandInWordReader : public DocumentReader {
     FinishFirstPass();
     return 1;
   }
-  bool TakeOleArchive(OleArchive& archive) override {
-    archive_ = &archive;
-    return true;
-  }
 
  private:
-  OleArchive* archive_ = nullptr;
+  OleArchive* archive_;
 };
 
-std::unique_ptr<DocumentReader> CreateStandIn() { return std::make_unique<StandInWordReader>(); }
+std::unique_ptr<DocumentReader> CreateStandIn(OleArchive& archive) {
+  return std::make_unique<StandInWordReader>(archive);
+}
 
 TEST(OleStreamReaderTest, WordDocumentGoesToTheWordReaderWithTheArchive) {
-  static ReaderRegistration word({"WORD", nullptr, CreateStandIn});
   CompoundFileWriter file;
   file.Storage("ObjectPool");
   file.Stream("WordDocument", std::string(600, 'w'));
   file.Stream("Other", std::string(600, 'o'));
-  OleStreamReader reader;
+  OleStreamReader reader(CreateStandIn);
   const WpConverted out = ConvertWithReader(reader, file.Bytes());
   EXPECT_NE(out.latex.find("word version 800, 600 bytes, object pool reached"), std::string::npos) << out.latex;
   EXPECT_EQ(out.latex.find("word version", out.latex.find("word version") + 1), std::string::npos);

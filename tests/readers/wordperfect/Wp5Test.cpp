@@ -19,6 +19,7 @@
 #include "tests/readers/wordperfect/Wp5Conversion.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "readers/wordperfect/Wp5Reader.h"
+#include "pictures/PictureBuilder.h"
 
 namespace {
 
@@ -274,8 +275,8 @@ TEST(Wp5FrameTest, CodesOutsideTheNestingModeAreOnlyLogged) {
   reader.ObjectCode = 0;
   reader.ConvertObjectHere();
   EXPECT_EQ(text.Contents(), after);
-  ImageObj* picture = nullptr;
-  EXPECT_FALSE(reader.HandOverPicture(picture)) << "a service the reader does not give";
+  DocumentReader& asReader = reader;
+  EXPECT_EQ(dynamic_cast<PictureBuilder*>(&asReader), nullptr) << "a service the reader does not give";
 }
 
 TEST(Wp5PrefixTest, CorruptedChainIsReportedAndTheDocumentStillConverted) {

@@ -584,9 +584,8 @@ TEST(TabCharTest, KindsByFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description + " "s + std::to_string(c.format) + "/" + std::to_string(c.subcode));
     LayoutBound b(c.input);
-    b.reader.ObjectSubcode = c.subcode;
     b.reader.LineState = LineStatus::HasText;  // after text: the tab opens a tab line to align in
-    TabChar(b.reader, b.reader.Input, c.format);
+    TabChar(b.reader, b.reader.Input, c.format, c.subcode);
     EXPECT_EQ(b.reader.PendingTabKind, c.kind);
     EXPECT_EQ(b.Description(), c.description);
   }
@@ -611,7 +610,7 @@ TEST(TabCharTest, PositionsAtOrLeftOfTheEdgeAreFixed) {
     LayoutBound b(c.input);
     EditSettings().Verbosity = static_cast<i8>(c.verbosity);
     b.reader.LineState = LineStatus::HasText;
-    TabChar(b.reader, b.reader.Input, c.format);
+    TabChar(b.reader, b.reader.Input, c.format, 0);
     EXPECT_EQ(b.Messages(), c.warning);
     EXPECT_EQ(b.reader.LastTabIndex, 1) << "to the first stop";
   }
@@ -740,7 +739,7 @@ TEST(TabCharTest, RefusedWhereTabbingCannotGo) {
     b.reader.FlushRightInTabs = c.flushRight;
     EditSettings().KeepTabs = c.keepTabs;
     b.reader.Columns = c.columns;
-    TabChar(b.reader, b.reader.Input, c.format);
+    TabChar(b.reader, b.reader.Input, c.format, 0);
     EXPECT_EQ(b.Text(), " ");
     EXPECT_EQ(static_cast<char>(b.reader.LineEnvelope), c.envelope);
     EXPECT_EQ(b.reader.LastTabIndex, 0);
@@ -764,7 +763,7 @@ TEST_F(WpDecodersTest, DamagedParametersStayInBounds) {
                               SetLanguage,
                               StartIndent,
                               SetJustification,
-                              TabChar,
+                              [](DocumentReader& r, ByteView v, int f) { TabChar(r, v, f, static_cast<u8>(f)); },
                               HorizontalLine,
                               WidowOrphan,
                               StartTocMark,

@@ -1,4 +1,4 @@
-#include "readers/markup/MarkupDocument.h"
+#include "readers/markup/TaggedDocumentReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,7 +32,7 @@ constexpr std::size_t MaxTextRun = 4096;
 
 }  // namespace
 
-int MarkupDocument::ConvertFirstPass() {
+int TaggedDocumentReader::ConvertFirstPass() {
   BindMarkup(Input.Rest());
   EntityCharset = HtmlEntityCharset();
   TableFlags = 0;
@@ -51,7 +51,7 @@ int MarkupDocument::ConvertFirstPass() {
   return 1;
 }
 
-bool MarkupDocument::ProcessToken() {
+bool TaggedDocumentReader::ProcessToken() {
   // The memory of the input far behind the walk goes back to the system, so that a long document
   // takes no more than a short one (a table read twice goes back to its start, read again if need be).
   const u64 at = DocumentStart + MarkupPosition();
@@ -62,18 +62,18 @@ bool MarkupDocument::ProcessToken() {
   u8 action = ActNone;
   u8 subcode = 0;
   Classify(action, subcode);
-  ObjectCode = action;
-  ObjectSubcode = subcode;
+  TokenAction = action;
+  TokenSubcode = subcode;
   if (NestingMode <= Nesting::Keys) Perform(action, subcode);
   // Handlers that read on leave the codes of the last token they read.
-  ObjectCode = action;
-  ObjectSubcode = subcode;
+  TokenAction = action;
+  TokenSubcode = subcode;
   if (LogStream != nullptr) LogToken(action);
   if (action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
   return true;
 }
 
-void MarkupDocument::ContinueTextRun() {
+void TaggedDocumentReader::ContinueTextRun() {
   // In another script a character may switch it, and Hebrew text sets its marks upright.
   if (NestingMode > Nesting::Keys || kept_ != nullptr || LineState != LineStatus::HasText || !TakesTextRuns() ||
       CurrentScript != ScriptLatin || WantedScript != ScriptLatin)
@@ -102,17 +102,17 @@ void MarkupDocument::ContinueTextRun() {
   }
 }
 
-void MarkupDocument::RunTo(u8 action, u8 subcode) {
+void TaggedDocumentReader::RunTo(u8 action, u8 subcode) {
   while (ProcessToken())
-    if (ObjectCode == action && ObjectSubcode == subcode) return;
+    if (TokenAction == action && TokenSubcode == subcode) return;
 }
 
-void MarkupDocument::SkipTo(u8 action, u8 subcode) {
+void TaggedDocumentReader::SkipTo(u8 action, u8 subcode) {
   ScannedText skipped(*this);
   RunTo(action, subcode);
 }
 
-void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
+void TaggedDocumentReader::RunList(ListKind kind, u8 endSubcode) {
   if (!NestingAllowed(*this)) return;  // deeper lists read as text
   if (list_ != nullptr) list_->EnsureItem();
   MarkupList list(*this, kind);
@@ -123,7 +123,7 @@ void MarkupDocument::RunList(ListKind kind, u8 endSubcode) {
   list.Close();
 }
 
-void MarkupDocument::RunKeptLines(u8 endAction, u8 endSubcode) {
+void TaggedDocumentReader::RunKeptLines(u8 endAction, u8 endSubcode) {
   if (kept_ != nullptr) return;
   if (list_ != nullptr) list_->EnsureItem();
   KeptLines lines(*this);
@@ -133,7 +133,7 @@ void MarkupDocument::RunKeptLines(u8 endAction, u8 endSubcode) {
   lines.Close();
 }
 
-bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
+bool TaggedDocumentReader::TextAction(bool lineEndsAsBlanks, u8& action) {
   switch (TokenKind) {
     case MarkupTokenKind::Character:
       if (TokenChar == '\n' || TokenChar == '\r') {
@@ -153,7 +153,7 @@ bool MarkupDocument::TextAction(bool lineEndsAsBlanks, u8& action) {
   }
 }
 
-bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
+bool TaggedDocumentReader::PerformCommon(u8 action, u8 subcode) {
   switch (action) {
     case ActCharacter: PutCharacter(); return true;
     case ActWideCharacter: PutWideCharacter(); return true;
@@ -185,7 +185,7 @@ bool MarkupDocument::PerformCommon(u8 action, u8 subcode) {
   }
 }
 
-void MarkupDocument::TableAction(u8 subcode) {
+void TaggedDocumentReader::TableAction(u8 subcode) {
   switch (subcode) {
     case TableEnd:
       EndTable(*this);
@@ -207,7 +207,7 @@ void MarkupDocument::TableAction(u8 subcode) {
   }
 }
 
-void MarkupDocument::RunTable(TableFormat format) {
+void TaggedDocumentReader::RunTable(TableFormat format) {
   // Only the outermost table is a nested text; the count of those inside it bounds the recursion
   // too, deeper ones read as text.
   if (tableLevel_ >= MaxNestedDepth) return;
@@ -230,7 +230,7 @@ void MarkupDocument::RunTable(TableFormat format) {
   tableColumns_ = columns;
 }
 
-void MarkupDocument::TagAction(const MarkupTagTable& starts, const MarkupTagTable& ends, u8& action, u8& subcode) {
+void TaggedDocumentReader::TagAction(const MarkupTagTable& starts, const MarkupTagTable& ends, u8& action, u8& subcode) {
   const bool end = TokenKind == MarkupTokenKind::EndTag || TokenKind == MarkupTokenKind::EmptyElementEnd;
   if (const MarkupTagRow* row = (end ? ends : starts).Find(TagName())) {
     action = row->action;
@@ -238,12 +238,12 @@ void MarkupDocument::TagAction(const MarkupTagTable& starts, const MarkupTagTabl
   }
 }
 
-void MarkupDocument::PutCharacter() {
+void TaggedDocumentReader::PutCharacter() {
   if (TokenChar == 0) return;
   PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
 }
 
-void MarkupDocument::PutWideCharacter() {
+void TaggedDocumentReader::PutWideCharacter() {
   if (TokenChar > 0xFFFF) {
     ++ThisRun().UnconvertedCharCount;
     return;
@@ -251,7 +251,7 @@ void MarkupDocument::PutWideCharacter() {
   PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
 }
 
-void MarkupDocument::PutLatex(const char* latex) {
+void TaggedDocumentReader::PutLatex(const char* latex) {
   if (kept_ != nullptr) {
     kept_->Character(latex);
     return;
@@ -260,7 +260,7 @@ void MarkupDocument::PutLatex(const char* latex) {
   CharacterStr(*this, latex);
 }
 
-void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
+void TaggedDocumentReader::PutCode(i32 c, CharsetConverter* converter) {
   switch (c) {
     case '\r': return;  // the line feed after it, or none, ends the line
     case '\n':
@@ -283,7 +283,7 @@ void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
   }
 }
 
-void MarkupDocument::PutCDataText() {
+void TaggedDocumentReader::PutCDataText() {
   const std::string_view body = CDataText();
   // The section's bytes are the markup's: UTF-8 for Unicode input, else the bytes of its code page.
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
@@ -293,25 +293,25 @@ void MarkupDocument::PutCDataText() {
   ThisRun().UnconvertedCharCount += static_cast<i32>(std::min<u64>(characters.MalformedCount(), 0x7FFFFFFF));
 }
 
-void MarkupDocument::PutBlank() {
+void TaggedDocumentReader::PutBlank() {
   if (kept_ != nullptr) PutCode(TokenChar == '\t' ? '\t' : ' ', nullptr);
   else if (LineState == LineStatus::HasText) CharacterStr(*this, " ");
 }
 
-void MarkupDocument::PutLineEnd() {
+void TaggedDocumentReader::PutLineEnd() {
   if (LineState != LineStatus::Empty) SoftReturn(*this);
 }
 
-void MarkupDocument::StartParagraph() {
+void TaggedDocumentReader::StartParagraph() {
   if (LineState != LineStatus::Empty) HardReturn(*this);
   SoftReturn(*this);
 }
 
-void MarkupDocument::EndParagraph() {
+void TaggedDocumentReader::EndParagraph() {
   if (LineState != LineStatus::Empty) HardReturn(*this);
 }
 
-void MarkupDocument::SwitchAttribute(int code, bool on) {
+void TaggedDocumentReader::SwitchAttribute(int code, bool on) {
   int* count = nullptr;
   switch (code) {
     case AttrBold: count = &counts_.bold; break;
@@ -343,13 +343,13 @@ void MarkupDocument::SwitchAttribute(int code, bool on) {
   ApplyCharFormat(*this, format);
 }
 
-void MarkupDocument::PutComment() {
+void TaggedDocumentReader::PutComment() {
   // A long CDATA section as comment lines keeps its first piece, as a long comment its first bytes.
   if (TokenKind == MarkupTokenKind::CData && CDataContinued()) return;
   WriteCommentLines(*this, CommentBody());
 }
 
-void MarkupDocument::ChooseCharset(std::string_view name) {
+void TaggedDocumentReader::ChooseCharset(std::string_view name) {
   const bool known = SelectCharset(name);
   InputCharset = CurrentCharset();
   if (known || MessageOut == nullptr) return;
@@ -357,7 +357,7 @@ void MarkupDocument::ChooseCharset(std::string_view name) {
   std::fprintf(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
 }
 
-bool MarkupDocument::NamedEntity(std::string_view name) {
+bool TaggedDocumentReader::NamedEntity(std::string_view name) {
   const int index = HtmlEntityIndex(name);
   if (index < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
@@ -374,7 +374,7 @@ i32 NumericEntityValue(std::string_view name) {
   return static_cast<i32>(value);
 }
 
-bool MarkupDocument::NumericEntity(std::string_view name) {
+bool TaggedDocumentReader::NumericEntity(std::string_view name) {
   const i32 value = NumericEntityValue(name);
   if (value < 0) return false;
   entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
@@ -387,7 +387,7 @@ namespace {
 constexpr std::size_t MaxDeclaredEntityOutput = 16u << 20;
 }  // namespace
 
-bool MarkupDocument::DeclaredEntityText(std::string_view name) {
+bool TaggedDocumentReader::DeclaredEntityText(std::string_view name) {
   const std::string* text = DeclaredEntity(name);
   if (text == nullptr || declaredOutput_ >= MaxDeclaredEntityOutput) return false;
   // The text is in the document's bytes, and in UTF-8 where the document is Unicode.
@@ -421,7 +421,7 @@ bool MarkupDocument::DeclaredEntityText(std::string_view name) {
   return true;
 }
 
-void MarkupDocument::LogToken(u8 action) {
+void TaggedDocumentReader::LogToken(u8 action) {
   if (LogStream == nullptr) return;
   switch (action) {
     case ActCharacter:

@@ -1,7 +1,8 @@
 #pragma once
-// What the markup readers (HTML, DocBook, Accent) share above the tokenizer: a reader of the
-// conversion that walks tokens, the actions that put characters, entities, blanks, line ends,
-// paragraphs and comments into the text, and the character format that their attribute tags build.
+// The base of the readers of tagged documents (HTML, DocBook, Accent, AbiWord): what they share
+// above the tokenizer, a reader of the conversion that walks tokens, the actions that put
+// characters, entities, blanks, line ends, paragraphs and comments into the text, and the character
+// format that their attribute tags build.
 #include <array>
 #include <span>
 #include <string>
@@ -89,14 +90,14 @@ class MarkupTagTable {
 // that is no number.
 i32 NumericEntityValue(std::string_view name);
 
-class MarkupDocument : public DocumentReader, public MarkupReaderBase {
+class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
  public:
   // The whole pass 1: every token through Classify and Perform.
   int ConvertFirstPass() override;
 
  protected:
   // upperCase: tag names are compared upper-cased (HTML, Accent) or as written (XML).
-  MarkupDocument(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
+  TaggedDocumentReader(const char* caption, bool upperCase) : caption_(caption), upperCase_(upperCase) {}
 
   // Before the first token: the character set the input has until it names one.
   virtual void StartDocument() = 0;
@@ -136,6 +137,12 @@ class MarkupDocument : public DocumentReader, public MarkupReaderBase {
   void RunTable(TableFormat format);
   // The row of the tag just read in the start or the end table.
   void TagAction(const MarkupTagTable& starts, const MarkupTagTable& ends, u8& action, u8& subcode);
+
+  // The action (a MarkupAction, or one of the reader's own above them) and sub-code of the token
+  // processed last (while its action runs, of the last token it read), by which the readers' loops
+  // find the end of what they run.
+  u8 TokenAction = ActCharacter;
+  u8 TokenSubcode = 0;
 
   // A character token: through the input's character set.
   void PutCharacter();
