@@ -86,9 +86,7 @@ class NestedTextScan {
     reader_->ObjectPosition = start;
     reader_->Input.Seek(start);
     reader_->NestingMode = Nesting::Scan;
-    ThisRun().OutputCodePage = 0;
   }
-  ~NestedTextScan() { ThisRun().OutputCodePage = savedCodePage_; }
   NestedTextScan(const NestedTextScan&) = delete;
   NestedTextScan& operator=(const NestedTextScan&) = delete;
 
@@ -111,7 +109,7 @@ class NestedTextScan {
   };
   // Declared before the reader, so that the file goes after it.
   std::unique_ptr<FILE, CloseFile> scratch_;
-  u16 savedCodePage_ = ThisRun().OutputCodePage;
+  const OutputCodePageScope plainText_{NoOutputCodePage};
   NestedReader reader_;
 };
 

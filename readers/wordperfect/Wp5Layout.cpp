@@ -181,8 +181,7 @@ void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
 
 void Wp5LabelText(Wp5Reader& r, i64 end) {
   end = std::min(end, r.InputEnd());
-  const u16 savedCodePage = ThisRun().OutputCodePage;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   while (static_cast<i64>(r.ObjectPosition) < end) {
     const i64 at = r.ObjectPosition;
     WpSeek(r, at);
@@ -208,7 +207,6 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       ConvertNestedObject(r, c);
     }
   }
-  ThisRun().OutputCodePage = savedCodePage;
 }
 
 // Index entries, labels and references may hold groups of their kind: a crafted file nests

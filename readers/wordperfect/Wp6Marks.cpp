@@ -32,8 +32,7 @@ constexpr u64 CounterNameField = 38;
 
 // Writes u16 characters as a label key, up to a 0 character or the end of the view.
 void WriteLabelText(Wp6Reader& r, ByteView characters) {
-  const u16 savedCodePage = ThisRun().OutputCodePage;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   while (characters.Has(2)) {
     const u16 c = characters.LE16();
     if (c == 0) break;
@@ -43,7 +42,6 @@ void WriteLabelText(Wp6Reader& r, ByteView characters) {
     const char* text = c >= 0x20 && c <= 0x7F ? ascii : CharToLatex(c, &r, r.InputCharset);
     if (text != nullptr) EscapeLabel(text, r.TextStream);
   }
-  ThisRun().OutputCodePage = savedCodePage;
 }
 
 // The name of the counter a group refers to: the characters of the first type-17 resource it lists
