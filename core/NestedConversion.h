@@ -28,7 +28,7 @@ constexpr int MaxNestedConversions = 8;
 class NestedReader {
  public:
   // The reader of that name for a document that outer met; empty when the program has none.
-  NestedReader(DocumentReader& outer, const char* name);
+  NestedReader(DocumentReader& outer, const char* name, const FormatInfo& record = FormatInfo());
   ~NestedReader();
   NestedReader(const NestedReader&) = delete;
   NestedReader& operator=(const NestedReader&) = delete;

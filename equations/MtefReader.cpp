@@ -392,7 +392,7 @@ std::string MtefReader::CharacterText(u16 code) {
   if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
   DynString text(code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
                      ? MtefSpaces[code - FirstMtefSpace]
-                     : CharToLatex(code, this, InputCharset));
+                     : CharToLatex(code, this, InputCharset).Text());
   if (Contains(text.Text(), '\\') || Contains(text.Text(), '$')) TextToMath(text, code >> 8);
   return text.Text();
 }
@@ -696,7 +696,7 @@ int MtefReader::FirstPassMtef() {
   depth_ = 0;
   InitBoxDescriptor(box_);
   box_.Placement = 0;
-  box_.SizeMode = 2;
+  box_.SizeMode = BoxGivenWidth;
   box_.ContentKind = 0;
   box_.CaptionLength = 0;
   MtefVersion = Input.U8();
@@ -746,7 +746,7 @@ int MtefReader::FirstPassMtef() {
   return 1;
 }
 
-std::unique_ptr<DocumentReader> CreateMtefReader() { return std::make_unique<MtefReader>(); }
+std::unique_ptr<DocumentReader> CreateMtefReader(const FormatInfo&) { return std::make_unique<MtefReader>(); }
 
 void RegisterMtefReader() {
   static CharsetTable16 symbol("symbolTOinternal", static_cast<u16>(std::size(symbolTOinternalTable)),

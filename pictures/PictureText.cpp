@@ -57,7 +57,7 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
     text.AddText(shown, "Symbol", state);
     return;
   }
-  DynString latex(CharToLatex(code, &reader, nullptr));
+  DynString latex(CharToLatex(code, &reader, nullptr).Text());
   if (latex.IsEmpty()) {
     text.AddTimesText("_", state);
     return;

@@ -144,4 +144,4 @@ ImageObj LoadEmfImage(const char* fileName) {
   return result;
 }
 
-std::unique_ptr<DocumentReader> CreateEmfReader() { return std::make_unique<EmfReader>(); }
+std::unique_ptr<DocumentReader> CreateEmfReader(const FormatInfo&) { return std::make_unique<EmfReader>(); }

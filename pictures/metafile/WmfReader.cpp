@@ -364,8 +364,8 @@ const char* WmfEscapeName(u16 number) {
 
 namespace {
 
-std::unique_ptr<DocumentReader> CreateWmfReader() { return std::make_unique<WmfReader>(); }
-std::unique_ptr<DocumentReader> CreateWmfPlaceableReader() { return std::make_unique<WmfPlaceableReader>(); }
+std::unique_ptr<DocumentReader> CreateWmfReader(const FormatInfo&) { return std::make_unique<WmfReader>(); }
+std::unique_ptr<DocumentReader> CreateWmfPlaceableReader(const FormatInfo&) { return std::make_unique<WmfPlaceableReader>(); }
 
 }  // namespace
 

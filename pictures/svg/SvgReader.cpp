@@ -527,7 +527,7 @@ ImageObj LoadSvgImage(const char* fileName) {
 
 namespace {
 
-std::unique_ptr<DocumentReader> CreateSvgReader() { return std::make_unique<SvgReader>(); }
+std::unique_ptr<DocumentReader> CreateSvgReader(const FormatInfo&) { return std::make_unique<SvgReader>(); }
 
 }  // namespace
 

@@ -382,7 +382,7 @@ void HtmlReader::HtmlTitle() {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateHtmlReader() { return std::make_unique<HtmlReader>(); }
+std::unique_ptr<DocumentReader> CreateHtmlReader(const FormatInfo&) { return std::make_unique<HtmlReader>(); }
 
 void RegisterHtmlReader() {
   HtmlEntityCharset();

@@ -208,7 +208,7 @@ void MarkupDocument::TableAction(u8 subcode) {
       TableFlags = 0;
       return;
     case RowStart:
-      TableRow(*this, 2);
+      TableRow(*this, RuleSingle);
       TableFlags |= 2;
       return;
     case RowEnd: TableFlags &= static_cast<u8>(~2); return;
@@ -271,7 +271,7 @@ void MarkupDocument::TagAction(std::span<const MarkupTagRow> starts, std::span<c
 
 void MarkupDocument::PutCharacter() {
   if (TokenChar == 0) return;
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset).Text());
 }
 
 void MarkupDocument::PutWideCharacter() {
@@ -279,7 +279,7 @@ void MarkupDocument::PutWideCharacter() {
     ++ThisRun().UnconvertedCharCount;
     return;
   }
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")).Text());
 }
 
 void MarkupDocument::PutLatex(const char* latex) {
@@ -310,7 +310,7 @@ void MarkupDocument::PutCode(i32 c, CharsetConverter* converter) {
         ++ThisRun().UnconvertedCharCount;
         return;
       }
-      PutLatex(CharToLatex(static_cast<u16>(c), this, converter));
+      PutLatex(CharToLatex(static_cast<u16>(c), this, converter).Text());
   }
 }
 
@@ -391,7 +391,8 @@ void MarkupDocument::ChooseCharset(std::string_view name) {
 bool MarkupDocument::NamedEntity(std::string_view name) {
   const int index = HtmlEntityIndex(name);
   if (index < 0) return false;
-  entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  entityChar_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  entityText_ = entityChar_.Text();
   return true;
 }
 
@@ -408,7 +409,8 @@ i32 NumericEntityValue(std::string_view name) {
 bool MarkupDocument::NumericEntity(std::string_view name) {
   const i32 value = NumericEntityValue(name);
   if (value < 0) return false;
-  entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  entityChar_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  entityText_ = entityChar_.Text();
   return true;
 }
 
@@ -445,7 +447,7 @@ bool MarkupDocument::DeclaredEntityText(std::string_view name) {
       ++ThisRun().UnconvertedCharCount;
       continue;
     }
-    declaredText_ += CharToLatex(static_cast<u16>(c), this, InputCharset);
+    declaredText_ += CharToLatex(static_cast<u16>(c), this, InputCharset).Text();
   }
   declaredOutput_ += declaredText_.size();
   entityText_ = declaredText_.c_str();

@@ -129,6 +129,6 @@ int OleStreamReader::FirstPassOleStream() {
   return result;
 }
 
-std::unique_ptr<DocumentReader> CreateOleStreamReader() { return std::make_unique<OleStreamReader>(); }
+std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&) { return std::make_unique<OleStreamReader>(); }
 
 void RegisterOleStreamReader() { static ReaderRegistration ole({"OLE Stream", CheckOle, CreateOleStreamReader, OleOrder}); }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 
 class OleStreamReader : public DocumentReader {
  public:
@@ -17,6 +18,6 @@ class OleStreamReader : public DocumentReader {
   int FirstPassOleStream();
 };
 
-std::unique_ptr<DocumentReader> CreateOleStreamReader();
+std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&);
 // Registers the reader "OLE Stream"; later calls do nothing.
 void RegisterOleStreamReader();

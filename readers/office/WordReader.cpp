@@ -61,7 +61,6 @@ bool WordReader::TakeOleArchive(OleArchive& archive) {
 int WordReader::ConvertFirstPass() { return FirstPassWord(); }
 
 int WordReader::FirstPassWord() {
-  version_ = static_cast<u8>(ThisRun().DetectedFormat.version >> 8);
   main_ = InputBytes.View();
   // The lookups give back the pages of property records they have left, so that a long document
   // takes no more memory than a short one.
@@ -369,7 +368,7 @@ void WordReader::WordChar(u64 limit) {
       // separators, field separators and ends, annotation marks): nothing of them is written.
       if (value < 32) break;
       WantedScript = ScriptLatin;
-      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_));
+      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_).Text());
       break;
   }
   previous_ = value;
@@ -381,6 +380,8 @@ void WordReader::WordChar(u64 limit) {
   }
 }
 
-std::unique_ptr<DocumentReader> CreateWordReader() { return std::make_unique<WordReader>(); }
+std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo& record) {
+  return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8));
+}
 
 void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader, MsWordOrder}); }

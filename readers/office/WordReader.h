@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordProperties.h"
 #include "readers/office/WordStructures.h"
@@ -41,6 +42,8 @@ constexpr u32 WordFieldCodeLimit = 64 * 1024;
 
 class WordReader : public DocumentReader {
  public:
+  // version: the major version detection found (2, 5, 6, 7 or Word97); any other converts nothing.
+  explicit WordReader(u8 version) : version_(version) {}
   int ConvertFirstPass() override;
   bool TakeOleArchive(OleArchive& archive) override;
 
@@ -83,7 +86,7 @@ class WordReader : public DocumentReader {
   OleArchive* archive_ = nullptr;
   u16 fieldCounter_ = 0;
   WordCharMode mode_ = WordCharMode::Bytes;
-  u8 version_ = 0;
+  const u8 version_;
   FIB fib_;
   CLX clx_;
   STSH stsh_;
@@ -143,6 +146,6 @@ class WordReader : public DocumentReader {
   std::vector<ObjectStorage> objectStorages_;
 };
 
-std::unique_ptr<DocumentReader> CreateWordReader();
+std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo&);
 // Registers the reader "WORD"; later calls do nothing.
 void RegisterWordReader();

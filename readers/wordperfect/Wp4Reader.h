@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -85,5 +86,5 @@ class Wp1Reader : public Wp4Reader {
 const Wp4CodeRow* FindWp4CodeRow(u8 code);
 const Wp4CodeRow* FindWp1CodeRow(u8 code);
 
-std::unique_ptr<DocumentReader> CreateWp4Reader();
-std::unique_ptr<DocumentReader> CreateWp1Reader();
+std::unique_ptr<DocumentReader> CreateWp4Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateWp1Reader(const FormatInfo&);

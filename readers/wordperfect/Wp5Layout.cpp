@@ -200,8 +200,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       }
       const u16 character = r.Input.LE16();
       r.Input.U8();  // the closing code
-      const char* text = CharToLatex(character, &r, r.InputCharset);
-      if (text != nullptr) EscapeLabel(text, r.TextStream);
+      EscapeLabel(CharToLatex(character, &r, r.InputCharset).Text(), r.TextStream);
       r.ObjectPosition = static_cast<u32>(at + 4);
     } else {
       ConvertNestedObject(r, c);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -83,8 +84,8 @@ struct Wp5CodeRow {
 // The row that converts code and subcode, or null when the table does not name them.
 const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWp5Reader();
-std::unique_ptr<DocumentReader> CreateWp5FarEastReader();
+std::unique_ptr<DocumentReader> CreateWp5Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateWp5FarEastReader(const FormatInfo&);
 
 // Enters "WP5.x", "WP5.FarEast", "WP4.x", "WP1.x" and "WP3.x" in the reader registry, in this order;
 // they leave it at exit.

@@ -131,7 +131,7 @@ void ReadPicture(Wp6Reader& r, const Wp6Resource& entry, BoxParts& parts, BoxDes
       name += static_cast<char>(c);
       continue;
     }
-    DynString text(CharToLatex(c, &r, r.InputCharset));
+    DynString text(CharToLatex(c, &r, r.InputCharset).Text());
     text = ReplaceAll(text, "\\", "");
     text = ReplaceAll(text, "{}", "");
     text = ReplaceAll(text, "{", "_opb");
@@ -268,7 +268,7 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
   WalkWp6Text(r, text.start, text.end, [&](u8 code) {
     if (code == 0) return false;
     if (code <= 0x20) {
-      DynString character(CharToLatex(Wp6SingleByteCharacter(code), &r, r.InputCharset));
+      DynString character(CharToLatex(Wp6SingleByteCharacter(code), &r, r.InputCharset).Text());
       formula += TextToMath(character, 1);
     } else if (code <= 0x7F) {
       if (code == '$')
@@ -296,7 +296,7 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
       ByteView value = r.Input.Sub(static_cast<u64>(WpInputPosition(r)), 2);
       const u16 character = value.LE16();
       if (!value.Failed()) {
-        DynString converted(CharToLatex(character, &r, r.InputCharset));
+        DynString converted(CharToLatex(character, &r, r.InputCharset).Text());
         formula += TextToMath(converted, character >> 8);
       }
     }

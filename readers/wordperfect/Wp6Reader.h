@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/IntStack.h"
 #include "utils/typedfs.h"
@@ -134,7 +135,7 @@ struct Wp6CodeRow {
 // The row that converts code and subcode, or null when the table does not name them.
 const Wp6CodeRow* FindWp6CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWp6Reader();
+std::unique_ptr<DocumentReader> CreateWp6Reader(const FormatInfo&);
 
 // Enters "WP6.x" in the reader registry.
 void RegisterWp6Reader();

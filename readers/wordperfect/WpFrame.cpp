@@ -148,7 +148,7 @@ void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleB
 
 void WriteDocumentCharacter(DocumentReader& r, u8 code) {
   if (r.FontCharset != nullptr) {
-    CharacterStr(r, CharToLatex(code, &r, r.FontCharset));
+    CharacterStr(r, CharToLatex(code, &r, r.FontCharset).Text());
     return;
   }
   if (r.WantedScript == ScriptHebrew) {
@@ -163,7 +163,7 @@ void WriteDocumentCharacter(DocumentReader& r, u8 code) {
     }
   }
   r.WantedScript = ScriptLatin;
-  CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(code, &r, r.InputCharset).Text());
 }
 
 std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -90,4 +91,4 @@ extern const u8 WpMac3FixedLengths[16];
 // The row that converts code and subcode, or null when the table does not name them.
 const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWpMac3Reader();
+std::unique_ptr<DocumentReader> CreateWpMac3Reader(const FormatInfo&);

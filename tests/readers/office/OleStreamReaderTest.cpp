@@ -17,11 +17,13 @@ namespace {
 
 class StandInWordReader : public DocumentReader {
  public:
+  // The version of the record the reader was made for, as the Word reader takes it.
+  explicit StandInWordReader(u16 version) : version_(version) {}
   int ConvertFirstPass() override {
     int error = 0;
     // The archive gives the document's other streams.
     const bool table = archive_ != nullptr && OleOpenDirByName(*archive_, "ObjectPool", &error).has_value();
-    std::fprintf(TextStream, "word version %x, %llu bytes, object pool %s", ThisRun().DetectedFormat.version,
+    std::fprintf(TextStream, "word version %x, %llu bytes, object pool %s", version_,
                  static_cast<unsigned long long>(Input.Size()), table ? "reached" : "missing");
     FinishFirstPass();
     return 1;
@@ -32,10 +34,13 @@ class StandInWordReader : public DocumentReader {
   }
 
  private:
+  u16 version_;
   OleArchive* archive_ = nullptr;
 };
 
-std::unique_ptr<DocumentReader> CreateStandIn() { return std::make_unique<StandInWordReader>(); }
+std::unique_ptr<DocumentReader> CreateStandIn(const FormatInfo& record) {
+  return std::make_unique<StandInWordReader>(record.version);
+}
 
 TEST(OleStreamReaderTest, WordDocumentGoesToTheWordReaderWithTheArchive) {
   static ReaderRegistration word({"WORD", nullptr, CreateStandIn});
