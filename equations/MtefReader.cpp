@@ -18,7 +18,7 @@
 #include "equations/MtefCheck.h"
 #include "equations/MtefTables.h"
 #include "equations/MtefTemplates.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "utils/CharClass.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"

@@ -4,11 +4,13 @@ folder holds it, and a file of one library may include the headers of its own li
 libraries it links (directly, or through their public links). A reader's headers are then private
 to it, since only the program links the readers. Core includes no header of the folders that hold
 readers, whatever it links: the readers stand on core, and core learns of them only through the
-rows they register.
+rows they register. A file named for a document format lives in the folder of the reader that
+converts it: what two families of readers share is named for what it is, not for one of them.
 
     tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
-                                     from core into a reader's folder; exit 1 if any. ROOT is the
-                                     source tree (default: the one this script is in)
+                                     from core into a reader's folder, and every file named for a
+                                     document format outside its reader's folder; exit 1 if any.
+                                     ROOT is the source tree (default: the one this script is in)
 """
 import pathlib
 import re
@@ -20,6 +22,16 @@ LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 CORE = "core"
 READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and their checks live
+# The document formats by the words that open a file's name, each with its reader's folder. Picture
+# formats are no document readers' (pictures/, images/): WPG's "Wpg" is not WordPerfect's "Wp".
+FORMAT_FOLDERS = [
+    (re.compile(r"Wp(?![a-z])"), pathlib.Path("readers/wordperfect")),
+    (re.compile(r"(Rtf|Html|DocBook|AbiWord|Accent|T602)(?![a-z])"), pathlib.Path("readers/markup")),
+    (re.compile(r"(Word|Ole)(?![a-z])"), pathlib.Path("readers/office")),
+    (re.compile(r"(Mtef|MathType)(?![a-z])"), pathlib.Path("equations")),
+]
+# Names that open like a format's and name something else.
+NOT_FORMATS = {"WordIndex"}  # the index of a keyword table's words (RTF's control words), not Word's
 
 
 def targets(root):
@@ -65,6 +77,16 @@ def allowed(target, links):
     return seen
 
 
+def misplaced_format(relative):
+    """The reader's folder of the format the file is named for, when the file lies outside it."""
+    if relative.stem in NOT_FORMATS:
+        return None
+    for pattern, folder in FORMAT_FOLDERS:
+        if pattern.match(relative.stem) and folder not in relative.parents:
+            return folder
+    return None
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
     folders, links = targets(root)
@@ -75,6 +97,9 @@ def main():
         relative = source.relative_to(root)
         if relative.parts[0] in SKIPPED:
             continue
+        folder = misplaced_format(relative)
+        if folder is not None:
+            problems.append(f"{relative}: named for a document format, outside its reader's folder {folder}")
         including = owner(relative, folders)
         if including is None:
             continue

@@ -16,7 +16,7 @@
 #include "core/RunState.h"
 #include "images/ImageFormats.h"
 #include "pictures/PictureChecks.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 namespace {
 

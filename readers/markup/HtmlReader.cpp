@@ -27,7 +27,7 @@
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/MarkupDocument.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
 #include "utils/CharReader.h"

@@ -17,7 +17,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp5Groups.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
@@ -21,9 +21,9 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 #include "equations/FormulaPlacement.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "pictures/Pictures.h"
 #include "readers/wordperfect/Wp6Groups.h"
 

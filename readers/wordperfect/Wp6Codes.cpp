@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"

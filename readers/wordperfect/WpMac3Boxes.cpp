@@ -19,7 +19,7 @@
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "equations/FormulaPlacement.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "pictures/Pictures.h"
 #include "readers/wordperfect/WpMac3Groups.h"
 
