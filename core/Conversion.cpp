@@ -90,7 +90,7 @@ void CheckColorStyle() {
 // A reader the user named with -FORCE (overriding detection) or -force (after it); a name that no
 // reader has ends the run.
 std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool overridesDetection) {
-  std::unique_ptr<DocumentReader> reader = CreateReader(name.Text());
+  std::unique_ptr<DocumentReader> reader = CreateReader(name.Text(), ThisRun().DetectedFormat);
   if (reader == nullptr) {
     std::fprintf(ThisRun().MessageStream,
                  overridesDetection ? _("\nError: FORCED conversion module \"%s\" was not found!")
@@ -126,10 +126,10 @@ std::unique_ptr<DocumentReader> ChooseReader(ByteView& input, const MappedInput&
     return reader;
   }
   // A misspelt -force name is reported whether or not detection would have needed it.
-  if (!Setting().FallbackReaderName.IsEmpty() && CreateReader(Setting().FallbackReaderName.Text()) == nullptr)
+  if (!Setting().FallbackReaderName.IsEmpty() && FindReader(Setting().FallbackReaderName.Text()) == nullptr)
     CreateNamedReader(Setting().FallbackReaderName, false);
   DetectFormat(input, &ThisRun().DetectedFormat, &pages);
-  std::unique_ptr<DocumentReader> reader = CreateReader(ThisRun().DetectedFormat.readerName);
+  std::unique_ptr<DocumentReader> reader = CreateReader(ThisRun().DetectedFormat.readerName, ThisRun().DetectedFormat);
   if (reader == nullptr && !Setting().FallbackReaderName.IsEmpty()) {
     reader = CreateNamedReader(Setting().FallbackReaderName, false);
     ThisRun().SafeMode = 1;

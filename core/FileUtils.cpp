@@ -17,7 +17,7 @@
 #include "utils/Streams.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 
 namespace {
 

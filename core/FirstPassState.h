@@ -14,13 +14,13 @@ class CharsetConverter;
 class Table;
 
 // The state of the current output line (LineState). The marks are below Empty, so that only HasText
-// compares above it.
+// compares above it; their numbers say nothing more.
 enum class LineStatus : i8 {
   Empty = 0,
   HasText = 1,
-  AfterCentring = static_cast<i8>(0xEC),  // end the line with "%" before nested text
-  AfterNested = static_cast<i8>(0xF6),    // end the line with "%" before a centring change
-  InTableRow = static_cast<i8>(0xFF),     // the next cell needs a separator
+  AfterCentring = -20,  // end the line with "%" before nested text
+  AfterNested = -10,    // end the line with "%" before a centring change
+  InTableRow = -1,      // the next cell needs a separator
 };
 
 constexpr int TabStopCapacity = 40;

@@ -20,7 +20,7 @@ void InitBoxDescriptor(BoxDescriptor& box) {
 BoxDescriptor DocumentPictureBox() {
   BoxDescriptor box;
   box.Placement = 0;
-  box.SizeMode = 2;
+  box.SizeMode = BoxGivenWidth;
   return box;
 }
 

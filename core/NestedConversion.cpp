@@ -15,10 +15,12 @@
 static_assert(EmbeddedCopySlots > MaxNestedConversions,
               "each nested conversion and a deciphered document may hold a copy at once");
 
-NestedReader::NestedReader(DocumentReader& outer, const char* name) : NestedReader(outer, nullptr, name) {}
+NestedReader::NestedReader(DocumentReader& outer, const char* name, const FormatInfo& record)
+    : NestedReader(outer, nullptr, name, record) {}
 
-NestedReader::NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name)
-    : outer_(outer), reader_(made != nullptr ? std::move(made) : CreateReader(name)) {
+NestedReader::NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name,
+                           const FormatInfo& record)
+    : outer_(outer), reader_(made != nullptr ? std::move(made) : CreateReader(name, record)) {
   if (reader_ != nullptr) ++ThisRun().NestedConversions.depth;
 }
 
@@ -58,8 +60,8 @@ bool NestedReader::ContinuesOuterLine() const {
 
 namespace {
 
-// The run's record describes the embedded document while it is converted, for the readers that
-// read their version there, and the outer document again afterwards.
+// The run's record describes the embedded document while it is converted, for what reads it then
+// (a picture's extension), and the outer document again afterwards.
 class DetectionRecordScope {
  public:
   explicit DetectionRecordScope(const FormatInfo& nested) : saved_(ThisRun().DetectedFormat) {
@@ -113,7 +115,7 @@ NestedResult Convert(DocumentReader& outer, MappedInput input, const NestedReque
     result.outcome = NestedOutcome::TooDeep;
     return result;
   }
-  NestedReader nested(outer, std::move(made), result.record.readerName);
+  NestedReader nested(outer, std::move(made), result.record.readerName, result.record);
   if (!nested) return result;
   result.outcome = NestedOutcome::Failed;
   if (request.prepare && !request.prepare(*nested)) return result;

@@ -28,9 +28,10 @@ constexpr int MaxNestedConversions = 8;
 class NestedReader {
  public:
   // The reader of that name for a document that outer met; empty when the program has none.
-  NestedReader(DocumentReader& outer, const char* name);
+  NestedReader(DocumentReader& outer, const char* name, const FormatInfo& record = FormatInfo());
   // The reader the caller made, or when it made none the reader of that name.
-  NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name);
+  NestedReader(DocumentReader& outer, std::unique_ptr<DocumentReader> made, const char* name,
+               const FormatInfo& record = FormatInfo());
   ~NestedReader();
   NestedReader(const NestedReader&) = delete;
   NestedReader& operator=(const NestedReader&) = delete;

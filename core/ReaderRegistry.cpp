@@ -24,7 +24,7 @@ const ReaderRow* FindReader(const char* name) {
   return nullptr;
 }
 
-std::unique_ptr<DocumentReader> CreateReader(const char* name) {
+std::unique_ptr<DocumentReader> CreateReader(const char* name, const FormatInfo& record) {
   const ReaderRow* row = FindReader(name);
-  return row != nullptr ? row->factory() : nullptr;
+  return row != nullptr ? row->factory(record) : nullptr;
 }

@@ -7,7 +7,9 @@
 
 class DocumentReader;
 
-using ReaderFactory = std::unique_ptr<DocumentReader> (*)();
+// A reader made for a document: the record is what detection found in it (empty for a reader the
+// user forced), so that a reader of several versions knows its document's from the start.
+using ReaderFactory = std::unique_ptr<DocumentReader> (*)(const FormatInfo& record);
 
 // A format: the name detection gives it, the detection check that recognises it (which also tells
 // a reader forced onto a file where the document starts; null: none), the factory of its reader and
@@ -43,5 +45,6 @@ extern ReaderRegistration* ReaderRegistrationList;
 // The reader's row of exactly that name (case-sensitive); null for no name or an unknown one. Rows
 // without a factory are no readers and never found.
 const ReaderRow* FindReader(const char* name);
-// A new reader of exactly that name; null for no name or an unknown name.
-std::unique_ptr<DocumentReader> CreateReader(const char* name);
+// A new reader of exactly that name for the document detection described in record; null for no
+// name or an unknown name.
+std::unique_ptr<DocumentReader> CreateReader(const char* name, const FormatInfo& record);

@@ -134,6 +134,20 @@ inline void UsePackage(Package package) {
   if (!PackageRefused(package)) ThisRun().PackageFlags[package] = PackageState::Used;
 }
 
+// Writes with another output code page from here to the end of the scope, and puts the run's own
+// back on every way out. A label key, or the text of a picture, is plain LaTeX whatever page the
+// document is written in: a raw byte would break a key, and a picture's text is PostScript's.
+class OutputCodePageScope {
+ public:
+  explicit OutputCodePageScope(u16 page) : saved_(ThisRun().OutputCodePage) { ThisRun().OutputCodePage = page; }
+  ~OutputCodePageScope() { ThisRun().OutputCodePage = saved_; }
+  OutputCodePageScope(const OutputCodePageScope&) = delete;
+  OutputCodePageScope& operator=(const OutputCodePageScope&) = delete;
+
+ private:
+  u16 saved_;
+};
+
 // The program's version text and build date, as the banner, the log and the listing show them.
 extern const char* const VersionText;
 extern const char* const BuildDate;

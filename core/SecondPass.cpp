@@ -14,7 +14,7 @@
 #include "core/SecondPassText.h"
 #include "core/Settings.h"
 #include "utils/TextScan.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}

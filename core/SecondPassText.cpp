@@ -17,7 +17,7 @@
 
 #include "utils/CharClass.h"
 #include "core/SecondPass.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 
 namespace {
 

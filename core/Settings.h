@@ -90,6 +90,8 @@ constexpr u32 LuaLatex = 0x400;
 // Every dialect value up to 0x2FF counts as LaTeX 2.09.
 inline bool IsLatex209(u32 version) { return version <= 0x2FF; }
 
+// The output code pages that are no code page of bytes: none (plain LaTeX, every letter ASCII) and UTF-8.
+constexpr u16 NoOutputCodePage = 0;
 constexpr u16 OutputUtf8 = 0x4000;
 
 // Picture inclusion styles; bit 0 is set once a picture used the style.

@@ -10,7 +10,7 @@
 #include "core/DocumentReader.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 #include "utils/typedfs.h"
 
 // Most texts are a character or an accent command of a few bytes: they go straight into the

@@ -12,7 +12,7 @@
 #include "core/Floats.h"
 #include "core/LineActions.h"
 #include "equations/FormulaScan.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -249,7 +249,7 @@ void DisplayedFormula::Finish() {
   skipping_ = false;
 
   // Only the WordPerfect readers keep captions, and their labels, in their input.
-  auto* objects = dynamic_cast<WpObjectReader*>(&reader_);
+  auto* objects = dynamic_cast<ObjectCodeReader*>(&reader_);
   if (objects != nullptr) objects->WriteCaptionLabel(box_);
 
   std::fprintf(reader_.TextStream, "\\end{%s}", environment_);

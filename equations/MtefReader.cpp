@@ -18,7 +18,7 @@
 #include "equations/MtefCheck.h"
 #include "equations/MtefTables.h"
 #include "equations/MtefTemplates.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "utils/CharClass.h"
 
 namespace {
@@ -386,9 +386,9 @@ std::string MtefReader::CharacterText(u16 code) {
   if (code == NoBreakSpace && MtefVersion > 2) return "~";
   // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
   if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
-  const char* form = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces)
-                         ? MtefSpaces[code - FirstMtefSpace]
-                         : CharToLatex(code, this, InputCharset);
+  const bool space = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces);
+  const CharText latex = space ? CharText("") : CharToLatex(code, this, InputCharset);
+  const char* form = space ? MtefSpaces[code - FirstMtefSpace] : latex.Text();
   // Most characters of a formula are letters and signs that math mode takes as they are; only a
   // command or a math shift is made over for it.
   if (!Contains(form, '\\') && !Contains(form, '$')) return form;
@@ -692,7 +692,7 @@ int MtefReader::FirstPassMtef() {
   depth_ = 0;
   InitBoxDescriptor(box_);
   box_.Placement = 0;
-  box_.SizeMode = 2;
+  box_.SizeMode = BoxGivenWidth;
   box_.ContentKind = 0;
   box_.CaptionLength = 0;
   MtefVersion = Input.U8();
@@ -742,7 +742,7 @@ int MtefReader::FirstPassMtef() {
   return 1;
 }
 
-std::unique_ptr<DocumentReader> CreateMtefReader() { return std::make_unique<MtefReader>(); }
+std::unique_ptr<DocumentReader> CreateMtefReader(const FormatInfo&) { return std::make_unique<MtefReader>(); }
 
 void RegisterMtefReader() {
   static CharsetTable16 symbol("symbolTOinternal", static_cast<u16>(std::size(symbolTOinternalTable)),

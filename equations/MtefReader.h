@@ -25,6 +25,7 @@
 #include <string>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "core/Floats.h"
 #include "equations/FormulaPlacement.h"
 #include "equations/FormulaScan.h"
@@ -138,7 +139,7 @@ class MtefReader : public DocumentReader {
   std::string scriptGroup_;
 };
 
-std::unique_ptr<DocumentReader> CreateMtefReader();
+std::unique_ptr<DocumentReader> CreateMtefReader(const FormatInfo&);
 // Registers the converters "symbolTOinternal", "WingdingsTOinternal" and "mtef2TOinternal" and the
 // reader "MTEF"; later calls do nothing.
 void RegisterMtefReader();

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
 #include "core/Messages.h"
@@ -21,7 +21,7 @@
 #include "images/vector/Geometry.h"
 #include "images/vector/PolyLines.h"
 #include "images/vector/VectorText.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
 
@@ -60,7 +60,7 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
     text.AddText(shown, "Symbol", state);
     return;
   }
-  DynString latex(CharToLatex(code, &reader, nullptr));
+  DynString latex(CharToLatex(code, &reader, nullptr).Text());
   if (latex.IsEmpty()) {
     text.AddTimesText("_", state);
     return;
@@ -83,7 +83,7 @@ class NestedTextScan {
   NestedTextScan(DocumentReader& outer, const char* readerName, const char* inputConverter, u32 start)
       : scratch_(std::tmpfile()), reader_(outer, readerName) {
     if (!reader_) return;
-    objects_ = dynamic_cast<WpObjectReader*>(&*reader_);
+    objects_ = dynamic_cast<ObjectCodeReader*>(&*reader_);
     if (objects_ == nullptr) return;
     reader_.Bind(MappedInput(), 0, scratch_.get(), scratch_.get());
     reader_->Input = outer.Input;
@@ -91,16 +91,14 @@ class NestedTextScan {
     reader_->ObjectPosition = start;
     reader_->Input.Seek(start);
     scan_.emplace(*reader_);
-    ThisRun().OutputCodePage = 0;
   }
-  ~NestedTextScan() { ThisRun().OutputCodePage = savedCodePage_; }
   NestedTextScan(const NestedTextScan&) = delete;
   NestedTextScan& operator=(const NestedTextScan&) = delete;
 
-  WpObjectReader* get() const { return objects_; }
+  ObjectCodeReader* get() const { return objects_; }
   // Lets the reader step over the object whose code it has read; the walk always moves forward.
   void StepOver(u8 code, u64 codeAt) {
-    WpObjectReader& r = *objects_;
+    ObjectCodeReader& r = *objects_;
     r.Input.Seek(codeAt + 1);
     r.ObjectCode = code;
     r.ObjectPosition = static_cast<u32>(codeAt);
@@ -116,12 +114,12 @@ class NestedTextScan {
   };
   // Declared before the reader, so that the file goes after it.
   std::unique_ptr<FILE, CloseFile> scratch_;
-  u16 savedCodePage_ = ThisRun().OutputCodePage;
+  const OutputCodePageScope plainText_{NoOutputCodePage};
   NestedReader reader_;
   // The reader only steps over the text, for as long as it lives.
   std::optional<ScannedText> scan_;
   // The reader as the walk of its objects: null when the program's reader of that name is none.
-  WpObjectReader* objects_ = nullptr;
+  ObjectCodeReader* objects_ = nullptr;
 };
 
 void AppendConverted(TextContainer& text, u16 code, const CharsetConverter* input, DocumentReader& reader,
@@ -145,7 +143,7 @@ void ReadWp5TextInImage(DocumentReader& reader, VectorList& list, int length, Ps
   const u64 start = u64{reader.ObjectPosition} + 21;
   const u64 end = start + static_cast<u64>(length);
   NestedTextScan scan(reader, "WP5.x", "wp5TOinternal", static_cast<u32>(start));
-  WpObjectReader* nested = scan.get();
+  ObjectCodeReader* nested = scan.get();
   if (nested == nullptr) {
     if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader.progress.ProgressEnd();
@@ -226,7 +224,7 @@ TextContainer* ReadWp6TextInImage(DocumentReader& reader, int length, PsState& s
   reader.ObjectPosition = static_cast<u32>(start);
   const u64 end = start + static_cast<u64>(length > 0 ? length : 0);
   NestedTextScan scan(reader, "WP6.x", "wp6TOinternal", static_cast<u32>(start));
-  WpObjectReader* nested = scan.get();
+  ObjectCodeReader* nested = scan.get();
   if (nested == nullptr) return nullptr;
   auto* text = new TextContainer;
   int lines = 1;

@@ -32,7 +32,7 @@
 #include "pictures/ExternalImage.h"
 #include "pictures/FigureCode.h"
 #include "pictures/PictureBuilder.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/Settings.h"
@@ -366,7 +366,7 @@ void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& b
     if (floated && box.CaptionLength != 0 && box.CaptionPosition != 0) {
       reader.Input.Seek(box.CaptionPosition);
       // Only the WordPerfect readers keep captions in their input.
-      if (auto* objects = dynamic_cast<WpObjectReader*>(&reader)) {
+      if (auto* objects = dynamic_cast<ObjectCodeReader*>(&reader)) {
         objects->WriteCaption(box.CaptionLength);
         // A label in the caption is left out of it; it goes behind the caption, where it names the float.
         objects->WriteCaptionLabel(box);

@@ -81,7 +81,7 @@ int FirstPassWpg(DocumentReader& reader) {
 
 int WpgReader::ConvertFirstPass() { return FirstPassWpg(*this); }
 
-std::unique_ptr<DocumentReader> CreateWpgReader() { return std::make_unique<WpgReader>(); }
+std::unique_ptr<DocumentReader> CreateWpgReader(const FormatInfo&) { return std::make_unique<WpgReader>(); }
 
 void RegisterWpgReaders() {
   // A graphics file is told by the WordPerfect header, whose check the WordPerfect readers bring; a

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "images/ImageObj.h"
 
 class WpgReader : public DocumentReader {
@@ -19,6 +20,6 @@ int FirstPassWpg(DocumentReader& reader);
 // nested in another one. False when it cannot be written.
 bool PutDocumentFigure(DocumentReader& reader, ImageObj& picture);
 
-std::unique_ptr<DocumentReader> CreateWpgReader();
+std::unique_ptr<DocumentReader> CreateWpgReader(const FormatInfo&);
 // Registers the reader under "WPG", "BMP" and "PNG"; run once at start-up.
 void RegisterWpgReaders();

@@ -7,12 +7,15 @@ readers, whatever it links: the readers stand on core, and core learns of them o
 rows they register. The state of the output line (LineState, LineEnvelope, LineEndCode) and the
 nesting mode are core's: the markup and office readers, the pictures and the equations change them
 only through core's actions and scopes, never by assigning them (the WordPerfect readers, whose
-codes set them one by one, still may where no action fits).
+codes set them one by one, still may where no action fits). A file named for a document format
+lives in the folder of the reader that converts it: what two families of readers share is named
+for what it is, not for one of them.
 
     tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
-                                     from core into a reader's folder, and every assignment of the
-                                     line state where it is core's alone; exit 1 if any. ROOT is
-                                     the source tree (default: the one this script is in)
+                                     from core into a reader's folder, every assignment of the line
+                                     state where it is core's alone, and every file named for a
+                                     document format outside its reader's folder; exit 1 if any.
+                                     ROOT is the source tree (default: the one this script is in)
 """
 import pathlib
 import re
@@ -28,6 +31,16 @@ READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and t
 # comparison).
 LINE_STATE_KEPT_OUT = (("readers", "markup"), ("readers", "office"), ("pictures",), ("equations",))
 LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode)\s*[|&+-]?=(?!=)")
+# The document formats by the words that open a file's name, each with its reader's folder. Picture
+# formats are no document readers' (pictures/, images/): WPG's "Wpg" is not WordPerfect's "Wp".
+FORMAT_FOLDERS = [
+    (re.compile(r"Wp(?![a-z])"), pathlib.Path("readers/wordperfect")),
+    (re.compile(r"(Rtf|Html|DocBook|AbiWord|Accent|T602)(?![a-z])"), pathlib.Path("readers/markup")),
+    (re.compile(r"(Word|Ole)(?![a-z])"), pathlib.Path("readers/office")),
+    (re.compile(r"(Mtef|MathType)(?![a-z])"), pathlib.Path("equations")),
+]
+# Names that open like a format's and name something else.
+NOT_FORMATS = {"WordIndex"}  # the index of a keyword table's words (RTF's control words), not Word's
 
 
 def targets(root):
@@ -85,6 +98,16 @@ def line_state_assignments(relative, text):
     return problems
 
 
+def misplaced_format(relative):
+    """The reader's folder of the format the file is named for, when the file lies outside it."""
+    if relative.stem in NOT_FORMATS:
+        return None
+    for pattern, folder in FORMAT_FOLDERS:
+        if pattern.match(relative.stem) and folder not in relative.parents:
+            return folder
+    return None
+
+
 def main():
     root = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
     folders, links = targets(root)
@@ -95,6 +118,9 @@ def main():
         relative = source.relative_to(root)
         if relative.parts[0] in SKIPPED:
             continue
+        folder = misplaced_format(relative)
+        if folder is not None:
+            problems.append(f"{relative}: named for a document format, outside its reader's folder {folder}")
         including = owner(relative, folders)
         if including is None:
             continue

@@ -29,9 +29,6 @@ constexpr int MaxUserSymbolLookups = 8;
 constexpr u16 CodePage852 = 852;
 constexpr u16 CodePage1250 = 1250;
 
-// The one buffer of the raw-byte results: the longest is a three-byte UTF-8 sequence and its NUL.
-char SharedText[4];
-
 // The identity converter that GetCharsetConverter gives for an unknown name converts nothing.
 bool IsRealTable(const CharsetConverter* converter) {
   return converter != nullptr && converter->CodeCount() != 0;
@@ -55,26 +52,26 @@ const char* Unconverted() {
 
 }  // namespace
 
-const char* SingleByteText(u8 byte) {
-  SharedText[0] = static_cast<char>(byte);
-  SharedText[1] = '\0';
-  return SharedText;
+CharText SingleByteText(u8 byte) {
+  CharText text;
+  text.held_[0] = static_cast<char>(byte);
+  return text;
 }
 
-const char* Utf8Text(u16 code) {
-  int length = 0;
+CharText Utf8Text(u16 code) {
+  CharText text;
+  char* out = text.held_;
   if (code <= 0x7F) {
-    SharedText[length++] = static_cast<char>(code);
+    *out = static_cast<char>(code);
   } else if (code <= 0x7FF) {
-    SharedText[length++] = static_cast<char>(0xC0 | (code >> 6));
-    SharedText[length++] = static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (code >> 6));
+    *out = static_cast<char>(0x80 | (code & 0x3F));
   } else {
-    SharedText[length++] = static_cast<char>(0xE0 | (code >> 12));
-    SharedText[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    SharedText[length++] = static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (code >> 12));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out = static_cast<char>(0x80 | (code & 0x3F));
   }
-  SharedText[length] = '\0';
-  return SharedText;
+  return text;
 }
 
 int UseGraphicsPackage(int style) {
@@ -110,7 +107,7 @@ bool FixedTextUsable(u16 code) {
 }
 }  // namespace
 
-const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter) {
+CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter) {
   if (converter != nullptr) {
     code = converter->ConvertCode(code);
     // Outside the input code page: not a character the document meant, so not counted.

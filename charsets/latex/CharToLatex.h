@@ -11,13 +11,32 @@
 class CharsetConverter;
 class DocumentReader;
 
-// code is in the reader's input code when a converter is given, else an internal code. The result
-// is never null; a raw byte or UTF-8 result lives until the next conversion.
-const char* CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter);
+// The text of one converted character, owned by the value: a raw byte or the UTF-8 form of a code
+// is held in it, every other form is a constant text. A reader may keep one while it converts the
+// next character, and making one allocates nothing (a conversion is made for nearly every
+// character of a document). Like a string's c_str(), Text() lives as long as the value.
+class CharText {
+ public:
+  constexpr CharText(const char* constant) : constant_(constant) {}
+  const char* Text() const { return constant_ != nullptr ? constant_ : held_; }
 
-// The shared four-byte result buffer holding one byte, or the UTF-8 form of a code.
-const char* SingleByteText(u8 byte);
-const char* Utf8Text(u16 code);
+ private:
+  friend CharText SingleByteText(u8 byte);
+  friend CharText Utf8Text(u16 code);
+  constexpr CharText() = default;
+
+  const char* constant_ = nullptr;
+  // The longest held form is a three-byte UTF-8 sequence and its NUL.
+  char held_[4] = {};
+};
+
+// code is in the reader's input code when a converter is given, else an internal code. The text is
+// never null.
+CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter);
+
+// One byte, or the UTF-8 form of a code, as a text held by its value.
+CharText SingleByteText(u8 byte);
+CharText Utf8Text(u16 code);
 // Marks the picture style used and gives 1 when it is the graphics package (style 9), else 0.
 int UseGraphicsPackage(int style);
 // The code of user-defined symbol n (0-255) through -CurrentFontSet. Without it 0xFFFF: every

@@ -64,7 +64,7 @@ int EmfReader::ParseEmf() {
   if (header.LE32() != EmfSignature) return -4;
   RecordsStart = RecordPosition + RecordBytes;
   VectorList objects;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   if (StreamDrawing)
     WalkRecordsStreaming(objects);
   else
@@ -122,11 +122,9 @@ void EmfReader::DispatchRecord(VectorList& objects) {
 }
 
 int EmfReader::FirstPassEmf() {
-  const u16 codePage = ThisRun().OutputCodePage;
   if (Setting().Verbosity > 0) std::fputs(_("Opening Windows Enhanced MetaFile:"), ThisRun().ConsoleStream);
   StreamDrawing = ImageOnly == 0;
   const int parsed = ParseEmf();
-  ThisRun().OutputCodePage = codePage;
   if (parsed < 0) {
     ReportHeader(parsed);
     return parsed;
@@ -141,11 +139,9 @@ ImageObj LoadEmfImage(const char* fileName) {
   if (!reader->InputBytes.OpenRegular(fileName)) return result;
   reader->Input = reader->InputBytes.View();
   reader->MessageOut = stderr;
-  const u16 codePage = ThisRun().OutputCodePage;
   reader->ParseEmf();
-  ThisRun().OutputCodePage = codePage;
   result.InitCopy(reader->Picture, true);
   return result;
 }
 
-std::unique_ptr<DocumentReader> CreateEmfReader() { return std::make_unique<EmfReader>(); }
+std::unique_ptr<DocumentReader> CreateEmfReader(const FormatInfo&) { return std::make_unique<EmfReader>(); }

@@ -18,6 +18,7 @@
 
 #include "images/vector/CoordTransform.h"
 #include "images/vector/PolyLines.h"
+#include "core/FormatInfo.h"
 #include "pictures/metafile/MetafileReaderBase.h"
 
 class VectorList;
@@ -147,4 +148,4 @@ const EmfReader::Record* FindEmfRecord(u32 type);
 const EmfReader::Record* EmfRecordTable(std::size_t& count);
 
 ImageObj LoadEmfImage(const char* fileName);
-std::unique_ptr<DocumentReader> CreateEmfReader();
+std::unique_ptr<DocumentReader> CreateEmfReader(const FormatInfo&);

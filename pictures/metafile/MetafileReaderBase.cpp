@@ -325,14 +325,12 @@ void MetafileReaderBase::Replay(DrawingSink& sink) const {
   // The first walk told the user, and counted, all there is to tell.
   RunState& run = ThisRun();
   const i32 ignored = run.IgnoredObjectCount, corrupted = run.CorruptedObjectCount;
-  const u16 codePage = run.OutputCodePage;
-  run.OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   VectorList objects;
   walker->WalkRecords(objects);
   walker->InputBytes.ForgetAll();
   run.IgnoredObjectCount = ignored;
   run.CorruptedObjectCount = corrupted;
-  run.OutputCodePage = codePage;
 }
 
 void MetafileReaderBase::FinishVectorPicture(VectorList& objects, float factor, float scale, bool flip) {

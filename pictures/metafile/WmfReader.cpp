@@ -180,7 +180,7 @@ int WmfReader::ParseWmf() {
   }
   RecordsStart = headerStart + MetafileHeaderBytes;
   VectorList objects;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   if (StreamDrawing)
     WalkRecordsStreaming(objects);
   else
@@ -252,13 +252,10 @@ void WmfReader::FinishWmfPicture(VectorList& objects) {
 }
 
 int WmfReader::FirstPassWmf() {
-  const u16 codePage = ThisRun().OutputCodePage;
   if (Setting().Verbosity > 0) std::fputs(_("Opening Windows MetaFile:"), ThisRun().ConsoleStream);
   StreamDrawing = ImageOnly == 0;
   ParseWmf();
-  const int result = WritePictureFigure();
-  ThisRun().OutputCodePage = codePage;
-  return result;
+  return WritePictureFigure();
 }
 
 int WmfPlaceableReader::FirstPassWmfPlaceable() {
@@ -288,9 +285,7 @@ ImageObj LoadWmfImage(const char* fileName) {
     reader->Input.Seek(PlaceableHeaderBytes);
   else
     reader->Input.Seek(0);
-  const u16 codePage = ThisRun().OutputCodePage;
   reader->ParseWmf();
-  ThisRun().OutputCodePage = codePage;
   result.InitCopy(reader->Picture, true);
   return result;
 }
@@ -369,8 +364,8 @@ const char* WmfEscapeName(u16 number) {
 
 namespace {
 
-std::unique_ptr<DocumentReader> CreateWmfReader() { return std::make_unique<WmfReader>(); }
-std::unique_ptr<DocumentReader> CreateWmfPlaceableReader() { return std::make_unique<WmfPlaceableReader>(); }
+std::unique_ptr<DocumentReader> CreateWmfReader(const FormatInfo&) { return std::make_unique<WmfReader>(); }
+std::unique_ptr<DocumentReader> CreateWmfPlaceableReader(const FormatInfo&) { return std::make_unique<WmfPlaceableReader>(); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include "core/RunState.h"
 #include "images/ImageFormats.h"
 #include "pictures/PictureChecks.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 namespace {
 
@@ -525,7 +525,7 @@ ImageObj LoadSvgImage(const char* fileName) {
 
 namespace {
 
-std::unique_ptr<DocumentReader> CreateSvgReader() { return std::make_unique<SvgReader>(); }
+std::unique_ptr<DocumentReader> CreateSvgReader(const FormatInfo&) { return std::make_unique<SvgReader>(); }
 
 }  // namespace
 

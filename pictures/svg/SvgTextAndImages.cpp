@@ -20,7 +20,7 @@
 #include "pictures/PictureText.h"
 #include "pictures/Pictures.h"
 #include "pictures/svg/SvgReader.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 namespace {
 

@@ -605,7 +605,7 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
   CellSpan span;
   if (right > left + 1 && right - left <= static_cast<long>(tableColumns_)) span.columns = static_cast<u16>(right - left);
   if (left == 0) {
-    TableRow(*this, 2);
+    TableRow(*this, RuleSingle);
     TableFlags |= 2;
   }
   TableCell(*this, span);
@@ -711,6 +711,6 @@ AbiWordProps ParseAbiWordProps(std::string_view text) {
   return props;
 }
 
-std::unique_ptr<DocumentReader> CreateAbiWordReader() { return std::make_unique<AbiWordReader>(); }
+std::unique_ptr<DocumentReader> CreateAbiWordReader(const FormatInfo&) { return std::make_unique<AbiWordReader>(); }
 
 void RegisterAbiWordReader() { static ReaderRegistration abiword({"abiword", CheckXml, CreateAbiWordReader, XmlOrder}); }

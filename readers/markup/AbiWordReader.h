@@ -6,8 +6,9 @@
 #include <vector>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateAbiWordReader();
+std::unique_ptr<DocumentReader> CreateAbiWordReader(const FormatInfo&);
 void RegisterAbiWordReader();
 
 // The pairs of a "props" value ("font-weight:bold; font-style:italic"): keys and values without the

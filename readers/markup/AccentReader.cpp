@@ -129,7 +129,7 @@ void AccentReader::Classify(u8& action, u8& subcode) {
   if (TokenKind == MarkupTokenKind::Entity) {
     // Entities stand as they are written: the ampersand and the name, each character as text.
     prepared_.clear();
-    for (const char c : TokenText) prepared_ += CharToLatex(static_cast<u8>(c), this, IdentityConverter());
+    for (const char c : TokenText) prepared_ += CharToLatex(static_cast<u8>(c), this, IdentityConverter()).Text();
     entityText_ = prepared_.c_str();
     action = ActEntity;
     return;
@@ -207,6 +207,6 @@ void AccentReader::AccentEmbeddedImage() {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateAccentReader() { return std::make_unique<AccentReader>(); }
+std::unique_ptr<DocumentReader> CreateAccentReader(const FormatInfo&) { return std::make_unique<AccentReader>(); }
 
 void RegisterAccentReader() { static ReaderRegistration accent({"Accent", CheckAccent, CreateAccentReader, AccentOrder}); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateAccentReader();
+std::unique_ptr<DocumentReader> CreateAccentReader(const FormatInfo&);
 void RegisterAccentReader();

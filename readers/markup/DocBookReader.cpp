@@ -282,6 +282,6 @@ void DocBookReader::Sectioning(u8 subcode) {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateDocBookReader() { return std::make_unique<DocBookReader>(); }
+std::unique_ptr<DocumentReader> CreateDocBookReader(const FormatInfo&) { return std::make_unique<DocBookReader>(); }
 
 void RegisterDocBookReader() { static ReaderRegistration docbook({"docbook", CheckDocBook, CreateDocBookReader, DocBookOrder}); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateDocBookReader();
+std::unique_ptr<DocumentReader> CreateDocBookReader(const FormatInfo&);
 void RegisterDocBookReader();

@@ -24,7 +24,7 @@
 #include "readers/markup/HtmlTags.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/TaggedDocumentReader.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
 #include "utils/CharReader.h"
@@ -373,7 +373,7 @@ void HtmlReader::HtmlTitle() {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateHtmlReader() { return std::make_unique<HtmlReader>(); }
+std::unique_ptr<DocumentReader> CreateHtmlReader(const FormatInfo&) { return std::make_unique<HtmlReader>(); }
 
 void RegisterHtmlReader() {
   HtmlEntityCharset();

@@ -3,7 +3,8 @@
 #include <memory>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateHtmlReader();
+std::unique_ptr<DocumentReader> CreateHtmlReader(const FormatInfo&);
 // Registers the reader, and the converter "htmlTOinternal" before it.
 void RegisterHtmlReader();

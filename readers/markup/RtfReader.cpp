@@ -389,10 +389,10 @@ void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {
     CharacterStr(*this, upright);
     return;
   }
-  CharacterStr(*this, CharToLatex(code, this, converter));
+  CharacterStr(*this, CharToLatex(code, this, converter).Text());
 }
 
-std::unique_ptr<DocumentReader> CreateRtfReader() { return std::make_unique<RtfReader>(); }
+std::unique_ptr<DocumentReader> CreateRtfReader(const FormatInfo&) { return std::make_unique<RtfReader>(); }
 
 void RegisterRtfAndTextReaders() {
   static ReaderRegistration rtf({"RTF", CheckRtf, CreateRtfReader, RtfOrder});

@@ -14,6 +14,7 @@
 #include "core/AttributeStack.h"
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
@@ -265,7 +266,7 @@ class RtfReader : public DocumentReader {
 // inside it is left out.
 constexpr int MaxRtfGroupDepth = 2048;
 
-std::unique_ptr<DocumentReader> CreateRtfReader();
+std::unique_ptr<DocumentReader> CreateRtfReader(const FormatInfo&);
 // The RTF reader and the plain Unicode text readers (UnicodeTextReaders.h).
 void RegisterRtfAndTextReaders();
 

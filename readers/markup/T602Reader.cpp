@@ -182,7 +182,7 @@ void T602Reader::Printable(u8 code) {
   }
   if (leadingBlanks_ > 0) CharacterStr(*this, " ");
   // Control bytes without an action of their own write nothing.
-  if (code > ' ') CharacterStr(*this, CharToLatex(code, this, InputCharset));
+  if (code > ' ') CharacterStr(*this, CharToLatex(code, this, InputCharset).Text());
   softReturn_ = false;
   leadingBlanks_ = 0;
   newLine_ = false;
@@ -317,6 +317,6 @@ void T602Reader::T602Picture() {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateT602Reader() { return std::make_unique<T602Reader>(); }
+std::unique_ptr<DocumentReader> CreateT602Reader(const FormatInfo&) { return std::make_unique<T602Reader>(); }
 
 void RegisterT602Reader() { static ReaderRegistration t602({"T602", CheckT602, CreateT602Reader, T602Order}); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateT602Reader();
+std::unique_ptr<DocumentReader> CreateT602Reader(const FormatInfo&);
 void RegisterT602Reader();

@@ -16,7 +16,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ void TaggedDocumentReader::TableAction(u8 subcode) {
       TableFlags = 0;
       return;
     case RowStart:
-      TableRow(*this, 2);
+      TableRow(*this, RuleSingle);
       TableFlags |= 2;
       return;
     case RowEnd: TableFlags &= static_cast<u8>(~2); return;
@@ -240,7 +240,7 @@ void TaggedDocumentReader::TagAction(const MarkupTagTable& starts, const MarkupT
 
 void TaggedDocumentReader::PutCharacter() {
   if (TokenChar == 0) return;
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset));
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset).Text());
 }
 
 void TaggedDocumentReader::PutWideCharacter() {
@@ -248,7 +248,7 @@ void TaggedDocumentReader::PutWideCharacter() {
     ++ThisRun().UnconvertedCharCount;
     return;
   }
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")));
+  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")).Text());
 }
 
 void TaggedDocumentReader::PutLatex(const char* latex) {
@@ -279,7 +279,7 @@ void TaggedDocumentReader::PutCode(i32 c, CharsetConverter* converter) {
         ++ThisRun().UnconvertedCharCount;
         return;
       }
-      PutLatex(CharToLatex(static_cast<u16>(c), this, converter));
+      PutLatex(CharToLatex(static_cast<u16>(c), this, converter).Text());
   }
 }
 
@@ -360,7 +360,8 @@ void TaggedDocumentReader::ChooseCharset(std::string_view name) {
 bool TaggedDocumentReader::NamedEntity(std::string_view name) {
   const int index = HtmlEntityIndex(name);
   if (index < 0) return false;
-  entityText_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  entityChar_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  entityText_ = entityChar_.Text();
   return true;
 }
 
@@ -377,7 +378,8 @@ i32 NumericEntityValue(std::string_view name) {
 bool TaggedDocumentReader::NumericEntity(std::string_view name) {
   const i32 value = NumericEntityValue(name);
   if (value < 0) return false;
-  entityText_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  entityChar_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  entityText_ = entityChar_.Text();
   return true;
 }
 
@@ -414,7 +416,7 @@ bool TaggedDocumentReader::DeclaredEntityText(std::string_view name) {
       ++ThisRun().UnconvertedCharCount;
       continue;
     }
-    declaredText_ += CharToLatex(static_cast<u16>(c), this, InputCharset);
+    declaredText_ += CharToLatex(static_cast<u16>(c), this, InputCharset).Text();
   }
   declaredOutput_ += declaredText_.size();
   entityText_ = declaredText_.c_str();

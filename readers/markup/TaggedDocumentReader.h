@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "charsets/latex/CharToLatex.h"
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
 #include "core/MarkupBlocks.h"
@@ -199,8 +200,10 @@ class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
   struct Counts {
     int bold = 0, italic = 0, underline = 0, strikeout = 0, big = 0, small = 0, superscript = 0, subscript = 0;
   } counts_;
-  // The text of the entity just resolved, or of a character made by the handler.
+  // The text of the entity just resolved, or of a character made by the handler; a character
+  // entity's text is held by entityChar_.
   const char* entityText_ = nullptr;
+  CharText entityChar_ = nullptr;
 
  private:
   // What a declared entity's text became, and the bytes of those texts written in the document.

@@ -115,7 +115,7 @@ int UnicodeTextReader::ConvertFirstPass() {
       // No internal code stands for a character beyond 16 bits.
       ++ThisRun().UnconvertedCharCount;
     } else if (c >= 0x20) {
-      CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset));
+      CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset).Text());
     }
     c = next();
   }
@@ -127,14 +127,14 @@ int UnicodeTextReader::ConvertFirstPass() {
 
 }  // namespace
 
-std::unique_ptr<DocumentReader> CreateUtf16LeReader() {
+std::unique_ptr<DocumentReader> CreateUtf16LeReader(const FormatInfo&) {
   return std::make_unique<UnicodeTextReader>(TextEncoding::Utf16LE, _("First pass unicode:"));
 }
 
-std::unique_ptr<DocumentReader> CreateUtf16BeReader() {
+std::unique_ptr<DocumentReader> CreateUtf16BeReader(const FormatInfo&) {
   return std::make_unique<UnicodeTextReader>(TextEncoding::Utf16BE, _("First pass Big Endian unicode:"));
 }
 
-std::unique_ptr<DocumentReader> CreateUtf8Reader() {
+std::unique_ptr<DocumentReader> CreateUtf8Reader(const FormatInfo&) {
   return std::make_unique<UnicodeTextReader>(TextEncoding::Utf8, _("First pass UTF-8:"));
 }

@@ -4,7 +4,8 @@
 #include <memory>
 
 class DocumentReader;
+struct FormatInfo;
 
-std::unique_ptr<DocumentReader> CreateUtf16LeReader();
-std::unique_ptr<DocumentReader> CreateUtf16BeReader();
-std::unique_ptr<DocumentReader> CreateUtf8Reader();
+std::unique_ptr<DocumentReader> CreateUtf16LeReader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateUtf16BeReader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateUtf8Reader(const FormatInfo&);

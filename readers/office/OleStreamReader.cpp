@@ -106,7 +106,7 @@ int OleStreamReader::FirstPassOleStream() {
     // Whatever names a stream a Word document, its reader reads the document's other streams out of
     // the archive.
     NestedRequest request{.shownName = entry.name, .create = [&](const FormatInfo& found) {
-                            return found.readerName != nullptr && std::strcmp(found.readerName, "WORD") == 0 ? makeWordReader_(*archive) : nullptr;
+                            return found.readerName != nullptr && std::strcmp(found.readerName, "WORD") == 0 ? makeWordReader_(*archive, found) : nullptr;
                           }};
     // The main stream of a Word document is named by its file information block, which alone is no
     // document; one whose block names no version is read as Word 97.
@@ -134,6 +134,6 @@ int OleStreamReader::FirstPassOleStream() {
   return result;
 }
 
-std::unique_ptr<DocumentReader> CreateOleStreamReader() { return std::make_unique<OleStreamReader>(); }
+std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&) { return std::make_unique<OleStreamReader>(); }
 
 void RegisterOleStreamReader() { static ReaderRegistration ole({"OLE Stream", CheckOle, CreateOleStreamReader, OleOrder}); }

@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 
 struct OleArchive;
 
 // Makes the reader of a Word document's main stream, which reads the document's other streams out
 // of the archive.
-using WordStreamReaderMaker = std::unique_ptr<DocumentReader> (*)(OleArchive& archive);
+using WordStreamReaderMaker = std::unique_ptr<DocumentReader> (*)(OleArchive& archive, const FormatInfo& record);
 
 class OleStreamReader : public DocumentReader {
  public:
@@ -29,6 +30,6 @@ class OleStreamReader : public DocumentReader {
   WordStreamReaderMaker makeWordReader_;
 };
 
-std::unique_ptr<DocumentReader> CreateOleStreamReader();
+std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&);
 // Registers the reader "OLE Stream"; later calls do nothing.
 void RegisterOleStreamReader();

@@ -112,7 +112,7 @@ void WordReader::WordDrawnObject() {
             if (c == 10 || c == 11 || c == 13) HardReturn(*this);
             continue;
           }
-          CharacterStr(*this, c == ' ' ? " " : CharToLatex(c, this, unicode_));
+          CharacterStr(*this, c == ' ' ? " " : CharToLatex(c, this, unicode_).Text());
         }
         return;
       }

@@ -56,7 +56,6 @@ int ProgressPosition(u64 position) { return static_cast<int>(std::min<u64>(posit
 int WordReader::ConvertFirstPass() { return FirstPassWord(); }
 
 int WordReader::FirstPassWord() {
-  version_ = static_cast<u8>(ThisRun().DetectedFormat.version >> 8);
   main_ = InputBytes.View();
   // The lookups give back the pages of property records they have left, so that a long document
   // takes no more memory than a short one.
@@ -361,7 +360,7 @@ void WordReader::WordChar(u64 limit) {
       // separators, field separators and ends, annotation marks): nothing of them is written.
       if (value < 32) break;
       WantedScript = ScriptLatin;
-      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_));
+      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_).Text());
       break;
   }
   previous_ = value;
@@ -373,10 +372,12 @@ void WordReader::WordChar(u64 limit) {
   }
 }
 
-std::unique_ptr<DocumentReader> CreateWordReader() { return std::make_unique<WordReader>(); }
+std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo& record) {
+  return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8));
+}
 
-std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive) {
-  return std::make_unique<WordReader>(&archive);
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const FormatInfo& record) {
+  return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8), &archive);
 }
 
 void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader, MsWordOrder}); }

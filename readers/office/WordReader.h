@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordProperties.h"
 #include "readers/office/WordStructures.h"
@@ -42,8 +43,9 @@ constexpr u32 WordFieldCodeLimit = 64 * 1024;
 class WordReader : public DocumentReader {
  public:
   // A reader of a whole Word 2 file, or of a compound file's main stream whose other streams the
-  // archive gives.
-  explicit WordReader(OleArchive* archive = nullptr) : archive_(archive) {}
+  // archive gives. version: the major version detection found (2, 5, 6, 7 or Word97); any other
+  // converts nothing.
+  explicit WordReader(u8 version, OleArchive* archive = nullptr) : archive_(archive), version_(version) {}
 
   int ConvertFirstPass() override;
 
@@ -86,7 +88,7 @@ class WordReader : public DocumentReader {
   OleArchive* archive_ = nullptr;
   u16 fieldCounter_ = 0;
   WordCharMode mode_ = WordCharMode::Bytes;
-  u8 version_ = 0;
+  const u8 version_;
   FIB fib_;
   CLX clx_;
   STSH stsh_;
@@ -146,9 +148,9 @@ class WordReader : public DocumentReader {
   std::vector<ObjectStorage> objectStorages_;
 };
 
-std::unique_ptr<DocumentReader> CreateWordReader();
+std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo&);
 // The reader of a compound file's main stream, which reads the document's other streams out of the
 // archive.
-std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive);
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const FormatInfo& record);
 // Registers the reader "WORD"; later calls do nothing.
 void RegisterWordReader();

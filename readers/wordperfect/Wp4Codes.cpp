@@ -156,7 +156,7 @@ void Wp4ExtChar(Wp4Reader& r, WpObject& object) {
   if (!FieldsFit(r, data)) return;
   r.ObjectSubcode = c;
   object.subcode = c;
-  CharacterStr(r, CharToLatex(c, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(c, &r, r.InputCharset).Text());
   r.Describe(":%u", static_cast<unsigned>(c));
 }
 

@@ -131,7 +131,7 @@ void Wp4Reader::RunRow(const Wp4CodeRow& row, WpObject& object) {
 void Wp4Reader::ConvertTextByte(u8 code) {
   // The text bytes are ASCII and their own internal codes.
   WantedScript = ScriptLatin;
-  CharacterStr(*this, CharToLatex(code, this, nullptr));
+  CharacterStr(*this, CharToLatex(code, this, nullptr).Text());
   // A superscript or subscript code raises or lowers the one character that follows it.
   if (Attributes.count > 0 && ScriptPending != 0) {
     AttrRemoveAndWrite(*this, AttrSuperscript);
@@ -165,7 +165,8 @@ void Wp4Reader::FindPlainText() {
   for (int c = 0; c < 0x80; ++c) {
     const u8 code = static_cast<u8>(c);
     if (!IsAsciiLetterOrDigit(code)) continue;
-    const char* text = CharToLatex(code, this, nullptr);
+    const CharText converted = CharToLatex(code, this, nullptr);
+    const char* text = converted.Text();
     plainText_[code] =
         CodeFilters.Acts(Nesting::Main, code) && FindWp4CodeRow(code) == nullptr && text[0] == c && text[1] == '\0';
   }
@@ -199,5 +200,5 @@ void Wp1Reader::BuildCodeFilters() {
 
 void Wp1Reader::RunCode(WpObject& object) { RunCodeOf(FindWp1CodeRow(object.code), object); }
 
-std::unique_ptr<DocumentReader> CreateWp4Reader() { return std::make_unique<Wp4Reader>(); }
-std::unique_ptr<DocumentReader> CreateWp1Reader() { return std::make_unique<Wp1Reader>(); }
+std::unique_ptr<DocumentReader> CreateWp4Reader(const FormatInfo&) { return std::make_unique<Wp4Reader>(); }
+std::unique_ptr<DocumentReader> CreateWp1Reader(const FormatInfo&) { return std::make_unique<Wp1Reader>(); }

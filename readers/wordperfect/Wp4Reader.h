@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
-#include "pictures/WpObjectReader.h"
+#include "core/FormatInfo.h"
+#include "pictures/ObjectCodeReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -23,7 +24,7 @@ struct Wp4CodeRow {
   void (*handler)(Wp4Reader& reader, WpObject& object);
 };
 
-class Wp4Reader : public WpObjectReader {
+class Wp4Reader : public ObjectCodeReader {
  public:
   Wp4Reader() = default;
   ~Wp4Reader() override { CodeFilters.Erase(); }
@@ -86,5 +87,5 @@ class Wp1Reader : public Wp4Reader {
 const Wp4CodeRow* FindWp4CodeRow(u8 code);
 const Wp4CodeRow* FindWp1CodeRow(u8 code);
 
-std::unique_ptr<DocumentReader> CreateWp4Reader();
-std::unique_ptr<DocumentReader> CreateWp1Reader();
+std::unique_ptr<DocumentReader> CreateWp4Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateWp1Reader(const FormatInfo&);

@@ -16,7 +16,7 @@
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp5Groups.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 
 namespace {
 
@@ -335,7 +335,7 @@ void CollectWp5Equation(Wp5Reader& r, DynString& formula, i64 limit) {
     }
     if (code == 0xC0) {
       const u16 character = r.Input.LE16();
-      DynString text(CharToLatex(character, &r, r.InputCharset));
+      DynString text(CharToLatex(character, &r, r.InputCharset).Text());
       formula += TextToMath(text, character >> 8);
     }
     r.HandleWp5Object();

@@ -94,7 +94,7 @@ void Wp5ExtChar(Wp5Reader& r, WpObject&) {
   // letters must leave the Hebrew environment, as a plain character does.
   InternalChar internal = r.InputCharset != nullptr ? r.InputCharset->ConvertCode(value) : value;
   if (!IsScriptChar(internal)) r.WantedScript = ScriptLatin;
-  CharacterStr(r, CharToLatex(value, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(value, &r, r.InputCharset).Text());
 }
 
 // 0xC1: the flag byte tells a tab from a flush right and a centred line.
@@ -276,7 +276,8 @@ void Wp5Reader::FindPlainText() {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp5CodeRow* row = FindWp5CodeRow(code, 0);
-      const char* text = CharToLatex(code, this, InputCharset);
+      const CharText converted = CharToLatex(code, this, InputCharset);
+      const char* text = converted.Text();
       plainText_[code] = actsInText(code) && row != nullptr && row->handler == TextCharacter &&
                          text[0] == c && text[1] == '\0';
     }

@@ -181,8 +181,7 @@ void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
 
 void Wp5LabelText(Wp5Reader& r, i64 end) {
   end = std::min(end, r.InputEnd());
-  const u16 savedCodePage = ThisRun().OutputCodePage;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   while (static_cast<i64>(r.ObjectPosition) < end) {
     const i64 at = r.ObjectPosition;
     WpSeek(r, at);
@@ -201,14 +200,12 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       }
       const u16 character = r.Input.LE16();
       r.Input.U8();  // the closing code
-      const char* text = CharToLatex(character, &r, r.InputCharset);
-      if (text != nullptr) EscapeLabel(text, r.TextStream);
+      EscapeLabel(CharToLatex(character, &r, r.InputCharset).Text(), r.TextStream);
       r.ObjectPosition = static_cast<u32>(at + 4);
     } else {
       ConvertNestedObject(r, c);
     }
   }
-  ThisRun().OutputCodePage = savedCodePage;
 }
 
 // Index entries, labels and references may hold groups of their kind: a crafted file nests

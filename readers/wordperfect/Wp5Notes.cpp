@@ -17,7 +17,7 @@
 #include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 #include "readers/wordperfect/Wp5Groups.h"
 
 namespace {

@@ -376,7 +376,7 @@ void Wp5FarEastReader::HandleWp5FarEastObject() {
     Wp5Reader::HandleWp5Object();
   } else if (ObjectCode == 0x22) {
     u16 character = static_cast<u16>(0x0B21 + Input.U8());
-    CharacterStr(*this, CharToLatex(character, this, InputCharset));
+    CharacterStr(*this, CharToLatex(character, this, InputCharset).Text());
     ObjectPosition += 2;
   } else {
     Wp5Reader::HandleWp5Object();
@@ -404,8 +404,8 @@ bool Wp5Reader::ConvertObjectHere() {
   return true;
 }
 
-std::unique_ptr<DocumentReader> CreateWp5Reader() { return std::make_unique<Wp5Reader>(); }
-std::unique_ptr<DocumentReader> CreateWp5FarEastReader() { return std::make_unique<Wp5FarEastReader>(); }
+std::unique_ptr<DocumentReader> CreateWp5Reader(const FormatInfo&) { return std::make_unique<Wp5Reader>(); }
+std::unique_ptr<DocumentReader> CreateWp5FarEastReader(const FormatInfo&) { return std::make_unique<Wp5FarEastReader>(); }
 
 void RegisterWordPerfectReaders() {
   static ReaderRegistration wp5({"WP5.x", CheckWpPrefix, CreateWp5Reader, WpPrefixOrder});

@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
-#include "pictures/WpObjectReader.h"
+#include "core/FormatInfo.h"
+#include "pictures/ObjectCodeReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
-class Wp5Reader : public WpObjectReader {
+class Wp5Reader : public ObjectCodeReader {
  public:
   Wp5Reader() = default;
   ~Wp5Reader() override { CodeFilters.Erase(); }
@@ -84,8 +85,8 @@ struct Wp5CodeRow {
 // The row that converts code and subcode, or null when the table does not name them.
 const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWp5Reader();
-std::unique_ptr<DocumentReader> CreateWp5FarEastReader();
+std::unique_ptr<DocumentReader> CreateWp5Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateWp5FarEastReader(const FormatInfo&);
 
 // Enters "WP5.x", "WP5.FarEast", "WP4.x", "WP1.x" and "WP3.x" in the reader registry, in this order;
 // they leave it at exit.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
@@ -22,9 +22,9 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 #include "equations/FormulaPlacement.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "pictures/Pictures.h"
 #include "readers/wordperfect/Wp6Groups.h"
 
@@ -132,7 +132,7 @@ void ReadPicture(Wp6Reader& r, const Wp6Resource& entry, BoxParts& parts, BoxDes
       name += static_cast<char>(c);
       continue;
     }
-    DynString text(CharToLatex(c, &r, r.InputCharset));
+    DynString text(CharToLatex(c, &r, r.InputCharset).Text());
     text = ReplaceAll(text, "\\", "");
     text = ReplaceAll(text, "{}", "");
     text = ReplaceAll(text, "{", "_opb");
@@ -269,7 +269,7 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
   WalkWp6Text(r, text.start, text.end, [&](u8 code) {
     if (code == 0) return false;
     if (code <= 0x20) {
-      DynString character(CharToLatex(Wp6SingleByteCharacter(code), &r, r.InputCharset));
+      DynString character(CharToLatex(Wp6SingleByteCharacter(code), &r, r.InputCharset).Text());
       formula += TextToMath(character, 1);
     } else if (code <= 0x7F) {
       if (code == '$')
@@ -297,7 +297,7 @@ void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
       ByteView value = r.Input.Sub(static_cast<u64>(WpInputPosition(r)), 2);
       const u16 character = value.LE16();
       if (!value.Failed()) {
-        DynString converted(CharToLatex(character, &r, r.InputCharset));
+        DynString converted(CharToLatex(character, &r, r.InputCharset).Text());
         formula += TextToMath(converted, character >> 8);
       }
     }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/Wp6SingleByte.h"
+#include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
@@ -33,7 +33,7 @@ void TextCharacter(Wp6Reader& r, WpObject&) { WriteDocumentCharacter(r, r.Object
 
 // The codes 0x01-0x20 stand for characters of set 1; 0x20 is not the blank (that is 0x80).
 void DefaultExtendedCharacter(Wp6Reader& r, WpObject&) {
-  CharacterStr(r, CharToLatex(Wp6SingleByteCharacter(r.ObjectCode), &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(Wp6SingleByteCharacter(r.ObjectCode), &r, r.InputCharset).Text());
 }
 
 // 0xF0: the character in the low byte, its set in the high byte.
@@ -43,7 +43,7 @@ void ExtendedCharacter(Wp6Reader& r, WpObject& object) {
   ByteView fields = Wp6GroupData(r, object);
   const u16 value = fields.LE16();
   const i32 before = ThisRun().UnconvertedCharCount;
-  CharacterStr(r, CharToLatex(value, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(value, &r, r.InputCharset).Text());
   r.Describe("[%sExtChr %u,%u]", ThisRun().UnconvertedCharCount != before ? "!" : "", static_cast<unsigned>(value >> 8),
              static_cast<unsigned>(value & 0xFF));
 }
@@ -415,7 +415,8 @@ void Wp6Reader::FindPlainText() {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp6CodeRow* row = FindWp6CodeRow(code, 0);
-      const char* text = CharToLatex(code, this, InputCharset);
+      const CharText converted = CharToLatex(code, this, InputCharset);
+      const char* text = converted.Text();
       plainText_[code] =
           actsInText(code) && row != nullptr && row->handler == TextCharacter && text[0] == c && text[1] == '\0';
     }

@@ -148,7 +148,7 @@ void Wp6Font(Wp6Reader& r, WpObject& object) {
     while (characters.Has(2)) {
       const u16 c = characters.LE16();
       if (c == 0) break;
-      name += CharToLatex(c, &r, r.InputCharset);
+      name += CharToLatex(c, &r, r.InputCharset).Text();
     }
   }
   SetFont(r, 0, name.c_str());

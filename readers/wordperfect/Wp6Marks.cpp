@@ -33,18 +33,18 @@ constexpr u64 CounterNameField = 38;
 
 // Writes u16 characters as a label key, up to a 0 character or the end of the view.
 void WriteLabelText(Wp6Reader& r, ByteView characters) {
-  const u16 savedCodePage = ThisRun().OutputCodePage;
-  ThisRun().OutputCodePage = 0;
+  const OutputCodePageScope plainText(NoOutputCodePage);
   while (characters.Has(2)) {
     const u16 c = characters.LE16();
     if (c == 0) break;
     // A key's ASCII characters are taken as they are, as the 5.x keys are: the label escape spells
     // out those LaTeX cannot hold.
     const char ascii[2] = {static_cast<char>(c), '\0'};
-    const char* text = c >= 0x20 && c <= 0x7F ? ascii : CharToLatex(c, &r, r.InputCharset);
-    if (text != nullptr) EscapeLabel(text, r.TextStream);
+    if (c >= 0x20 && c <= 0x7F)
+      EscapeLabel(ascii, r.TextStream);
+    else
+      EscapeLabel(CharToLatex(c, &r, r.InputCharset).Text(), r.TextStream);
   }
-  ThisRun().OutputCodePage = savedCodePage;
 }
 
 // The name of the counter a group refers to: the characters of the first type-17 resource it lists
@@ -63,13 +63,13 @@ DynString CounterName(Wp6Reader& r, ByteView& fields, bool all, bool numberUnkno
       const u16 c = characters.LE16();
       if (c == 0) break;
       const i32 before = ThisRun().UnconvertedCharCount;
-      const char* text = CharToLatex(c, &r, r.InputCharset);
+      const CharText text = CharToLatex(c, &r, r.InputCharset);
       if (numberUnknown && ThisRun().UnconvertedCharCount != before) {
         char number[16];
         FormatString(number, sizeof number, "W%u", static_cast<unsigned>(c));
         name += number;
       } else {
-        name += text;
+        name += text.Text();
       }
     }
     if (!all) break;

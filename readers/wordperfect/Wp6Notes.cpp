@@ -19,7 +19,7 @@
 #include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
-#include "core/WpUnits.h"
+#include "core/LengthUnits.h"
 #include "readers/wordperfect/Wp6Groups.h"
 
 namespace {
@@ -327,7 +327,8 @@ void Wp6Overstrike(Wp6Reader& r, WpObject& object) {
     } else if (value >= 0xFC76 && value <= 0xFC85) {
       SwitchAttributeOff(r, value - 0xFC76);
     } else {
-      const char* text = CharToLatex(value, &r, r.InputCharset);
+      const CharText converted = CharToLatex(value, &r, r.InputCharset);
+      const char* text = converted.Text();
       if (characters++ == 0) {
         CharacterStr(r, text);
       } else {

@@ -230,6 +230,6 @@ bool Wp6Reader::WriteCaptionLabel(const BoxDescriptor& box) {
   return true;
 }
 
-std::unique_ptr<DocumentReader> CreateWp6Reader() { return std::make_unique<Wp6Reader>(); }
+std::unique_ptr<DocumentReader> CreateWp6Reader(const FormatInfo&) { return std::make_unique<Wp6Reader>(); }
 
 void RegisterWp6Reader() { static ReaderRegistration wp6({"WP6.x", CheckWpPrefix, CreateWp6Reader, WpPrefixOrder}); }

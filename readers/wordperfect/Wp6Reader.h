@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
-#include "pictures/WpObjectReader.h"
+#include "core/FormatInfo.h"
+#include "pictures/ObjectCodeReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/IntStack.h"
 #include "utils/typedfs.h"
@@ -40,7 +41,7 @@ struct Wp6Text {
   i64 end = 0;
 };
 
-class Wp6Reader : public WpObjectReader {
+class Wp6Reader : public ObjectCodeReader {
  public:
   Wp6Reader() = default;
   ~Wp6Reader() override {
@@ -134,7 +135,7 @@ struct Wp6CodeRow {
 // The row that converts code and subcode, or null when the table does not name them.
 const Wp6CodeRow* FindWp6CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWp6Reader();
+std::unique_ptr<DocumentReader> CreateWp6Reader(const FormatInfo&);
 
 // Enters "WP6.x" in the reader registry.
 void RegisterWp6Reader();

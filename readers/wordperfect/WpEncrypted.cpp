@@ -31,7 +31,7 @@ u16 Swapped(u16 value) { return static_cast<u16>(value << 8 | value >> 8); }
 
 // The plain reader of the copy; the run ends when the program has none of that name.
 std::unique_ptr<DocumentReader> PlainReader(const char* name) {
-  std::unique_ptr<DocumentReader> reader = CreateReader(name);
+  std::unique_ptr<DocumentReader> reader = CreateReader(name, ThisRun().DetectedFormat);
   if (reader == nullptr) {
     FormatInfo record;
     record.longName = name;
@@ -193,9 +193,9 @@ int EncryptedWp3Reader::ConvertFirstPass() { return FirstPassEncryptedWp3(*this)
 int EncryptedWp4Reader::ConvertFirstPass() { return FirstPassEncryptedWp4(*this); }
 int EncryptedWp5Reader::ConvertFirstPass() { return FirstPassEncryptedWp5(*this); }
 
-std::unique_ptr<DocumentReader> CreateEncryptedWp3Reader() { return std::make_unique<EncryptedWp3Reader>(); }
-std::unique_ptr<DocumentReader> CreateEncryptedWp4Reader() { return std::make_unique<EncryptedWp4Reader>(); }
-std::unique_ptr<DocumentReader> CreateEncryptedWp5Reader() { return std::make_unique<EncryptedWp5Reader>(); }
+std::unique_ptr<DocumentReader> CreateEncryptedWp3Reader(const FormatInfo&) { return std::make_unique<EncryptedWp3Reader>(); }
+std::unique_ptr<DocumentReader> CreateEncryptedWp4Reader(const FormatInfo&) { return std::make_unique<EncryptedWp4Reader>(); }
+std::unique_ptr<DocumentReader> CreateEncryptedWp5Reader(const FormatInfo&) { return std::make_unique<EncryptedWp5Reader>(); }
 
 void RegisterEncryptedReaders() {
   static ReaderRegistration wp3({"WP3.x encrypted", CheckWpPrefix, CreateEncryptedWp3Reader, WpPrefixOrder});

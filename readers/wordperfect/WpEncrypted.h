@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/DocumentReader.h"
+#include "core/FormatInfo.h"
 
 class EncryptedWp3Reader : public DocumentReader {
  public:
@@ -23,9 +24,9 @@ class EncryptedWp5Reader : public DocumentReader {
   int ConvertFirstPass() override;
 };
 
-std::unique_ptr<DocumentReader> CreateEncryptedWp3Reader();
-std::unique_ptr<DocumentReader> CreateEncryptedWp4Reader();
-std::unique_ptr<DocumentReader> CreateEncryptedWp5Reader();
+std::unique_ptr<DocumentReader> CreateEncryptedWp3Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateEncryptedWp4Reader(const FormatInfo&);
+std::unique_ptr<DocumentReader> CreateEncryptedWp5Reader(const FormatInfo&);
 
 // Registers the three readers; called at start-up, after the plain readers they hand the copy to.
 void RegisterEncryptedReaders();

@@ -37,7 +37,7 @@ void WpCodeFilters::Erase() {
   }
 }
 
-WpObject BeginWpObject(WpObjectReader& reader) {
+WpObject BeginWpObject(ObjectCodeReader& reader) {
   // At the end of the input the code stays 0.
   if (reader.ObjectCode == 0) reader.ObjectCode = reader.Input.U8();
   reader.ObjectDescription[0] = '\0';
@@ -47,7 +47,7 @@ WpObject BeginWpObject(WpObjectReader& reader) {
   return object;
 }
 
-bool CheckObjectConsistency(WpObjectReader& reader, i64 end, i64 inputEnd, bool checkSubcode) {
+bool CheckObjectConsistency(ObjectCodeReader& reader, i64 end, i64 inputEnd, bool checkSubcode) {
   i64 remembered = WpInputPosition(reader);
   bool sound = false;
   i64 first = end - (checkSubcode ? 2 : 1);
@@ -62,7 +62,7 @@ bool CheckObjectConsistency(WpObjectReader& reader, i64 end, i64 inputEnd, bool 
   return sound;
 }
 
-void ReportInconsistentObject(WpObjectReader& reader, i64 position) {
+void ReportInconsistentObject(ObjectCodeReader& reader, i64 position) {
   ++ThisRun().CorruptedObjectCount;
   if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("consistency check failed"))) return;
   reader.progress.ProgressEnd();
@@ -148,7 +148,7 @@ void AdvanceWpObject(DocumentReader& reader, const WpObject& object, int singleB
 
 void WriteDocumentCharacter(DocumentReader& r, u8 code) {
   if (r.FontCharset != nullptr) {
-    CharacterStr(r, CharToLatex(code, &r, r.FontCharset));
+    CharacterStr(r, CharToLatex(code, &r, r.FontCharset).Text());
     return;
   }
   if (r.WantedScript == ScriptHebrew) {
@@ -163,7 +163,7 @@ void WriteDocumentCharacter(DocumentReader& r, u8 code) {
     }
   }
   r.WantedScript = ScriptLatin;
-  CharacterStr(r, CharToLatex(code, &r, r.InputCharset));
+  CharacterStr(r, CharToLatex(code, &r, r.InputCharset).Text());
 }
 
 std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain) {

@@ -11,7 +11,7 @@
 
 #include "utils/ByteView.h"
 #include "core/DocumentReader.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "utils/IntSet.h"
 #include "utils/typedfs.h"
 
@@ -82,17 +82,17 @@ void PassPlainRun(DocumentReader& reader, std::size_t length);
 
 // Step 1 and 2 of every object: reads the code when ObjectCode is 0 (at the end of the file it stays
 // 0) and clears the description, subcode and object end.
-WpObject BeginWpObject(WpObjectReader& reader);
+WpObject BeginWpObject(ObjectCodeReader& reader);
 
 // Whether the last byte of the object repeats its code and, for a variable-length group of a 5.x or
 // Macintosh file (checkSubcode), the byte before it its subcode. An end beyond inputEnd fails. On
 // failure the error line goes to the message stream and the corrupted objects are counted. The
 // input is back where it was in both cases.
-bool CheckObjectConsistency(WpObjectReader& reader, i64 end, i64 inputEnd, bool checkSubcode);
+bool CheckObjectConsistency(ObjectCodeReader& reader, i64 end, i64 inputEnd, bool checkSubcode);
 
 // Reports the object at position as failing its consistency check (the first few of a run on the
 // message stream, the rest only counted there) and counts it among the corrupted objects.
-void ReportInconsistentObject(WpObjectReader& reader, i64 position);
+void ReportInconsistentObject(ObjectCodeReader& reader, i64 position);
 
 // The 5.x form of the log line (nothing without a log file).
 void WriteWp5LogLine(DocumentReader& reader, const WpObject& object);

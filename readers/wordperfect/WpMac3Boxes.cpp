@@ -19,7 +19,7 @@
 #include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "equations/FormulaPlacement.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 #include "pictures/Pictures.h"
 #include "readers/wordperfect/WpMac3Groups.h"
 
@@ -85,7 +85,7 @@ void CollectWpMac3Equation(WpMac3Reader& r, DynString& formula, i64 limit) {
       const u16 value = fields.LE16();
       // A Macintosh character of set 0x20, else a WordPerfect one.
       const bool mac = (value & 0xFF00) == 0x2000;
-      DynString text(mac ? CharToLatex(value & 0xFF, &r, r.MacRomanCharset) : CharToLatex(value, &r, r.InputCharset));
+      DynString text((mac ? CharToLatex(value & 0xFF, &r, r.MacRomanCharset) : CharToLatex(value, &r, r.InputCharset)).Text());
       formula += TextToMath(text, value >> 8);
       r.Describe("%d,%d", value & 0xFF, value >> 8);
       fields.U8();

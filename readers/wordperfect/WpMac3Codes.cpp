@@ -317,7 +317,8 @@ void WpMac3Reader::FindPlainText() {
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
-      const char* text = CharToLatex(code, this, nullptr);
+      const CharText converted = CharToLatex(code, this, nullptr);
+      const char* text = converted.Text();
       plainText_[code] =
           actsInText(code) && FindWpMac3CodeRow(code, 0) == nullptr && text[0] == c && text[1] == '\0';
     }
@@ -334,7 +335,7 @@ void WpMac3ExtChar(WpMac3Reader& r, WpObject& object, bool write) {
   // The WordPerfect character when its set has it, else the Macintosh one the group carries as well.
   const u16 wordPerfect = static_cast<u16>(set * 256 + character);
   const bool inSet = set <= 11 && r.InputCharset != nullptr && r.InputCharset->ConvertCode(wordPerfect) != 0;
-  const char* text = inSet ? CharToLatex(wordPerfect, &r, r.InputCharset) : CharToLatex(mac, &r, r.MacRomanCharset);
-  if (Setting().Verbosity > 1 && r.LogStream != nullptr) std::fprintf(r.LogStream, " \"%s\"", text);
-  if (write) CharacterStr(r, text);
+  const CharText text = inSet ? CharToLatex(wordPerfect, &r, r.InputCharset) : CharToLatex(mac, &r, r.MacRomanCharset);
+  if (Setting().Verbosity > 1 && r.LogStream != nullptr) std::fprintf(r.LogStream, " \"%s\"", text.Text());
+  if (write) CharacterStr(r, text.Text());
 }

@@ -246,7 +246,7 @@ void WpMac3Reader::RunCode(WpObject& object) {
     if (row->description != nullptr) Describe("%s", row->description);
   } else if (object.code >= 0x03 && object.code <= 0x7F) {
     WantedScript = ScriptLatin;
-    CharacterStr(*this, CharToLatex(object.code, this, nullptr));
+    CharacterStr(*this, CharToLatex(object.code, this, nullptr).Text());
   }
 }
 
@@ -269,4 +269,4 @@ bool WpMac3Reader::WriteCaptionLabel(const BoxDescriptor& box) {
   return true;
 }
 
-std::unique_ptr<DocumentReader> CreateWpMac3Reader() { return std::make_unique<WpMac3Reader>(); }
+std::unique_ptr<DocumentReader> CreateWpMac3Reader(const FormatInfo&) { return std::make_unique<WpMac3Reader>(); }

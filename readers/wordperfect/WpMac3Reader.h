@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/DocumentReader.h"
-#include "pictures/WpObjectReader.h"
+#include "core/FormatInfo.h"
+#include "pictures/ObjectCodeReader.h"
 #include "readers/wordperfect/WpFrame.h"
 #include "utils/typedfs.h"
 
@@ -27,7 +28,7 @@ struct WpMac3CodeRow {
   void (*handler)(WpMac3Reader& reader, WpObject& object);
 };
 
-class WpMac3Reader : public WpObjectReader {
+class WpMac3Reader : public ObjectCodeReader {
  public:
   WpMac3Reader() = default;
   ~WpMac3Reader() override { CodeFilters.Erase(); }
@@ -91,4 +92,4 @@ extern const u8 WpMac3FixedLengths[16];
 // The row that converts code and subcode, or null when the table does not name them.
 const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode);
 
-std::unique_ptr<DocumentReader> CreateWpMac3Reader();
+std::unique_ptr<DocumentReader> CreateWpMac3Reader(const FormatInfo&);

@@ -51,7 +51,7 @@ class ProbeReader : public DocumentReader {
     return 7;
   }
 };
-std::unique_ptr<DocumentReader> NewProbe() { return std::make_unique<ProbeReader>(); }
+std::unique_ptr<DocumentReader> NewProbe(const FormatInfo&) { return std::make_unique<ProbeReader>(); }
 
 // A document whose embedded object is the document again, Copies times over, read in place or
 // through a private copy. Every pass notes its depth, whether its copy was noted for removal, and
@@ -103,7 +103,7 @@ class MirrorReader : public DocumentReader {
     return 1;
   }
 };
-std::unique_ptr<DocumentReader> NewMirror() { return std::make_unique<MirrorReader>(); }
+std::unique_ptr<DocumentReader> NewMirror(const FormatInfo&) { return std::make_unique<MirrorReader>(); }
 
 class NestedConversionTest : public FreshRunTest {
  protected:

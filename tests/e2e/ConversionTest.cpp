@@ -22,7 +22,7 @@ namespace {
 
 // The script that the "script" reader of the next run converts; the reader ignores its input.
 std::string NextScript;
-std::unique_ptr<DocumentReader> NewScriptReader() { return std::make_unique<ScriptReader>(NextScript); }
+std::unique_ptr<DocumentReader> NewScriptReader(const FormatInfo&) { return std::make_unique<ScriptReader>(NextScript); }
 ReaderRegistration ScriptRegistration({"script", nullptr, NewScriptReader});
 
 struct Outcome {

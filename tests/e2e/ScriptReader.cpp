@@ -17,7 +17,7 @@
 
 void ScriptReader::Character(u16 code) {
   WantedScript = ScriptLatin;
-  CharacterStr(*this, CharToLatex(code, this, nullptr));
+  CharacterStr(*this, CharToLatex(code, this, nullptr).Text());
 }
 
 bool ScriptReader::Run(const std::string& command, const std::string& argument) {

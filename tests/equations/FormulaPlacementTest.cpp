@@ -11,7 +11,7 @@
 #include "core/Floats.h"
 #include "tests/equations/FormulaDocument.h"
 #include "equations/FormulaPlacement.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "tests/support/Latex.h"
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, TextToMathTest, testing::ValuesIn(MathCases
 
 // A reader whose label and caption services leave a trace in the text: the label, and the
 // caption with its length and the input position at which it is read.
-class CaptionReader : public WpObjectReader {
+class CaptionReader : public ObjectCodeReader {
  public:
   int ConvertFirstPass() override { return 0; }
   bool WriteCaptionLabel(const BoxDescriptor& box) override {

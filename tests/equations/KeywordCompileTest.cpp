@@ -13,7 +13,7 @@
 #include "core/Conversion.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 
 namespace {
 

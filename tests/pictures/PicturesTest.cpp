@@ -14,7 +14,7 @@
 #include "pictures/EpsFiles.h"
 #include "pictures/FigureCode.h"
 #include "pictures/Pictures.h"
-#include "pictures/WpObjectReader.h"
+#include "pictures/ObjectCodeReader.h"
 #include "core/RunState.h"
 #include "readers/ReaderList.h"
 #include "tests/support/FreshRun.h"
@@ -27,7 +27,7 @@
 namespace {
 
 // Answers the caption request with the caption it finds at the input position.
-class CaptionReader : public WpObjectReader {
+class CaptionReader : public ObjectCodeReader {
  public:
   int ConvertFirstPass() override { return 0; }
   bool WriteCaption(u16 length) override {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "charsets/CharsetConverter.h"
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 using namespace std::string_view_literals;
 

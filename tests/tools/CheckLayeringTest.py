@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/check_layering.py on small trees of its own: which includes it lets through and which it
 refuses, core reaching into a reader's folder above all, even when the link is there; and where a
-reader may assign the line state that core keeps."""
+reader may assign the line state that core keeps, and where a file named for a document format may
+lie."""
 import pathlib
 import subprocess
 import sys
@@ -30,6 +31,15 @@ CASES = [
      "core/Detection.cpp: includes readers/markup/MarkupChecks.h, a reader's header, into core"),
     ("core includes a picture reader it links", "pictures", {"core/Detection.cpp": "pictures/PictureChecks.h"}, False,
      "core/Detection.cpp: includes pictures/PictureChecks.h, a reader's header, into core"),
+    ("a file named for a format in its reader's folder", "", {"readers/markup/RtfChecks.cpp": "core/FormatDetection.h"},
+     True, ""),
+    ("a file named for a format outside its reader's folder", "", {"core/WpUnits.h": "utils/Bytes.h"}, False,
+     "core/WpUnits.h: named for a document format, outside its reader's folder readers/wordperfect"),
+    ("a shared file named for one of its families", "", {"pictures/HtmlEntities.h": "core/FormatDetection.h"}, False,
+     "pictures/HtmlEntities.h: named for a document format, outside its reader's folder readers/markup"),
+    ("picture formats and words that open like a format's", "",
+     {"pictures/WpgChecks.cpp": "core/FormatDetection.h", "images/WpgPalette.h": "images/Palette.h",
+      "utils/WordIndex.h": "utils/Bytes.h"}, True, ""),
 ]
 
 # name, file -> its text, whether the tree passes, the line that says why

@@ -42,7 +42,7 @@ class CharToLatexTest : public ::testing::Test {
   void TearDown() override { ResetSettings(); }
 
   std::string Convert(int code, CharsetConverter* converter = nullptr) {
-    return CharToLatex(static_cast<u16>(code), &reader, converter);
+    return CharToLatex(static_cast<u16>(code), &reader, converter).Text();
   }
   int Counted() const { return ThisRun().UnconvertedCharCount - countAtStart; }
   std::string Messages() const { return messages.Contents(); }
@@ -166,6 +166,33 @@ TEST_F(CharToLatexTest, Utf8OutputWritesNonAsciiAsUtf8AndEscapesTexCharacters) {
   EditSettings().TexCharsMode = 1;
   EXPECT_EQ(Convert(0x23), "#");
   EXPECT_EQ(Counted(), 0);
+}
+
+// A reader may keep a letter's text while it converts the next ones (a name, a key, a word it
+// measures first): a raw byte or UTF-8 text is held by its own value, not by one buffer the next
+// conversion writes over.
+TEST_F(CharToLatexTest, ATextKeptStaysWhileTheNextCharactersAreConverted) {
+  u8 bytes[0x100] = {};
+  bytes[0x8A] = 0xB5;  // A acute
+  bytes[0x8F] = 0x84;  // a diaeresis
+  CharsetTable8 page852("test-852-kept", static_cast<u16>(std::size(bytes)), bytes);
+  struct Case {
+    u16 page;
+    CharsetConverter* output;
+    const char* first;  // A acute
+    const char* next;   // a diaeresis
+  } cases[] = {
+      {852, &page852, "\xB5", "\x84"},
+      {OutputUtf8, GetCharsetConverter("internalTOunicode"), "\xC3\x81", "\xC3\xA4"},
+  };
+  for (const Case& c : cases) {
+    ThisRun().OutputCodePage = c.page;
+    EditSettings().OutputCharset = c.output;
+    const CharText first = CharToLatex(0x8A, &reader, nullptr);
+    const CharText next = CharToLatex(0x8F, &reader, nullptr);
+    EXPECT_STREQ(first.Text(), c.first) << c.page;
+    EXPECT_STREQ(next.Text(), c.next) << c.page;
+  }
 }
 
 TEST_F(CharToLatexTest, Utf8OutputNeverCarriesPrivateUseOrSurrogates) {
@@ -324,7 +351,7 @@ TEST_F(CharToLatexTest, FixedTextsIgnoreEveryCondition) {
   reader.CurrentScript = ScriptHebrew;
   ThisRun().PackageFlags.fill(WhenNeeded);  // so that marking any of them shows
   for (int code = FirstFixedTextChar; code < FirstUserSymbol; ++code) {
-    EXPECT_EQ(CharToLatex(static_cast<u16>(code), &reader, nullptr), LatexCharTable[code - FirstFixedTextChar])
+    EXPECT_EQ(CharToLatex(static_cast<u16>(code), &reader, nullptr).Text(), LatexCharTable[code - FirstFixedTextChar])
         << std::hex << code;
   }
   for (int package = 0; package < PackageCount; ++package)
@@ -366,9 +393,9 @@ TEST(Utf8TextTest, EncodesByLength) {
       {0xFFFD, "\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(std::string(Utf8Text(static_cast<u16>(c.code))), c.expected) << std::hex << c.code;
+    EXPECT_EQ(std::string(Utf8Text(static_cast<u16>(c.code)).Text()), c.expected) << std::hex << c.code;
   }
-  EXPECT_EQ(std::string(SingleByteText(0xB5)), "\xB5");
+  EXPECT_EQ(std::string(SingleByteText(0xB5).Text()), "\xB5");
 }
 
 TEST(UseGraphicsPackageTest, SucceedsOnlyForTheGraphicsStyle) {
@@ -509,7 +536,7 @@ TEST(FixedTextPackagesTest, LatexsymSymbolsMarkThePackage) {
     ResetSettings();
     EditSettings().LatexVersion = c.version;
     ThisRun().PackageFlags[PackageLatexsym] = c.flag;
-    EXPECT_STREQ(CharToLatex(0x563, &bound.reader, nullptr), c.text) << c.version;
+    EXPECT_STREQ(CharToLatex(0x563, &bound.reader, nullptr).Text(), c.text) << c.version;
     EXPECT_EQ(ThisRun().PackageFlags[PackageLatexsym], c.flagAfter) << c.version;
   }
 }

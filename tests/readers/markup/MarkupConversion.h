@@ -7,14 +7,14 @@
 #include "core/DocumentReader.h"
 #include "tests/readers/wordperfect/WpConversion.h"
 
-using MarkupFactory = std::unique_ptr<DocumentReader> (*)();
+using MarkupFactory = std::unique_ptr<DocumentReader> (*)(const FormatInfo&);
 
 inline WpConverted ConvertMarkup(MarkupFactory factory, const std::string& bytes, const WpRunOptions& options = {},
                                  const std::function<void()>& afterFirstPass = nullptr) {
   // The program registers the code pages of the web at start-up, after its own tables.
   static const bool codePages = (InitCharsetTables(), RegisterCodePageTables(), true);
   (void)codePages;
-  std::unique_ptr<DocumentReader> reader = factory();
+  std::unique_ptr<DocumentReader> reader = factory(FormatInfo());
   return ConvertWithReader(*reader, bytes, options, afterFirstPass);
 }
 

@@ -16,23 +16,26 @@ namespace {
 
 class StandInWordReader : public DocumentReader {
  public:
-  explicit StandInWordReader(OleArchive& archive) : archive_(&archive) {}
+  // The version of the record the reader was made for, as the Word reader takes it, and the open
+  // archive.
+  StandInWordReader(u16 version, OleArchive& archive) : version_(version), archive_(&archive) {}
   int ConvertFirstPass() override {
     int error = 0;
     // The archive gives the document's other streams.
     const bool table = archive_ != nullptr && OleOpenDirByName(*archive_, "ObjectPool", &error).has_value();
-    std::fprintf(TextStream, "word version %x, %llu bytes, object pool %s", ThisRun().DetectedFormat.version,
+    std::fprintf(TextStream, "word version %x, %llu bytes, object pool %s", version_,
                  static_cast<unsigned long long>(Input.Size()), table ? "reached" : "missing");
     FinishFirstPass();
     return 1;
   }
 
  private:
+  u16 version_;
   OleArchive* archive_;
 };
 
-std::unique_ptr<DocumentReader> CreateStandIn(OleArchive& archive) {
-  return std::make_unique<StandInWordReader>(archive);
+std::unique_ptr<DocumentReader> CreateStandIn(OleArchive& archive, const FormatInfo& record) {
+  return std::make_unique<StandInWordReader>(record.version, archive);
 }
 
 TEST(OleStreamReaderTest, WordDocumentGoesToTheWordReaderWithTheArchive) {

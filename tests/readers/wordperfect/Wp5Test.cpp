@@ -345,8 +345,8 @@ TEST(Wp5CodeTableTest, RowsFollowTheCodes) {
 
 TEST(Wp5RegistrationTest, BothReadersAreRegistered) {
   RegisterWordPerfectReaders();
-  std::unique_ptr<DocumentReader> plain = CreateReader("WP5.x");
-  std::unique_ptr<DocumentReader> eastern = CreateReader("WP5.FarEast");
+  std::unique_ptr<DocumentReader> plain = CreateReader("WP5.x", FormatInfo());
+  std::unique_ptr<DocumentReader> eastern = CreateReader("WP5.FarEast", FormatInfo());
   EXPECT_NE(dynamic_cast<Wp5Reader*>(plain.get()), nullptr);
   EXPECT_NE(dynamic_cast<Wp5FarEastReader*>(eastern.get()), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "text/HtmlEntities.h"
+#include "text/NamedEntities.h"
 
 #include <algorithm>
 #include <array>

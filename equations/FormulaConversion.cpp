@@ -1,4 +1,4 @@
-#include "equations/WpFormula.h"
+#include "equations/FormulaConversion.h"
 
 #include <algorithm>
 #include <charconv>

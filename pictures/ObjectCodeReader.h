@@ -1,5 +1,6 @@
 #pragma once
-// The WordPerfect readers as the pictures and the formulas see them. A WordPerfect document is a
+// A reader whose text is a walk of coded objects (the WordPerfect readers), as the pictures and the
+// formulas see it. A WordPerfect document is a
 // walk of coded objects, and one object can be converted alone at a position: the text that a
 // WordPerfect picture carries is stepped over object by object by a reader of its own. A box keeps
 // its caption in the input, which only the reader can convert: the picture inclusion and the
@@ -10,7 +11,7 @@
 
 struct BoxDescriptor;
 
-class WpObjectReader : public DocumentReader {
+class ObjectCodeReader : public DocumentReader {
  public:
   // Each service answers true when the reader gives it; the base gives none.
   //
