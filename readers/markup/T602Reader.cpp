@@ -210,7 +210,7 @@ void T602Reader::ContinueRun(ByteView& source) {
     source.Skip(end - start);
     CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
     if (end == limit || bytes[end] < 0x80 || bytes[end] == SoftReturnByte) return;
-    CharacterStr(*this, CharToLatex(source.U8(), this, InputCharset));
+    CharacterStr(*this, CharToLatex(source.U8(), this, InputCharset).Text());
   }
 }
 
