@@ -1,8 +1,7 @@
 #pragma once
 // A reader whose text is a walk of coded objects (the WordPerfect readers), as the pictures and the
-// formulas see it. A WordPerfect document is a
-// walk of coded objects, and one object can be converted alone at a position: the text that a
-// WordPerfect picture carries is stepped over object by object by a reader of its own. A box keeps
+// formulas see it. One object can be converted alone at a position: the text that a WordPerfect
+// picture carries is stepped over object by object by a reader of its own. A box keeps
 // its caption in the input, which only the reader can convert: the picture inclusion and the
 // formula placement ask for it where the float wants it. None of it costs the walk a virtual call:
 // the readers dispatch their own objects.

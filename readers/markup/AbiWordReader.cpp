@@ -104,16 +104,13 @@ bool NumberedListStyle(std::string_view style) {
   return false;
 }
 
-// The pages a header or footer holds, as HeaderFooter takes them.
-constexpr int AllPages = 1, OddPages = 2, EvenPages = 4, FirstPage = 8, LastPage = 16;
-
 // The pages of a header or footer section by its type ("header", "footer-even", "header-first",
 // "footer-last").
 int OccurrenceOf(std::string_view type) {
-  if (type.ends_with("-even")) return EvenPages;
-  if (type.ends_with("-first")) return FirstPage;
-  if (type.ends_with("-last")) return LastPage;
-  return AllPages;
+  if (type.ends_with("-even")) return OccurrenceEven;
+  if (type.ends_with("-first")) return OccurrenceFirst;
+  if (type.ends_with("-last")) return OccurrenceLast;
+  return OccurrenceAll;
 }
 
 // A length of the props ("2in", "5.1cm", "40mm") in millimetres; negative when there is none.
@@ -503,8 +500,8 @@ void AbiWordReader::AbiWordHeaderFooter(bool header, int occurrence) {
   // "header" holds the pages no other header claims: after a "header-even" it takes the odd
   // pages alone, or it would replace that one everywhere.
   bool& evenPlaced = evenPlaced_[header ? 0 : 1];
-  if (occurrence == EvenPages) evenPlaced = true;
-  else if (occurrence == AllPages && evenPlaced) occurrence = OddPages;
+  if (occurrence == OccurrenceEven) evenPlaced = true;
+  else if (occurrence == OccurrenceAll && evenPlaced) occurrence = OccurrenceOdd;
   {
     HeaderFooterText text(*this, header ? HeaderA : FooterA, occurrence);
     RunTo(ActSection, 1);
