@@ -145,6 +145,7 @@ void OpenOutput() {
       }
       return;
     }
+    ThisRun().ReplacesOutput = true;
   }
   SignalsHeld held;
   ThisRun().OutputFile =
@@ -198,8 +199,7 @@ void CompleteOutput() {
   if (!ThisRun().OutputWorkName.IsEmpty()) {
     // A file system without access modes refuses fchmod; the document is complete all the same.
     static_cast<void>(fchmod(fileno(output), OutputMode()));
-    // The old output is replaced only by a document that has reached the disk.
-    written = std::fflush(output) == 0 && fsync(fileno(output)) == 0;
+    written = std::fflush(output) == 0 && (!ThisRun().ReplacesOutput || fsync(fileno(output)) == 0);
   }
   written = CloseWritten(output) && written;
   if (!written) ExitProgram(ExitDeviceFull);

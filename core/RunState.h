@@ -42,6 +42,10 @@ struct RunState {
   // The private file the output is written to until it is complete and takes the output's place;
   // empty when the output goes straight to its stream (standard output, a device) or is not open.
   DynString OutputWorkName;
+  // An output file stood under the target's name when the run began: the work file reaches the disk
+  // before it takes that file's place, so that a crash leaves the old document rather than an empty
+  // one. A new name has nothing to keep, and a batch of small documents is spared a flush each.
+  bool ReplacesOutput = false;
 
   FILE* StrFile = nullptr;
   FILE* TblFile = nullptr;
