@@ -1,5 +1,6 @@
-// What a newcomer reads beside the program, held to what the program says of itself: the manual
-// page to the switches of "varnelle --help".
+// What a newcomer reads beside the program, held to what the program says of itself: the README's
+// table of input formats to the readers "varnelle -v" lists, the manual page to the switches of
+// "varnelle --help".
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,6 +27,55 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+// The readers of the version listing: "  modules:(WORD,OLE Stream,...)".
+std::vector<std::string> ReaderNames() {
+  const std::string listing = ProgramOutput({"-v"});
+  const std::string opening = "modules:(";
+  std::size_t start = listing.find(opening);
+  std::size_t end = listing.find(')', start);
+  EXPECT_NE(start, std::string::npos) << listing;
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::vector<std::string> names;
+  std::istringstream list(listing.substr(start + opening.size(), end - start - opening.size()));
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+// The cells of the column headed "reader" in the first table below the heading, one a line.
+std::string ReaderColumn(const std::string& markdown, const std::string& heading) {
+  std::string cells;
+  bool below = false;
+  int column = -1;
+  for (const std::string& line : Lines(markdown)) {
+    if (line.rfind("#", 0) == 0) {
+      below = line == heading;
+      continue;
+    }
+    if (!below || line.rfind("|", 0) != 0) {
+      if (column >= 0) break;
+      continue;
+    }
+    std::vector<std::string> row;
+    std::istringstream split(line.substr(1));
+    for (std::string cell; std::getline(split, cell, '|');) row.push_back(cell);
+    if (column < 0) {
+      for (std::size_t i = 0; i < row.size(); ++i)
+        if (row[i] == " reader ") column = static_cast<int>(i);
+      if (column < 0) break;
+    } else if (static_cast<std::size_t>(column) < row.size()) {
+      cells += row[column] + "\n";
+    }
+  }
+  return cells;
+}
+
+TEST(ReadmeTest, FormatTableHasARowForEveryReader) {
+  const std::string readers = ReaderColumn(SourceFile("README.md"), "## Input formats");
+  ASSERT_FALSE(readers.empty()) << "README.md has no table with a column \"reader\" under \"## Input formats\"";
+  for (const std::string& name : ReaderNames())
+    EXPECT_NE(readers.find(" `" + name + "` "), std::string::npos) << "the reader " << name << " has no row";
 }
 
 // The first switch of every entry of the help text: the lines that begin with three blanks and "-"
