@@ -45,10 +45,43 @@ std::size_t NumberLength(std::string_view text) {
   return i;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double ExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal (sign, digits, fraction, no exponent) whose digits make an integer a double holds
+// exactly, divided by an exact power of ten: one rounding, so the same double as from_chars gives,
+// at a fraction of its cost. Drawings are made of such numbers. False for any other text.
+bool PlainDecimal(std::string_view text, double& value) {
+  // Past 63 characters the slow path cuts the text as strtod's buffer does.
+  if (text.size() > 63) return false;
+  std::size_t i = text.front() == '-' || text.front() == '+' ? 1 : 0;
+  u64 digits = 0;
+  int count = 0;
+  int fraction = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && fraction < 0) {
+      fraction = 0;
+      continue;
+    }
+    if (!IsDigit(c) || count == 19) return false;
+    digits = digits * 10 + static_cast<u64>(c - '0');
+    if (digits != 0) ++count;
+    if (fraction >= 0) ++fraction;
+  }
+  // Nineteen digits fit the integer; a double holds it exactly up to 2^53.
+  if (digits > u64{1} << 53 || fraction >= static_cast<int>(std::size(ExactTens))) return false;
+  value = fraction > 0 ? static_cast<double>(digits) / ExactTens[fraction] : static_cast<double>(digits);
+  if (text.front() == '-') value = -value;
+  return true;
+}
+
 // The number of the given length, converted without locale and without reading past it, as strtod
 // reads its first 63 characters. Values beyond a float become the largest float of their sign: a
 // figure cannot use them, and infinities would make every box and transform after them useless.
 float ConvertNumber(std::string_view text) {
+  if (double plain = 0; PlainDecimal(text, plain)) return static_cast<float>(plain);
   char buffer[64];
   text = text.substr(0, sizeof buffer - 1);
   // from_chars rounds as strtod does, without its locale and its arbitrary precision; it takes no
