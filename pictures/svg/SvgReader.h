@@ -131,7 +131,6 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // A property of the element: its style attribute, then the class rules of its classes, then its
   // presentation attribute.
   bool SvgProperty(std::string_view name, std::string_view& value) const;
-  bool SvgLengthProperty(std::string_view name, float& value) const;
   // A length attribute; false, the value untouched, when absent or unreadable.
   bool SvgFloatAttribute(std::string_view name, float& value) const;
   // The element's transform, when it has one.
