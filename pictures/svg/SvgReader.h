@@ -249,6 +249,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Text: the run placed where the pen stands, which moves on by its width.
   void FlushSvgTextRun(SvgTextState& text);
   void AddSvgCharacter(SvgTextState& text, u16 code, bool blank);
+  // One character into the run: those the text font has wait in the state's plain characters.
+  void PutSvgCharacter(SvgTextState& text, u16 code);
+  // Adds the waiting plain characters to the run.
+  void FlushSvgPlainText(SvgTextState& text);
   // The position (x, y, dx, dy) and the anchor of a text or tspan; a move ends the run.
   void SvgTextPosition(SvgTextState& text);
   // The font and colour of a text or tspan into the paint state.
