@@ -192,10 +192,10 @@ void MarkupReaderBase::ReadTag(bool upper) {
     std::size_t length = 0;
     while (length < rest.size() && rest[length] != '>' && rest[length] != '/' && !IsWhite(rest[length])) ++length;
     const std::size_t kept = std::min(length, MaxMarkupName - std::min(TokenText.size(), MaxMarkupName));
-    for (std::size_t i = 0; i < kept; ++i) {
-      const char byte = static_cast<char>(rest[i]);
-      TokenText += upper ? Upper(byte) : byte;
-    }
+    const std::size_t named = TokenText.size();
+    TokenText.append(reinterpret_cast<const char*>(rest.data()), kept);
+    if (upper)
+      for (std::size_t i = named; i < TokenText.size(); ++i) TokenText[i] = Upper(TokenText[i]);
     bytes.Seek(start + length);
     c = MarkupChar();
   }
@@ -326,11 +326,7 @@ void MarkupReaderBase::ReadByteAttributes() {
       if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
       break;
     }
-    if (TagAttributes.size() < MaxAttributes) {
-      MarkupAttribute& pair = TagAttributes.emplace_back();
-      pair.key = key;
-      pair.value = value;
-    }
+    if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back({std::string(key), std::string(value)});
     if (ended || c < 0) break;
   }
   bytes.Seek(at);
