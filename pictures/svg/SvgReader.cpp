@@ -303,9 +303,9 @@ void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
     fill->SetFromState(state);
     // A fill whose definition comes later takes its colour when the drawing is finished.
     std::string_view value;
-    if (SvgProperty("fill", value) && ParseSvgPaint(state.FillForeground, value) == SvgPaint::Reference &&
-        FindSvgDefinition(SvgReferenceId(value)) == nullptr && !SvgReferenceId(value).empty())
-      AddPendingReference(SvgReferenceId(value), fill);
+    if (SvgProperty("fill", value))
+      if (const std::string_view id = SvgReferenceId(value); !id.empty() && FindSvgDefinition(id) == nullptr)
+        AddPendingReference(id, fill);
   }
 }
 
