@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "charsets/CharsetConverter.h"
 #include "text/TextCharset.h"
@@ -191,10 +192,10 @@ void MarkupReaderBase::ReadTag(bool upper) {
     std::size_t length = 0;
     while (length < rest.size() && rest[length] != '>' && rest[length] != '/' && !IsWhite(rest[length])) ++length;
     const std::size_t kept = std::min(length, MaxMarkupName - std::min(TokenText.size(), MaxMarkupName));
-    for (std::size_t i = 0; i < kept; ++i) {
-      const char byte = static_cast<char>(rest[i]);
-      TokenText += upper ? Upper(byte) : byte;
-    }
+    const std::size_t named = TokenText.size();
+    TokenText.append(reinterpret_cast<const char*>(rest.data()), kept);
+    if (upper)
+      for (std::size_t i = named; i < TokenText.size(); ++i) TokenText[i] = Upper(TokenText[i]);
     bytes.Seek(start + length);
     c = MarkupChar();
   }
@@ -231,6 +232,10 @@ void MarkupReaderBase::ReadTag(bool upper) {
 }
 
 void MarkupReaderBase::ReadAttributes() {
+  if (!IsUtf16(CharReader.Encoding())) {
+    ReadByteAttributes();
+    return;
+  }
   i32 c = MarkupChar();
   for (;;) {
     while (IsWhite(c)) c = MarkupChar();
@@ -249,21 +254,9 @@ void MarkupReaderBase::ReadAttributes() {
       while (IsWhite(c)) c = MarkupChar();
       if (c == '"' || c == '\'') {
         const i32 quote = c;
-        if (IsUtf16(CharReader.Encoding())) {
-          for (c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar()) {
-            if (c == 0) break;
-            Append(pair.value, c, MaxAttributeValue);
-          }
-        } else {
-          // The value's bytes at once, up to its quote or a NUL byte (a props value holds dozens).
-          ByteView& bytes = CharReader.Bytes();
-          const u64 start = bytes.Position();
-          const std::span<const u8> rest = bytes.Bytes().subspan(static_cast<std::size_t>(start));
-          std::size_t length = 0;
-          while (length < rest.size() && rest[length] != quote && rest[length] != 0) ++length;
-          pair.value.append(reinterpret_cast<const char*>(rest.data()), std::min(length, MaxAttributeValue));
-          bytes.Seek(start + length);
-          c = MarkupChar();
+        for (c = MarkupChar(); c >= 0 && c != quote; c = MarkupChar()) {
+          if (c == 0) break;
+          Append(pair.value, c, MaxAttributeValue);
         }
         if (c == 0) ended = true;
         c = c < 0 ? c : MarkupChar();
@@ -280,6 +273,63 @@ void MarkupReaderBase::ReadAttributes() {
     if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back(std::move(pair));
     if (ended || c < 0) return;
   }
+}
+
+// The same over single bytes, which stand where they are read: a key and a value are found first
+// and copied once, rather than character by character (a drawing's tags hold little else).
+void MarkupReaderBase::ReadByteAttributes() {
+  ByteView& bytes = CharReader.Bytes();
+  const std::span<const u8> input = bytes.Bytes();
+  std::size_t at = static_cast<std::size_t>(bytes.Position());
+  const auto next = [&]() -> i32 { return at < input.size() ? input[at++] : -1; };
+  // Where the character c just read stands (the end for -1).
+  const auto placeOf = [&](i32 c) { return c < 0 ? at : at - 1; };
+  const auto text = [&](std::size_t from, std::size_t to, std::size_t limit) {
+    return std::string_view(reinterpret_cast<const char*>(input.data()) + from, std::min(to - from, limit));
+  };
+  i32 c = next();
+  for (;;) {
+    while (IsWhite(c)) c = next();
+    if (c < 0 || c == '>') break;
+    // A key runs to '=', '>' or white space; "nowrap align=center" is two attributes.
+    const std::size_t keyStart = placeOf(c);
+    while (c > 0 && c != '=' && c != '>' && !IsWhite(c)) c = next();
+    if (c <= 0) break;  // a key cut off by the end or a NUL byte is dropped, and the tag ends
+    const std::string_view key = text(keyStart, placeOf(c), MaxMarkupName);
+    while (IsWhite(c)) c = next();
+    bool ended = false;
+    std::string_view value;
+    if (c == '=') {
+      c = next();
+      while (IsWhite(c)) c = next();
+      if (c == '"' || c == '\'') {
+        // Up to the quote or a NUL byte (a props value holds dozens).
+        const std::size_t start = at;
+        const void* stop = std::memchr(input.data() + start, c, input.size() - start);
+        const std::size_t end = stop != nullptr ? static_cast<std::size_t>(static_cast<const u8*>(stop) - input.data())
+                                                : input.size();
+        const void* nul = std::memchr(input.data() + start, 0, end - start);
+        at = nul != nullptr ? static_cast<std::size_t>(static_cast<const u8*>(nul) - input.data()) : end;
+        value = text(start, at, MaxAttributeValue);
+        c = next();
+        if (c == 0) ended = true;
+        c = c < 0 ? c : next();
+      } else {
+        const std::size_t start = placeOf(c);
+        while (c > 0 && c != '>' && !IsWhite(c)) c = next();
+        value = text(start, placeOf(c), MaxAttributeValue);
+        if (c == 0) ended = true;
+      }
+    }
+    if (c == '>') ended = true;
+    if (key == "/" && value.empty() && c == '>') {
+      if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
+      break;
+    }
+    if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back({std::string(key), std::string(value)});
+    if (ended || c < 0) break;
+  }
+  bytes.Seek(at);
 }
 
 void MarkupReaderBase::ReadComment() {

@@ -141,6 +141,7 @@ class MarkupReaderBase {
   void Append(std::string& text, i32 c, std::size_t limit);
   void ReadTag(bool upper);
   void ReadAttributes();
+  void ReadByteAttributes();
   void ReadComment();
   // Reads a CDATA section, or the next piece of one that continued is true for.
   void ReadCData(bool continued);

@@ -22,17 +22,35 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The length of the number at the start of the text: sign, digits, fraction, exponent; 0 when none.
-std::size_t NumberLength(std::string_view text) {
+// The number at the start of the text: sign, digits, fraction, exponent. A plain decimal (no
+// exponent) keeps its digits as an integer while they fit one, and how many stand after the point.
+struct ScannedNumber {
+  std::size_t length = 0;  // 0 when no number stands there
+  u64 digits = 0;
+  int significant = 0;
+  int fraction = 0;
+  bool plain = true;
+};
+
+ScannedNumber ScanNumber(std::string_view text) {
+  ScannedNumber number;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   std::size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  const auto take = [&number](char c) {
+    if (number.significant == 19) {
+      number.plain = false;  // past what the integer holds
+      return;
+    }
+    number.digits = number.digits * 10 + static_cast<u64>(c - '0');
+    if (number.digits != 0) ++number.significant;
+  };
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) take(text[i]);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits, ++number.fraction) take(text[i]);
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return number;
   // An exponent only when digits follow: "1em" is a number and its unit.
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
@@ -40,15 +58,35 @@ std::size_t NumberLength(std::string_view text) {
     if (j < text.size() && IsDigit(text[j])) {
       while (j < text.size() && IsDigit(text[j])) ++j;
       i = j;
+      number.plain = false;
     }
   }
-  return i;
+  number.length = i;
+  return number;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double ExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal whose digits make an integer a double holds exactly (up to 2^53), divided by an
+// exact power of ten: one rounding, so the same double as from_chars gives, at a fraction of its
+// cost. Drawings are made of such numbers. False for any other; past 63 characters the slow path
+// cuts the text as strtod's buffer does.
+bool PlainDecimal(std::string_view text, const ScannedNumber& number, double& value) {
+  if (!number.plain || text.size() > 63 || number.digits > u64{1} << 53 ||
+      number.fraction >= static_cast<int>(std::size(ExactTens)))
+    return false;
+  value = static_cast<double>(number.digits) / ExactTens[number.fraction];
+  if (text.front() == '-') value = -value;
+  return true;
 }
 
 // The number of the given length, converted without locale and without reading past it, as strtod
 // reads its first 63 characters. Values beyond a float become the largest float of their sign: a
 // figure cannot use them, and infinities would make every box and transform after them useless.
-float ConvertNumber(std::string_view text) {
+float ConvertNumber(std::string_view text, const ScannedNumber& number) {
+  if (double plain = 0; PlainDecimal(text, number, plain)) return static_cast<float>(plain);
   char buffer[64];
   text = text.substr(0, sizeof buffer - 1);
   // from_chars rounds as strtod does, without its locale and its arbitrary precision; it takes no
@@ -110,7 +148,8 @@ double SvgTransform::LengthScale() const { return std::sqrt(std::fabs(a * d - b 
 bool ParseSvgNumber(std::string_view& cursor, float& value) {
   std::string_view text = cursor;
   SkipBlanks(text);
-  const std::size_t length = NumberLength(text);
+  const ScannedNumber number = ScanNumber(text);
+  const std::size_t length = number.length;
   if (length == 0) {
     if (text.starts_with("nan")) {
       value = std::nanf("");
@@ -121,7 +160,7 @@ bool ParseSvgNumber(std::string_view& cursor, float& value) {
     value = 0.0f;
     return false;
   }
-  value = ConvertNumber(text.substr(0, length));
+  value = ConvertNumber(text.substr(0, length), number);
   cursor = text.substr(length);
   SkipBlanks(cursor);
   return true;

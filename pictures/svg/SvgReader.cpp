@@ -38,6 +38,10 @@ constexpr SvgElementRow SvgElements[] = {
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 // The properties of SvgPaintValues, in its order.
+enum PaintProperty : u8 {
+  FillProperty, StrokeProperty, FillRuleProperty, FillOpacityProperty, StrokeOpacityProperty, OpacityProperty,
+  StrokeWidthProperty, LineCapProperty, LineJoinProperty, FontSizeProperty, FontWeightProperty, FontStyleProperty,
+};
 constexpr std::string_view PaintProperties[] = {
     "fill",         "stroke",         "fill-rule",       "fill-opacity", "stroke-opacity", "opacity",
     "stroke-width", "stroke-linecap", "stroke-linejoin", "font-size",    "font-weight",    "font-style",
@@ -199,14 +203,6 @@ const std::vector<const SvgDeclarations*>& SvgReader::ElementClassRules() const 
   return classRules_;
 }
 
-bool SvgReader::SvgLengthProperty(std::string_view name, float& value) const {
-  std::string_view text;
-  float read = 0;
-  if (!SvgProperty(name, text) || !ParseSvgLength(text, read)) return false;
-  value = read;
-  return true;
-}
-
 bool SvgReader::SvgFloatAttribute(std::string_view name, float& value) const {
   const std::string* text = SvgAttribute(name);
   float read = 0;
@@ -227,11 +223,9 @@ bool SvgReader::ElementTransform(SvgTransform& transform) {
 
 namespace {
 
-// A paint property into a colour and the style that switches it on or off; a reference takes the
+// A paint value into a colour and the style that switches it on or off; a reference takes the
 // colour of its definition when that is known already.
-void ApplyPaint(SvgReader& reader, std::string_view name, RgbColour& colour, u8& style) {
-  std::string_view value;
-  if (!reader.SvgProperty(name, value)) return;
+void ApplyPaint(SvgReader& reader, std::string_view value, RgbColour& colour, u8& style) {
   RgbColour read;
   switch (ParseSvgPaint(read, value)) {
     case SvgPaint::Colour:
@@ -253,27 +247,33 @@ void ApplyPaint(SvgReader& reader, std::string_view name, RgbColour& colour, u8&
 }  // namespace
 
 void SvgReader::ApplySvgPaint(PsState& state, SvgOpacity& opacity) {
-  ApplyPaint(*this, "fill", state.FillForeground, state.FillStyle);
-  ApplyPaint(*this, "stroke", state.PenColour, state.LineStyle);
+  // Every property from one look at the element's paint, rather than a lookup by name each.
+  const SvgPaintValues& paint = ElementPaint();
   std::string_view value;
-  if (SvgProperty("fill-rule", value)) state.EvenOdd = value.find("evenodd") != std::string_view::npos;
+  const auto given = [&paint, &value](PaintProperty property) {
+    if ((paint.Found & (1u << property)) == 0) return false;
+    value = paint.Values[property];
+    return true;
+  };
+  if (given(FillProperty)) ApplyPaint(*this, value, state.FillForeground, state.FillStyle);
+  if (given(StrokeProperty)) ApplyPaint(*this, value, state.PenColour, state.LineStyle);
+  if (given(FillRuleProperty)) state.EvenOdd = value.find("evenodd") != std::string_view::npos;
   float alpha = 1;
-  if (SvgProperty("fill-opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Fill = alpha;
-  if (SvgProperty("stroke-opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Stroke = alpha;
-  if (SvgProperty("opacity", value) && ParseSvgOpacity(value, alpha)) opacity.Group *= alpha;
+  if (given(FillOpacityProperty) && ParseSvgOpacity(value, alpha)) opacity.Fill = alpha;
+  if (given(StrokeOpacityProperty) && ParseSvgOpacity(value, alpha)) opacity.Stroke = alpha;
+  if (given(OpacityProperty) && ParseSvgOpacity(value, alpha)) opacity.Group *= alpha;
   float width = 0;
-  if (SvgLengthProperty("stroke-width", width) && width >= 0) state.LineWidth = width;
-  if (SvgProperty("stroke-linecap", value) && SvgLineCap(value) >= 0) state.LineCap = static_cast<u8>(SvgLineCap(value));
-  if (SvgProperty("stroke-linejoin", value) && SvgLineJoin(value) >= 0)
-    state.LineJoin = static_cast<u8>(SvgLineJoin(value));
+  if (given(StrokeWidthProperty) && ParseSvgLength(value, width) && width >= 0) state.LineWidth = width;
+  if (given(LineCapProperty) && SvgLineCap(value) >= 0) state.LineCap = static_cast<u8>(SvgLineCap(value));
+  if (given(LineJoinProperty) && SvgLineJoin(value) >= 0) state.LineJoin = static_cast<u8>(SvgLineJoin(value));
   float size = 0;
-  if (SvgLengthProperty("font-size", size) && size > 0) state.FontSize = size / 2.66f;
-  if (SvgProperty("font-weight", value)) {
+  if (given(FontSizeProperty) && ParseSvgLength(value, size) && size > 0) state.FontSize = size / 2.66f;
+  if (given(FontWeightProperty)) {
     float weight = 400;
     const bool bold = value == "bold" || value == "bolder" || (ParseSvgNumber(value, weight) && weight >= 600);
     state.FontWeight = bold ? 700 : 400;
   }
-  if (SvgProperty("font-style", value)) state.Italic = value == "italic" || value == "oblique";
+  if (given(FontStyleProperty)) state.Italic = value == "italic" || value == "oblique";
 }
 
 namespace {
@@ -303,9 +303,9 @@ void SvgReader::ApplySvgPaint(LineAttributes* line, FillAttributes* fill) {
     fill->SetFromState(state);
     // A fill whose definition comes later takes its colour when the drawing is finished.
     std::string_view value;
-    if (SvgProperty("fill", value) && ParseSvgPaint(state.FillForeground, value) == SvgPaint::Reference &&
-        FindSvgDefinition(SvgReferenceId(value)) == nullptr && !SvgReferenceId(value).empty())
-      AddPendingReference(SvgReferenceId(value), fill);
+    if (SvgProperty("fill", value))
+      if (const std::string_view id = SvgReferenceId(value); !id.empty() && FindSvgDefinition(id) == nullptr)
+        AddPendingReference(id, fill);
   }
 }
 

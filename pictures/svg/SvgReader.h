@@ -131,7 +131,6 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // A property of the element: its style attribute, then the class rules of its classes, then its
   // presentation attribute.
   bool SvgProperty(std::string_view name, std::string_view& value) const;
-  bool SvgLengthProperty(std::string_view name, float& value) const;
   // A length attribute; false, the value untouched, when absent or unreadable.
   bool SvgFloatAttribute(std::string_view name, float& value) const;
   // The element's transform, when it has one.
@@ -250,6 +249,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Text: the run placed where the pen stands, which moves on by its width.
   void FlushSvgTextRun(SvgTextState& text);
   void AddSvgCharacter(SvgTextState& text, u16 code, bool blank);
+  // One character into the run: those the text font has wait in the state's plain characters.
+  void PutSvgCharacter(SvgTextState& text, u16 code);
+  // Adds the waiting plain characters to the run.
+  void FlushSvgPlainText(SvgTextState& text);
   // The position (x, y, dx, dy) and the anchor of a text or tspan; a move ends the run.
   void SvgTextPosition(SvgTextState& text);
   // The font and colour of a text or tspan into the paint state.

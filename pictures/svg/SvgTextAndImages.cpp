@@ -47,9 +47,19 @@ struct SvgTextState {
   int anchor = 0;        // text-anchor: 0 start, 1 middle, 2 end
   SvgTransform transform;
   bool transformed = false;
+  // Characters that the text font shows as single bytes, waiting to join the run at once: a run
+  // grows by one piece rather than one a character.
+  std::string plain;
 };
 
+void SvgReader::FlushSvgPlainText(SvgTextState& text) {
+  if (text.plain.empty() || text.run == nullptr) return;
+  text.run->AddTimesText(text.plain.c_str(), PaintState);
+  text.plain.clear();
+}
+
 void SvgReader::FlushSvgTextRun(SvgTextState& text) {
+  FlushSvgPlainText(text);
   TextContainer* run = text.run;
   text.run = nullptr;
   if (run == nullptr) return;
@@ -88,9 +98,20 @@ void SvgReader::AddSvgCharacter(SvgTextState& text, u16 code, bool blank) {
     text.run = new (std::nothrow) TextContainer;
     if (text.run == nullptr) return;
   }
-  if (text.pendingBlank) CharToPsText(*text.run, ' ', PsCodeTable, SymbolCodeTable, *this, PaintState);
+  if (text.pendingBlank) PutSvgCharacter(text, ' ');
   text.pendingBlank = false;
   text.started = true;
+  PutSvgCharacter(text, code);
+}
+
+void SvgReader::PutSvgCharacter(SvgTextState& text, u16 code) {
+  // What CharToPsText makes of a character the text font has, a backslash escaped.
+  if (const u16 byte = PsCodeTable != nullptr ? PsCodeTable->ConvertCode(code) : 0; byte != 0 && byte < 0x100) {
+    if (byte == '\\') text.plain += '\\';
+    text.plain += static_cast<char>(byte);
+    return;
+  }
+  FlushSvgPlainText(text);
   CharToPsText(*text.run, code, PsCodeTable, SymbolCodeTable, *this, PaintState);
 }
 

@@ -62,6 +62,11 @@ TEST(SvgAttributesTest, NumbersAsStrtod) {
       "1e-310", "4.9e-324", "2.2250738585072011e-308", "3.4028235e38", "3.4028236e38", "1.0000000596046448",
       "1.00000005960464477539062500001", "16777217", "9007199254740993", longDigits, longFraction, cutExponent,
       "-" + longDigits, "1" + std::string(70, '0') + "e-60",
+      // Plain decimals: at the edges of the integers a double holds, of the exact powers of ten, of
+      // the cut, and halfway between floats through a double.
+      "9007199254740992", "9007199254740993.0", "900719925474099.25", "1234567890123456789", "0.1234567890123456789",
+      "0.0000000000000000000001", "0.00000000000000000000001", "-0.000", "123.4560000000000000000",
+      "0" + std::string(61, '0') + "1", "0" + std::string(62, '0') + "1", "1.00000005960464477", "0.3000000119209290",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
