@@ -22,11 +22,6 @@
 
 namespace {
 
-void PutBoth(Wp5Reader& reader, const char* text) {
-  std::fputs(text, reader.TableStream);
-  PutText(reader, text);
-}
-
 // The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
 // soft ones become blanks.
 void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
@@ -163,32 +158,15 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!%s", name);
     return;
   }
-  reader.LineEndCode = 's';
-  if (reader.LineState == LineStatus::AfterCentring) {
-    PutBoth(reader, "%");
-    NewLine(reader);
-  } else if (reader.LineState == LineStatus::HasText) {
-    NewLine(reader);
-  }
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  // The sectioning attributes are removed for the header's text, and come back with the rest.
-  NestedText header(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  if (reader.CurrentScript >= ScriptCyrillic && reader.CurrentScript <= ScriptArabic) reader.CurrentScript = ScriptLatin;
-  DynString closing;
-  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
-  PutText(reader, closing.Text());
-  HeaderFooter(reader, kind, occurrence);
-  reader.LineEnvelope = Envelope::NestedLine;
-  NewLine(reader);
-  AttrStackInit(reader.Attributes);
-  reader.NestingMode = Nesting::Text;
-  reader.LineEnvelope = Envelope::Plain;
-  reader.LineState = LineStatus::AfterNested;
+  HeaderFooterText header(reader, kind, occurrence,
+                          {.lines = HeaderLines::Uncounted,
+                           .centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                           .script = HeaderFooterText::ScriptInside::Latin});
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8) {
     reader.HandleWp5Object();
     return true;
   });
-  CloseHeaderFooterLines(reader, header, HeaderLines::Uncounted);
+  header.Close();
   reader.Describe("%s", name);
 }
 

@@ -24,11 +24,6 @@
 
 namespace {
 
-void PutBoth(Wp6Reader& reader, const char* text) {
-  std::fputs(text, reader.TableStream);
-  PutText(reader, text);
-}
-
 // Reports the group unless its fields were all there; true when they were.
 bool FieldsFit(Wp6Reader& r, const ByteView& data) {
   if (!data.Failed()) return true;
@@ -285,26 +280,11 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
     ReportResourceLoop(r, position);
     return;
   }
-  r.LineEndCode = 's';
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState == LineStatus::HasText) {
-    NewLine(r);
-  }
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  NestedText header(r, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  if (r.CurrentScript >= ScriptCyrillic && r.CurrentScript <= ScriptArabic) r.CurrentScript = ScriptLatin;
-  AttrStackInit(r.Attributes);
-  HeaderFooter(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3]);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  AttrStackInit(r.Attributes);
-  r.NestingMode = Nesting::Text;
-  r.LineEnvelope = Envelope::Plain;
-  r.LineState = LineStatus::AfterNested;
+  HeaderFooterText header(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3],
+                          {.centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                           .script = HeaderFooterText::ScriptInside::Latin});
   if (text) ConvertWp6Text(r, text->start, text->end);
-  CloseHeaderFooterLines(r, header, HeaderLines::Counted);
+  header.Close();
   r.Describe("%s", Names[kind]);
 }
 
