@@ -2,6 +2,7 @@
 
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/LineActions.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 
@@ -36,11 +37,7 @@ bool HeaderFooterText::StepsOutOf(Envelope envelope) {
 HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurrence, const Options& options)
     : reader_(reader), options_(options), scope_(EndLineBefore(reader, options), Keeps(options)) {
   if (options.layout == Layout::InLine) {
-    if (StepsOutOf(reader.LineEnvelope)) {
-      reader.LineEnvelope = Envelope::NestedLine;
-      NewLine(reader);
-      reader.LineEnvelope = Envelope::Plain;
-    }
+    if (StepsOutOf(reader.LineEnvelope)) OpenNestedLines(reader);
     HeaderFooter(reader, kind, occurrence);
     reader.NestingMode = Nesting::Text;
     reader.LineState = LineStatus::AfterNested;
@@ -52,11 +49,8 @@ HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurre
     reader.CurrentScript = ScriptLatin;
   AttrStackInit(reader.Attributes);
   HeaderFooter(reader, kind, occurrence);
-  reader.LineEnvelope = Envelope::NestedLine;
-  NewLine(reader);
+  OpenNestedLines(reader);
   reader.NestingMode = Nesting::Text;
-  reader.LineEnvelope = Envelope::Plain;
-  reader.LineState = LineStatus::AfterNested;
 }
 
 void HeaderFooterText::Close() {
@@ -80,11 +74,7 @@ void HeaderFooterText::CloseInLine() {
     reader_.LineEnvelope = Envelope::Plain;
     NewLine(reader_);
   }
-  if (StepsOutOf(scope_.OuterEnvelope())) {
-    reader_.LineEndCode = 's';
-    reader_.LineEnvelope = Envelope::NestedEnd;
-    NewLine(reader_);
-  }
+  if (StepsOutOf(scope_.OuterEnvelope())) CloseNestedLines(reader_);
   scope_.Leave();
   reader_.LineState = LineStatus::AfterNested;
 }
@@ -97,9 +87,7 @@ void HeaderFooterText::CloseOwnLines() {
   }
   if (options_.lines == HeaderLines::Counted) HeaderFooterEnded(reader_);
   PutText(reader_, "}");
-  reader_.LineEndCode = 's';
-  reader_.LineEnvelope = Envelope::NestedEnd;
-  NewLine(reader_);
+  CloseNestedLines(reader_);
   scope_.Leave();
   reader_.LineState = LineStatus::AfterNested;
 }
