@@ -156,7 +156,8 @@ void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, con
   ByteView equation = data.From(CaptionField + box.CaptionLength + EquationGap);
   const u16 length = equation.LE16();
   if (equation.Failed()) return;  // no room for an equation: nothing to write
-  r.NestingMode = Nesting::Scan;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   r.ObjectPosition = static_cast<u32>(InputOffset(equation));
   DynString formula;
   CollectWp5Equation(r, formula, std::min<i64>(InputEndOf(data), r.ObjectPosition + static_cast<i64>(length)));

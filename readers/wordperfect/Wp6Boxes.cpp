@@ -258,9 +258,9 @@ void ConvertTextBox(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box) {
   CloseNestedLines(r);
 }
 
-// The equation's text as the formula converter takes it.
+// The equation's text as the formula converter takes it; the caller's scan keeps the handlers from
+// writing it.
 void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
-  r.NestingMode = Nesting::Scan;
   WalkWp6Text(r, text.start, text.end, [&](u8 code) {
     if (code == 0) return false;
     if (code <= 0x20) {
@@ -310,6 +310,8 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   if (!text) return false;
   AttrStackInit(r.Attributes);
   DynString formula;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   CollectEquation(r, *text, formula);
   const bool repaired = ConvertWpFormula(r, formula);
   if (formula.IsEmpty()) return false;

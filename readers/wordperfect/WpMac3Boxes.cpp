@@ -151,7 +151,8 @@ void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, 
   ByteView equation = data.From(box.CaptionPosition - data.Origin() + box.CaptionLength);
   const u16 length = equation.BE16();
   if (equation.Failed()) return;
-  r.NestingMode = Nesting::Scan;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   r.ObjectPosition = static_cast<u32>(CursorOf(equation));
   DynString formula;
   CollectWpMac3Equation(
