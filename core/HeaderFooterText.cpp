@@ -2,67 +2,62 @@
 
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
+#include "core/LineActions.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 
-namespace {
-
-constexpr unsigned OwnLinesKeeps = NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript;
-constexpr unsigned InLineKeeps = NestedText::EmptyAttributes | NestedText::KeepEnvelope | NestedText::KeepScript;
-
-}  // namespace
-
-DocumentReader& HeaderFooterText::EndLineBefore(DocumentReader& reader, Layout layout) {
-  if (layout == Layout::OwnLines) reader.LineEndCode = 's';
+DocumentReader& HeaderFooterText::EndLineBefore(DocumentReader& reader, const Options& options) {
+  const bool ownLines = options.layout == Layout::OwnLines;
+  if (ownLines) reader.LineEndCode = 's';
   // In the line, the attributes close in the line that goes on.
   else AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   if (reader.LineState == LineStatus::AfterCentring) {
+    if (ownLines && options.centredLineEnd == CentredLineEnd::StructuralLine) std::fputc('%', reader.TableStream);
     PutText(reader, "%");
     NewLine(reader);
   } else if (reader.LineState == LineStatus::HasText) {
     NewLine(reader);
   }
-  if (layout == Layout::OwnLines) AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  else reader.LineEndCode = 's';
+  if (!ownLines) reader.LineEndCode = 's';
+  else if (options.outerAttributes == OuterAttributes::Closed) AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   return reader;
+}
+
+unsigned HeaderFooterText::Keeps(const Options& options) {
+  if (options.layout == Layout::InLine)
+    return NestedText::EmptyAttributes | NestedText::KeepEnvelope | NestedText::KeepScript;
+  const unsigned keeps = NestedText::KeepAttributes | NestedText::KeepEnvelope;
+  return options.script == ScriptInside::Carried ? keeps : keeps | NestedText::KeepScript;
 }
 
 bool HeaderFooterText::StepsOutOf(Envelope envelope) {
   return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow;
 }
 
-HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurrence, Layout layout)
-    : reader_(reader),
-      layout_(layout),
-      scope_(EndLineBefore(reader, layout), layout == Layout::OwnLines ? OwnLinesKeeps : InLineKeeps) {
-  if (layout == Layout::InLine) {
-    if (StepsOutOf(reader.LineEnvelope)) {
-      reader.LineEnvelope = Envelope::NestedLine;
-      NewLine(reader);
-      reader.LineEnvelope = Envelope::Plain;
-    }
+HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurrence, const Options& options)
+    : reader_(reader), options_(options), scope_(EndLineBefore(reader, options), Keeps(options)) {
+  if (options.layout == Layout::InLine) {
+    if (StepsOutOf(reader.LineEnvelope)) OpenNestedLines(reader);
     HeaderFooter(reader, kind, occurrence);
     reader.NestingMode = Nesting::Text;
     reader.LineState = LineStatus::AfterNested;
     return;
   }
-  DynString closing;
-  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
-  PutText(reader, closing.Text());
-  HeaderFooter(reader, kind, occurrence);
-  reader.LineEnvelope = Envelope::NestedLine;
-  NewLine(reader);
+  // The header is set on every page, where no script switch of the text around it holds.
+  if (options.script == ScriptInside::Latin && reader.CurrentScript >= ScriptCyrillic &&
+      reader.CurrentScript <= ScriptArabic)
+    reader.CurrentScript = ScriptLatin;
   AttrStackInit(reader.Attributes);
+  HeaderFooter(reader, kind, occurrence);
+  OpenNestedLines(reader);
   reader.NestingMode = Nesting::Text;
-  reader.LineEnvelope = Envelope::Plain;
-  reader.LineState = LineStatus::AfterNested;
 }
 
 void HeaderFooterText::Close() {
   if (closed_) return;
   closed_ = true;
-  if (layout_ == Layout::InLine) CloseInLine();
-  else CloseHeaderFooterLines(reader_, scope_, HeaderLines::Counted);
+  if (options_.layout == Layout::InLine) CloseInLine();
+  else CloseOwnLines();
 }
 
 void HeaderFooterText::CloseInLine() {
@@ -79,26 +74,20 @@ void HeaderFooterText::CloseInLine() {
     reader_.LineEnvelope = Envelope::Plain;
     NewLine(reader_);
   }
-  if (StepsOutOf(scope_.OuterEnvelope())) {
-    reader_.LineEndCode = 's';
-    reader_.LineEnvelope = Envelope::NestedEnd;
-    NewLine(reader_);
-  }
+  if (StepsOutOf(scope_.OuterEnvelope())) CloseNestedLines(reader_);
   scope_.Leave();
   reader_.LineState = LineStatus::AfterNested;
 }
 
-void CloseHeaderFooterLines(DocumentReader& reader, NestedText& scope, HeaderLines lines) {
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState == LineStatus::HasText) {
-    reader.LineEndCode = 's';
-    NewLine(reader);
+void HeaderFooterText::CloseOwnLines() {
+  AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
+  if (reader_.LineState == LineStatus::HasText) {
+    reader_.LineEndCode = 's';
+    NewLine(reader_);
   }
-  if (lines == HeaderLines::Counted) HeaderFooterEnded(reader);
-  PutText(reader, "}");
-  reader.LineEndCode = 's';
-  reader.LineEnvelope = Envelope::NestedEnd;
-  NewLine(reader);
-  scope.Leave();
-  reader.LineState = LineStatus::AfterNested;
+  if (options_.lines == HeaderLines::Counted) HeaderFooterEnded(reader_);
+  PutText(reader_, "}");
+  CloseNestedLines(reader_);
+  scope_.Leave();
+  reader_.LineState = LineStatus::AfterNested;
 }

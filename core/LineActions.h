@@ -5,6 +5,9 @@
 // LineEndCode, NestingMode) is core's: the markup and office readers, the pictures and the
 // equations assign none of it (tools/check_layering.py). Inline: a reader's per-character paths
 // use some of them.
+#include <cstdio>
+
+#include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
 #include "core/TableFile.h"
 
@@ -29,3 +32,54 @@ inline void EndLineBeforeBlock(DocumentReader& reader) {
   if (reader.LineState == LineStatus::HasText) NewLine(reader);
   reader.LineEnvelope = Envelope::Plain;
 }
+
+// A nested text set on lines of its own (a header, a box's text): the line its opening stands on
+// ends as the nested text's first, and the text's own lines begin after it in no envelope.
+inline void OpenNestedLines(DocumentReader& reader) {
+  reader.LineEnvelope = Envelope::NestedLine;
+  NewLine(reader);
+  reader.LineEnvelope = Envelope::Plain;
+  reader.LineState = LineStatus::AfterNested;
+}
+
+// The text of a box set on lines of its own ends: the attributes it opened close, and a line it left
+// holding text ends outside whatever envelope a code of the text opened.
+inline void EndBoxTextLines(DocumentReader& reader) {
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  reader.LineEnvelope = Envelope::Plain;
+  if (reader.LineState == LineStatus::HasText) NewLine(reader);
+}
+
+// A nested text set on lines of its own closes: the line its closing stands on ends as its last.
+inline void CloseNestedLines(DocumentReader& reader) {
+  reader.LineEnvelope = Envelope::NestedEnd;
+  NewLine(reader);
+}
+
+// Behind a nested text whose lines were closed, the text around goes on after a nested one.
+inline void ResumeAfterNestedLines(DocumentReader& reader) {
+  if (reader.LineEnvelope == Envelope::NestedEnd) reader.LineState = LineStatus::AfterNested;
+}
+
+// A line of a comment kept as LaTeX comment lines ends: a structural line of its own, counted, which
+// leaves the state of the line the comment interrupted (its tabs, what stands on it) as it was.
+inline void EndCommentLine(DocumentReader& reader) {
+  reader.LineEndCode = 's';
+  WriteLineRecord(reader);
+  putc_unlocked('\n', reader.TextStream);
+  ++reader.LineCount;
+  WriteAttrRecord(reader);
+}
+
+// Behind a comment, given the line state before it: the text of a line that held some goes on in
+// the next line, which then ends as a table row's content does (no blank parts it from what
+// follows); any other line is empty. Gives whether the text goes on.
+inline bool ResumeAfterComment(DocumentReader& reader, LineStatus before) {
+  const bool goesOn = before == LineStatus::HasText || before == LineStatus::InTableRow;
+  reader.LineState = goesOn ? LineStatus::InTableRow : LineStatus::Empty;
+  return goesOn;
+}
+
+// A table's rows and cells, and what ends the table, are written in the table's own envelope,
+// whatever a line of a cell left behind.
+inline void ReturnToTableRow(DocumentReader& reader) { reader.LineEnvelope = Envelope::TableRow; }

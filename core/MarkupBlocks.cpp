@@ -1,3 +1,4 @@
+#include "core/LineActions.h"
 #include "core/MarkupBlocks.h"
 
 #include <cstdio>
@@ -46,8 +47,7 @@ void WriteCommentLines(DocumentReader& reader, std::string_view text) {
     }
     NewLine(reader);
   }
-  reader.LineState = lineState == LineStatus::HasText || lineState == LineStatus::InTableRow ? LineStatus::InTableRow
-                                                                                                : LineStatus::Empty;
+  ResumeAfterComment(reader, lineState);
   reader.Describe("Comment");
 }
 

@@ -84,3 +84,21 @@ class ScannedText {
   u64 start_ = 0;
   bool left_ = false;
 };
+
+// The nesting mode switched for a stretch of the text: one code handled in another mode than the
+// text around it (a tab in a caption taken only as keys, a label converted out of a caption's
+// scanned text), or a walk over fields in modes of its own. Leaving the scope, however the stretch
+// ends, puts back the mode that stood before. Inline: the walks switch it per code.
+class ModeSwitch {
+ public:
+  ModeSwitch(DocumentReader& reader, Nesting mode) : reader_(reader), mode_(reader.NestingMode) {
+    reader.NestingMode = mode;
+  }
+  ~ModeSwitch() { reader_.NestingMode = mode_; }
+  ModeSwitch(const ModeSwitch&) = delete;
+  ModeSwitch& operator=(const ModeSwitch&) = delete;
+
+ private:
+  DocumentReader& reader_;
+  Nesting mode_;
+};

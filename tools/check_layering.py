@@ -7,13 +7,15 @@ readers, whatever it links: the readers stand on core, and core learns of them o
 rows they register. The state of the output line (LineState, LineEnvelope, LineEndCode) and the
 nesting mode are core's: the markup and office readers, the pictures and the equations change them
 only through core's actions and scopes, never by assigning them (the WordPerfect readers, whose
-codes set them one by one, still may where no action fits). A file named for a document format
+codes set them one by one, still may where no action fits). Every header and footer goes through
+core's HeaderFooterText: no reader opens or ends one by hand. A file named for a document format
 lives in the folder of the reader that converts it: what two families of readers share is named
 for what it is, not for one of them.
 
     tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
                                      from core into a reader's folder, every assignment of the line
-                                     state where it is core's alone, and every file named for a
+                                     state where it is core's alone, every header or footer a
+                                     reader opens or ends by hand, and every file named for a
                                      document format outside its reader's folder; exit 1 if any.
                                      ROOT is the source tree (default: the one this script is in)
 """
@@ -31,6 +33,8 @@ READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and t
 # comparison).
 LINE_STATE_KEPT_OUT = (("readers", "markup"), ("readers", "office"), ("pictures",), ("equations",))
 LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode)\s*[|&+-]?=(?!=)")
+# A call of the handlers that open and end a header or footer, which HeaderFooterText makes.
+HEADER_BY_HAND = re.compile(r"(?<![\w.>:])(HeaderFooter|HeaderFooterEnded)\s*\(")
 # The document formats by the words that open a file's name, each with its reader's folder. Picture
 # formats are no document readers' (pictures/, images/): WPG's "Wpg" is not WordPerfect's "Wp".
 FORMAT_FOLDERS = [
@@ -98,6 +102,18 @@ def line_state_assignments(relative, text):
     return problems
 
 
+def headers_by_hand(relative, text):
+    """Where a reader's file opens or ends a header or footer without HeaderFooterText."""
+    if relative.parts[0] not in READER_FOLDERS:
+        return []
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        found = HEADER_BY_HAND.search(line.split("//")[0])
+        if found:
+            problems.append(f"{relative}:{number}: calls {found.group(1)}, which only HeaderFooterText does")
+    return problems
+
+
 def misplaced_format(relative):
     """The reader's folder of the format the file is named for, when the file lies outside it."""
     if relative.stem in NOT_FORMATS:
@@ -127,6 +143,7 @@ def main():
         permitted = allowed(including, links)
         text = source.read_text(errors="replace")
         problems.extend(line_state_assignments(relative, text))
+        problems.extend(headers_by_hand(relative, text))
         for header in INCLUDE.findall(text):
             included = owner(pathlib.Path(header), folders)
             if relative.parts[0] == CORE and pathlib.Path(header).parts[0] in READER_FOLDERS:

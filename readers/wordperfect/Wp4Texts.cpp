@@ -74,20 +74,6 @@ i64 ConvertUpTo(Wp4Reader& r, i64 from, i64 to, u8 closing) {
 // Behind the closing code at `at`, or the end of the input.
 i64 Behind(const Wp4Reader& r, i64 at) { return std::min(at + 1, r.InputEnd()); }
 
-void PutBoth(Wp4Reader& r, const char* text) {
-  std::fputs(text, r.TableStream);
-  PutText(r, text);
-}
-
-// Ends a line of a comment: the line is a structural one of its own.
-void EndCommentLine(Wp4Reader& r) {
-  r.LineEndCode = 's';
-  WriteLineRecord(r);
-  PutText(r, "\n");
-  ++r.LineCount;
-  WriteAttrRecord(r);
-}
-
 // 4.x makes an endnote whose package the user refused a footnote itself, so that the preamble needs
 // no substitute for \endnote.
 NoteKind Wp4NoteKind(bool endnote) {
@@ -153,11 +139,9 @@ void Wp4Comment(Wp4Reader& r, WpObject& object) {
   object.logLength = static_cast<u16>(std::min<i64>(object.end - start + 1, 0xFFFF));
   EndCommentLine(r);
   comment.Leave();
-  const bool inText = savedState == LineStatus::HasText || savedState == LineStatus::InTableRow;
   // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
   // the blank that followed the comment in the document.
-  if (inText) PutText(r, "{}");
-  r.LineState = inText ? LineStatus::InTableRow : LineStatus::Empty;
+  if (ResumeAfterComment(r, savedState)) PutText(r, "{}");
   r.Describe("Comment");
 }
 
@@ -244,26 +228,16 @@ void Wp4HeaderFooter(Wp4Reader& r, WpObject& object) {
     return;
   }
 
-  r.LineEndCode = 's';
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState == LineStatus::HasText) {
-    NewLine(r);
-  }
-  NestedText text(r, NestedText::EmptyAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  HeaderFooter(r, newDefinition & 3, newDefinition >> 2);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  r.LineEnvelope = Envelope::Plain;
-  r.NestingMode = Nesting::Text;
-  r.LineState = LineStatus::AfterNested;
+  HeaderFooterText text(r, newDefinition & 3, newDefinition >> 2,
+                        {.lines = HeaderLines::Uncounted,
+                         .centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                         .outerAttributes = HeaderFooterText::OuterAttributes::LeftOpen});
   WalkWp4Text(r, textStart, textEnd, [&r](u8 code) {
     if (code == 0xFF || code == 0xD1) return false;
     r.HandleWp4Object();
     return true;
   });
-  CloseHeaderFooterLines(r, text, HeaderLines::Uncounted);
+  text.Close();
   r.Describe("%s", name);
 }
 

@@ -12,6 +12,7 @@
 #include "core/LineActions.h"
 #include "core/Messages.h"
 #include "pictures/Pictures.h"
+#include "core/NestedText.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
@@ -108,9 +109,8 @@ void ConvertCaptionText(Wp5Reader& r, i64 position, u16 length) {
     if (code == 0x0A) code = 0x0D;
     r.ObjectCode = code;
     if (IsLabel(r, code)) {
-      r.NestingMode = Nesting::Scan;
+      const ModeSwitch scanned(r, Nesting::Scan);
       r.HandleWp5Object();
-      r.NestingMode = Nesting::Text;
       return true;
     }
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) ++words;
@@ -127,9 +127,8 @@ bool ConvertCaptionLabel(Wp5Reader& r, i64 position, u16 length) {
       r.HandleWp5Object();
       return true;
     }
-    r.NestingMode = Nesting::Text;
+    const ModeSwitch converted(r, Nesting::Text);
     r.HandleWp5Object();
-    r.NestingMode = Nesting::Scan;
     found = true;
     return false;
   });
@@ -157,7 +156,8 @@ void ConvertEquation(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, con
   ByteView equation = data.From(CaptionField + box.CaptionLength + EquationGap);
   const u16 length = equation.LE16();
   if (equation.Failed()) return;  // no room for an equation: nothing to write
-  r.NestingMode = Nesting::Scan;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   r.ObjectPosition = static_cast<u32>(InputOffset(equation));
   DynString formula;
   CollectWp5Equation(r, formula, std::min<i64>(InputEndOf(data), r.ObjectPosition + static_cast<i64>(length)));
@@ -189,17 +189,12 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
   }
   if (r.LineState == LineStatus::HasText) NewLine(r);
   const u8 wantsCaption = BeginFloatBox(r, box);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  r.LineState = LineStatus::AfterNested;
-  r.LineEnvelope = Envelope::Plain;
+  OpenNestedLines(r);
   WalkText(r, textStart, InputEndOf(data), [&r](u8) {
     r.HandleWp5Object();
     return true;
   });
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  r.LineEnvelope = Envelope::Plain;
-  if (r.LineState == LineStatus::HasText) NewLine(r);
+  EndBoxTextLines(r);
   if (wantsCaption != 0) {
     WpSeek(r, box.CaptionPosition);
     Wp5Caption(r, box.CaptionLength);
@@ -207,8 +202,7 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
     WriteCaptionParagraph(r, box);
   }
   EndFloatBox(r, box);
-  r.LineEnvelope = Envelope::NestedEnd;
-  NewLine(r);
+  CloseNestedLines(r);
 }
 
 void ConvertPicture(Wp5Reader& r, const ByteView& data, BoxDescriptor& box, u8 content, const DynString& name) {
@@ -282,7 +276,7 @@ void Wp5Box(Wp5Reader& r, WpObject& object) {
     r.Describe("!%s", kind);
   }
 
-  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
+  ResumeAfterNestedLines(r);
   boxText.Leave();
 }
 

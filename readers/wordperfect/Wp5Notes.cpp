@@ -10,6 +10,7 @@
 #include "core/HeaderFooterText.h"
 #include "core/LineActions.h"
 #include "core/Messages.h"
+#include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -21,11 +22,6 @@
 #include "readers/wordperfect/Wp5Groups.h"
 
 namespace {
-
-void PutBoth(Wp5Reader& reader, const char* text) {
-  std::fputs(text, reader.TableStream);
-  PutText(reader, text);
-}
 
 // The text of a footnote or endnote: hard returns and hard pages break the line inside the note,
 // soft ones become blanks.
@@ -41,15 +37,6 @@ void ConvertNoteText(Wp5Reader& reader, i64 from, i64 to) {
     }
     return true;
   });
-}
-
-// Ends a line of a comment: the line is a structural one of its own.
-void EndCommentLine(Wp5Reader& reader) {
-  reader.LineEndCode = 's';
-  WriteLineRecord(reader);
-  PutText(reader, "\n");
-  ++reader.LineCount;
-  WriteAttrRecord(reader);
 }
 
 bool IsOverstrikeCharacter(u8 code) { return (code >= 0x20 && code <= 0x7F) || code == 0xA9 || code == 0xC0; }
@@ -135,11 +122,9 @@ void Wp5Comment(Wp5Reader& reader, WpObject& object) {
   });
   EndCommentLine(reader);
   comment.Leave();
-  const bool inText = savedState == LineStatus::HasText || savedState == LineStatus::InTableRow;
   // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
   // the blank that followed the comment in the document.
-  if (inText) PutText(reader, "{}");
-  reader.LineState = inText ? LineStatus::InTableRow : LineStatus::Empty;
+  if (ResumeAfterComment(reader, savedState)) PutText(reader, "{}");
   reader.Describe("Comment");
 }
 
@@ -163,32 +148,15 @@ void Wp5HeaderFooter(Wp5Reader& reader, WpObject& object) {
     reader.Describe("!%s", name);
     return;
   }
-  reader.LineEndCode = 's';
-  if (reader.LineState == LineStatus::AfterCentring) {
-    PutBoth(reader, "%");
-    NewLine(reader);
-  } else if (reader.LineState == LineStatus::HasText) {
-    NewLine(reader);
-  }
-  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  // The sectioning attributes are removed for the header's text, and come back with the rest.
-  NestedText header(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  if (reader.CurrentScript >= ScriptCyrillic && reader.CurrentScript <= ScriptArabic) reader.CurrentScript = ScriptLatin;
-  DynString closing;
-  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(reader.Attributes, code, closing);
-  PutText(reader, closing.Text());
-  HeaderFooter(reader, kind, occurrence);
-  reader.LineEnvelope = Envelope::NestedLine;
-  NewLine(reader);
-  AttrStackInit(reader.Attributes);
-  reader.NestingMode = Nesting::Text;
-  reader.LineEnvelope = Envelope::Plain;
-  reader.LineState = LineStatus::AfterNested;
+  HeaderFooterText header(reader, kind, occurrence,
+                          {.lines = HeaderLines::Uncounted,
+                           .centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                           .script = HeaderFooterText::ScriptInside::Latin});
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&reader](u8) {
     reader.HandleWp5Object();
     return true;
   });
-  CloseHeaderFooterLines(reader, header, HeaderLines::Uncounted);
+  header.Close();
   reader.Describe("%s", name);
 }
 
@@ -204,17 +172,14 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
     return;
   }
   // The attributes switch back to what they were, closing what the characters opened.
-  NestedText overstrike(reader, 0);
-  const Nesting savedMode = overstrike.OuterMode();
-  reader.NestingMode = Nesting::Keys;
+  NestedText overstrike(reader, 0, Nesting::Keys);
   const AttributeStack before = reader.Attributes;
   int characters = 0;
   WalkText(reader, InputOffset(fields), InputEndOf(fields), [&](u8 code) {
     if (code == 0xC3 || code == 0xC4) {
       // Attributes switch in the mode of the surrounding text.
-      reader.NestingMode = savedMode;
+      const ModeSwitch outer(reader, overstrike.OuterMode());
       reader.HandleWp5Object();
-      reader.NestingMode = Nesting::Keys;
     } else if (IsOverstrikeCharacter(code) && characters++ > 0) {
       AttrEmitOpens(reader.Attributes, reader.TextStream);
       reader.Attributes.mathStart = 0;
@@ -287,7 +252,7 @@ void Wp5Table(Wp5Reader& reader, WpObject& object) {
       const u8 subcode = reader.Input.U8();
       ended = subcode == 2;
       WpSeek(reader, at + 1);
-      if (reader.LineEnvelope != Envelope::TableRow) reader.LineEnvelope = Envelope::TableRow;
+      ReturnToTableRow(reader);
     }
     reader.ObjectCode = c;
     reader.HandleWp5Object();

@@ -9,6 +9,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "charsets/CharsetConverter.h"
 #include "core/Messages.h"
+#include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -270,8 +271,7 @@ void Wp5Reader::ReadWp5Prefix() {
 void Wp5Reader::Wp5DocumentSummary(u32 length) {
   const i64 start = ObjectPosition;
   const i64 end = std::min<i64>(start + length, inputEnd_);
-  const Nesting savedMode = NestingMode;
-  NestingMode = Nesting::Text;
+  const ModeSwitch summary(*this, Nesting::Text);
   AttrStackInit(Attributes);
   int field = 0, characters = 0, blanks = 0, flags = 0;
 
@@ -330,7 +330,6 @@ void Wp5Reader::Wp5DocumentSummary(u32 length) {
   if (characters > 0) CloseSummaryField(*this, field);
   if (TitleOpenWithoutMaketitle(flags)) WriteMaketitle(*this, flags);
   if (flags != 0) NewLine(*this);
-  NestingMode = savedMode;
 }
 
 void Wp5Reader::SizeWp5Object(WpObject& object) {

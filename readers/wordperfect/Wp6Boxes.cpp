@@ -17,6 +17,7 @@
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
+#include "core/NestedText.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -242,15 +243,10 @@ void ConvertTextBox(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box) {
   }
   StartOwnLines(r);
   const u8 wantsCaption = BeginFloatBox(r, box);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  r.LineState = LineStatus::AfterNested;
-  r.LineEnvelope = Envelope::Plain;
+  OpenNestedLines(r);
   r.NestingMode = Nesting::Text;
   ConvertWp6Text(r, text->start, text->end);
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  r.LineEnvelope = Envelope::Plain;
-  if (r.LineState == LineStatus::HasText) NewLine(r);
+  EndBoxTextLines(r);
   SetCaption(r, parts, box);
   if (wantsCaption != 0 && box.CaptionLength != 0) {
     WpSeek(r, box.CaptionPosition);
@@ -259,13 +255,12 @@ void ConvertTextBox(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box) {
     WriteCaptionParagraph(r, box);
   }
   EndFloatBox(r, box);
-  r.LineEnvelope = Envelope::NestedEnd;
-  NewLine(r);
+  CloseNestedLines(r);
 }
 
-// The equation's text as the formula converter takes it.
+// The equation's text as the formula converter takes it; the caller's scan keeps the handlers from
+// writing it.
 void CollectEquation(Wp6Reader& r, const Wp6Text& text, DynString& formula) {
-  r.NestingMode = Nesting::Scan;
   WalkWp6Text(r, text.start, text.end, [&](u8 code) {
     if (code == 0) return false;
     if (code <= 0x20) {
@@ -315,6 +310,8 @@ bool ConvertFormula(Wp6Reader& r, const BoxParts& parts, BoxDescriptor& box, con
   if (!text) return false;
   AttrStackInit(r.Attributes);
   DynString formula;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   CollectEquation(r, *text, formula);
   const bool repaired = ConvertWpFormula(r, formula);
   if (formula.IsEmpty()) return false;
@@ -375,9 +372,10 @@ void ConvertCaptionText(Wp6Reader& r, i64 position, u16 length) {
     // Line breaks, and the tabs and indents that a caption's lines may hold, which would open
     // environments inside the caption's argument, become blanks once the caption has a word.
     if (code == 0xD0 || code == 0xE0) {
-      r.NestingMode = Nesting::Keys;
-      r.HandleWp6Object();
-      r.NestingMode = Nesting::Text;
+      {
+        const ModeSwitch keys(r, Nesting::Keys);
+        r.HandleWp6Object();
+      }
       if (words > 0) PutText(r, " ");
       return true;
     }
@@ -386,9 +384,8 @@ void ConvertCaptionText(Wp6Reader& r, i64 position, u16 length) {
     if (code == 0xB9 || code == 0xCC || code == 0xCF) code = 0x80;
     r.ObjectCode = code;
     if (IsLabel(r, code)) {
-      r.NestingMode = Nesting::Scan;
+      const ModeSwitch scanned(r, Nesting::Scan);
       r.HandleWp6Object();
-      r.NestingMode = Nesting::Text;
       return true;
     }
     if (IsAsciiAlnum(code)) ++words;
@@ -405,9 +402,8 @@ bool ConvertCaptionLabel(Wp6Reader& r, i64 position, u16 length) {
       r.HandleWp6Object();
       return true;
     }
-    r.NestingMode = Nesting::Text;
+    const ModeSwitch converted(r, Nesting::Text);
     r.HandleWp6Object();
-    r.NestingMode = Nesting::Scan;
     found = true;
     return false;
   });
@@ -522,7 +518,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
   } else if (content == BoxHoldsEquation && parts.contents) {
     formulaWritten = ConvertFormula(r, parts, box, boxText);
   }
-  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
+  ResumeAfterNestedLines(r);
   boxText.Leave();
   // A box whose contents were refused as corrupted stays named so.
   if (std::strcmp(r.ObjectDescription, "Corrupted!!") == 0) return;

@@ -119,7 +119,6 @@ void Wp6DefinitionMark(Wp6Reader& r, WpObject& object) {
   switch (kind) {
     case 0:
       PutText(r, "\\tableofcontents");
-      r.LineEndCode = 's';
       NewLine(r);
       r.Describe("Def Mark:ToC");
       break;

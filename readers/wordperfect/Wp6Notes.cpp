@@ -12,6 +12,7 @@
 #include "core/HeaderFooterText.h"
 #include "core/LineActions.h"
 #include "core/Messages.h"
+#include "core/NestedText.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -23,11 +24,6 @@
 #include "readers/wordperfect/Wp6Groups.h"
 
 namespace {
-
-void PutBoth(Wp6Reader& reader, const char* text) {
-  std::fputs(text, reader.TableStream);
-  PutText(reader, text);
-}
 
 // Reports the group unless its fields were all there; true when they were.
 bool FieldsFit(Wp6Reader& r, const ByteView& data) {
@@ -47,15 +43,6 @@ std::optional<Wp6Text> TextOfResource(Wp6Reader& r, u16 n, bool cutAllowed) {
 
 // A resource whose text is already being converted: the document's texts form a loop.
 void ReportResourceLoop(Wp6Reader& r, i64 position) { ReportCorruptedWp6Group(r, position); }
-
-// Ends a line of a comment: the line is a structural one of its own.
-void EndCommentLine(Wp6Reader& reader) {
-  reader.LineEndCode = 's';
-  WriteLineRecord(reader);
-  PutText(reader, "\n");
-  ++reader.LineCount;
-  WriteAttrRecord(reader);
-}
 
 constexpr int MaxCommentLevel = 10;
 
@@ -127,10 +114,10 @@ void ConvertNoteText(Wp6Reader& r, const Wp6Text& text, bool endnote) {
       if (!skipping) PutText(r, code == 0xCF ? " " : " \\\\ ");
       ++r.ObjectPosition;
     } else if (code == 0xD0) {
-      const Nesting mode = r.NestingMode;
-      r.NestingMode = Nesting::Keys;
-      r.HandleWp6Object();
-      r.NestingMode = mode;
+      {
+        const ModeSwitch keys(r, Nesting::Keys);
+        r.HandleWp6Object();
+      }
       // A table's rows break the note's line like hard returns, its cells are blanks.
       if (!skipping && (subcode == 4 || subcode == 6 || subcode == 9 || subcode == 0x0B || subcode == 0x0D))
         PutText(r, " \\\\ ");
@@ -240,11 +227,9 @@ void Wp6CommentCode(Wp6Reader& r, WpObject& object) {
     if (r.ObjectDescription[0] == '\0') r.Describe("Comment");
     return;
   }
-  const bool inText = savedState == LineStatus::HasText || savedState == LineStatus::InTableRow;
   // The text goes on in the next line, where TeX drops the blanks at the start: the empty group keeps
   // the blank that followed the comment in the document.
-  if (inText) PutText(r, "{}");
-  r.LineState = inText ? LineStatus::InTableRow : LineStatus::Empty;
+  if (ResumeAfterComment(r, savedState)) PutText(r, "{}");
   r.Describe("Comment");
 }
 
@@ -285,26 +270,11 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
     ReportResourceLoop(r, position);
     return;
   }
-  r.LineEndCode = 's';
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState == LineStatus::HasText) {
-    NewLine(r);
-  }
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  NestedText header(r, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::KeepScript);
-  if (r.CurrentScript >= ScriptCyrillic && r.CurrentScript <= ScriptArabic) r.CurrentScript = ScriptLatin;
-  AttrStackInit(r.Attributes);
-  HeaderFooter(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3]);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  AttrStackInit(r.Attributes);
-  r.NestingMode = Nesting::Text;
-  r.LineEnvelope = Envelope::Plain;
-  r.LineState = LineStatus::AfterNested;
+  HeaderFooterText header(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3],
+                          {.centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                           .script = HeaderFooterText::ScriptInside::Latin});
   if (text) ConvertWp6Text(r, text->start, text->end);
-  CloseHeaderFooterLines(r, header, HeaderLines::Counted);
+  header.Close();
   r.Describe("%s", Names[kind]);
 }
 
@@ -412,16 +382,13 @@ void Wp6Table(Wp6Reader& r, WpObject& object) {
   WalkWp6Text(r, object.end, r.InputEnd(), [&](u8 code) {
     const u8 subcode = r.Input.Peek();
     ended = (code == 0xD0 && subcode >= 0x11 && subcode <= 0x13) || (code >= 0xBD && code <= 0xBF);
-    // Rows and cells (and what ends the table) are written in the table's own envelope, whatever a
-    // line of a cell left behind.
-    if ((code == 0xD0 || (code >= 0xBD && code <= 0xC6)) && r.LineEnvelope != Envelope::TableRow)
-      r.LineEnvelope = Envelope::TableRow;
+    if (code == 0xD0 || (code >= 0xBD && code <= 0xC6)) ReturnToTableRow(r);
     if (code == 0xE0) {
       // Tabs and indents inside a cell would open environments inside the table's row: a blank.
-      const Nesting mode = r.NestingMode;
-      r.NestingMode = Nesting::Keys;
-      r.HandleWp6Object();
-      r.NestingMode = mode;
+      {
+        const ModeSwitch keys(r, Nesting::Keys);
+        r.HandleWp6Object();
+      }
       PutText(r, " ");
       return true;
     }

@@ -10,6 +10,7 @@
 #include "core/AttributeStack.h"
 #include "core/Captions.h"
 #include "core/Floats.h"
+#include "core/LineActions.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
@@ -150,7 +151,8 @@ void ConvertEquation(WpMac3Reader& r, const ByteView& data, BoxDescriptor& box, 
   ByteView equation = data.From(box.CaptionPosition - data.Origin() + box.CaptionLength);
   const u16 length = equation.BE16();
   if (equation.Failed()) return;
-  r.NestingMode = Nesting::Scan;
+  // The equation's text is collected for the formula converter: the handlers write none of it.
+  const ScannedText collected(r);
   r.ObjectPosition = static_cast<u32>(CursorOf(equation));
   DynString formula;
   CollectWpMac3Equation(
@@ -215,7 +217,7 @@ void WpMac3Box(WpMac3Reader& r, WpObject& object) {
   } else {
     r.Describe("!%s", name);
   }
-  if (r.LineEnvelope == Envelope::NestedEnd) r.LineState = LineStatus::AfterNested;
+  ResumeAfterNestedLines(r);
   boxText.Leave();
 }
 
@@ -272,7 +274,7 @@ void WpMac3Table(WpMac3Reader& r, WpObject& object) {
   bool first = true;
   WalkWpMac3Text(r, object.end, r.InputEnd(), [&](u8 code) {
     const u8 subcode = code >= 0xD0 ? r.Input.Peek() : 0;
-    if (code == 0xDC) r.LineEnvelope = Envelope::TableRow;
+    if (code == 0xDC) ReturnToTableRow(r);
     if (first && !(code == 0xDC && subcode == 24)) TableRow(r, outer[0]);
     first = false;
     r.HandleWpMac3Object();

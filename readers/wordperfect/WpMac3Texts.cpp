@@ -22,11 +22,6 @@ namespace {
 i64 CursorOf(const ByteView& part) { return static_cast<i64>(part.Origin() + part.Position()); }
 i64 EndOf(const ByteView& part) { return static_cast<i64>(part.Origin() + part.Size()); }
 
-void PutBoth(WpMac3Reader& r, const char* text) {
-  std::fputs(text, r.TableStream);
-  PutText(r, text);
-}
-
 // A note's text: hard returns and hard pages break the line inside the note, soft ones are blanks.
 void ConvertNote(WpMac3Reader& r, WpObject& object, bool endnote) {
   const char* name = endnote ? "Endnote" : "Footnote";
@@ -116,31 +111,15 @@ void WpMac3HeaderFooter(WpMac3Reader& r, WpObject& object) {
     r.Describe("!%s", name);
     return;
   }
-  r.LineEndCode = 's';
-  if (r.LineState == LineStatus::AfterCentring) {
-    PutBoth(r, "%");
-    NewLine(r);
-  } else if (r.LineState == LineStatus::HasText) {
-    NewLine(r);
-  }
-  AttrCloseTo(r.Attributes, r.TextStream, 0);
-  // The sectioning attributes are removed for the header's text, and come back with the rest.
-  NestedText header(r, NestedText::KeepAttributes | NestedText::KeepEnvelope);
-  DynString closing;
-  for (int code = AttrPartTitle; code <= AttrGroup; ++code) AttrRemove(r.Attributes, code, closing);
-  PutText(r, closing.Text());
-  HeaderFooter(r, kind, Occurrences[occurrence & 3]);
-  r.LineEnvelope = Envelope::NestedLine;
-  NewLine(r);
-  AttrStackInit(r.Attributes);
-  r.NestingMode = Nesting::Text;
-  r.LineEnvelope = Envelope::Plain;
-  r.LineState = LineStatus::AfterNested;
+  HeaderFooterText header(r, kind, Occurrences[occurrence & 3],
+                          {.lines = HeaderLines::Uncounted,
+                           .centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
+                           .script = HeaderFooterText::ScriptInside::Carried});
   WalkWpMac3Text(r, CursorOf(data), EndOf(data), [&r](u8) {
     r.HandleWpMac3Object();
     return true;
   });
-  CloseHeaderFooterLines(r, header, HeaderLines::Uncounted);
+  header.Close();
   r.Describe("%s", name);
 }
 

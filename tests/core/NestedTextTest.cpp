@@ -1,5 +1,5 @@
-// The scopes of nested and scanned text: whatever way a walk leaves them, the mode it ran in and,
-// for a look ahead, the cursor come back as they stood.
+// The scopes of nested, scanned and switched text: whatever way a walk leaves them, the mode it ran
+// in and, for a look ahead, the cursor come back as they stood.
 #include "core/NestedText.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,26 @@ TEST(NestedTextTest, OwnModeFromTheStartAndTheOuterOneAfter) {
   }
   EXPECT_EQ(reader.NestingMode, Nesting::Text);
   EXPECT_EQ(reader.NestingDepth, 0);
+}
+
+// One code handled in keys mode inside the text; the handler returns from inside the scope when
+// the code ends the walk.
+bool HandleInKeys(DocumentReader& reader, u8 code) {
+  const ModeSwitch keys(reader, Nesting::Keys);
+  EXPECT_EQ(reader.NestingMode, Nesting::Keys);
+  if (code == 'x') return false;
+  reader.Describe("%c", code);
+  return true;
+}
+
+TEST(ModeSwitchTest, PutsBackTheModeOfTheTextAroundOnEveryWayOut) {
+  for (const Nesting outer : {Nesting::Text, Nesting::Scan, Nesting::Main}) {
+    BoundReader bound("ab x");
+    DocumentReader& reader = bound.reader;
+    reader.NestingMode = outer;
+    while (!reader.Input.AtEnd() && HandleInKeys(reader, reader.Input.U8())) EXPECT_EQ(reader.NestingMode, outer);
+    EXPECT_EQ(reader.NestingMode, outer);
+  }
 }
 
 }  // namespace
