@@ -285,19 +285,24 @@ ImageObj FindExternalImage(DocumentReader& reader, const DynString& pictureName)
   return picture;
 }
 
-void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
-                  const PictureSource& external) {
+// Marks the box as a picture's; false, with the box made inline, when pictures are switched off: the
+// caption stays, as the text the reader writes for a box without a float.
+bool ShowsPicture(BoxDescriptor& box) {
   box.ContentKind = BoxHoldsPicture;
-  if (ThisRun().ImageStyle == ImageStyleNone) {
-    // No pictures: the caption stays, as the text the reader writes for a box without a float.
-    box.Placement = BoxInline;
-    return;
-  }
-  const DynString pictureName = TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
+  if (ThisRun().ImageStyle != ImageStyleNone) return true;
+  box.Placement = BoxInline;
+  return false;
+}
 
-  EmbeddedDataBlocks blocks;
-  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
+// The file's name, or the next generated one where the document gives none.
+DynString PictureNameOf(const char* fileName) {
+  return TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
+}
 
+// Places the picture of the name, given what the WPG data of the box in the input gave (picture,
+// blocks), with external asked when that is nothing.
+void PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, BoxDescriptor& box, ImageObj picture,
+                         EmbeddedDataBlocks& blocks, const PictureSource& external) {
   const DynString base = EpsBaseName(reader, pictureName.Text());
   DynString name = ClaimPictureName(base, false);
   if (SafeStrCmp(name.Text(), base.Text()) != 0)
@@ -378,6 +383,17 @@ void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   if (box.Placement == BoxInline) MarkLineHoldsObject(reader);
 }
 
+// Places the picture of the file: the WPG data the box describes in the input, else what external
+// gives for the name.
+void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
+                  const PictureSource& external) {
+  if (!ShowsPicture(box)) return;
+  const DynString pictureName = PictureNameOf(fileName);
+  EmbeddedDataBlocks blocks;
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
+  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, external);
+}
+
 // Tries a few names: a file of someone else may stand under one.
 constexpr int NameAttempts = 8;
 
@@ -433,6 +449,19 @@ ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, c
 void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
   PlacePicture(reader, fileName, box, copies,
                [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
+}
+
+void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
+  if (!ShowsPicture(box)) return;
+  const DynString pictureName = PictureNameOf(fileName);
+  EmbeddedDataBlocks blocks;
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, WpgCopy::Never);
+  const bool wpgEnded = WpgEnded(reader);
+  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, [&reader, wpgEnded](const DynString& name) {
+    // The file was opened from the working directory, the first place of the search path.
+    const std::vector<DynString> paths = CandidatePaths(name.Text());
+    return paths.empty() ? ImageObj() : ReadRegisteredImage(reader, paths.front().Text(), wpgEnded);
+  });
 }
 
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {

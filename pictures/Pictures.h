@@ -30,6 +30,12 @@ class ImageObj;
 void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box,
                   WpgCopy copies = WpgCopy::AsAsked);
 
+// Puts the picture that is the reader's whole input, read from the file of that name, into the
+// reader's text as IncludeImage does the file (the box's WPG data is the input), reading it once:
+// WordPerfect graphics are decoded from the input, and only an input that holds none goes on to the
+// image-format registry.
+void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box);
+
 // A picture that a document carries as bytes (RTF's \pict data, AbiWord's <d>, a data URI, an
 // inline SVG drawing), and what the document says it is.
 struct PictureBytes {
