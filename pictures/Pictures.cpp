@@ -25,6 +25,7 @@
 #include "core/NestedConversion.h"
 #include "core/RunFiles.h"
 #include "images/ExifOrientation.h"
+#include "images/ImageFormats.h"
 #include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorText.h"
@@ -485,6 +486,27 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
   }
   Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(first.Text()).Text());
   return false;
+}
+
+ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynString& shown) {
+  if (Setting().ExtractImages > 0) {
+    shown = KeepPictureFile(picture);
+    if (!shown.IsEmpty()) return LoadImage(shown.Text());
+  }
+  shown = CandidateFile(picture, 0);
+  if (std::optional<ImageObj> read = LoadImageBytes(picture.bytes, ImageFileExtension(shown.Text())))
+    return *std::move(read);
+  NestedCopy copy;
+  FILE* stream = copy.Create(shown);
+  bool written = false;
+  if (stream != nullptr) {
+    written = std::fwrite(picture.bytes.Bytes().data(), 1, picture.bytes.Size(), stream) == picture.bytes.Size();
+    written = std::fclose(stream) == 0 && written;
+  }
+  if (written) return LoadImage(shown.Text());
+  Report(reader, _("\nError: Cannot create image file: \"%s\"."), shown.Text());
+  shown.Erase();
+  return ImageObj();
 }
 
 namespace {

@@ -55,6 +55,13 @@ struct PictureBytes {
 // name is free.
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box);
 
+// The picture of the bytes for a drawing that places it among its own objects (an SVG image
+// element) rather than as a figure: with -extract-images the bytes are kept as IncludePicture keeps
+// them and read from that file; otherwise they are read from memory where the loaders of the type
+// can, else from a file of the run. shown takes the name the picture goes by, its file's (made or
+// not); empty, with the error reported, when no file could be made where one was needed.
+ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynString& shown);
+
 // Converts the first block that gives a picture, from the last one back, into the picture's EPS
 // file (name may move on to a free one); the others are reported as lost and, with -extract-images,
 // kept as files of their own. The list is emptied. True when a block gave the picture.

@@ -272,8 +272,7 @@ void HtmlReader::HtmlImage() {
     IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
     return;
   }
-  const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
-  const std::string bytes = Base64Decode(data, Base64Strays::EndData).bytes;
+  const std::string bytes = DataUriBytes(*source, *row);
   if (!IncludeOwnPicture(bytes, row->extension, box)) IncludeImage(*this, "dummy", box);
 }
 
