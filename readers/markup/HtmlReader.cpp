@@ -190,14 +190,14 @@ void HtmlReader::TableTag(u8 subcode) {
   // The tabular has the first row's columns: further cells of a longer row join the last one.
   if (cellsInRow_ >= tableColumns_) {
     PutBlank();
-    TableFlags |= 4;
+    TableFlags |= CellIsOpen;
     return;
   }
   CellSpan span;
   span.columns = static_cast<u16>(std::min(ColumnSpanOf(Attribute("colspan")), tableColumns_ - cellsInRow_));
   cellsInRow_ += span.columns;
   TableCell(*this, span);
-  TableFlags |= 4;
+  TableFlags |= CellIsOpen;
 }
 
 namespace {
@@ -259,7 +259,7 @@ void HtmlReader::HtmlImage() {
       if (*end == '\0') {
         box.Width = number * PixelWidth;
       } else if (*end == '%') {
-        box.SizeMode = number > 0 ? 4 : 3;
+        box.SizeMode = number > 0 ? BoxWidthPercent : BoxTextWidth;
         box.Width = number;
       } else {
         box.Width = number;
