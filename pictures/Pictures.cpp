@@ -431,17 +431,22 @@ DynString KeepPictureFile(const PictureBytes& picture) {
   return copy.Keep(picture.extension + 1);
 }
 
+// Writes the bytes into a file of the run under the name, which goes with the copy; false when it
+// cannot be made or written.
+bool WriteRunFile(NestedCopy& copy, const DynString& name, const ByteView& bytes) {
+  FILE* stream = copy.Create(name);
+  if (stream == nullptr) return false;
+  const bool written = std::fwrite(bytes.Bytes().data(), 1, bytes.Size(), stream) == bytes.Size();
+  return std::fclose(stream) == 0 && written;
+}
+
 // The picture of its bytes, named as the file of them: from memory where the loaders can read it,
 // else from that file, written for the while.
 ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, const DynString& file,
                           const DynString& pictureName) {
   if (std::optional<ImageObj> read = ReadImageBytes(reader, picture.bytes, pictureName.Text())) return *std::move(read);
   NestedCopy copy;
-  FILE* stream = copy.Create(file);
-  if (stream == nullptr) return ImageObj();
-  const bool written =
-      std::fwrite(picture.bytes.Bytes().data(), 1, picture.bytes.Size(), stream) == picture.bytes.Size();
-  if (std::fclose(stream) != 0 || !written) return ImageObj();
+  if (!WriteRunFile(copy, file, picture.bytes)) return ImageObj();
   return FindExternalImage(reader, pictureName);
 }
 
@@ -497,13 +502,7 @@ ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynStr
   if (std::optional<ImageObj> read = LoadImageBytes(picture.bytes, ImageFileExtension(shown.Text())))
     return *std::move(read);
   NestedCopy copy;
-  FILE* stream = copy.Create(shown);
-  bool written = false;
-  if (stream != nullptr) {
-    written = std::fwrite(picture.bytes.Bytes().data(), 1, picture.bytes.Size(), stream) == picture.bytes.Size();
-    written = std::fclose(stream) == 0 && written;
-  }
-  if (written) return LoadImage(shown.Text());
+  if (WriteRunFile(copy, shown, picture.bytes)) return LoadImage(shown.Text());
   Report(reader, _("\nError: Cannot create image file: \"%s\"."), shown.Text());
   shown.Erase();
   return ImageObj();
