@@ -11,8 +11,9 @@ class DocumentReader;
 constexpr u8 BoxOwnPage = 1;  // on a page of its own
 constexpr u8 BoxInline = 2;   // in the text; any other value floats
 // Size mode.
-constexpr u8 BoxGivenWidth = 2;  // the width field, in millimetres (as are modes 0 and 1)
-constexpr u8 BoxTextWidth = 3;   // as wide as the text
+constexpr u8 BoxGivenWidth = 2;    // the width field, in millimetres (as are modes 0 and 1)
+constexpr u8 BoxTextWidth = 3;     // as wide as the text
+constexpr u8 BoxWidthPercent = 4;  // the width field, a percentage of the text width
 // Content kind.
 constexpr u8 BoxHoldsText = 1;
 constexpr u8 BoxHoldsPicture = 3;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "text/MarkupReaderBase.h"
 
 namespace {
 
@@ -65,4 +68,9 @@ Base64Decoded Base64Decode(std::string_view text, Base64Strays strays, const std
   if (count >= 2) bytes += static_cast<char>(values[0] << 2 | values[1] >> 4);
   if (count == 3) bytes += static_cast<char>(values[1] << 4 | values[2] >> 2);
   return decoded;
+}
+
+std::string DataUriBytes(std::string_view source, const DataUriRow& row) {
+  const std::string_view data = source.substr(std::min(source.size(), std::strlen(row.prefix) + 1));
+  return Base64Decode(data, Base64Strays::EndData).bytes;
 }

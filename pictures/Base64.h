@@ -9,6 +9,8 @@
 
 #include "utils/typedfs.h"
 
+struct DataUriRow;
+
 // The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
 // character 255.
 u8 Base64Value(char c);
@@ -34,3 +36,7 @@ struct Base64Decoded {
 // goes to report when it is given.
 Base64Decoded Base64Decode(std::string_view text, Base64Strays strays,
                            const std::function<void(char)>& report = nullptr);
+
+// The bytes of a data URI of the row (FindDataUri): its text after the row's prefix and the comma,
+// decoded as a data URI's.
+std::string DataUriBytes(std::string_view source, const DataUriRow& row);

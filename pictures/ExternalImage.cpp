@@ -43,7 +43,7 @@ ImageObj ReadLentWpg(DocumentReader& reader, MappedInput file, const char* fileN
   // The file is the user's own: it needs no extracted copy, and what the decoder leaves is named,
   // not cut out into more files.
   ImageObj picture = ReadWpgImage(reader, fileName, box, &blocks, WpgCopy::Never);
-  wpgEnded = std::strcmp(reader.ObjectDescription, "End WPG") == 0;
+  wpgEnded = WpgEnded(reader);
   for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
     if (block->Length == 0 || reader.MessageOut == nullptr || Setting().Verbosity < 0) continue;
     reader.progress.ProgressEnd();
@@ -55,28 +55,52 @@ ImageObj ReadLentWpg(DocumentReader& reader, MappedInput file, const char* fileN
 
 }  // namespace
 
-ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
-  MappedInput file;
-  if (fileName == nullptr) return ImageObj();
+namespace {
+
+// The file opened for reading and logged; false, with nothing logged, when it cannot be opened or
+// is no regular file (warned: a device or a pipe would never end).
+bool OpenPicture(DocumentReader& reader, const char* fileName, MappedInput& file) {
+  if (fileName == nullptr) return false;
   if (!file.OpenRegular(fileName)) {
     if (errno == ENODEV && reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader.progress.ProgressEnd();
       std::fprintf(reader.MessageOut, _("\nWarning: Picture %s is not a regular file and is not read."), fileName);
     }
-    return ImageObj();
+    return false;
   }
   LogOpening(reader, fileName);
-  bool wpgEnded = false;
-  ImageObj picture = ReadLentWpg(reader, std::move(file), fileName, wpgEnded);
-  if (!picture.IsEmpty()) return picture;
+  return true;
+}
+
+// The picture of a file whose WordPerfect graphics gave none, through the image-format registry.
+ImageObj ReadRegistered(DocumentReader& reader, const char* fileName, bool wpgEnded) {
   if (wpgEnded) {
     if (reader.MessageOut != nullptr) {
       reader.progress.ProgressEnd();
       std::fputs(_("\nWarning: Valid WPG file seems to be empty!"), reader.MessageOut);
     }
-    return picture;
+    return ImageObj();
   }
   return LoadImage(fileName);
+}
+
+}  // namespace
+
+bool WpgEnded(const DocumentReader& reader) { return std::strcmp(reader.ObjectDescription, "End WPG") == 0; }
+
+ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName) {
+  MappedInput file;
+  if (!OpenPicture(reader, fileName, file)) return ImageObj();
+  bool wpgEnded = false;
+  ImageObj picture = ReadLentWpg(reader, std::move(file), fileName, wpgEnded);
+  if (!picture.IsEmpty()) return picture;
+  return ReadRegistered(reader, fileName, wpgEnded);
+}
+
+ImageObj ReadRegisteredImage(DocumentReader& reader, const char* fileName, bool wpgEnded) {
+  MappedInput file;
+  if (!OpenPicture(reader, fileName, file)) return ImageObj();
+  return ReadRegistered(reader, fileName, wpgEnded);
 }
 
 std::optional<ImageObj> ReadImageBytes(DocumentReader& reader, ByteView bytes, const char* name) {

@@ -21,6 +21,14 @@ BoxDescriptor WholeFileBox(u64 size);
 // holds nothing stays empty (warned); any other file goes to the image-format registry.
 ImageObj ReadExternalImage(DocumentReader& reader, const char* fileName);
 
+// Whether the WPG data the decoder has just read ended properly (with its End WPG record).
+bool WpgEnded(const DocumentReader& reader);
+
+// The picture in the file as ReadExternalImage reads it after the WPG decoder gave none, for a file
+// whose WordPerfect graphics were decoded already: through the image-format registry, or, when they
+// ended properly (wpgEnded) holding nothing, empty and warned.
+ImageObj ReadRegisteredImage(DocumentReader& reader, const char* fileName, bool wpgEnded);
+
 // The picture in the bytes, read from memory as ReadExternalImage would read a file of them under
 // the name (whose extension says what they are); nullopt when only a file of them can be read
 // (WordPerfect graphics, a format whose loader reads files, bytes its loaders do not take).

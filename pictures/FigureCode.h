@@ -5,9 +5,6 @@
 #include "utils/DynString.h"
 #include "utils/typedfs.h"
 
-// Size mode: the width is a percentage of the text width.
-constexpr u8 BoxWidthPercent = 4;
-
 // The figure code, one or more lines each ending in "\n", for the EPS file name.eps (bare name, no
 // directory) in the style of imageStyle (bit 0 is ignored). A box without a width of its own gets 10
 // cm, never a negative width. rotationRefused is set when the InputPS style had to leave a rotation

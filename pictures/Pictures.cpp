@@ -25,6 +25,7 @@
 #include "core/NestedConversion.h"
 #include "core/RunFiles.h"
 #include "images/ExifOrientation.h"
+#include "images/ImageFormats.h"
 #include "images/rasters/RasterSize.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorText.h"
@@ -285,19 +286,24 @@ ImageObj FindExternalImage(DocumentReader& reader, const DynString& pictureName)
   return picture;
 }
 
-void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
-                  const PictureSource& external) {
+// Marks the box as a picture's; false, with the box made inline, when pictures are switched off: the
+// caption stays, as the text the reader writes for a box without a float.
+bool ShowsPicture(BoxDescriptor& box) {
   box.ContentKind = BoxHoldsPicture;
-  if (ThisRun().ImageStyle == ImageStyleNone) {
-    // No pictures: the caption stays, as the text the reader writes for a box without a float.
-    box.Placement = BoxInline;
-    return;
-  }
-  const DynString pictureName = TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
+  if (ThisRun().ImageStyle != ImageStyleNone) return true;
+  box.Placement = BoxInline;
+  return false;
+}
 
-  EmbeddedDataBlocks blocks;
-  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
+// The file's name, or the next generated one where the document gives none.
+DynString PictureNameOf(const char* fileName) {
+  return TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
+}
 
+// Places the picture of the name, given what the WPG data of the box in the input gave (picture,
+// blocks), with external asked when that is nothing.
+void PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, BoxDescriptor& box, ImageObj picture,
+                         EmbeddedDataBlocks& blocks, const PictureSource& external) {
   const DynString base = EpsBaseName(reader, pictureName.Text());
   DynString name = ClaimPictureName(base, false);
   if (SafeStrCmp(name.Text(), base.Text()) != 0)
@@ -378,6 +384,17 @@ void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& b
   if (box.Placement == BoxInline) MarkLineHoldsObject(reader);
 }
 
+// Places the picture of the file: the WPG data the box describes in the input, else what external
+// gives for the name.
+void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
+                  const PictureSource& external) {
+  if (!ShowsPicture(box)) return;
+  const DynString pictureName = PictureNameOf(fileName);
+  EmbeddedDataBlocks blocks;
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
+  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, external);
+}
+
 // Tries a few names: a file of someone else may stand under one.
 constexpr int NameAttempts = 8;
 
@@ -414,17 +431,22 @@ DynString KeepPictureFile(const PictureBytes& picture) {
   return copy.Keep(picture.extension + 1);
 }
 
+// Writes the bytes into a file of the run under the name, which goes with the copy; false when it
+// cannot be made or written.
+bool WriteRunFile(NestedCopy& copy, const DynString& name, const ByteView& bytes) {
+  FILE* stream = copy.Create(name);
+  if (stream == nullptr) return false;
+  const bool written = std::fwrite(bytes.Bytes().data(), 1, bytes.Size(), stream) == bytes.Size();
+  return std::fclose(stream) == 0 && written;
+}
+
 // The picture of its bytes, named as the file of them: from memory where the loaders can read it,
 // else from that file, written for the while.
 ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, const DynString& file,
                           const DynString& pictureName) {
   if (std::optional<ImageObj> read = ReadImageBytes(reader, picture.bytes, pictureName.Text())) return *std::move(read);
   NestedCopy copy;
-  FILE* stream = copy.Create(file);
-  if (stream == nullptr) return ImageObj();
-  const bool written =
-      std::fwrite(picture.bytes.Bytes().data(), 1, picture.bytes.Size(), stream) == picture.bytes.Size();
-  if (std::fclose(stream) != 0 || !written) return ImageObj();
+  if (!WriteRunFile(copy, file, picture.bytes)) return ImageObj();
   return FindExternalImage(reader, pictureName);
 }
 
@@ -433,6 +455,19 @@ ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, c
 void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
   PlacePicture(reader, fileName, box, copies,
                [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
+}
+
+void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
+  if (!ShowsPicture(box)) return;
+  const DynString pictureName = PictureNameOf(fileName);
+  EmbeddedDataBlocks blocks;
+  ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, WpgCopy::Never);
+  const bool wpgEnded = WpgEnded(reader);
+  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, [&reader, wpgEnded](const DynString& name) {
+    // The file was opened from the working directory, the first place of the search path.
+    const std::vector<DynString> paths = CandidatePaths(name.Text());
+    return paths.empty() ? ImageObj() : ReadRegisteredImage(reader, paths.front().Text(), wpgEnded);
+  });
 }
 
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {
@@ -456,6 +491,21 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
   }
   Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(first.Text()).Text());
   return false;
+}
+
+ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynString& shown) {
+  if (Setting().ExtractImages > 0) {
+    shown = KeepPictureFile(picture);
+    if (!shown.IsEmpty()) return LoadImage(shown.Text());
+  }
+  shown = CandidateFile(picture, 0);
+  if (std::optional<ImageObj> read = LoadImageBytes(picture.bytes, ImageFileExtension(shown.Text())))
+    return *std::move(read);
+  NestedCopy copy;
+  if (WriteRunFile(copy, shown, picture.bytes)) return LoadImage(shown.Text());
+  Report(reader, _("\nError: Cannot create image file: \"%s\"."), shown.Text());
+  shown.Erase();
+  return ImageObj();
 }
 
 namespace {

@@ -30,6 +30,12 @@ class ImageObj;
 void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box,
                   WpgCopy copies = WpgCopy::AsAsked);
 
+// Puts the picture that is the reader's whole input, read from the file of that name, into the
+// reader's text as IncludeImage does the file (the box's WPG data is the input), reading it once:
+// WordPerfect graphics are decoded from the input, and only an input that holds none goes on to the
+// image-format registry.
+void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box);
+
 // A picture that a document carries as bytes (RTF's \pict data, AbiWord's <d>, a data URI, an
 // inline SVG drawing), and what the document says it is.
 struct PictureBytes {
@@ -48,6 +54,13 @@ struct PictureBytes {
 // is placed) is written only where they cannot. False, reported and with nothing written, when no
 // name is free.
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box);
+
+// The picture of the bytes for a drawing that places it among its own objects (an SVG image
+// element) rather than as a figure: with -extract-images the bytes are kept as IncludePicture keeps
+// them and read from that file; otherwise they are read from memory where the loaders of the type
+// can, else from a file of the run. shown takes the name the picture goes by, its file's (made or
+// not); empty, with the error reported, when no file could be made where one was needed.
+ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynString& shown);
 
 // Converts the first block that gives a picture, from the last one back, into the picture's EPS
 // file (name may move on to a free one); the others are reported as lost and, with -extract-images,

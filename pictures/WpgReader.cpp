@@ -73,7 +73,7 @@ int FirstPassWpg(DocumentReader& reader) {
   if (ReadsStandardInput()) {
     IncludeInputPicture(reader, box);
   } else {
-    IncludeImage(reader, Setting().InputName.Text(), box, WpgCopy::Never);
+    IncludeInputFile(reader, Setting().InputName.Text(), box);
   }
   reader.FinishFirstPass();
   return 1;

@@ -128,8 +128,6 @@ class MarkupReaderBase {
   // The attributes of the tag just read, in their order (named apart from a reader's attribute
   // stack, Attributes).
   std::vector<MarkupAttribute> TagAttributes;
-  // Used by the readers with tables: 1 a table is open, 2 a row is open, 4 a cell is open.
-  u8 TableFlags = 0;
 
  private:
   // The next character of the markup, -1 at the end.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "charsets/CharsetConverter.h"
@@ -15,7 +16,7 @@
 #include "images/VectorImage.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
-#include "pictures/DataUriPicture.h"
+#include "pictures/Base64.h"
 #include "pictures/ExternalImage.h"
 #include "pictures/PictureText.h"
 #include "pictures/Pictures.h"
@@ -222,12 +223,12 @@ void SvgReader::SvgImage() {
   }
   ImageObj image;
   DynString shown;
-  DataUriPicture decoded;
   if (const DataUriRow* row = FindDataUri(*source)) {
-    if (decoded.Decode(*this, *row, *source)) {
-      shown = decoded.Name();
-      image = LoadImage(decoded.Name().Text());
-    }
+    const std::string bytes = DataUriBytes(*source, *row);
+    PictureBytes picture;
+    picture.bytes = ByteView(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
+    picture.extension = row->extension;
+    image = ReadPicture(*this, picture, shown);
   } else if (!source->starts_with("data:")) {
     // A picture named by file: beside the drawing, then along the image search path.
     std::string name = *source;

@@ -587,7 +587,7 @@ void AbiWordReader::AbiWordTable() {
 void AbiWordReader::AbiWordCell(u8 subcode) {
   if (subcode == TableEnd) return;  // the table's end is AbiWordTable's
   if (subcode == CellEnd) {
-    if (noteDepth_ == 0) TableFlags &= static_cast<u8>(~4);
+    if (noteDepth_ == 0) TableFlags &= static_cast<u8>(~CellIsOpen);
     return;
   }
   // Cells of the outermost table only; those of a table inside a cell or a note (which the note
@@ -603,10 +603,10 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
   if (right > left + 1 && right - left <= static_cast<long>(tableColumns_)) span.columns = static_cast<u16>(right - left);
   if (left == 0) {
     TableRow(*this, RuleSingle);
-    TableFlags |= 2;
+    TableFlags |= RowIsOpen;
   }
   TableCell(*this, span);
-  TableFlags |= 4;
+  TableFlags |= CellIsOpen;
 }
 
 const PictureData* AbiWordReader::FindData(const std::string& name) {
@@ -671,7 +671,7 @@ void AbiWordReader::AbiWordImage(const std::string& name, float width) {
   BoxDescriptor box;
   InitBoxDescriptor(box);
   box.Placement = BoxInline;
-  box.SizeMode = 0;
+  box.SizeMode = BoxGivenWidth;
   box.Width = width;
   const std::string dataName = !name.empty() ? name : "dummy";
   // The picture's file takes the data's name, so that its figure does too.

@@ -190,14 +190,14 @@ void HtmlReader::TableTag(u8 subcode) {
   // The tabular has the first row's columns: further cells of a longer row join the last one.
   if (cellsInRow_ >= tableColumns_) {
     PutBlank();
-    TableFlags |= 4;
+    TableFlags |= CellIsOpen;
     return;
   }
   CellSpan span;
   span.columns = static_cast<u16>(std::min(ColumnSpanOf(Attribute("colspan")), tableColumns_ - cellsInRow_));
   cellsInRow_ += span.columns;
   TableCell(*this, span);
-  TableFlags |= 4;
+  TableFlags |= CellIsOpen;
 }
 
 namespace {
@@ -259,7 +259,7 @@ void HtmlReader::HtmlImage() {
       if (*end == '\0') {
         box.Width = number * PixelWidth;
       } else if (*end == '%') {
-        box.SizeMode = number > 0 ? 4 : 3;
+        box.SizeMode = number > 0 ? BoxWidthPercent : BoxTextWidth;
         box.Width = number;
       } else {
         box.Width = number;
@@ -272,8 +272,7 @@ void HtmlReader::HtmlImage() {
     IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
     return;
   }
-  const std::string_view data = std::string_view(*source).substr(std::min(source->size(), std::strlen(row->prefix) + 1));
-  const std::string bytes = Base64Decode(data, Base64Strays::EndData).bytes;
+  const std::string bytes = DataUriBytes(*source, *row);
   if (!IncludeOwnPicture(bytes, row->extension, box)) IncludeImage(*this, "dummy", box);
 }
 

@@ -163,7 +163,7 @@ bool TaggedDocumentReader::PerformCommon(u8 action, u8 subcode) {
     case ActLineEnd:
       // Between a table's rows and cells a line end is no text.
       if (kept_ != nullptr) PutCode(TokenChar, nullptr);
-      else if (TableFlags != 1 && TableFlags != 3) PutLineEnd();
+      else if (!BetweenCells()) PutLineEnd();
       return true;
     case ActAttributeOn:
     case ActAttributeOff: SwitchAttribute(subcode, action == ActAttributeOn); return true;
@@ -193,16 +193,16 @@ void TaggedDocumentReader::TableAction(u8 subcode) {
       return;
     case RowStart:
       TableRow(*this, RuleSingle);
-      TableFlags |= 2;
+      TableFlags |= RowIsOpen;
       return;
-    case RowEnd: TableFlags &= static_cast<u8>(~2); return;
+    case RowEnd: TableFlags &= static_cast<u8>(~RowIsOpen); return;
     case CellStart:
     case HeaderStart:
       TableCell(*this);
-      TableFlags |= 4;
+      TableFlags |= CellIsOpen;
       return;
     case CellEnd:
-    case HeaderEnd: TableFlags &= static_cast<u8>(~4); return;
+    case HeaderEnd: TableFlags &= static_cast<u8>(~CellIsOpen); return;
     default: return;
   }
 }
@@ -215,7 +215,7 @@ void TaggedDocumentReader::RunTable(TableFormat format) {
   const bool open = tableOpen_;
   const std::size_t columns = tableColumns_;
   ++tableLevel_;
-  TableFlags = 1;
+  TableFlags = TableIsOpen;
   {
     std::optional<Table> table;
     tableOpen_ = !format.columns.empty();

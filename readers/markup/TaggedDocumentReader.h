@@ -195,6 +195,11 @@ class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
   int tableLevel_ = 0;
   bool tableOpen_ = false;
   std::size_t tableColumns_ = 0;
+  // What of a table is open, as bits of TableFlags.
+  enum TableOpenFlag : u8 { TableIsOpen = 1, RowIsOpen = 2, CellIsOpen = 4 };
+  u8 TableFlags = 0;
+  // In a table but in none of its cells: a line end of the source there is no text.
+  bool BetweenCells() const { return (TableFlags & TableIsOpen) != 0 && (TableFlags & CellIsOpen) == 0; }
 
   // The open count of each character attribute, and the format they make.
   struct Counts {

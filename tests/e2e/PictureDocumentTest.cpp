@@ -14,6 +14,7 @@
 
 #include "tests/images/PngWriter.h"
 #include "tests/images/eps/GsCheck.h"
+#include "tests/pictures/WpgWriter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
@@ -84,6 +85,40 @@ TEST(PictureDocument, WpgPictureBecomesOneFigure) {
   EXPECT_NE(dir.Read("doc.tex").find("\\includegraphics[width=\\linewidth]{\\FigDir/im-input.eps}"), std::string::npos);
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+  }
+}
+
+// A WordPerfect graphics document that gives no picture is decoded once: its records are logged and
+// counted as unconverted once, and only the image-format registry then reads its file; one that
+// ends properly is warned as empty.
+TEST(PictureDocument, WpgDocumentOfNoPictureIsDecodedOnce) {
+  const struct {
+    const char* name;
+    std::string document;
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"level 1",
+       WpgWriter(1).Level1(0x0F, W(0) + W(1200) + W(1200)).Level1(0x10, "").bytes,
+       {"{GRtyp#Fh;len:6h;!Start WPG l1}", "{GRtyp#10h;len:0h;!End WPG l1}", "Opening external image ./pic.wpg ",
+        "% pass1 finished", "There were 3 unrecognized/ignored objects."},
+       {"Picture pic.wpg cannot be converted, ./pic.eps holds a placeholder."}},
+      {"level 2",
+       WpgWriter(2).Start().Record(2, "").bytes,
+       {"{GRtyp#1;len:5h;Start WPG2}", "{GRtyp#2;len:0h;End WPG}", "Opening external image ./pic.wpg ",
+        "% pass1 finished", "There were 1 unrecognized/ignored objects."},
+       {"Valid WPG file seems to be empty!", "Picture pic.wpg cannot be converted, ./pic.eps holds a placeholder."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("pic.wpg", c.document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"pic.wpg", "doc.tex", "-l"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = dir.Read("pic.log");
+    EXPECT_TRUE(ContainsInOrder(log, c.log));
+    EXPECT_EQ(log.find("{GRtyp", log.find("Opening external image")), std::string::npos) << log;
+    EXPECT_TRUE(ContainsInOrder(run.err, c.messages));
   }
 }
 

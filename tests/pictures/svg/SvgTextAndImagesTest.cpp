@@ -165,4 +165,46 @@ TEST_F(SvgTextAndImagesTest, PicturesByDataUriOrFileName) {
   EXPECT_EQ(dir.Names().size(), 2u);
 }
 
+// A data URI's picture is read from memory, whatever stands under the name that a file of it would
+// take; with -extract-images its bytes are kept as a file, under the next name that is free.
+TEST_F(SvgTextAndImagesTest, DataUriPicturesAreReadFromMemoryOrKept) {
+  const std::string png = ReadWholeFile(std::string(VARNELLE_SOURCE) + "/tests/images/fixtures/hopper-gray-32.png");
+  ASSERT_FALSE(png.empty());
+  const struct {
+    i8 extract;
+    std::vector<std::string> files;
+  } cases[] = {
+      {-1, {"10_img.png"}},
+      {1, {"10_img.png", "20_img.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.extract));
+    StartRun();
+    ThisRun().AttributeTablePtr = AttributeTable2e.data();
+    ScratchDir dir;
+    // Someone else's file under the first generated name.
+    dir.Write("10_img.png", "not ours");
+    EditSettings().OutputDir = (dir.Path() + "/").c_str();
+    EditSettings().FigureDir = ".";
+    EditSettings().ExtractImages = c.extract;
+    SvgRun run;
+    run.text = "<svg><image width='30' height='20' xlink:href='data:image/png;base64," + Base64(png) + "'/></svg>";
+    run.reader->BaseDirectory = dir.Path();
+    run.reader->Input = ByteView(std::string_view(run.text));
+    TempFile messages;
+    run.reader->MessageOut = messages.get();
+    run.reader->ReadSvgElements();
+    run.reader->MessageOut = nullptr;
+    EXPECT_NE(run.First<VectorRaster>(), nullptr);
+    EXPECT_EQ(messages.Contents(), "");
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.files);
+    EXPECT_EQ(dir.Read("10_img.png"), "not ours");
+    if (c.extract > 0) {
+      EXPECT_EQ(dir.Read("20_img.png"), png);
+    }
+  }
+}
+
 }  // namespace
