@@ -1,8 +1,6 @@
 // The tokens of RTF. The reader reads them one at a time; binary data after \bin is read by the
 // reader itself, as bytes.
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -51,45 +49,28 @@ void ReadHexEscape(ByteView& input, RtfToken& token) {
 const u8* Cursor(const ByteView& input) { return input.Bytes().data() + input.Position(); }
 
 void ReadControlWord(ByteView& input, RtfToken& token) {
-  // Scanned over the bytes themselves: a document is mostly control words, and the view's checked
-  // reads a byte at a time cost more than the scan.
-  const u8* const start = Cursor(input);
-  const u8* const end = start + input.Remaining();
-  const u8* p = start;
-  while (p < end && IsLetter(*p)) ++p;
-  const auto kept = static_cast<std::size_t>(std::min<std::ptrdiff_t>(p - start, RtfKeywordCapacity));
-  std::memcpy(token.keyword, start, kept);
-  token.keyword[kept] = '\0';
-  token.keywordLength = static_cast<u8>(kept);
+  int length = 0;
+  while (input.Has(1) && IsLetter(input.Peek())) {
+    const u8 c = input.U8();
+    if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(c);
+  }
+  token.keyword[length] = '\0';
+  token.keywordLength = static_cast<u8>(length);
   token.kind = RtfTokenKind::Word;
   bool negative = false;
-  if (end - p >= 2 && *p == '-' && IsDigit(p[1])) {
+  if (input.Has(2) && input.Peek() == '-' && IsDigit(input.Rest().Bytes()[1])) {
     negative = true;
-    ++p;
+    input.U8();
   }
   i64 value = 0;
   constexpr i64 Limit = std::numeric_limits<i32>::max();
-  for (; p < end && IsDigit(*p); ++p) {
-    value = value * 10 + (*p - '0');
+  while (input.Has(1) && IsDigit(input.Peek())) {
+    value = value * 10 + (input.U8() - '0');
     if (value > Limit) value = Limit;  // saturates: \f2000000000000 is one number too
     token.hasParam = true;
   }
   token.param = static_cast<i32>(negative ? -value : value);
-  if (p < end && *p == ' ') ++p;
-  input.Skip(static_cast<u64>(p - start));
-}
-
-// Eight bytes at a time: true when any of them begins a token (a zero byte of the word xor each
-// such byte repeated).
-bool HoldsTokenStart(u64 word) {
-  constexpr u64 Ones = 0x0101010101010101u;
-  constexpr u64 Highs = 0x8080808080808080u;
-  u64 found = 0;
-  for (const u8 c : {'{', '}', '\\', '\r', '\n'}) {
-    const u64 x = word ^ (Ones * c);
-    found |= (x - Ones) & ~x & Highs;
-  }
-  return found != 0;
+  if (input.Has(1) && input.Peek() == ' ') input.U8();
 }
 
 }  // namespace
@@ -99,10 +80,6 @@ std::string_view PlainRtfRun(const ByteView& input, std::size_t limit) {
   const u64 left = input.Remaining();
   const std::size_t end = left < limit ? static_cast<std::size_t>(left) : limit;
   std::size_t length = 0;
-  for (u64 word; length + sizeof word <= end; length += sizeof word) {
-    std::memcpy(&word, rest + length, sizeof word);
-    if (HoldsTokenStart(word)) break;
-  }
   while (length < end && !TokenStarts[rest[length]]) ++length;
   return {reinterpret_cast<const char*>(rest), length};
 }

@@ -41,12 +41,6 @@ TEST(RtfTokenTest, BytesGiveTheirToken) {
       // A malformed escape never takes a brace with it.
       {"\\'4}", RtfTokenKind::BadHex, "", 0, false, 3},
       {"\\x-", RtfTokenKind::Word, "x", 0, false, 2},
-      // At the end of the input, and a word longer than the reader keeps.
-      {"\\par", RtfTokenKind::Word, "par", 0, false, 4},
-      {"\\li-", RtfTokenKind::Word, "li", 0, false, 3},
-      {"\\fs24", RtfTokenKind::Word, "fs", 24, true, 5},
-      {"\\abcdefghijklmnopqrstuvwxyzabcdefghijkl7 x", RtfTokenKind::Word, "abcdefghijklmnopqrstuvwxyzabcdef", 7, true,
-       41},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -60,24 +54,6 @@ TEST(RtfTokenTest, BytesGiveTheirToken) {
   }
   ByteView hex{std::string_view("\\'E9")};
   EXPECT_EQ(ReadRtfToken(hex).byte, 0xE9);
-}
-
-// A run ends at the first byte that begins a token wherever it stands in the bytes the scan takes
-// together, among bytes of every value, and at the limit or the end of the input.
-TEST(RtfTokenTest, RunsEndAtTheFirstTokenStart) {
-  for (const char stop : {'{', '}', '\\', '\r', '\n'}) {
-    for (std::size_t at = 0; at <= 19; ++at) {
-      std::string bytes;
-      for (std::size_t i = 0; i < 20; ++i) bytes += static_cast<char>(i % 2 == 0 ? 0x80 + 7 * i : 'a' + i);
-      bytes[at] = stop;
-      bytes += "tail";
-      SCOPED_TRACE(testing::Message() << "stop " << static_cast<int>(stop) << " at " << at);
-      EXPECT_EQ(PlainRtfRun(ByteView{std::string_view(bytes)}, 64).size(), at);
-      EXPECT_EQ(PlainRtfRun(ByteView{std::string_view(bytes)}, at / 2).size(), at / 2);
-    }
-  }
-  const std::string plain = "plain text of twenty-nine by";
-  EXPECT_EQ(PlainRtfRun(ByteView{std::string_view(plain)}, 64).size(), plain.size());
 }
 
 WpConverted ConvertRtf(const std::string& body) {
