@@ -1,6 +1,7 @@
 #include "core/FileUtils.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "utils/CharClass.h"
 #include "utils/Streams.h"
 #include "core/Messages.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/LengthUnits.h"
 
@@ -23,6 +26,27 @@ namespace {
 
 // Big enough that copying a large embedded picture takes few calls, small enough for the stack.
 constexpr std::size_t CopyBlockSize = 64 * 1024;
+
+// The characters of a unique name and how many names are tried before giving up, as mkostemps does.
+constexpr char UniqueLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int UniqueLength = 6;
+constexpr int UniqueAttempts = 62 * 62 * 62;
+
+// Bits for the next unique name: a sequence seeded once a process from the system's randomness
+// (splitmix64), so that a name costs no call and another program cannot tell the next one.
+u64 UniqueNameBits() {
+  static u64 state = [] {
+    u64 seed = 0;
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<u64>(getpid()) << 32 ^ reinterpret_cast<std::uintptr_t>(&seed);
+    return seed;
+  }();
+  state += 0x9E3779B97F4A7C15u;
+  u64 z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -310,4 +334,40 @@ FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode,
   UnlockedStream(file);
   name = pattern.c_str();
   return file;
+}
+
+FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name, mode_t access) {
+  std::string pattern = std::string(prefix != nullptr ? prefix : "") + std::string(UniqueLength, 'X') +
+                        (suffix != nullptr ? suffix : "");
+  const std::size_t at = pattern.size() - UniqueLength - (suffix != nullptr ? std::strlen(suffix) : 0);
+  int fd = -1;
+  for (int attempt = 0; attempt < UniqueAttempts && fd < 0; ++attempt) {
+    u64 bits = UniqueNameBits();
+    for (int i = 0; i < UniqueLength; ++i, bits /= 62) pattern[at + i] = UniqueLetters[bits % 62];
+    // O_EXCL: no other run and nothing that existed under the name can be the file opened.
+    fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    int error = errno;
+    close(fd);
+    unlink(pattern.c_str());
+    errno = error;
+    return nullptr;
+  }
+  UnlockedStream(file);
+  name = pattern.c_str();
+  return file;
+}
+
+mode_t CreationMask() {
+  std::optional<mode_t>& mask = ThisRun().CreationMask;
+  if (!mask) {
+    const mode_t current = umask(0);
+    umask(current);
+    mask = current;
+  }
+  return *mask;
 }

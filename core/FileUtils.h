@@ -7,6 +7,8 @@
 // Every const char* argument may be null; the results below say what null gives. Paths accept both
 // "/" and "\" as separators, and a drive letter with ":" (documents written on DOS name their
 // pictures that way); paths that are built use "/".
+#include <sys/types.h>
+
 #include <cstdio>
 
 #include "utils/DynString.h"
@@ -70,3 +72,11 @@ bool NameExists(const char* name);
 // Creates a new file that no one else can open, named prefix, six characters chosen to make the
 // name unique, and suffix; name receives it. Null when it cannot be made (errno tells why).
 FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name);
+
+// The same, the file created with access (less the umask) instead of the owner's read and write
+// alone: a file that is to have that mode in the end is made with it at once. Still exclusive: nothing
+// that existed under the name is touched.
+FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name, mode_t access);
+
+// The user's umask: read once a run, since reading it means setting it twice.
+mode_t CreationMask();

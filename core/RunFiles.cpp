@@ -84,9 +84,7 @@ FILE* Reopen(const DynString& name, const char* mode, RunFileSlot slot) {
 mode_t OutputMode() {
   struct stat info;
   if (stat(ThisRun().OutputTarget.Text(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~CreationMask();
 }
 
 void CloseStream(FILE*& stream) {

@@ -2,6 +2,8 @@
 // The state of the one conversion that a run performs: its streams and file names, what pass 1 found
 // that the preamble must declare, its counters and the memories of its messages. A run starts from a
 // fresh value (StartRun), so nothing of an earlier run can be left over.
+#include <sys/types.h>
+
 #include <array>
 #include <bitset>
 #include <cstdio>
@@ -106,6 +108,8 @@ struct RunState {
   // The header line that names the document the run's figures belong to (empty when none can be
   // named); worked out for the first figure.
   std::optional<std::string> FigureOwner;
+  // The user's umask, read for the first file the run gives a mode.
+  std::optional<mode_t> CreationMask;
   // The number of the equation being converted, counted over the whole document; formula warnings
   // name it.
   int FormulaNumber = 0;

@@ -180,10 +180,10 @@ u32 ReduceTrueColour(ImageObj& image, u32 maxColours) {
   colours.reserve(limit);
   bool havePrevious = false;
   u32 previous = 0;
+  std::vector<u32> values(width);
   for (u32 y = height; y-- > 0;) {
-    Raster1DAbstract* row = raster.GetRowRaster(y);
-    for (u32 x = 0; x < width; ++x) {
-      const u32 v = row->GetValue(x);
+    raster.GetRowRaster(y)->GetValues(values.data());
+    for (const u32 v : values) {
       if (havePrevious && v == previous) continue;
       havePrevious = true;
       previous = v;
@@ -205,12 +205,10 @@ u32 ReduceTrueColour(ImageObj& image, u32 maxColours) {
   }
   for (u32 i = 0; i < k; ++i) palette->SetValue(i, colours[i]);
   for (u32 y = height; y-- > 0;) {
-    Raster1DAbstract* row = raster.GetRowRaster(y);
+    raster.GetRowRaster(y)->GetValues(values.data());
     Raster1DAbstract* out = indexed->GetRowRaster(y);
-    for (u32 x = 0; x < width; ++x) {
-      const u32 v = row->GetValue(x);
-      out->SetValue(x, static_cast<u32>(std::lower_bound(colours.begin(), colours.end(), v) - colours.begin()));
-    }
+    for (u32 x = 0; x < width; ++x)
+      out->SetValue(x, static_cast<u32>(std::lower_bound(colours.begin(), colours.end(), values[x]) - colours.begin()));
   }
   image.AttachPalette(palette);
   image.AttachRaster(indexed);
@@ -222,9 +220,10 @@ void CompactIndexed(ImageObj& image, u32 maxColours) {
   const u32 width = raster.GetSize();
   const u32 height = raster.RowCount();
   bool used[256] = {};
+  std::vector<u32> values(width);
   for (u32 y = height; y-- > 0;) {
-    Raster1DAbstract* row = raster.GetRowRaster(y);
-    for (u32 x = 0; x < width; ++x) used[row->GetValue(x) & 255] = true;
+    raster.GetRowRaster(y)->GetValues(values.data());
+    for (const u32 v : values) used[v & 255] = true;
   }
   u8 renumber[256] = {};
   u32 count = 0;
@@ -243,9 +242,9 @@ void CompactIndexed(ImageObj& image, u32 maxColours) {
   for (u32 i = 0; i < 256; ++i)
     if (used[i]) palette->SetValue(renumber[i], image.Palette->GetValue(i));
   for (u32 y = height; y-- > 0;) {
-    Raster1DAbstract* row = raster.GetRowRaster(y);
+    raster.GetRowRaster(y)->GetValues(values.data());
     Raster1DAbstract* out = compact->GetRowRaster(y);
-    for (u32 x = 0; x < width; ++x) out->SetValue(x, renumber[row->GetValue(x) & 255]);
+    for (u32 x = 0; x < width; ++x) out->SetValue(x, renumber[values[x] & 255]);
   }
   image.AttachRaster(compact);
   image.AttachPalette(palette);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/FileUtils.h"
@@ -53,18 +54,29 @@ bool LatexTakesInName(unsigned char c) {
 mode_t FigureMode(const char* path) {
   struct stat info {};
   if (stat(path, &info) == 0) return info.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~CreationMask();
 }
 
-// A new private file of the figure directory, noted in slot so that no way out leaves it behind.
-FILE* CreatePrivate(RunFileSlot slot, const char* suffix, DynString& name) {
+// What a figure being written may be opened to: its final mode, but writable by its owner alone, so
+// that no one else can change it before it takes its name.
+constexpr mode_t PrivateWriteMask = 0755;
+
+// The bytes a figure is written in at a time: a large picture takes few writes, and a stream given
+// its buffer does not ask the file system for a block size.
+constexpr std::size_t FigureBufferSize = 64 * 1024;
+
+// A new private file of the figure directory, noted in slot so that no way out leaves it behind,
+// created with access (less the umask).
+FILE* CreatePrivate(RunFileSlot slot, const char* suffix, DynString& name, mode_t access = 0600) {
   const SignalsHeld held;
-  FILE* file = CreateUniqueFile((FigureDirectory() + ".varnelle-").Text(), suffix, "wb", name);
+  FILE* file = CreateUniqueFile((FigureDirectory() + ".varnelle-").Text(), suffix, "wb", name, access);
   if (file != nullptr) NoteRunFile(slot, name.Text());
   return file;
 }
+
+// Forgetting a slot is one store that a handler sees whole, so it needs no signals held: a handler
+// that comes first removes a name the file no longer has.
+void ForgetPrivate(RunFileSlot slot) { NoteRunFile(slot, nullptr); }
 
 void DropPrivate(RunFileSlot slot, const DynString& name) {
   const SignalsHeld held;
@@ -149,7 +161,7 @@ const std::string& OwnerLine() {
 // Writes a private file with write (true when all went well) and gives it path's name.
 template <typename Write>
 int PlacePrivately(const char* path, int failure, Write write) {
-  PrivateFigureFile file(".eps");
+  PrivateFigureFile file(".eps", path);
   if (file.get() == nullptr || !write(file.get())) return failure;
   return file.Place(path) ? 0 : failure;
 }
@@ -264,6 +276,15 @@ int CopyToFigure(const char* source, const char* path) {
 
 PrivateFigureFile::PrivateFigureFile(const char* suffix) : file_(CreatePrivate(RunFilePicture, suffix, name_)) {}
 
+PrivateFigureFile::PrivateFigureFile(const char* suffix, const char* path)
+    : target_(path), mode_(FigureMode(path)),
+      file_(CreatePrivate(RunFilePicture, suffix, name_, mode_ & PrivateWriteMask)) {
+  if (file_ == nullptr) return;
+  modeGiven_ = ((mode_ & PrivateWriteMask) & ~CreationMask()) == mode_;
+  buffer_ = std::make_unique_for_overwrite<char[]>(FigureBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, FigureBufferSize);
+}
+
 PrivateFigureFile::~PrivateFigureFile() {
   if (file_ != nullptr) std::fclose(file_);
   if (!name_.IsEmpty()) DropPrivate(RunFilePicture, name_);
@@ -271,13 +292,17 @@ PrivateFigureFile::~PrivateFigureFile() {
 
 bool PrivateFigureFile::Place(const char* path) {
   if (file_ == nullptr) return false;
-  const bool written = std::ferror(file_) == 0;
+  // A file made for this path has its mode, or takes the rest of it before it is closed; any other
+  // takes that of the file it replaces now.
+  const bool madeForPath = !target_.IsEmpty() && std::strcmp(target_.Text(), path) == 0;
+  const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 &&
+                       (!madeForPath || modeGiven_ || fchmod(fileno(file_), mode_) == 0);
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!written || !closed || chmod(name_.Text(), FigureMode(path)) != 0 || std::rename(name_.Text(), path) != 0)
+  if (!written || !closed || (!madeForPath && chmod(name_.Text(), FigureMode(path)) != 0) ||
+      std::rename(name_.Text(), path) != 0)
     return false;
-  const SignalsHeld held;
-  NoteRunFile(RunFilePicture, nullptr);
+  ForgetPrivate(RunFilePicture);
   name_.Erase();
   return true;
 }
@@ -304,8 +329,7 @@ bool BlockCopy::MoveTo(const char* path) {
 bool BlockCopy::Replace(const char* path) {
   if (name_.IsEmpty() || chmod(name_.Text(), FigureMode(path)) != 0 || std::rename(name_.Text(), path) != 0)
     return false;
-  const SignalsHeld held;
-  NoteRunFile(RunFilePictureBlock, nullptr);
+  ForgetPrivate(RunFilePictureBlock);
   name_.Erase();
   return true;
 }

@@ -3,7 +3,10 @@
 // file the run did not write is replaced, and an existing figure is replaced only by a complete one
 // (a private file in the figure directory takes its name once written). Temporary copies of
 // embedded data are private too and go on every way out of the run.
+#include <sys/types.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "images/ImageObj.h"
 #include "utils/DynString.h"
@@ -65,6 +68,9 @@ class PrivateFigureFile {
  public:
   // Creates the file, its generated name ending in suffix; get() is null when it cannot be made.
   explicit PrivateFigureFile(const char* suffix);
+  // The same for a file that is to take path's name: it is made with the mode it will have there
+  // (only its owner may write it meanwhile) and written in large blocks.
+  PrivateFigureFile(const char* suffix, const char* path);
   ~PrivateFigureFile();
   PrivateFigureFile(const PrivateFigureFile&) = delete;
   PrivateFigureFile& operator=(const PrivateFigureFile&) = delete;
@@ -75,8 +81,12 @@ class PrivateFigureFile {
   bool Place(const char* path);
 
  private:
+  DynString target_;  // the path the file was made for, if any
+  mode_t mode_ = 0;    // the mode it takes there
+  bool modeGiven_ = false;  // it has that mode from its creation
   DynString name_;
   FILE* file_;
+  std::unique_ptr<char[]> buffer_;
 };
 
 // The data of an embedded block copied into a private file of the figure directory; the file goes

@@ -61,6 +61,9 @@ void Raster1DAbstract::Erase() {
 }
 
 u32 Raster1DAbstract::GetValue(u32) const { return 0; }
+void Raster1DAbstract::GetValues(u32* out) const {
+  for (u32 x = 0; x < Size; ++x) out[x] = GetValue(x);
+}
 double Raster1DAbstract::GetValueD(u32 x) const { return static_cast<double>(GetValue(x)); }
 void Raster1DAbstract::SetValueD(u32 x, double value) { SetValue(x, TruncLow32(value)); }
 
@@ -222,6 +225,10 @@ void Raster1D4::SetValue(u32 x, u32 value) {
 
 Raster1D8::Raster1D8(u32 n) { Allocate(n); }
 u32 Raster1D8::GetValue(u32 x) const { return Data == nullptr || x >= Size ? 0 : Data[x]; }
+void Raster1D8::GetValues(u32* out) const {
+  if (Data == nullptr) std::fill_n(out, Size, 0u);
+  else std::copy_n(Data, Size, out);
+}
 void Raster1D8::SetValue(u32 x, u32 value) {
   if (Data != nullptr && x < Size) Data[x] = static_cast<u8>(value > 255 ? 255 : value);
 }

@@ -30,6 +30,9 @@ class Raster1DAbstract {
   virtual void FreeRow();
   virtual void Erase();
   virtual u32 GetValue(u32 x) const;
+  // GetValue of every sample of the row, into out (Size values): one call a row for the loops over
+  // all pixels.
+  virtual void GetValues(u32* out) const;
   virtual double GetValueD(u32 x) const;
   virtual void SetValue(u32 x, u32 value) = 0;
   virtual void SetValueD(u32 x, double value);
@@ -90,6 +93,7 @@ class Raster1D8 : public virtual Raster1DAbstract {
   Raster1D8() = default;
   explicit Raster1D8(u32 n);
   u32 GetValue(u32 x) const override;
+  void GetValues(u32* out) const override;
   void SetValue(u32 x, u32 value) override;  // above 255 stores 255
   int GetPlanes() const override { return 8; }
 };

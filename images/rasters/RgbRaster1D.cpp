@@ -272,6 +272,25 @@ u32 IntChannelRow<Base, Bits>::GetValue(u32 x) const {
 }
 
 template <class Base, int Bits>
+void IntChannelRow<Base, Bits>::GetValues(u32* out) const {
+  if (this->Data == nullptr) {
+    std::fill_n(out, this->Size, 0u);
+    return;
+  }
+  const u8* p = this->Data;
+  for (u32 x = 0; x < this->Size; ++x) {
+    u32 v = 0;
+    for (int c = 0; c < ChannelCount; ++c, p += Bits / 8) {
+      u32 channel = *p;
+      if constexpr (Bits == 16) channel = LoadLE16(p);
+      if constexpr (Bits == 32) channel = LoadLE32(p);
+      v |= (channel >> (Bits - 8)) << (8 * c);
+    }
+    out[x] = v;
+  }
+}
+
+template <class Base, int Bits>
 void IntChannelRow<Base, Bits>::SetValue(u32 x, u32 value) {
   if (this->Data == nullptr || x >= this->Size) return;
   constexpr u32 replicate = Bits == 8 ? 1 : Bits == 16 ? 0x101 : 0x01010101;

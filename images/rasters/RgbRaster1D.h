@@ -69,6 +69,7 @@ class IntChannelRow : public virtual Base {
  public:
   static constexpr int ChannelCount = std::is_same_v<Base, RgbaRaster1DBase> ? 4 : 3;
   u32 GetValue(u32 x) const override;
+  void GetValues(u32* out) const override;
   void SetValue(u32 x, u32 value) override;
   int GetPlanes() const override { return Bits * ChannelCount; }
   u32 GetChannel(u32 index) const override;

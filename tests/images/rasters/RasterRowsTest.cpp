@@ -284,6 +284,35 @@ TEST(ColourRows, ByteRowsOfEightBitPixels) {
   EXPECT_EQ(out[1], 0x24);  // (0x635241 >> 4) & 0xFF
 }
 
+// The whole-row read gives what the sample reads give, for rows of every family and depth: each
+// byte of the storage is distinct, so a channel read from the wrong place or at the wrong width
+// shows.
+TEST(RowValues, MatchTheSampleReadsAtEveryDepth) {
+  struct Case {
+    const char* name;
+    Raster1DAbstract* row;
+  };
+  constexpr u32 Width = 5;
+  const Case cases[] = {
+      {"gray 1", MakeRaster1D(Width, 1)},        {"gray 4", MakeRaster1D(Width, 4)},
+      {"gray 8", MakeRaster1D(Width, 8)},        {"gray 16", MakeRaster1D(Width, 16)},
+      {"rgb 5-6-5", MakeRgbRaster1D(Width, 5)},  {"rgb 8", MakeRgbRaster1D(Width, 8)},
+      {"rgb 16", MakeRgbRaster1D(Width, 16)},    {"rgb 32", MakeRgbRaster1D(Width, 32)},
+      {"rgba 8", MakeRgbaRaster1D(Width, 8)},    {"rgba 16", MakeRgbaRaster1D(Width, 16)},
+      {"rgba 32", MakeRgbaRaster1D(Width, 32)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Row row(c.row);
+    ASSERT_NE(row, nullptr);
+    for (u64 i = 0; i < row->ByteCount(); ++i) row->Data[i] = static_cast<u8>(0x11 + 37 * i);
+    std::vector<u32> whole(Width + 1, 0xDEADBEEF);
+    row->GetValues(whole.data());
+    for (u32 x = 0; x < Width; ++x) EXPECT_EQ(whole[x], row->GetValue(x)) << "pixel " << x;
+    EXPECT_EQ(whole[Width], 0xDEADBEEF) << "written past the row";
+  }
+}
+
 TEST(Palettes, RowsHaveNone) {
   Row row = Gray(1, 8);
   testing::internal::CaptureStderr();
