@@ -23,12 +23,6 @@ FloatPoint* CopyPoints(const FloatPoint* points, int n) {
 
 double PenReach(const LineAttributes& line) { return line.Width < 0.0f ? 1.0 : line.Width; }
 
-// One axis of IncludeInBox.
-void IncludeInRange(double& low, double& high, double v) {
-  if (v < low) low = v;
-  if (v > high) high = v;
-}
-
 bool FreeStanding(const PsState* state) { return state == nullptr || state->PathLevel == 0; }
 
 }  // namespace
@@ -81,32 +75,12 @@ void VectorPolyLine::CalcBBox(FloatBBox& box) const {
     for (int i = 0; i < PointCount; ++i) ExtendBoxByPoint(box, Points[i].x, Points[i].y, reach);
     return;
   }
-  if (PointCount < 1) return;
-  // With a finite reach the box grows by the points' extremes alone: rounding keeps the order, so
-  // the smallest point less half the reach is the smallest of the points less half the reach. The
-  // comparisons are the ones the box makes, so a NaN is passed over as it is there.
-  constexpr float kNone = std::numeric_limits<float>::infinity();
-  float minX = kNone, maxX = -kNone, minY = kNone, maxY = -kNone;
-  for (int i = 0; i < PointCount; ++i) {
-    const FloatPoint& p = Points[i];
-    if (p.x < minX) minX = p.x;
-    if (p.x > maxX) maxX = p.x;
-    if (p.y < minY) minY = p.y;
-    if (p.y > maxY) maxY = p.y;
-  }
-  const double half = reach / 2.0;
-  if (minX <= maxX) {
-    IncludeInRange(box.MinX, box.MaxX, minX - half);
-    IncludeInRange(box.MinX, box.MaxX, maxX + half);
-  }
-  if (minY <= maxY) {
-    IncludeInRange(box.MinY, box.MaxY, minY - half);
-    IncludeInRange(box.MinY, box.MaxY, maxY + half);
-  }
+  // With a finite reach the box grows by the points' extremes alone.
+  ExtendBoxByExtremes(box, FindExtremes(Points, PointCount), reach);
 }
 
 void VectorPolyLine::Transform(CoordTransform& transform) {
-  for (int i = 0; i < PointCount; ++i) transform.TransformPoint(Points[i].x, Points[i].y);
+  if (Points != nullptr) transform.TransformPoints(Points, PointCount);
 }
 
 VectorObject* VectorPolyLine::Clone() const { return new VectorPolyLine(*this); }

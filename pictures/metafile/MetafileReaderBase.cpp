@@ -186,6 +186,12 @@ class ShiftTransform : public CoordTransform {
     x += dx_;
     y += dy_;
   }
+  void TransformPoints(FloatPoint* points, int n) override {
+    for (int i = 0; i < n; ++i) {
+      points[i].x += dx_;
+      points[i].y += dy_;
+    }
+  }
   CoordTransform* Clone() const override { return new (std::nothrow) ShiftTransform(*this); }
 
  private:
