@@ -70,13 +70,23 @@ DynString VectorPolyLine::Export(PsState* state) const {
 }
 
 void VectorPolyLine::CalcBBox(FloatBBox& box) const {
-  const double reach = PenReach(Line);
-  if (!std::isfinite(reach)) {
-    for (int i = 0; i < PointCount; ++i) ExtendBoxByPoint(box, Points[i].x, Points[i].y, reach);
+  PointExtremes extremes;
+  double side = 0;
+  if (BoxByExtremes(extremes, side)) {
+    ExtendBoxByExtremes(box, extremes, side);
     return;
   }
-  // With a finite reach the box grows by the points' extremes alone.
-  ExtendBoxByExtremes(box, FindExtremes(Points, PointCount), reach);
+  const double reach = PenReach(Line);
+  for (int i = 0; i < PointCount; ++i) ExtendBoxByPoint(box, Points[i].x, Points[i].y, reach);
+}
+
+bool VectorPolyLine::BoxByExtremes(PointExtremes& extremes, double& side) const {
+  // An infinite or NaN reach makes each point's own box of infinities and NaNs, which the extremes
+  // do not give.
+  side = PenReach(Line);
+  if (!std::isfinite(side)) return false;
+  extremes = FindExtremes(Points, PointCount);
+  return true;
 }
 
 void VectorPolyLine::Transform(CoordTransform& transform) {

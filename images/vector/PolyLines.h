@@ -13,6 +13,7 @@ class VectorPolyLine : public VectorObject {
 
   DynString Export(PsState* state) const override;
   void CalcBBox(FloatBBox& box) const override;
+  bool BoxByExtremes(PointExtremes& extremes, double& side) const override;
   void Transform(CoordTransform& transform) override;
   VectorObject* Clone() const override;
 
