@@ -10,8 +10,9 @@ namespace {
 // Below kFixed2FastLimit, |v|·100 is a double whose rounding error stays under 2^-22, far inside the
 // margin kept around the halfway points, so rounding the scaled double rounds the exact value.
 
-// How near a half the scaled fraction may come before printf, which rounds the exact binary value,
-// is asked instead: the product's own error could tip such a value either way.
+// How near a half the scaled fraction may come before the product's own error could tip it either
+// way: the exact product is then compared with the half (ExactSideOfHalf), as printf rounds the exact
+// binary value.
 constexpr double kTieMargin = 1e-6;
 
 // "00" to "99": the digits are written two at a time.
@@ -23,6 +24,19 @@ constexpr char kDigitPairs[] =
 int Fallback(double v, char* text) {
   int n = std::snprintf(text, kFixed2Room, "%2.2f", v);
   return n < 0 ? 0 : (n < kFixed2Room ? n : kFixed2Room - 1);
+}
+
+// Where magnitude · 100, exactly, lies from half (a whole number and a half near it): -1 below, 0 on
+// it, 1 above. The magnitude is split into two halves of 26 bits (Dekker), whose products with 100
+// are exact; the half is near enough to the high product for their difference to be exact too, and
+// adding the low product then keeps the sign of the exact sum.
+int ExactSideOfHalf(double magnitude, double half) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const double spread = magnitude * kSplitter;
+  const double high = spread - (spread - magnitude);
+  const double low = magnitude - high;
+  const double rest = (high * 100.0 - half) + low * 100.0;
+  return rest < 0 ? -1 : (rest > 0 ? 1 : 0);
 }
 
 int DecimalDigits(std::uint32_t n) {
@@ -40,8 +54,13 @@ int FormatFixed2(double v, char* text) {
   // Positive and below 2^32: truncation is the floor.
   const auto whole = static_cast<std::uint32_t>(scaled);
   const double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) < kTieMargin) return Fallback(v, text);
-  const std::uint32_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
+  bool up = fraction > 0.5;
+  if (std::fabs(fraction - 0.5) < kTieMargin) {
+    // printf rounds a value exactly on the half to the even hundredth.
+    const int side = ExactSideOfHalf(magnitude, whole + 0.5);
+    up = side > 0 || (side == 0 && (whole & 1) != 0);
+  }
+  const std::uint32_t hundredths = whole + (up ? 1 : 0);
   std::uint32_t units = hundredths / 100;
   const std::uint32_t cents = hundredths % 100;
 

@@ -222,10 +222,12 @@ void Unite(FloatBBox& box, const FloatBBox& other) {
 // so the objects of one pen side need only their joint y extremes, found before the mirror is.
 class ReachOfObjects {
  public:
-  // The object and the box CalcBBox gives it when asked with a fresh box.
-  void Add(const VectorObject& object, const FloatBBox& box) {
+  // The object and the box CalcBBox gives it when asked with a fresh box; extremes, when not null,
+  // are the object's own (BoxByExtremes) with their side.
+  void Add(const VectorObject& object, const FloatBBox& box, const PointExtremes* extremes, double side) {
     Unite(plain_, box);
-    if (mirrorable_) mirrorable_ = AddExtremes(object);
+    if (!mirrorable_) return;
+    mirrorable_ = extremes != nullptr ? AddBand(*extremes, side) : AddExtremes(object);
   }
   const FloatBBox& Plain() const { return plain_; }
   // The box once every y became h - y; false when the objects' boxes are not made from their
@@ -257,15 +259,18 @@ class ReachOfObjects {
   static constexpr std::size_t kMostBands = 32;
 
   bool AddExtremes(const VectorObject& object) {
-    // A path's box and transform are its members'.
-    if (const auto* path = dynamic_cast<const VectorPath*>(&object)) {
-      for (const VectorObject* member = path->First; member != nullptr; member = member->Next)
-        if (!AddExtremes(*member)) return false;
-      return true;
-    }
     PointExtremes extremes;
     double side = 0;
-    if (!object.BoxByExtremes(extremes, side)) return false;
+    if (object.BoxByExtremes(extremes, side)) return AddBand(extremes, side);
+    // A path's box and transform are its members'.
+    const auto* path = dynamic_cast<const VectorPath*>(&object);
+    if (path == nullptr) return false;
+    for (const VectorObject* member = path->First; member != nullptr; member = member->Next)
+      if (!AddExtremes(*member)) return false;
+    return true;
+  }
+
+  bool AddBand(const PointExtremes& extremes, double side) {
     for (Band& band : bands_)
       if (std::memcmp(&band.side, &side, sizeof side) == 0) {
         if (extremes.MinY < band.low) band.low = extremes.MinY;
@@ -310,16 +315,24 @@ class FirstWalkSink : public DrawingSink {
   void Take(VectorObject* object) override {
     const std::unique_ptr<VectorObject> owned(object);
     const u64 ordinal = Seen++;
-    if (VectorList* inner = object->Group()) DropUnplaceable(*inner);
+    VectorList* const inner = object->Group();
+    if (inner != nullptr) DropUnplaceable(*inner);
+    // An object whose box is made from its extremes is measured once for both.
+    PointExtremes extremes;
+    double side = 0;
+    const bool byExtremes = inner == nullptr && object->BoxByExtremes(extremes, side);
     FloatBBox box;
-    object->CalcBBox(box);
+    if (byExtremes)
+      ExtendBoxByExtremes(box, extremes, side);
+    else
+      object->CalcBBox(box);
     if (!WithinPages(box)) {
-      if (object->Group() == nullptr) Dropped.Add(ordinal);
+      if (inner == nullptr) Dropped.Add(ordinal);
       return;
     }
     ++Kept;
     object->PrologFeatures(Features);
-    Reach.Add(*object, box);
+    Reach.Add(*object, box, byExtremes ? &extremes : nullptr, side);
   }
 
   u64 Seen = 0;
