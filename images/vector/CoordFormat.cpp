@@ -1,5 +1,6 @@
 #include "images/vector/CoordFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,9 +46,8 @@ int DecimalDigits(std::uint32_t n) {
   return n >= 10 ? digits + 1 : digits;
 }
 
-}  // namespace
-
-int FormatFixed2(double v, char* text) {
+// FormatFixed2, inlined into the writers of many values: the call would cost a good part of a value.
+[[gnu::always_inline]] inline int WriteFixed2(double v, char* text) {
   const double magnitude = std::fabs(v);
   if (!(magnitude < kFixed2FastLimit)) return Fallback(v, text);  // also NaN
   const double scaled = magnitude * 100.0;
@@ -67,6 +67,26 @@ int FormatFixed2(double v, char* text) {
   char* p = text;
   // printf keeps the sign of a negative value that rounds to zero: -0.004 is "-0.00".
   if (std::signbit(v)) *p++ = '-';
+  // Most coordinates have at most four whole digits: those are written without a loop.
+  if (units < 10000) {
+    const std::uint32_t high = units / 100, low = units % 100;
+    if (high >= 10) {
+      std::memcpy(p, kDigitPairs + 2 * high, 2);
+      p += 2;
+    } else if (high > 0) {
+      *p++ = static_cast<char>('0' + high);
+    }
+    if (high > 0 || low >= 10) {
+      std::memcpy(p, kDigitPairs + 2 * low, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + low);
+    }
+    p[0] = '.';
+    std::memcpy(p + 1, kDigitPairs + 2 * cents, 2);
+    p[3] = '\0';
+    return static_cast<int>(p + 3 - text);
+  }
   char* const point = p + DecimalDigits(units);
   point[0] = '.';
   std::memcpy(point + 1, kDigitPairs + 2 * cents, 2);
@@ -81,4 +101,40 @@ int FormatFixed2(double v, char* text) {
     p[-1] = static_cast<char>('0' + units);
   }
   return static_cast<int>(point + 3 - text);
+}
+
+}  // namespace
+
+int FormatFixed2(double v, char* text) { return WriteFixed2(v, text); }
+
+int AppendShortPointLines(DynString& out, const FloatPoint* points, int n, std::string_view tail) {
+  // A run's room is asked for in steps, so that a long line of points does not ask for it all at once.
+  constexpr int kStep = 1024;
+  const int lineRoom = 1 + 2 * kFixed2Short + 1 + static_cast<int>(tail.size());
+  int done = 0;
+  while (done < n) {
+    const int step = std::min(n - done, kStep);
+    char* const start = out.TailRoom(step * lineRoom);
+    if (start == nullptr) return done;
+    char* p = start;
+    int i = 0;
+    for (; i < step; ++i) {
+      const FloatPoint& point = points[done + i];
+      if (!Fixed2IsShort(point.x) || !Fixed2IsShort(point.y)) break;
+      *p++ = '\n';
+      p += WriteFixed2(point.x, p);
+      *p++ = ' ';
+      p += WriteFixed2(point.y, p);
+      // " lineto" and " curveto" are seven characters: copied at a length known here, not by a call.
+      if (tail.size() == 7)
+        std::memcpy(p, tail.data(), 7);
+      else
+        std::memcpy(p, tail.data(), tail.size());
+      p += tail.size();
+    }
+    out.KeepTail(static_cast<int>(p - start));
+    done += i;
+    if (i < step) break;
+  }
+  return done;
 }

@@ -1,7 +1,6 @@
 #include "images/vector/PolyLines.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -40,17 +39,18 @@ VectorPolyLine::VectorPolyLine(const VectorPolyLine& other)
 VectorPolyLine::~VectorPolyLine() { delete[] Points; }
 
 void VectorPolyLine::AppendPoints(DynString& out, const PsState* state, FloatBBox* box) const {
-  const bool inPath = state != nullptr && state->PathLevel >= 2;
-  // Room for every point's line at once: grown a step at a time, the text is copied again and again.
-  constexpr i64 BytesPerPoint = 32;
-  out.EnsureCapacity(static_cast<int>(std::min<i64>(out.Length() + BytesPerPoint * PointCount + 64, INT_MAX)));
-  for (int i = 0; i < PointCount; ++i) {
-    if (box != nullptr) ExtendBoxByPoint(*box, Points[i].x, Points[i].y);
-    if (i == 0) {
-      if (!inPath) AppendFixed2(out, "\nnewpath\n", {Points[i].x, Points[i].y}, " moveto");
-    } else {
-      AppendFixed2(out, "\n", {Points[i].x, Points[i].y}, " lineto");
-    }
+  if (box != nullptr) ExtendBoxByExtremes(*box, FindExtremes(Points, PointCount));
+  if (PointCount < 1) return;
+  // Room for every point's line and what follows them at once: grown a step at a time, the text is
+  // copied again and again.
+  constexpr i64 BytesPerPoint = 2 + 2 * kFixed2Short + 7;
+  out.EnsureCapacity(static_cast<int>(std::min<i64>(out.Length() + BytesPerPoint * PointCount + 128, 0x7FFFFFFF)));
+  if (state == nullptr || state->PathLevel < 2) AppendFixed2(out, "\nnewpath\n", {Points[0].x, Points[0].y}, " moveto");
+  for (int i = 1; i < PointCount;) {
+    i += AppendShortPointLines(out, Points + i, PointCount - i, " lineto");
+    if (i == PointCount) break;
+    AppendFixed2(out, "\n", {Points[i].x, Points[i].y}, " lineto");
+    ++i;
   }
 }
 
