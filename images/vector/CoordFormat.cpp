@@ -67,6 +67,22 @@ int DecimalDigits(std::uint32_t n) {
   char* p = text;
   // printf keeps the sign of a negative value that rounds to zero: -0.004 is "-0.00".
   if (std::signbit(v)) *p++ = '-';
+  // Coordinates of five or six whole digits: the first one or two, then two pairs.
+  if (units >= 10000 && units < 1000000) {
+    const std::uint32_t top = units / 10000, rest = units % 10000, mid = rest / 100, low = rest % 100;
+    if (top >= 10) {
+      std::memcpy(p, kDigitPairs + 2 * top, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + top);
+    }
+    std::memcpy(p, kDigitPairs + 2 * mid, 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * low, 2);
+    p[4] = '.';
+    std::memcpy(p + 5, kDigitPairs + 2 * cents, 2);
+    p[7] = '\0';
+    return static_cast<int>(p + 7 - text);
+  }
   // Most coordinates have at most four whole digits: those are written without a loop.
   if (units < 10000) {
     const std::uint32_t high = units / 100, low = units % 100;
