@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "images/vector/Geometry.h"
 #include "utils/DynString.h"
 
 // Room for any double written "%2.2f": a sign, 309 integer digits, the point, two decimals, NUL.
@@ -17,13 +18,21 @@ constexpr int kFixed2Short = 12;
 // Writes v into text (kFixed2Room bytes) exactly as snprintf's "%2.2f" does; returns the length.
 int FormatFixed2(double v, char* text);
 
+// Whether FormatFixed2 writes v in at most kFixed2Short characters.
+inline bool Fixed2IsShort(double v) { return v < kFixed2FastLimit && v > -kFixed2FastLimit; }
+
+// The line of each point, "\n", x and y written "%2.2f" and parted by a space, then tail, written
+// into room asked for once for many points; the first point whose line might not be short ends the
+// run. Returns how many points were written.
+int AppendShortPointLines(DynString& out, const FloatPoint* points, int n, std::string_view tail);
+
 // Appends lead, the values written "%2.2f" and parted by spaces, then tail. Inline, so that the
 // pieces around the numbers of every point of a drawing are copied at lengths known where it is
 // called; the room for all of them is asked for once.
 inline void AppendFixed2(DynString& out, std::string_view lead, std::initializer_list<double> values,
                          std::string_view tail) {
   std::size_t room = lead.size() + tail.size();
-  for (double v : values) room += 1 + (v < kFixed2FastLimit && v > -kFixed2FastLimit ? kFixed2Short : kFixed2Room);
+  for (double v : values) room += 1 + (Fixed2IsShort(v) ? kFixed2Short : kFixed2Room);
   char* const start = out.TailRoom(static_cast<int>(room));
   if (start == nullptr) return;
   char* p = start;

@@ -1,11 +1,26 @@
 #include "images/vector/CoordTransform.h"
 
+void CoordTransform::TransformPoints(FloatPoint* points, int n) {
+  for (int i = 0; i < n; ++i) TransformPoint(points[i].x, points[i].y);
+}
+
 void ScaleTransform::TransformPoint(float& x, float& y) {
   x *= Factor;
   y *= Factor;
 }
 
+void ScaleTransform::TransformPoints(FloatPoint* points, int n) {
+  for (int i = 0; i < n; ++i) {
+    points[i].x *= Factor;
+    points[i].y *= Factor;
+  }
+}
+
 void FlipYTransform::TransformPoint(float&, float& y) { y = H - y; }
+
+void FlipYTransform::TransformPoints(FloatPoint* points, int n) {
+  for (int i = 0; i < n; ++i) points[i].y = H - points[i].y;
+}
 
 void AffineTransform::TransformPoint(float& x, float& y) {
   const long double x0 = x;

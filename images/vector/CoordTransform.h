@@ -1,9 +1,10 @@
 #pragma once
 // Point transforms applied to whole drawings: a picture scaled down, a WPG object's affine transform,
-// an SVG transform matrix, a y axis mirrored within the drawing's box. A transform maps one point in
+// an SVG transform matrix, a y axis mirrored within the drawing's box. A transform maps points in
 // place; it never allocates and never fails.
 #include <new>
 
+#include "images/vector/Geometry.h"
 #include "utils/FloatMatrix.h"
 #include "utils/typedfs.h"
 
@@ -11,6 +12,9 @@ class CoordTransform {
  public:
   virtual ~CoordTransform() = default;
   virtual void TransformPoint(float& x, float& y) = 0;
+  // Maps n points, each as TransformPoint does: a drawing's objects are moved a whole point list at
+  // a time, with one call rather than one a point.
+  virtual void TransformPoints(FloatPoint* points, int n);
   // A copy for an object that keeps its own transform and is copied (a rectangle a use repeats);
   // null when memory fails.
   virtual CoordTransform* Clone() const = 0;
@@ -20,6 +24,7 @@ class ScaleTransform : public CoordTransform {
  public:
   explicit ScaleTransform(float factor = 1.0f) : Factor(factor) {}
   void TransformPoint(float& x, float& y) override;
+  void TransformPoints(FloatPoint* points, int n) override;
   CoordTransform* Clone() const override { return new (std::nothrow) ScaleTransform(*this); }
   float Factor;
 };
@@ -29,6 +34,7 @@ class FlipYTransform : public CoordTransform {
  public:
   explicit FlipYTransform(float h = 0.0f) : H(h) {}
   void TransformPoint(float& x, float& y) override;
+  void TransformPoints(FloatPoint* points, int n) override;
   CoordTransform* Clone() const override { return new (std::nothrow) FlipYTransform(*this); }
   float H;
 };

@@ -2,9 +2,17 @@
 // Bounding boxes of drawings and the angle helper. Boxes are kept in double precision: the EPS
 // writer turns them into whole points, and single precision makes a page edge of 792 points read
 // as 792.00006, which rounds up to 793.
+#include <initializer_list>
+#include <limits>
+
 #include "utils/FloatMatrix.h"
 
 class CoordTransform;
+
+struct FloatPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
 
 struct FloatBBox {
   double MinX = 65537.0;
@@ -41,6 +49,42 @@ inline void ExtendBoxByPoint(FloatBBox& box, double x, double y, double side = 0
   const double half = side / 2.0;
   IncludeInBox(box, x - half, y - half);
   IncludeInBox(box, x + half, y + half);
+}
+// The smallest and largest x and y of a list of points, each axis apart; a coordinate that is no
+// number is passed over, as the box passes it over. An axis with no number at all stays empty
+// (Min above Max).
+struct PointExtremes {
+  float MinX = std::numeric_limits<float>::infinity();
+  float MaxX = -std::numeric_limits<float>::infinity();
+  float MinY = std::numeric_limits<float>::infinity();
+  float MaxY = -std::numeric_limits<float>::infinity();
+};
+inline PointExtremes FindExtremes(const FloatPoint* points, int n) {
+  PointExtremes e;
+  for (int i = 0; i < n; ++i) {
+    const FloatPoint& p = points[i];
+    if (p.x < e.MinX) e.MinX = p.x;
+    if (p.x > e.MaxX) e.MaxX = p.x;
+    if (p.y < e.MinY) e.MinY = p.y;
+    if (p.y > e.MaxY) e.MaxY = p.y;
+  }
+  return e;
+}
+// Grows the box as ExtendBoxByPoint with that side grows it by each of the points the extremes are
+// of: rounding keeps the order, so the points' smallest x less half the side is the smallest of
+// their x less half the side.
+inline void ExtendBoxByExtremes(FloatBBox& box, const PointExtremes& e, double side = 0.0) {
+  const double half = side / 2.0;
+  if (e.MinX <= e.MaxX)
+    for (double x : {e.MinX - half, e.MinX + half, e.MaxX - half, e.MaxX + half}) {
+      if (x < box.MinX) box.MinX = x;
+      if (x > box.MaxX) box.MaxX = x;
+    }
+  if (e.MinY <= e.MaxY)
+    for (double y : {e.MinY - half, e.MinY + half, e.MaxY - half, e.MaxY + half}) {
+      if (y < box.MinY) box.MinY = y;
+      if (y > box.MaxY) box.MaxY = y;
+    }
 }
 // Grows the box by every point of the matrix: x in column 0, y in column 1, one point a row.
 void ExtendBoxByMatrixPoints(FloatBBox& box, const FloatMatrix& points);

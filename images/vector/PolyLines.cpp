@@ -1,7 +1,6 @@
 #include "images/vector/PolyLines.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -23,12 +22,6 @@ FloatPoint* CopyPoints(const FloatPoint* points, int n) {
 
 double PenReach(const LineAttributes& line) { return line.Width < 0.0f ? 1.0 : line.Width; }
 
-// One axis of IncludeInBox.
-void IncludeInRange(double& low, double& high, double v) {
-  if (v < low) low = v;
-  if (v > high) high = v;
-}
-
 bool FreeStanding(const PsState* state) { return state == nullptr || state->PathLevel == 0; }
 
 }  // namespace
@@ -46,17 +39,18 @@ VectorPolyLine::VectorPolyLine(const VectorPolyLine& other)
 VectorPolyLine::~VectorPolyLine() { delete[] Points; }
 
 void VectorPolyLine::AppendPoints(DynString& out, const PsState* state, FloatBBox* box) const {
-  const bool inPath = state != nullptr && state->PathLevel >= 2;
-  // Room for every point's line at once: grown a step at a time, the text is copied again and again.
-  constexpr i64 BytesPerPoint = 32;
-  out.EnsureCapacity(static_cast<int>(std::min<i64>(out.Length() + BytesPerPoint * PointCount + 64, INT_MAX)));
-  for (int i = 0; i < PointCount; ++i) {
-    if (box != nullptr) ExtendBoxByPoint(*box, Points[i].x, Points[i].y);
-    if (i == 0) {
-      if (!inPath) AppendFixed2(out, "\nnewpath\n", {Points[i].x, Points[i].y}, " moveto");
-    } else {
-      AppendFixed2(out, "\n", {Points[i].x, Points[i].y}, " lineto");
-    }
+  if (box != nullptr) ExtendBoxByExtremes(*box, FindExtremes(Points, PointCount));
+  if (PointCount < 1) return;
+  // Room for every point's line and what follows them at once: grown a step at a time, the text is
+  // copied again and again.
+  constexpr i64 BytesPerPoint = 2 + 2 * kFixed2Short + 7;
+  out.EnsureCapacity(static_cast<int>(std::min<i64>(out.Length() + BytesPerPoint * PointCount + 128, 0x7FFFFFFF)));
+  if (state == nullptr || state->PathLevel < 2) AppendFixed2(out, "\nnewpath\n", {Points[0].x, Points[0].y}, " moveto");
+  for (int i = 1; i < PointCount;) {
+    i += AppendShortPointLines(out, Points + i, PointCount - i, " lineto");
+    if (i == PointCount) break;
+    AppendFixed2(out, "\n", {Points[i].x, Points[i].y}, " lineto");
+    ++i;
   }
 }
 
@@ -76,37 +70,27 @@ DynString VectorPolyLine::Export(PsState* state) const {
 }
 
 void VectorPolyLine::CalcBBox(FloatBBox& box) const {
-  const double reach = PenReach(Line);
-  if (!std::isfinite(reach)) {
-    for (int i = 0; i < PointCount; ++i) ExtendBoxByPoint(box, Points[i].x, Points[i].y, reach);
+  PointExtremes extremes;
+  double side = 0;
+  if (BoxByExtremes(extremes, side)) {
+    ExtendBoxByExtremes(box, extremes, side);
     return;
   }
-  if (PointCount < 1) return;
-  // With a finite reach the box grows by the points' extremes alone: rounding keeps the order, so
-  // the smallest point less half the reach is the smallest of the points less half the reach. The
-  // comparisons are the ones the box makes, so a NaN is passed over as it is there.
-  constexpr float kNone = std::numeric_limits<float>::infinity();
-  float minX = kNone, maxX = -kNone, minY = kNone, maxY = -kNone;
-  for (int i = 0; i < PointCount; ++i) {
-    const FloatPoint& p = Points[i];
-    if (p.x < minX) minX = p.x;
-    if (p.x > maxX) maxX = p.x;
-    if (p.y < minY) minY = p.y;
-    if (p.y > maxY) maxY = p.y;
-  }
-  const double half = reach / 2.0;
-  if (minX <= maxX) {
-    IncludeInRange(box.MinX, box.MaxX, minX - half);
-    IncludeInRange(box.MinX, box.MaxX, maxX + half);
-  }
-  if (minY <= maxY) {
-    IncludeInRange(box.MinY, box.MaxY, minY - half);
-    IncludeInRange(box.MinY, box.MaxY, maxY + half);
-  }
+  const double reach = PenReach(Line);
+  for (int i = 0; i < PointCount; ++i) ExtendBoxByPoint(box, Points[i].x, Points[i].y, reach);
+}
+
+bool VectorPolyLine::BoxByExtremes(PointExtremes& extremes, double& side) const {
+  // An infinite or NaN reach makes each point's own box of infinities and NaNs, which the extremes
+  // do not give.
+  side = PenReach(Line);
+  if (!std::isfinite(side)) return false;
+  extremes = FindExtremes(Points, PointCount);
+  return true;
 }
 
 void VectorPolyLine::Transform(CoordTransform& transform) {
-  for (int i = 0; i < PointCount; ++i) transform.TransformPoint(Points[i].x, Points[i].y);
+  if (Points != nullptr) transform.TransformPoints(Points, PointCount);
 }
 
 VectorObject* VectorPolyLine::Clone() const { return new VectorPolyLine(*this); }

@@ -2,11 +2,6 @@
 // Objects made of a list of points: open or closed lines, filled polygons and Bezier curves.
 #include "images/vector/VectorObject.h"
 
-struct FloatPoint {
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
 class VectorPolyLine : public VectorObject {
  public:
   // n points, contents unset (0, 0); none when n < 1 or storage cannot be had.
@@ -18,6 +13,7 @@ class VectorPolyLine : public VectorObject {
 
   DynString Export(PsState* state) const override;
   void CalcBBox(FloatBBox& box) const override;
+  bool BoxByExtremes(PointExtremes& extremes, double& side) const override;
   void Transform(CoordTransform& transform) override;
   VectorObject* Clone() const override;
 

@@ -30,6 +30,7 @@ u8 PathLevelAfter(const VectorObject* object, u8 level) {
 DynString VectorObject::Export(PsState*) const { return DynString(); }
 void VectorObject::WriteToFile(std::FILE* file, PsState* state) const { WriteText(file, Export(state)); }
 void VectorObject::CalcBBox(FloatBBox&) const {}
+bool VectorObject::BoxByExtremes(PointExtremes&, double&) const { return false; }
 void VectorObject::Transform(CoordTransform&) {}
 void VectorObject::PrologFeatures(u32&) const {}
 int VectorObject::IsInside(float, float) const { return 0; }

@@ -24,6 +24,10 @@ class VectorObject {
   // Writes the export to the file; large objects stream their parts.
   virtual void WriteToFile(std::FILE* file, PsState* state) const;
   virtual void CalcBBox(FloatBBox& box) const;
+  // When the object's box is that of its points' extremes widened by one pen's side
+  // (ExtendBoxByExtremes) and a transform moves those points alone: gives both and answers true, so
+  // that a drawing's box can be found from the extremes once its points are moved. False otherwise.
+  virtual bool BoxByExtremes(PointExtremes& extremes, double& side) const;
   virtual void Transform(CoordTransform& transform);
   // ORs in the prolog parts (PrologFeature bits) that the export uses.
   virtual void PrologFeatures(u32& features) const;

@@ -26,6 +26,14 @@ void WorldTransform::TransformPoint(float& x, float& y) {
   y = eM12 * ox + eM22 * oy + eDy;
 }
 
+void WorldTransform::TransformPoints(FloatPoint* points, int n) {
+  for (int i = 0; i < n; ++i) {
+    const float ox = points[i].x, oy = points[i].y;
+    points[i].x = eM11 * ox + eM21 * oy + eDx;
+    points[i].y = eM12 * ox + eM22 * oy + eDy;
+  }
+}
+
 WorldTransform WorldTransform::Then(const WorldTransform& b) const {
   WorldTransform c;
   c.eM11 = eM11 * b.eM11 + eM12 * b.eM21;

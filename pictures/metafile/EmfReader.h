@@ -28,6 +28,7 @@ class VectorPath;
 class WorldTransform : public CoordTransform {
  public:
   void TransformPoint(float& x, float& y) override;
+  void TransformPoints(FloatPoint* points, int n) override;
   CoordTransform* Clone() const override { return new (std::nothrow) WorldTransform(*this); }
   // This transform followed by the other one.
   WorldTransform Then(const WorldTransform& other) const;

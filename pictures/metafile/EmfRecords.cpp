@@ -23,6 +23,11 @@ namespace {
 
 i32 Long(ByteView& record) { return static_cast<i32>(record.LE32()); }
 
+i32 LongAt(const u8* at) {
+  return static_cast<i32>(static_cast<u32>(at[0]) | static_cast<u32>(at[1]) << 8 | static_cast<u32>(at[2]) << 16 |
+                          static_cast<u32>(at[3]) << 24);
+}
+
 float Float(ByteView& record) {
   const u32 bits = record.LE32();
   float value;
@@ -65,15 +70,24 @@ FloatPoint EmfReader::Map(float x, float y) {
 bool EmfReader::ReadPoints(ByteView& record, u32 n, bool wide, std::vector<FloatPoint>& points, float margin) {
   points.clear();
   if (n == 0 || !record.Has(u64{n} * (wide ? 8 : 4))) return false;
-  points.reserve(n);
-  const float f = MapModeScale(State.MapMode);
-  for (u32 i = 0; i < n; ++i) {
-    const float x = wide ? static_cast<float>(Long(record)) : static_cast<i16>(record.LE16());
-    const float y = wide ? static_cast<float>(Long(record)) : static_cast<i16>(record.LE16());
-    const FloatPoint p = Map(x, y);
-    ExtendBoxByPoint(DrawingBox, p.x, p.y, margin);
-    points.push_back({p.x * f, p.y * f});
+  points.resize(n);
+  // The values are all there (checked above) and read in place.
+  const u8* at = record.Bytes().data() + record.Position();
+  if (wide) {
+    for (u32 i = 0; i < n; ++i, at += 8)
+      points[i] = {static_cast<float>(LongAt(at)), static_cast<float>(LongAt(at + 4))};
+  } else {
+    for (u32 i = 0; i < n; ++i, at += 4)
+      points[i] = {static_cast<float>(static_cast<i16>(at[0] | at[1] << 8)),
+                   static_cast<float>(static_cast<i16>(at[2] | at[3] << 8))};
   }
+  record.Skip(u64{n} * (wide ? 8 : 4));
+  World.TransformPoints(points.data(), static_cast<int>(n));
+  // The drawing's box grows by the mapped points' extremes once, which is what growing it by each
+  // point comes to.
+  ExtendBoxByExtremes(DrawingBox, FindExtremes(points.data(), static_cast<int>(n)), margin);
+  const float f = MapModeScale(State.MapMode);
+  for (FloatPoint& p : points) p = {p.x * f, p.y * f};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,12 @@ class ShiftTransform : public CoordTransform {
     x += dx_;
     y += dy_;
   }
+  void TransformPoints(FloatPoint* points, int n) override {
+    for (int i = 0; i < n; ++i) {
+      points[i].x += dx_;
+      points[i].y += dy_;
+    }
+  }
   CoordTransform* Clone() const override { return new (std::nothrow) ShiftTransform(*this); }
 
  private:
@@ -200,18 +207,139 @@ void MetafileReaderBase::PassOn(VectorList& objects) {
 
 namespace {
 
-// Looks at the objects of the first walk as they come: which of them stay, and what prolog they need.
+// Grows the box as asking every object of the other box would have: each edge only moves outwards,
+// and a fresh box's edges lie beyond every other's.
+void Unite(FloatBBox& box, const FloatBBox& other) {
+  if (other.MinX < box.MinX) box.MinX = other.MinX;
+  if (other.MaxX > box.MaxX) box.MaxX = other.MaxX;
+  if (other.MinY < box.MinY) box.MinY = other.MinY;
+  if (other.MaxY > box.MaxY) box.MaxY = other.MaxY;
+}
+
+// The box the kept objects of a walk reach (what CalcBBox gives for them), as they are and as it will
+// be once their y axis is mirrored about a line known only when the walk is over (FlipYTransform).
+// Mirroring keeps x and maps each object's y extremes to the other edge; rounding keeps the order,
+// so the objects of one pen side need only their joint y extremes, found before the mirror is.
+class ReachOfObjects {
+ public:
+  // The object and the box CalcBBox gives it when asked with a fresh box; extremes, when not null,
+  // are the object's own (BoxByExtremes) with their side.
+  void Add(const VectorObject& object, const FloatBBox& box, const PointExtremes* extremes, double side) {
+    Unite(plain_, box);
+    if (!mirrorable_) return;
+    mirrorable_ = extremes != nullptr ? AddBand(*extremes, side) : AddExtremes(object);
+  }
+  const FloatBBox& Plain() const { return plain_; }
+  // The box once every y became h - y; false when the objects' boxes are not made from their
+  // extremes (the objects must then be mirrored and asked).
+  bool Mirrored(float h, FloatBBox& box) const {
+    // A line of no number, or the negative zero (which makes zeros of either sign that the box
+    // would keep as they come), is left to the objects.
+    if (!mirrorable_ || !std::isfinite(h) || (h == 0 && std::signbit(h))) return false;
+    box = FloatBBox();
+    box.MinX = plain_.MinX;
+    box.MaxX = plain_.MaxX;
+    for (const Band& band : bands_) {
+      PointExtremes turned;
+      if (band.low <= band.high) {
+        turned.MinY = h - band.high;
+        turned.MaxY = h - band.low;
+      }
+      ExtendBoxByExtremes(box, turned, band.side);
+    }
+    return true;
+  }
+
+ private:
+  struct Band {
+    double side;
+    float low, high;
+  };
+  // Drawings use a few pens; beyond this many sides the objects are asked again.
+  static constexpr std::size_t kMostBands = 32;
+
+  bool AddExtremes(const VectorObject& object) {
+    PointExtremes extremes;
+    double side = 0;
+    if (object.BoxByExtremes(extremes, side)) return AddBand(extremes, side);
+    // A path's box and transform are its members'.
+    const auto* path = dynamic_cast<const VectorPath*>(&object);
+    if (path == nullptr) return false;
+    for (const VectorObject* member = path->First; member != nullptr; member = member->Next)
+      if (!AddExtremes(*member)) return false;
+    return true;
+  }
+
+  bool AddBand(const PointExtremes& extremes, double side) {
+    for (Band& band : bands_)
+      if (std::memcmp(&band.side, &side, sizeof side) == 0) {
+        if (extremes.MinY < band.low) band.low = extremes.MinY;
+        if (extremes.MaxY > band.high) band.high = extremes.MaxY;
+        return true;
+      }
+    if (bands_.size() >= kMostBands) return false;
+    bands_.push_back({side, extremes.MinY, extremes.MaxY});
+    return true;
+  }
+
+  FloatBBox plain_;
+  bool mirrorable_ = true;
+  std::vector<Band> bands_;
+};
+
+// The objects a walk drops as out of every page, by their place in the walk (0 the first object), so
+// that the walks after the first need not measure each object again. Groups are always measured: their
+// members are dropped inside them.
+class DroppedObjects {
+ public:
+  void Add(u64 ordinal) {
+    if (ordinals_.size() < kMostKept)
+      ordinals_.push_back(ordinal);
+    else
+      complete_ = false;
+  }
+  bool Complete() const { return complete_; }
+  const std::vector<u64>& Ordinals() const { return ordinals_; }
+
+ private:
+  // A drawing whose objects are mostly out of range is measured object by object again instead.
+  static constexpr std::size_t kMostKept = 4096;
+  std::vector<u64> ordinals_;
+  bool complete_ = true;
+};
+
+// Looks at the objects of the first walk as they come: which of them stay, the prolog they need and
+// the box they reach.
 class FirstWalkSink : public DrawingSink {
  public:
   void Take(VectorObject* object) override {
     const std::unique_ptr<VectorObject> owned(object);
-    if (!KeepPlaceable(*object)) return;
+    const u64 ordinal = Seen++;
+    VectorList* const inner = object->Group();
+    if (inner != nullptr) DropUnplaceable(*inner);
+    // An object whose box is made from its extremes is measured once for both.
+    PointExtremes extremes;
+    double side = 0;
+    const bool byExtremes = inner == nullptr && object->BoxByExtremes(extremes, side);
+    FloatBBox box;
+    if (byExtremes)
+      ExtendBoxByExtremes(box, extremes, side);
+    else
+      object->CalcBBox(box);
+    if (!WithinPages(box)) {
+      if (inner == nullptr) Dropped.Add(ordinal);
+      return;
+    }
     ++Kept;
     object->PrologFeatures(Features);
+    Reach.Add(*object, box, byExtremes ? &extremes : nullptr, side);
   }
 
+  u64 Seen = 0;
   u64 Kept = 0;
   u32 Features = 0;
+  ReachOfObjects Reach;
+  DroppedObjects Dropped;
 };
 
 // Hands every object of a walk to the list, as the walk without a sink does.
@@ -229,17 +357,27 @@ class CollectingSink : public DrawingSink {
 template <typename Use>
 class EachObjectSink : public DrawingSink {
  public:
-  EachObjectSink(const std::vector<std::unique_ptr<CoordTransform>>& transforms, Use& use)
-      : transforms_(transforms), use_(use) {}
+  EachObjectSink(const std::vector<std::unique_ptr<CoordTransform>>& transforms, const DroppedObjects& dropped,
+                 Use& use)
+      : transforms_(transforms), dropped_(dropped), next_(dropped.Ordinals().begin()), use_(use) {}
   void Take(VectorObject* object) override {
     const std::unique_ptr<VectorObject> owned(object);
-    if (!KeepPlaceable(*object)) return;
+    const u64 ordinal = seen_++;
+    if (object->Group() != nullptr || !dropped_.Complete()) {
+      if (!KeepPlaceable(*object)) return;
+    } else if (next_ != dropped_.Ordinals().end() && *next_ == ordinal) {
+      ++next_;
+      return;
+    }
     for (const auto& transform : transforms_) object->Transform(*transform);
     use_(*object);
   }
 
  private:
   const std::vector<std::unique_ptr<CoordTransform>>& transforms_;
+  const DroppedObjects& dropped_;
+  std::vector<u64>::const_iterator next_;
+  u64 seen_ = 0;
   Use& use_;
 };
 
@@ -247,7 +385,8 @@ class EachObjectSink : public DrawingSink {
 // question, moved by every transform the drawing was given, in the order given.
 class ReplayedDrawing : public VectorObject {
  public:
-  ReplayedDrawing(const MetafileReaderBase& reader, u32 features) : reader_(reader), features_(features) {}
+  ReplayedDrawing(const MetafileReaderBase& reader, const FirstWalkSink& first)
+      : reader_(reader), features_(first.Features), reach_(first.Reach), dropped_(first.Dropped) {}
 
   DynString Export(PsState* state) const override {
     DynString out;
@@ -258,7 +397,20 @@ class ReplayedDrawing : public VectorObject {
     Each([&](VectorObject& object) { object.WriteToFile(file, state); });
   }
   void CalcBBox(FloatBBox& box) const override {
-    Each([&](VectorObject& object) { object.CalcBBox(box); });
+    // The first walk measured the objects as they are; mirrored, their box can often be told from it.
+    const FloatBBox* known = nullptr;
+    FloatBBox mirrored;
+    if (transforms_.empty()) {
+      known = &reach_.Plain();
+    } else if (const auto* flip = dynamic_cast<const FlipYTransform*>(transforms_.front().get());
+               flip != nullptr && transforms_.size() == 1 && reach_.Mirrored(flip->H, mirrored)) {
+      known = &mirrored;
+    }
+    if (known == nullptr) {
+      Each([&](VectorObject& object) { object.CalcBBox(box); });
+      return;
+    }
+    Unite(box, *known);
   }
   void Transform(CoordTransform& transform) override {
     CoordTransform* copy = transform.Clone();
@@ -270,7 +422,7 @@ class ReplayedDrawing : public VectorObject {
   }
   void PrologFeatures(u32& features) const override { features |= features_; }
   VectorObject* Clone() const override {
-    auto* copy = new (std::nothrow) ReplayedDrawing(reader_, features_);
+    auto* copy = new (std::nothrow) ReplayedDrawing(reader_, features_, reach_, dropped_);
     if (copy == nullptr) return nullptr;
     for (const auto& transform : transforms_) copy->Transform(*transform);
     return copy;
@@ -279,12 +431,18 @@ class ReplayedDrawing : public VectorObject {
  private:
   template <typename Use>
   void Each(Use use) const {
-    EachObjectSink<Use> sink(transforms_, use);
+    EachObjectSink<Use> sink(transforms_, dropped_, use);
     reader_.Replay(sink);
   }
 
+  ReplayedDrawing(const MetafileReaderBase& reader, u32 features, const ReachOfObjects& reach,
+                  const DroppedObjects& dropped)
+      : reader_(reader), features_(features), reach_(reach), dropped_(dropped) {}
+
   const MetafileReaderBase& reader_;
   u32 features_;
+  ReachOfObjects reach_;
+  DroppedObjects dropped_;
   std::vector<std::unique_ptr<CoordTransform>> transforms_;
 };
 
@@ -303,7 +461,7 @@ void MetafileReaderBase::WalkRecordsStreaming(VectorList& objects) {
     return;
   }
   if (first.Kept == 0) return;
-  auto* drawing = new (std::nothrow) ReplayedDrawing(*this, first.Features);
+  auto* drawing = new (std::nothrow) ReplayedDrawing(*this, first);
   if (drawing == nullptr) {
     OutOfMemoryNote(this);
     return;

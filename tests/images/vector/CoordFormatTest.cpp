@@ -45,9 +45,12 @@ TEST(CoordFormat, RandomValuesAsPrintf) {
     const double any = wide(random);
     // Exact halves of a hundredth, as coordinates of whole and half units often are.
     const double tie = (hundredths(random) + 0.5) / 100.0;
+    // Odd eighths lie exactly on a half hundredth, which printf rounds to the even one.
+    const double eighth = (2.0 * hundredths(random) + 1.0) / 8.0;
     const double small = any / 1e6;
     const auto single = static_cast<double>(static_cast<float>(any / 1000.0));
-    for (double v : {any, tie, small, single}) ASSERT_EQ(Fast(v), Printf(v)) << v;
+    const auto singleTie = static_cast<double>(static_cast<float>(tie));
+    for (double v : {any, tie, eighth, small, single, singleTie}) ASSERT_EQ(Fast(v), Printf(v)) << v;
   }
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 // WMF functions.
 constexpr u16 SelectObject = 0x012D, DeleteObject = 0x01F0, CreatePen = 0x02FA, CreateFont = 0x02FB,
-              CreateBrush = 0x02FC, Polygon = 0x0324, Rectangle = 0x041B, TextOut = 0x0521, ExtTextOut = 0x0A32,
+              CreateBrush = 0x02FC, Polygon = 0x0324, Polyline = 0x0325, Rectangle = 0x041B, TextOut = 0x0521, ExtTextOut = 0x0A32,
               SetWindowOrg = 0x020B, SetWindowExt = 0x020C, DibStretchBlt = 0x0B41, Ellipse = 0x0418;
 // EMF types.
 constexpr u32 EmrSetWorldTransform = 35, EmrSelectObject = 37, EmrCreatePen = 38, EmrCreateBrush = 39,
@@ -93,6 +93,22 @@ std::vector<StreamCase> Cases() {
            .Record(Ellipse, {900, 800, 600, 450})
            .Bytes(true),
        false},
+      {"pens of three widths, the widest inside the drawing and reaching past its edges, the y axis turned",
+       WmfWriter()
+           .Record(CreatePen, {0, 2, 0, 0, 0})
+           .Record(SelectObject, {0})
+           .Record(Polygon, {3, 0, 0, 400, 10, 200, 600})
+           .Record(DeleteObject, {0})
+           .Record(CreatePen, {0, 90, 0, 0x00FF, 0})
+           .Record(SelectObject, {0})
+           .Record(Polygon, {3, 100, 50, 300, 60, 200, 560})
+           .Record(DeleteObject, {0})
+           .Record(CreatePen, {0, 30, 0, 0, 0})
+           .Record(SelectObject, {0})
+           .Record(Polyline, {2, 50, 590, 350, 20})
+           .Record(Polygon, {3, 10, 20, 30, 40, 20, 50})
+           .Bytes(true),
+       false},
       {"a window pointing up, smaller than the drawing, cuts it",
        WmfWriter()
            .Record(SetWindowOrg, {0, 0})
@@ -152,6 +168,26 @@ std::vector<StreamCase> Cases() {
            .Record(EmrPolyline, {0, 0, 0, 0, 2, 10, 10, 90, 90})
            .Record(EmrSetWorldTransform, {Bits(1), 0, 0, Bits(1), 0, 0})
            .Record(EmrRectangle, {200, 100, 260, 300})
+           .Bytes(),
+       true},
+      {"lines of two pens, a path, and an object thrown past every page among them",
+       EmfWriter()
+           .Record(EmrCreatePen, {1, 0, 50, 0, 0x0000FF})
+           .Record(EmrSelectObject, {1})
+           .Record(EmrPolyline, {0, 0, 0, 0, 3, 100, 100, 500, 120, 300, 480})
+           .Record(EmrSetWorldTransform, {Bits(1e30f), 0, 0, Bits(1e30f), 0, 0})
+           .Record(EmrPolyline, {0, 0, 0, 0, 2, 10, 10, 90, 90})
+           .Record(EmrSetWorldTransform, {Bits(1), 0, 0, Bits(1), 0, 0})
+           .Record(EmrCreatePen, {2, 0, 4, 0, 0})
+           .Record(EmrSelectObject, {2})
+           .Record(EmrPolygon16, {0, 0, 0, 0, 3, 0x00000000, 0x01F40014, 0x00640258})
+           .Record(EmrBeginPath, {})
+           .Record(EmrMoveToEx, {50, 600})
+           .Record(EmrLineTo, {550, 610})
+           .Record(EmrLineTo, {300, 700})
+           .Record(EmrEndPath, {})
+           .Record(EmrStrokeAndFillPath, {0, 0, 600, 700})
+           .Record(EmrPolyline, {0, 0, 0, 0, 2, 0, 650, 20, 660})
            .Bytes(),
        true},
       {"a raster placed among the shapes",
