@@ -463,7 +463,11 @@ void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescripto
   EmbeddedDataBlocks blocks;
   ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, WpgCopy::Never);
   const bool wpgEnded = WpgEnded(reader);
-  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, [&reader, wpgEnded](const DynString& name) {
+  const bool named = !TakesGeneratedName(fileName);
+  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, [&reader, wpgEnded, named](const DynString& name) {
+    // An input read from standard input has no file to read again: a file under its generated name
+    // is someone else's.
+    if (!named) return ImageObj();
     // The file was opened from the working directory, the first place of the search path.
     const std::vector<DynString> paths = CandidatePaths(name.Text());
     return paths.empty() ? ImageObj() : ReadRegisteredImage(reader, paths.front().Text(), wpgEnded);

@@ -33,7 +33,8 @@ void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& b
 // Puts the picture that is the reader's whole input, read from the file of that name, into the
 // reader's text as IncludeImage does the file (the box's WPG data is the input), reading it once:
 // WordPerfect graphics are decoded from the input, and only an input that holds none goes on to the
-// image-format registry.
+// image-format registry. A null name is an input read from standard input: it has no file to read
+// again, and the picture takes a generated name.
 void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box);
 
 // A picture that a document carries as bytes (RTF's \pict data, AbiWord's <d>, a data URI, an

@@ -44,7 +44,7 @@ void IncludeInputPicture(DocumentReader& reader, BoxDescriptor& box) {
       return;
     }
   }
-  IncludeImage(reader, nullptr, box, WpgCopy::Never);
+  IncludeInputFile(reader, nullptr, box);
 }
 
 }  // namespace

@@ -122,6 +122,18 @@ TEST(PictureDocument, WpgDocumentOfNoPictureIsDecodedOnce) {
   }
 }
 
+// A WordPerfect graphics document of no picture read from standard input has no file to read again:
+// a file under its generated name, anywhere on the search path, is someone else's and stays unread.
+TEST(PictureDocument, WpgDocumentFromStandardInputReadsNoFileOfItsName) {
+  ScratchDir dir;
+  for (const char* name : {"10_img.wpg", "11_img.wpg", "img.wpg"}) dir.Write(name, ZeroGrayPng(2, 2));
+  const ProgramResult run =
+      RunProgram(VARNELLE_BINARY, {"-", "-l"}, dir.Path(), {}, WpgWriter(2).Start().Record(2, "").bytes);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("Opening external image"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("holds a placeholder"), std::string::npos) << run.err;
+}
+
 // One test a folder, so that the two run side by side.
 class PictureDocumentFolder : public testing::TestWithParam<const char*> {};
 
