@@ -392,8 +392,17 @@ std::string MtefReader::CharacterText(u16 code) {
   // Most characters of a formula are letters and signs that math mode takes as they are; only a
   // command or a math shift is made over for it.
   if (!Contains(form, '\\') && !Contains(form, '$')) return form;
+  // The same few signs come again and again; their math form is made once, unless making it
+  // marked a package used (which must happen on the spot) or depends on the Cyrillic page.
+  const bool cyrillic = (code >> 8) == CyrillicCharset;
+  if (!cyrillic) {
+    const auto known = mathForms_.find(form);
+    if (known != mathForms_.end()) return known->second;
+  }
+  const PackageStates packages = ThisRun().PackageFlags;
   DynString text(form);
   TextToMath(text, code >> 8);
+  if (!cyrillic && ThisRun().PackageFlags == packages) mathForms_.emplace(form, text.Text());
   return text.Text();
 }
 
@@ -688,6 +697,7 @@ int MtefReader::FirstPassMtef() {
   budget_ = ScanBudget{256LL * static_cast<long long>(Input.Size() + 1)};
   EquationText.clear();
   heldLines_.clear();
+  mathForms_.clear();
   forgotten_ = 0;
   depth_ = 0;
   InitBoxDescriptor(box_);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "core/DocumentReader.h"
 #include "core/FormatInfo.h"
@@ -137,6 +138,8 @@ class MtefReader : public DocumentReader {
   std::array<bool, MtefNestingLimit> outerScriptSizes_{};
   int nudgeY_ = 0;
   std::string scriptGroup_;
+  // The math forms of the characters that TextToMath makes over, by their LaTeX text form.
+  std::unordered_map<std::string, std::string> mathForms_;
 };
 
 std::unique_ptr<DocumentReader> CreateMtefReader(const FormatInfo&);
