@@ -448,11 +448,12 @@ bool SplitAtKeyword(std::string& head, FormulaRest& rest, std::string_view keywo
   return true;
 }
 
-void ExpandTemplate(DocumentReader& reader, std::string& head, FormulaRest& rest, const char* formulaTemplate,
-                    std::string_view keyword, const FormulaOperands& operands) {
-  if (formulaTemplate == nullptr) return;
-  char first = rest.Front();
-  if (first != '_' && first != '^' && first != '}') rest.Prepend(" ");
+namespace {
+
+// Writes the expansion of the template after head; returns where the text of its first slot
+// operand begins in head, 0 when it has none.
+std::size_t WriteTemplate(DocumentReader& reader, std::string& head, const char* formulaTemplate,
+                          std::string_view keyword, const FormulaOperands& operands) {
   std::size_t mark = 0;  // 0: not set
   auto slotIndex = [](char c) { return c >= '0' && c <= '4' ? c - '0' : -1; };
   for (const char* p = formulaTemplate; *p != '\0'; ++p) {
@@ -519,10 +520,32 @@ void ExpandTemplate(DocumentReader& reader, std::string& head, FormulaRest& rest
       default: head += c; break;
     }
   }
+  return mark;
+}
+
+// Whether a space keeps the expansion of a template apart from the text that follows it.
+bool SpaceBefore(char next) { return next != '_' && next != '^' && next != '}'; }
+
+}  // namespace
+
+void ExpandTemplate(DocumentReader& reader, std::string& head, FormulaRest& rest, const char* formulaTemplate,
+                    std::string_view keyword, const FormulaOperands& operands) {
+  if (formulaTemplate == nullptr) return;
+  if (SpaceBefore(rest.Front())) rest.Prepend(" ");
+  std::size_t mark = WriteTemplate(reader, head, formulaTemplate, keyword, operands);
   if (mark != 0) {
     rest.Prepend(std::string_view(head).substr(mark));
     head.resize(mark);
   }
+}
+
+void ExpandTemplateBefore(DocumentReader& reader, std::string& text, std::string_view rest,
+                          const char* formulaTemplate, std::string_view keyword, const FormulaOperands& operands) {
+  if (formulaTemplate != nullptr) {
+    WriteTemplate(reader, text, formulaTemplate, keyword, operands);
+    if (SpaceBefore(rest.empty() ? '\0' : rest.front())) text += ' ';
+  }
+  text += rest;
 }
 
 bool SplitAtKeyword(DynString& head, DynString& rest, const char* keyword) {

@@ -74,3 +74,7 @@ std::size_t FindKeyword(std::string_view text, std::string_view keyword);
 bool SplitAtKeyword(std::string& head, FormulaRest& rest, std::string_view keyword);
 void ExpandTemplate(DocumentReader& reader, std::string& head, FormulaRest& rest, const char* formulaTemplate,
                     std::string_view keyword, const FormulaOperands& operands);
+// ExpandTemplate for text that is joined again at once: text becomes its expansion followed by
+// rest, the same as head followed by the rest that ExpandTemplate leaves.
+void ExpandTemplateBefore(DocumentReader& reader, std::string& text, std::string_view rest,
+                          const char* formulaTemplate, std::string_view keyword, const FormulaOperands& operands);

@@ -504,10 +504,8 @@ void MtefReader::ReadMtefEmbell(u8 options) {
   TakeOperandZero(head, formulaTemplate, operand);
   FormulaOperands operands;
   operands.slots[0] = operand.c_str();
-  FormulaRest rest;
-  ExpandTemplate(*this, head, rest, formulaTemplate, "", operands);
+  ExpandTemplateBefore(*this, head, "", formulaTemplate, "", operands);
   EquationText = std::move(head);
-  EquationText += rest.View();
 }
 
 void MtefReader::ReadMtefTmpl(u8 options) {
@@ -548,10 +546,8 @@ void MtefReader::ReadMtefTmpl(u8 options) {
   }
   LeaveList();
   if (known && Contains(formulaTemplate.c_str(), '!')) rest.clear();
-  FormulaRest restText(rest);
-  if (known) ExpandTemplate(*this, head, restText, formulaTemplate.c_str(), "", operands);
+  ExpandTemplateBefore(*this, head, rest, known ? formulaTemplate.c_str() : nullptr, "", operands);
   EquationText = std::move(head);
-  EquationText += restText.View();
   Describe("~TMPL %d,%d", selector, variation);
 }
 

@@ -14,6 +14,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "equations/FormulaConversion.h"
+#include "equations/FormulaScan.h"
 
 using namespace std::string_literals;
 
@@ -303,6 +304,19 @@ TEST_P(ExpandTemplateTest, Expands) {
   ExpandTemplate(bound.reader, head, rest, c.formulaTemplate, c.keyword, operands);
   EXPECT_EQ(head.Text(), std::string(c.headAfter));
   EXPECT_EQ(rest.Text(), std::string(c.restAfter));
+  EXPECT_EQ(bound.Messages(), c.messages);
+}
+
+// The form that joins the rest again at once must give what the head and the rest give joined.
+TEST_P(ExpandTemplateTest, ExpandsBeforeRest) {
+  const TemplateCase& c = GetParam();
+  ThisRun().FormulaNumber = 7;
+  BoundReader bound;
+  FormulaOperands operands;
+  for (std::size_t i = 0; i < c.slots.size(); ++i) operands.slots[i] = c.slots[i];
+  std::string text(c.head);
+  ExpandTemplateBefore(bound.reader, text, c.rest, c.formulaTemplate, c.keyword, operands);
+  EXPECT_EQ(text, std::string(c.headAfter) + c.restAfter);
   EXPECT_EQ(bound.Messages(), c.messages);
 }
 
