@@ -517,7 +517,13 @@ std::size_t WriteTemplate(DocumentReader& reader, std::string& head, const char*
       case '!':
         if (p[1] != '\0') ++p;
         break;
-      default: head += c; break;
+      default: {
+        // A run of characters that stand for themselves goes in at once.
+        const std::size_t run = std::strcspn(p, "0123456789#|@!");
+        head.append(p, run);
+        p += run - 1;
+        break;
+      }
     }
   }
   return mark;
