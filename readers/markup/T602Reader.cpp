@@ -48,6 +48,13 @@ constexpr AttributeByte AttributeBytes[] = {
     {2, AttrBold},      {4, AttrItalic},       {15, AttrLarge},      {16, AttrVeryLarge},
     {19, AttrUnderline}, {20, AttrSuperscript}, {22, AttrSubscript}, {29, AttrExtraLarge},
 };
+// The attribute each control byte toggles, -1 for none: a line's CR and LF look up one entry.
+constexpr auto ToggledByByte = [] {
+  std::array<int, 0x20> toggled{};
+  toggled.fill(-1);
+  for (const AttributeByte& row : AttributeBytes) toggled[row.byte] = row.code;
+  return toggled;
+}();
 
 bool IsWhite(u8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -117,13 +124,9 @@ void T602Reader::Toggle(AttributeCode code) {
 }
 
 void T602Reader::T602Char(u8 code, ByteView& source, bool commands) {
-  if (code < ' ') {
-    for (const AttributeByte& row : AttributeBytes) {
-      if (row.byte == code) {
-        Toggle(row.code);
-        return;
-      }
-    }
+  if (code < ' ' && ToggledByByte[code] >= 0) {
+    Toggle(static_cast<AttributeCode>(ToggledByByte[code]));
+    return;
   }
   const bool lineStart = LineState <= LineStatus::Empty && leadingBlanks_ == 0;
   switch (code) {
