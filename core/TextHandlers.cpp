@@ -188,6 +188,20 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
   PutBytes(reader, run);
 }
 
+void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run) {
+  // In Latin text outside math with every attribute open, CharacterStr only marks the line and
+  // copies the text, and the run's characters follow as they are.
+  if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
+      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
+    reader.LineState = LineStatus::HasText;
+    PutText(reader, text);
+    PutBytes(reader, run);
+    return;
+  }
+  CharacterStr(reader, text);
+  CharacterRun(reader, run);
+}
+
 const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
   if (internal == ' ' || internal == 0 || IsScriptChar(internal)) return nullptr;
   if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(internal)) return nullptr;

@@ -22,6 +22,9 @@ void CharacterStr(DocumentReader& reader, const char* text);
 // of them '$' or '\\'): what CharacterStr gives for each in turn, written at once where nothing
 // can come between them.
 void CharacterRun(DocumentReader& reader, std::string_view run);
+// A converted character and the run of own characters after it: what CharacterStr and CharacterRun
+// give in turn, where the run needs nothing settled again written straight after the character.
+void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run);
 // Before a character of the document is converted: a character of no script (a Latin letter, a digit,
 // a punctuation mark) leaves the script of the letters before it, so that a script's environment
 // holds only its own letters (cjhebrew's font has no Latin letters and no digits); a blank stays with

@@ -48,6 +48,13 @@ constexpr AttributeByte AttributeBytes[] = {
     {2, AttrBold},      {4, AttrItalic},       {15, AttrLarge},      {16, AttrVeryLarge},
     {19, AttrUnderline}, {20, AttrSuperscript}, {22, AttrSubscript}, {29, AttrExtraLarge},
 };
+// The attribute each control byte toggles, -1 for none: a line's CR and LF look up one entry.
+constexpr auto ToggledByByte = [] {
+  std::array<int, 0x20> toggled{};
+  toggled.fill(-1);
+  for (const AttributeByte& row : AttributeBytes) toggled[row.byte] = row.code;
+  return toggled;
+}();
 
 bool IsWhite(u8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -85,8 +92,9 @@ class T602Reader : public DocumentReader {
   bool anchor_ = false;
   bool softReturn_ = false;
   int leadingBlanks_ = 0;
-  // Whether each ASCII byte is its own text through runCharset_, the input table it was made for.
-  std::array<bool, 0x80> ownByte_{};
+  // Whether each byte is its own text through runCharset_, the input table it was made for (none
+  // beyond ASCII is).
+  std::array<bool, 0x100> ownByte_{};
   const CharsetConverter* runCharset_ = nullptr;
   bool ownBytesMade_ = false;
 };
@@ -97,15 +105,11 @@ int T602Reader::ConvertFirstPass() {
                          _("First pass T602:"));
   // Without a code-table command the text is in Kamenický, the editor's own code page.
   InputCharset = GetCharsetConverter("kamTOinternal");
-  u64 nextForget = 0;
   const bool showProgress = Setting().Verbosity > 0;
   while (!Input.AtEnd()) {
     if (showProgress) progress.ProgressUpdate(static_cast<int>(std::min<u64>(Input.Position(), 0x7FFFFFFF)));
     // The memory of the input far behind the walk goes back to the system.
-    if (Input.Position() >= nextForget) {
-      if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
-      nextForget = Input.Position() + 4096;
-    }
+    if (Input.Position() > KeptBehindWalk) InputBytes.Forget(Input.Position() - KeptBehindWalk);
     ObjectDescription[0] = '\0';
     const u8 code = Input.U8();
     T602Char(code, Input, true);
@@ -120,13 +124,9 @@ void T602Reader::Toggle(AttributeCode code) {
 }
 
 void T602Reader::T602Char(u8 code, ByteView& source, bool commands) {
-  if (code < ' ') {
-    for (const AttributeByte& row : AttributeBytes) {
-      if (row.byte == code) {
-        Toggle(row.code);
-        return;
-      }
-    }
+  if (code < ' ' && ToggledByByte[code] >= 0) {
+    Toggle(static_cast<AttributeCode>(ToggledByByte[code]));
+    return;
   }
   const bool lineStart = LineState <= LineStatus::Empty && leadingBlanks_ == 0;
   switch (code) {
@@ -192,7 +192,7 @@ void T602Reader::ContinueRun(ByteView& source) {
   if (LineState != LineStatus::HasText) return;
   if (!ownBytesMade_ || runCharset_ != InputCharset) {
     // A code-table command changes the input table within the document.
-    for (u16 c = 0; c < ownByte_.size(); ++c)
+    for (u16 c = 0; c < 0x80; ++c)
       ownByte_[c] = IsOwnLatexChar(c) && (InputCharset == nullptr || InputCharset->ConvertCode(c) == c);
     ownByte_[' '] = true;
     runCharset_ = InputCharset;
@@ -200,17 +200,22 @@ void T602Reader::ContinueRun(ByteView& source) {
   }
   // The run is taken straight from the bytes, its end looked up once per byte; a run is written in
   // pieces of at most 256 bytes, as before. A letter beyond ASCII within the line (any such byte but
-  // the soft return's) goes out between the pieces as Printable writes it.
+  // the soft return's) goes out between the pieces as Printable writes it, with the piece after it.
   const std::span<const u8> bytes = source.Bytes();
+  bool afterLetter = false;
+  CharText letter{nullptr};
   for (;;) {
     const std::size_t start = static_cast<std::size_t>(source.Position());
     const std::size_t limit = std::min(bytes.size(), start + 256);
     std::size_t end = start;
-    while (end < limit && bytes[end] < ownByte_.size() && ownByte_[bytes[end]]) ++end;
+    while (end < limit && ownByte_[bytes[end]]) ++end;
     source.Skip(end - start);
-    CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start));
+    const std::string_view run(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
+    if (afterLetter) CharacterAndRun(*this, letter.Text(), run);
+    else CharacterRun(*this, run);
     if (end == limit || bytes[end] < 0x80 || bytes[end] == SoftReturnByte) return;
-    CharacterStr(*this, CharToLatex(source.U8(), this, InputCharset).Text());
+    letter = CharToLatex(source.U8(), this, InputCharset);
+    afterLetter = true;
   }
 }
 

@@ -252,6 +252,54 @@ TEST(CharacterRunTest, WritesWhatItsCharactersWouldOneByOne) {
   }
 }
 
+// A converted character and the run after it write what CharacterStr and CharacterRun would in
+// turn, and leave the reader as they would: opened and pending attributes, math, scripts, no text.
+TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
+  struct Case {
+    const char* name;
+    int current;
+    int wanted;
+    int opened;   // pushed and opened before; 0: none
+    int pending;  // pushed, still to open; 0: none
+    const char* text;
+    std::string run;
+  } cases[] = {
+      {"plain text", ScriptLatin, ScriptLatin, 0, 0, "\\v{c}", "ab, c"},
+      {"in open bold", ScriptLatin, ScriptLatin, AttrBold, 0, "\\'e", "x"},
+      {"pending bold", ScriptLatin, ScriptLatin, 0, AttrBold, "\\'e", "x y"},
+      {"in an open superscript", ScriptLatin, ScriptLatin, AttrSuperscript, 0, "\\'e", "2 b"},
+      {"pending subscript", ScriptLatin, ScriptLatin, 0, AttrSubscript, "\\v{s}", "1"},
+      {"into Cyrillic", ScriptLatin, ScriptCyrillic, 0, 0, "\\cyrsh{}", "sh"},
+      {"leaving Cyrillic", ScriptCyrillic, ScriptLatin, 0, 0, "\\'a", "12.ab"},
+      {"into Hebrew", ScriptLatin, ScriptHebrew, 0, 0, "\\'a", "b. c"},
+      {"no text", ScriptLatin, ScriptLatin, 0, AttrItalic, "", "ab"},
+      {"no run", ScriptLatin, ScriptLatin, AttrItalic, 0, "\\^o", ""},
+      {"a long run", ScriptLatin, ScriptLatin, 0, 0, "\\r{u}", std::string(40, 'a') + " " + std::string(40, 'b')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound together;
+    Bound inTurn;
+    for (Bound* b : {&together, &inTurn}) {
+      b->reader.CurrentScript = static_cast<u8>(c.current);
+      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
+      b->reader.WantedScript = static_cast<u8>(c.wanted);
+      if (c.opened != 0) b->Open(c.opened);
+      if (c.pending != 0) AttrPush(b->reader.Attributes, c.pending);
+    }
+    CharacterAndRun(together.reader, c.text, c.run);
+    CharacterStr(inTurn.reader, c.text);
+    CharacterRun(inTurn.reader, c.run);
+    EXPECT_EQ(together.Text(), inTurn.Text());
+    EXPECT_EQ(together.reader.CurrentScript, inTurn.reader.CurrentScript);
+    EXPECT_EQ(together.reader.WantedScript, inTurn.reader.WantedScript);
+    EXPECT_EQ(together.reader.CyrillicGlyph, inTurn.reader.CyrillicGlyph);
+    EXPECT_EQ(together.Codes(), inTurn.Codes());
+    EXPECT_EQ(together.reader.Attributes.opened, inTurn.reader.Attributes.opened);
+    EXPECT_EQ(together.reader.LineState, inTurn.reader.LineState);
+  }
+}
+
 TEST(EndParagraphTest, LineEndsByEnvelope) {
   struct Case {
     char envelope;
