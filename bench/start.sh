@@ -2,8 +2,9 @@
 # A tiny document's whole run, start-up included: each reader's smallest corpus document (or, for a
 # reader the corpus lacks, a few kilobytes from its bench generator) converted to standard output
 # and to a named file, beside /bin/true and the small C converters on their own tiny documents
-# (unrtf on the smallest RTF, antiword on the smallest Word 97 document). Prints the median of
-# hyperfine's runs in milliseconds and each as a multiple of /bin/true's.
+# (unrtf on the smallest RTF, antiword on the smallest Word 97 document it converts, each the one our
+# row of its format converts too). Prints the median of hyperfine's runs in milliseconds and each as
+# a multiple of /bin/true's.
 #
 #   bench/start.sh [--runs N]          (default 200 runs each; needs hyperfine)
 set -euo pipefail
@@ -24,9 +25,27 @@ smallest() {
     cut -d' ' -f2-
 }
 
+# peer_smallest PEER FOLDER GLOB: the smallest document of a folder that the peer converts without a
+# complaint; antiword refuses some small Word documents at once ("too small to handle"), and timing
+# that refusal would time nothing. Without the peer, or when it converts none, the smallest document.
+peer_smallest() {
+  local path paths
+  command -v "$1" >/dev/null || { smallest "$2" "$3"; return; }
+  mapfile -t paths < <(find "$corpus/$2" -maxdepth 1 -type f -name "$3" -printf '%s %p\n' | sort -n | cut -d' ' -f2-)
+  for path in "${paths[@]}"; do
+    [ -z "$("$1" "$path" 2>&1 >/dev/null </dev/null)" ] && { echo "$path"; return; }
+  done
+  smallest "$2" "$3"
+}
+rtf="$(peer_smallest unrtf rtf '*.rtf')" doc="$(peer_smallest antiword doc-word97-2003 '*.doc')"
+
 inputs=()
 for folder in wp4 wp5 wp6 rtf html doc-word2 doc-word6-95 doc-word97-2003 ole2 mtef svg wmf emf wpg png bmp utf16; do
-  path="$(smallest "$folder")"
+  case "$folder" in
+    rtf) path="$rtf" ;;
+    doc-word97-2003) path="$doc" ;;
+    *) path="$(smallest "$folder")" ;;
+  esac
   [ -n "$path" ] && inputs+=("$folder=$path")
 done
 python3 "$here/gen_mac3.py" "$work/tiny.mac3" 0.002
@@ -56,7 +75,6 @@ for entry in "${inputs[@]}"; do
     "$(ratio "$file")"
 done
 printf '%-16s %8s %10s %8s\n' /bin/true - "$true_ms" 1.00
-rtf="$(smallest rtf '*.rtf')" doc="$(smallest doc-word97-2003 '*.doc')"
 if command -v unrtf >/dev/null; then
   ms="$(median "unrtf --latex $rtf")"
   printf '%-16s %8s %10s %8s\n' unrtf "$(stat -c %s "$rtf")" "$ms" "$(ratio "$ms")"
