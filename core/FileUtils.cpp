@@ -108,6 +108,21 @@ const char* LabelSpelling(char c) {
   }
 }
 
+// The stream of a file just made under pattern; without one, the file goes again.
+FILE* StreamOfNewFile(int fd, const char* mode, const std::string& pattern, DynString& name) {
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    int error = errno;
+    close(fd);
+    unlink(pattern.c_str());
+    errno = error;
+    return nullptr;
+  }
+  UnlockedStream(file);
+  name = pattern.c_str();
+  return file;
+}
+
 }  // namespace
 
 // Anything under the name counts, a dangling symbolic link too: writing through it would create a
@@ -323,17 +338,7 @@ FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode,
   // have it, and nothing that existed under the name is touched.
   int fd = mkostemps(pattern.data(), suffixLength, O_CLOEXEC);
   if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, mode);
-  if (file == nullptr) {
-    int error = errno;
-    close(fd);
-    unlink(pattern.c_str());
-    errno = error;
-    return nullptr;
-  }
-  UnlockedStream(file);
-  name = pattern.c_str();
-  return file;
+  return StreamOfNewFile(fd, mode, pattern, name);
 }
 
 FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode, DynString& name, mode_t access) {
@@ -349,17 +354,7 @@ FILE* CreateUniqueFile(const char* prefix, const char* suffix, const char* mode,
     if (fd < 0 && errno != EEXIST) return nullptr;
   }
   if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, mode);
-  if (file == nullptr) {
-    int error = errno;
-    close(fd);
-    unlink(pattern.c_str());
-    errno = error;
-    return nullptr;
-  }
-  UnlockedStream(file);
-  name = pattern.c_str();
-  return file;
+  return StreamOfNewFile(fd, mode, pattern, name);
 }
 
 mode_t CreationMask() {

@@ -90,28 +90,28 @@ def allowed(target, links):
     return seen
 
 
+def lines_matching(relative, text, pattern, what):
+    """One problem for each line whose code (comments aside) the pattern finds, named by what."""
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        found = pattern.search(line.split("//")[0])
+        if found:
+            problems.append(f"{relative}:{number}: {what.format(found.group(1))}")
+    return problems
+
+
 def line_state_assignments(relative, text):
     """Where a file that leaves the line state to core assigns it."""
     if not any(relative.parts[: len(folder)] == folder for folder in LINE_STATE_KEPT_OUT):
         return []
-    problems = []
-    for number, line in enumerate(text.splitlines(), 1):
-        found = LINE_STATE_ASSIGNMENT.search(line.split("//")[0])
-        if found:
-            problems.append(f"{relative}:{number}: assigns {found.group(1)}, which only core's line actions change")
-    return problems
+    return lines_matching(relative, text, LINE_STATE_ASSIGNMENT, "assigns {}, which only core's line actions change")
 
 
 def headers_by_hand(relative, text):
     """Where a reader's file opens or ends a header or footer without HeaderFooterText."""
     if relative.parts[0] not in READER_FOLDERS:
         return []
-    problems = []
-    for number, line in enumerate(text.splitlines(), 1):
-        found = HEADER_BY_HAND.search(line.split("//")[0])
-        if found:
-            problems.append(f"{relative}:{number}: calls {found.group(1)}, which only HeaderFooterText does")
-    return problems
+    return lines_matching(relative, text, HEADER_BY_HAND, "calls {}, which only HeaderFooterText does")
 
 
 def misplaced_format(relative):
