@@ -305,11 +305,16 @@ int WpuToCm(DynString& s) {
 void EscapeLabel(const char* text, FILE* stream) {
   if (text == nullptr || stream == nullptr) return;
   for (; *text != '\0'; ++text) {
+    const auto c = static_cast<unsigned char>(*text);
     const char* spelled = LabelSpelling(*text);
     if (spelled != nullptr) {
       std::fputs(spelled, stream);
+    } else if (c < 0x20 || c == 0x7F) {
+      // A control character stops TeX or is a line end, which would also split the text file's
+      // line from its record: spelled by its code.
+      std::fprintf(stream, "_x%02x", c);
     } else {
-      std::fputc(*text, stream);
+      std::fputc(c, stream);
     }
   }
 }

@@ -58,7 +58,8 @@ DynString MergePaths(const DynString& dir, const DynString& name, bool trailing)
 // when memory is short (s is then unchanged).
 int WpuToCm(DynString& s);
 
-// Writes text with the characters that LaTeX label names cannot hold spelled out ("_" as "_und").
+// Writes text with the characters that LaTeX label names cannot hold spelled out ("_" as "_und", a
+// control character by its code, "_x0d").
 void EscapeLabel(const char* text, FILE* stream);
 
 // True when both names stand for one file, however they are spelled: "./x.wp" and "x.wp", a

@@ -16,6 +16,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/TexCode.h"
 #include "core/TextHandlerSupport.h"
 
 namespace {
@@ -98,10 +99,16 @@ bool AlignsColumns(std::string_view text) {
   return false;
 }
 
-// Writes part of a formula; a line feed in it ends a line of the text file, which needs its record.
-void PutFormulaText(DocumentReader& reader, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), reader.TextStream);
-  for (char c : text)
+// Writes part of a formula as TeX is to read it, whatever the document spelled (AppendMathText);
+// last is the character written before it, and becomes the last one written. A line feed in it ends
+// a line of the text file, which needs its record.
+void PutFormulaText(DocumentReader& reader, std::string_view text, char& last) {
+  std::string math(1, last);
+  AppendMathText(math, text);
+  const std::string_view written = std::string_view(math).substr(1);
+  std::fwrite(written.data(), 1, written.size(), reader.TextStream);
+  if (!written.empty()) last = written.back();
+  for (char c : written)
     if (c == '\n') NewLines(reader, 1, false);
 }
 
@@ -162,7 +169,8 @@ void PutFormula(DocumentReader& reader, const char* formula, const BoxDescriptor
     if (text.empty()) text = "{}";
     PutText(reader, inMath ? "}{" : " $");
     if (multiLine) PutText(reader, AlignsColumns(text) ? "\\begin{array}{rcl}" : "\\begin{array}{c}");
-    PutFormulaText(reader, text);
+    char last = '{';
+    PutFormulaText(reader, text, last);
     if (multiLine) PutText(reader, "\\end{array}");
     PutText(reader, inMath ? "}{\\rm " : "$ ");
     return;
@@ -191,10 +199,10 @@ DisplayedFormula::DisplayedFormula(DocumentReader& reader, const BoxDescriptor& 
 
 void DisplayedFormula::PutLineText(std::string_view text) {
   if (!pending_.empty()) {
-    PutFormulaText(reader_, pending_);
+    PutFormulaText(reader_, pending_, last_);
     pending_.clear();
   }
-  if (!text.empty()) PutFormulaText(reader_, text);
+  if (!text.empty()) PutFormulaText(reader_, text, last_);
 }
 
 void DisplayedFormula::Put(std::string_view part) {
@@ -218,6 +226,7 @@ void DisplayedFormula::Put(std::string_view part) {
     if (lineEnd == npos) break;
     PutLineText(text.substr(0, lineEnd));
     PutText(reader_, "\\\\");
+    last_ = '\\';
     NewLine(reader_);
     text.remove_prefix(lineEnd + 2);
     skipping_ = true;

@@ -51,4 +51,6 @@ class DisplayedFormula {
   // What the current line holds and is not written yet: its white space while it has nothing else,
   // or a backslash that may pair with one at the start of the next part into a line break.
   std::string pending_;
+  // The last character of the formula written, which the next part's first may not pair with.
+  char last_ = '\0';
 };

@@ -46,7 +46,7 @@ constexpr int NameAttempts = 1000;
 
 // Characters that LaTeX or the picture commands take as commands or separators in a file name.
 bool LatexTakesInName(unsigned char c) {
-  if (c >= 0x80 || c < 0x20) return false;
+  if (c >= 0x7F || c < 0x20) return false;
   return std::strchr(" #%$*&{}~^\\\"'`;,[]()<>|=!@", c) == nullptr;
 }
 

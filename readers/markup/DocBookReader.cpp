@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
+#include "core/TexCode.h"
 #include "core/TextHandlers.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/TaggedDocumentReader.h"
@@ -107,8 +108,10 @@ constexpr std::string_view MathCommands[] = {
 };
 
 // Whether the text of a formula can be set as LaTeX mathematics as it stands: ASCII without the
-// characters that end or leave math ($, %, #, &, ~), braces in balance, commands that LaTeX knows.
+// characters that end or leave math ($, %, #, &, ~), braces in balance, commands that LaTeX knows,
+// and no caret pair, through which TeX would read any character, a backslash too ("^^5cinput").
 bool IsPlainMath(std::string_view text) {
+  if (HoldsCaretPair(text)) return false;
   int depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -152,6 +155,8 @@ class DocBookReader : public TaggedDocumentReader {
   // The level whose title may come next (0: none), and the level of the title that is open.
   int titleLevel_ = 0;
   int openTitle_ = 0;
+  // The text of an <alt> is being written as text.
+  bool inAlternative_ = false;
 };
 
 void DocBookReader::StartDocument() {
@@ -216,8 +221,12 @@ void DocBookReader::Perform(u8 action, u8 subcode) {
 
 // The text of <alt> up to its end: set as mathematics where it is plain LaTeX ("x^n + y^n"), its
 // mathematical characters and their entities ("&ne;", "&alpha;") in their LaTeX, else written as the
-// text it is.
+// text it is. Its end is found in one pass over its tokens: its end tag, else the end of the element
+// around it (an end tag of no element opened inside), else the end of the input. Written as text,
+// it is read once more up to there, and an <alt> inside it is only its text: however many a
+// document leaves open, each byte is read at most twice.
 void DocBookReader::Alternative() {
+  if (inAlternative_) return;
   std::string text;
   bool plain = true;
   // A command's name ends before a letter that follows it ("&alpha;x", "&alpha;&Alpha;").
@@ -229,39 +238,59 @@ void DocBookReader::Alternative() {
   };
   const bool unicode = CharReader.Encoding() != TextEncoding::SingleByte;
   const u64 start = MarkupPosition();
-  ScannedText scan(*this);
-  while (ProcessToken() && !(TokenAction == ActAlternative && TokenSubcode == 1)) {
-    const char* math = nullptr;
-    if (TokenKind == MarkupTokenKind::Entity) {
-      const i32 code = NumericEntityValue(EntityName());
-      math = code >= 0 ? MathCharacterLatex(code) : MathEntityLatex(EntityName());
-    } else if (TokenKind == MarkupTokenKind::WideCharacter ||
-               (TokenKind == MarkupTokenKind::Character && TokenChar >= 0x80)) {
-      // A character of the Latin-1 page is one of Unicode's only where the input is Unicode.
-      math = unicode || TokenChar > 0xFF ? MathCharacterLatex(TokenChar) : nullptr;
-    } else if (TokenKind == MarkupTokenKind::Character && TokenChar != 0) {
-      const char c = static_cast<char>(TokenChar);
-      append(std::string_view(&c, 1));
-      continue;
-    } else if (TokenKind != MarkupTokenKind::StartTag && TokenKind != MarkupTokenKind::EmptyElement) {
-      continue;
+  u64 end = start;
+  {
+    ScannedText scan(*this);
+    // The elements opened inside and not yet closed.
+    std::size_t open = 0;
+    for (u64 before = MarkupPosition(); ProcessToken(); before = MarkupPosition()) {
+      end = MarkupPosition();
+      if (TokenKind == MarkupTokenKind::EndTag) {
+        if (TokenAction == ActAlternative) break;
+        if (open == 0) {
+          // The element around it ends here, and takes its end tag back.
+          end = before;
+          break;
+        }
+        --open;
+        continue;
+      }
+      if (TokenKind == MarkupTokenKind::StartTag) ++open;
+      const char* math = nullptr;
+      if (TokenKind == MarkupTokenKind::Entity) {
+        const i32 code = NumericEntityValue(EntityName());
+        math = code >= 0 ? MathCharacterLatex(code) : MathEntityLatex(EntityName());
+      } else if (TokenKind == MarkupTokenKind::WideCharacter ||
+                 (TokenKind == MarkupTokenKind::Character && TokenChar >= 0x80)) {
+        // A character of the Latin-1 page is one of Unicode's only where the input is Unicode.
+        math = unicode || TokenChar > 0xFF ? MathCharacterLatex(TokenChar) : nullptr;
+      } else if (TokenKind == MarkupTokenKind::Character && TokenChar != 0) {
+        const char c = static_cast<char>(TokenChar);
+        append(std::string_view(&c, 1));
+        continue;
+      } else if (TokenKind != MarkupTokenKind::StartTag && TokenKind != MarkupTokenKind::EmptyElement) {
+        continue;
+      }
+      if (math == nullptr) {
+        plain = false;
+        continue;
+      }
+      append(math);
     }
-    if (math == nullptr) {
-      plain = false;
-      continue;
-    }
-    append(math);
   }
-  scan.Leave();
   if (plain && IsPlainMath(text)) {
     std::string math = "$" + text + "$";
     for (char& c : math)
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     CharacterStr(*this, math.c_str());
+    SeekMarkup(end);
     return;
   }
   SeekMarkup(start);
-  RunTo(ActAlternative, 1);
+  inAlternative_ = true;
+  // Its tokens as the text they are, up to where the scan found its end.
+  while (MarkupPosition() < end && ProcessToken()) continue;
+  inAlternative_ = false;
 }
 
 void DocBookReader::Sectioning(u8 subcode) {
