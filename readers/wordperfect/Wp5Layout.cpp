@@ -188,7 +188,8 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
     if (r.Input.AtEnd()) break;
     const u8 c = r.Input.U8();
     if (c == 0) break;
-    if (c >= 0x20 && c <= 0x7F) {
+    // A control code in a key is no layout: a line end there would end the key's line in the middle.
+    if (c <= 0x7F && c != 0xC0 && (c >= 0x20 || c == 0x0A || c == 0x0D || c == 0x09)) {
       const char text[2] = {static_cast<char>(c), '\0'};
       EscapeLabel(text, r.TextStream);
       r.ObjectPosition = static_cast<u32>(at + 1);

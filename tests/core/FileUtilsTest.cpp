@@ -382,6 +382,8 @@ TEST(FileUtilsTest, EscapeLabel) {
       {"a#b&c^d~e", "a_hshb_ampc_hatd_tlde"},
       {"Fig. 1: intro", "Fig. 1: intro"},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      // control characters: a line end would split the text file's line, DEL stops TeX
+      {"a\rb\n\x7f\tc\x1b", "a_x0db_x0a_x7f_x09c_x1b"},
       {"", ""},
       {nullptr, ""},
   };

@@ -190,6 +190,11 @@ const PlacementCase PlacementCases[] = {
     {"TableBoxWithoutCaption", "x", Floating,
      "\\begin{table}[htbp]\n\\begin{displaymath}\nx\n\\label{box0}\\end{displaymath}\n\\end{table}\n", BoxTable},
     {"TableBoxInline", "x", BoxInline, " $x$ ", BoxTable, 5},
+    // A caret pair is TeX's notation of another character ("^^5c" a backslash): each caret is a
+    // script of its own. Bytes TeX reads as no character go, a carriage return is a blank.
+    {"InlineCaretPairs", "x^^5cinput{a}^^^M", BoxInline, " $x^{}{}^5cinput{a}^{}{}^{}{}^M$ "},
+    {"DisplayedCaretPairs", "^^5c\x7f\x0c\x01" "a\rb", Floating,
+     "\\begin{displaymath}\n^{}{}^5ca b\n\\label{box0}\\end{displaymath}\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, PutFormulaTest, testing::ValuesIn(PlacementCases),
@@ -208,6 +213,7 @@ TEST(PutFormulaTest, PartsOfADisplayAreWrittenAsTheWhole) {
       "a \\\\   ",          // a last line of blanks is no line
       "  a\\",              // a backslash at the end
       "\n x \n\\\\",          // a line feed in a line
+      "a^^5c^^^",           // caret pairs, cut between their carets too
       "",
   };
   for (const char* formula : formulas) {

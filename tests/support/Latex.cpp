@@ -72,6 +72,10 @@ std::string RunDvips(const std::string& dir, const std::string& base, const std:
 
 }  // namespace
 
+ProgramResult RunLatex(const std::string& dir, const std::vector<std::string>& switches) {
+  return RunProgram("latex", switches, dir, TexEnvironment());
+}
+
 std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
   const std::vector<std::string> env = TexEnvironment();
   ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir, env);

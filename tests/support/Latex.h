@@ -14,6 +14,10 @@ bool TexFileAvailable(const std::string& name);
 // (Debian keeps Dutch in texlive-lang-european, German and French elsewhere), so that the rest of a
 // document in such a language is compiled.
 std::vector<std::string> WithAvailableLanguages(std::vector<std::string> args);
+// Runs latex with the switches in dir, our style package on the TeX path, as the other calls here
+// do: what it printed and its status.
+struct ProgramResult;
+ProgramResult RunLatex(const std::string& dir, const std::vector<std::string>& switches);
 // Compiles the document in a scratch directory; "" when it compiled, the output and the log otherwise.
 std::string CompileLatex(const std::string& latex);
 // The folder whose EPS files CompileLatex puts beside the document it compiles: where in-process

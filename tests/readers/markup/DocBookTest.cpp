@@ -81,6 +81,28 @@ TEST(DocBookTest, AlternativeTextWithEntitiesIsMathematics) {
   }
 }
 
+// An <alt> ends with its end tag, else where the element around it ends; a caret pair, through which
+// TeX reads any character ("^^5c" a backslash), makes it text.
+TEST(DocBookTest, AlternativeTextEndsWithItsElement) {
+  struct Case {
+    const char* xml;
+    std::vector<std::string> fragments;
+  } cases[] = {
+      {"<para><equation><alt>^^5cinput{secret.txt}</alt></equation> b</para>",
+       {"\\^{}\\^{}5cinput\\{secret.txt\\}", "b"}},
+      {"<para><equation><alt>x^^M y^^^^5c</alt></equation></para>", {"x\\^{}\\^{}M y"}},
+      {"<para><equation><alt>x^2</equation> y <alt>z</para> w", {"$x^2$", "y", "$z$", "w"}},
+      // an element inside makes it text, and its end is no end of the formula
+      {"<para><alt>a<emphasis>b</emphasis>c</para> d", {"a", "bc", "d"}},
+      {"<para><alt>a<alt>b</alt>c</alt></para> d", {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) {
+    const std::string body = Body(DocBook(c.xml).latex);
+    EXPECT_TRUE(ContainsInOrder(body, c.fragments)) << c.xml << "\n" << body;
+    EXPECT_EQ(body.find("^^"), std::string::npos) << body;
+  }
+}
+
 // The formulas of entities compile and show their signs on the page.
 TEST(DocBookTest, AlternativeTextWithEntitiesIsSetAsAFormula) {
   SKIP_WITHOUT_LATEX();
