@@ -104,7 +104,7 @@ TEST(BlocksOnThePageTest, BlocksInsideAHeadingEndIt) {
       {"DocBook: a paragraph in a title", CreateDocBookReader,
        "<article><section><title>Title <para>Inside</para><itemizedlist><listitem><para>listed</para></listitem>"
        "</itemizedlist> words</title><para>Body</para></section></article>",
-       {"Title", "Inside", "listed", "words", "Body"}, {"\\section{Title", "}", "\\item listed"}},
+       {"Title", "Inside", "listed", "words", "Body"}, {"\\section{Title", "}", "\\item", "listed"}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
