@@ -54,6 +54,8 @@ void DocumentReader::ResetReaderState() {
   NoteAlignment = Envelope::Plain;
   NoteLineStart = NoteBreakAt = -1;
   OpenTable = nullptr;
+  OpenList = nullptr;
+  ListEnvironments = 0;
   LastTabIndex = 0;
   PendingTabKind = PendingVfil = IndentNesting = EndIndentPending = 0;
   LineState = LineStatus::Empty;

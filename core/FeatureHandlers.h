@@ -78,6 +78,12 @@ void PlaceEndnotes(DocumentReader& reader);
 // sectioning command's title or a contents entry.
 void OpenTocMark(DocumentReader& reader, int level);
 void CloseTocMark(DocumentReader& reader, int level);
+// Whether the text of a heading (a sectioning command's title or a contents entry) is open on the
+// line. Its argument holds one paragraph: a line break in it is a blank, and whatever else ends the
+// line (a paragraph, a list, a table, a listing) ends the heading first, through EndHeadingText; the
+// heading's end mark then finds nothing to close. A heading with no text yet waits for its text.
+bool HeadingTextOpen(const DocumentReader& reader);
+void EndHeadingText(DocumentReader& reader);
 // An automatic number (no level) takes the level of the tab stop it stands at and prints, through
 // the style package's \ParNum, the next number of that level; an explicit one shows a sectioning
 // counter.

@@ -11,6 +11,7 @@
 #include "utils/typedfs.h"
 
 class CharsetConverter;
+class MarkupList;
 class Table;
 
 // The state of the current output line (LineState). The marks are below Empty, so that only HasText
@@ -96,6 +97,10 @@ struct FirstPassState {
   u8 NestingDepth = 0;
   // The innermost table open in the text (Tables.h), whose rows and cells the table handlers write.
   Table* OpenTable = nullptr;
+  // The innermost list open in the text and the list environments written around the current line
+  // (MarkupBlocks.h): LaTeX nests a few of them only, whatever stands between.
+  MarkupList* OpenList = nullptr;
+  u8 ListEnvironments = 0;
   FILE* TableStream = nullptr;
   FILE* TextStream = nullptr;
   FILE* LogStream = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/AttributeHandlers.h"
 #include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
 #include "core/TextHandlers.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
@@ -68,14 +69,22 @@ void DocumentTitle::Close() {
 }
 
 MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
-    : reader_(reader), kind_(kind), scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope) {
+    : reader_(reader),
+      kind_(kind),
+      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::EndsHeading),
+      outer_(reader.OpenList) {
   DocumentReader& r = reader_;
+  r.OpenList = this;
   EndAttribute(r, AttrRightToLeft);
   r.LineEndCode = 's';
   if (r.LineState == LineStatus::AfterCentring) PutCommentMark(r);
   else if (r.LineState > LineStatus::Empty) NewLine(r);
   inRow_ = scope_.OuterEnvelope() == Envelope::TableRow;
   depth_ = r.NestingDepth;
+  if (r.ListEnvironments < MaxListEnvironments) ++r.ListEnvironments;
+  else if (outer_ != nullptr && outer_->form_ != Form::Words && outer_->depth_ + 1 == depth_ && !inRow_)
+    form_ = Form::OuterItems;
+  else form_ = Form::Words;
   AttrStackInit(r.Attributes);
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
@@ -85,6 +94,7 @@ MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
 void MarkupList::Begin() {
   if (begun_) return;
   begun_ = true;
+  if (form_ != Form::Environment) return;
   if (inRow_) PutText(reader_, "\\vbox{");
   std::fprintf(reader_.TextStream, "\\begin{%s}", EnvironmentName(kind_));
   NewLine(reader_);
@@ -92,7 +102,7 @@ void MarkupList::Begin() {
 
 void MarkupList::Item() {
   Begin();
-  PutText(reader_, "\\item ");
+  PutText(reader_, form_ == Form::Words ? " " : "\\item ");
   reader_.LineState = LineStatus::HasText;
   itemOpen_ = true;
 }
@@ -100,6 +110,8 @@ void MarkupList::Item() {
 void MarkupList::EnsureItem() {
   // Text of a table or note inside the list stands in that, not in the list.
   if (itemOpen_ || closed_ || reader_.NestingDepth != depth_) return;
+  // Text before the first item of a list set in another stands in that list's item.
+  if (form_ != Form::Environment) return;
   Begin();
   PutText(reader_, "\\item[] ");
   reader_.LineState = LineStatus::HasText;
@@ -113,10 +125,12 @@ void MarkupList::Close() {
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   if (r.LineState <= LineStatus::AfterNested) PutCommentMark(r);
   else if (r.LineState > LineStatus::Empty) NewLine(r);
-  if (begun_) {
+  if (begun_ && form_ == Form::Environment) {
     std::fprintf(r.TextStream, "\\end{%s}", EnvironmentName(kind_));
     if (inRow_) PutText(r, "}");
   }
+  if (form_ == Form::Environment) --r.ListEnvironments;
+  r.OpenList = outer_;
   r.LineEnvelope = Envelope::NestedEnd;
   std::fputc('%', r.TableStream);
   NewLine(r);
@@ -126,6 +140,7 @@ void MarkupList::Close() {
 }
 
 KeptLines::KeptLines(DocumentReader& reader) : reader_(reader) {
+  EndHeadingText(reader);
   if (reader.LineState != LineStatus::Empty) HardReturn(reader);
   switch (reader.LineEnvelope) {
     case Envelope::Plain: justification_ = 1; break;

@@ -31,10 +31,17 @@ class DocumentTitle {
 
 enum class ListKind : u8 { Itemize, Enumerate };
 
+// LaTeX nests itemize and enumerate four deep each, and all its lists (an indented block is one) six
+// deep: four list environments, of whatever kinds, leave room for an indented block in the innermost
+// item. A list deeper than that goes on in the list around it.
+constexpr u8 MaxListEnvironments = 4;
+
 // An open list, from its begin to its close, one nested text deeper (callers check NestingAllowed).
 // The begin ends the line before it; the environment opens with the first item, so that a list
 // without items writes none (LaTeX stops at an environment of no item). Inside a table row the list
 // stands in a \vbox, which a cell can hold. Closing closes the environment and puts the envelope back.
+// Inside MaxListEnvironments lists a list writes no environment: its items are items of the list it
+// stands in, or, where that is not the text around it (a table cell), its words stand apart.
 class MarkupList {
  public:
   MarkupList(DocumentReader& reader, ListKind kind);
@@ -51,9 +58,14 @@ class MarkupList {
   void Close();
 
  private:
+  // How the list is set: an environment of its own, items of the list around it, or words apart.
+  enum class Form : u8 { Environment, OuterItems, Words };
+
   DocumentReader& reader_;
   ListKind kind_;
   NestedText scope_;
+  MarkupList* outer_;
+  Form form_ = Form::Environment;
   bool inRow_ = false;
   u8 depth_ = 0;  // the nesting depth of the list's own text
   bool begun_ = false;

@@ -1,10 +1,22 @@
 #include "core/NestedText.h"
 
+#include "core/FeatureHandlers.h"
+
+namespace {
+
+// The attributes the text begins in, after what the scope ends on entry.
+const AttributeStack& AttributesOnEntry(DocumentReader& reader, unsigned keeps) {
+  if (keeps & NestedText::EndsHeading) EndHeadingText(reader);
+  return reader.Attributes;
+}
+
+}  // namespace
+
 NestedText::NestedText(DocumentReader& reader, unsigned keeps)
     : reader_(reader),
       keeps_(keeps),
       mode_(reader.NestingMode),
-      attributes_(reader.Attributes),
+      attributes_(AttributesOnEntry(reader, keeps)),
       envelope_(reader.LineEnvelope),
       script_(reader.CurrentScript),
       format_(reader.FormatContext),

@@ -27,6 +27,9 @@ class NestedText {
     EmptyAttributes = 3,  // ... and the nested text starts with an empty one
     KeepEnvelope = 4,     // the line envelope comes back
     KeepScript = 8,       // the script in force comes back
+    // A block on lines of its own (a list, a table): the heading whose text it meets ends before it,
+    // as a heading's title holds one paragraph, and the text after the block is the heading's no more.
+    EndsHeading = 16,
   };
 
   // One level deeper; the nesting mode stays until the caller sets the text's own. Callers check

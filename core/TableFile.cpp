@@ -5,6 +5,7 @@
 
 #include "utils/BinaryIO.h"
 #include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -68,6 +69,7 @@ void FinishLineRecords(DocumentReader& reader) {
 void NewLine(DocumentReader& reader) { NewLines(reader, 1, true); }
 
 void NewLines(DocumentReader& reader, int n, bool newline) {
+  if (newline) EndHeadingText(reader);
   for (int i = 0; i < std::max(n, 1); ++i) {
     if (newline || i > 0) std::fputc('\n', reader.TextStream);
     reader.LineEndCode = 's';

@@ -99,7 +99,7 @@ Table::Table(DocumentReader& reader, TableFormat format)
       format_(std::move(format)),
       breaksOverPages_(MayBreakOverPages(reader, format_)),
       hasWidths_(ParagraphColumns(format_)),
-      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope),
+      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::EndsHeading),
       outer_(reader.OpenTable) {
   DocumentReader& r = reader_;
   if (outer_ != nullptr && outer_->Holding()) startInOuter_ = outer_->held_->Offset();

@@ -7,6 +7,7 @@
 #include "core/AttributeStack.h"
 #include "utils/CharClass.h"
 #include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
 #include "core/Floats.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
@@ -238,6 +239,7 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
       }
     }
   }
+  EndHeadingText(reader);
   PutText(reader, "\n");
   reader.CyrillicGlyph = -1;
   WriteLineRecord(reader);
@@ -293,13 +295,18 @@ void HardReturn(DocumentReader& reader) {
     reader.Describe("!HRt");
     return;
   }
+  if (HeadingTextOpen(reader)) {
+    PutText(reader, " ");
+    reader.Describe("!HRt");
+    return;
+  }
   EndParagraph(reader, 'h');
   reader.Describe("HRt");
 }
 
 void SoftReturn(DocumentReader& reader) {
   // In a table cell the word processor's own wrap: LaTeX wraps the cell anew.
-  if (reader.LineEnvelope == Envelope::TableRow) PutText(reader, " ");
+  if (reader.LineEnvelope == Envelope::TableRow || HeadingTextOpen(reader)) PutText(reader, " ");
   else EndParagraph(reader, 's');
   reader.Describe("SRt");
 }

@@ -37,6 +37,13 @@ int TocCode(const DocumentReader& reader, int level) {
   return code >= AttrPartTitle && code <= AttrGroup ? static_cast<int>(code) : -1;
 }
 
+// Stack index of the heading whose opening text is written, -1 when none is.
+int OpenHeading(const AttributeStack& stack) {
+  for (int i = 0; i < std::clamp(stack.opened, 0, AttributeStackSize); ++i)
+    if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrTocGroup) return i;
+  return -1;
+}
+
 // Whether the mark's text becomes the title itself or only the table-of-contents entry beside it.
 bool TocEntryOnly(const DocumentReader& reader) {
   return Setting().OptimizeSections == 0 || reader.LineEnvelope == Envelope::TableRow;
@@ -81,6 +88,15 @@ void CloseTocMark(DocumentReader& reader, int level) {
   int code = TocCode(reader, level);
   if (code < 0) return;
   AttrRemoveAndWrite(reader, TocEntryOnly(reader) ? AttrTocGroup : code);
+}
+
+bool HeadingTextOpen(const DocumentReader& reader) { return OpenHeading(reader.Attributes) >= 0; }
+
+void EndHeadingText(DocumentReader& reader) {
+  const int open = OpenHeading(reader.Attributes);
+  if (open < 0) return;
+  AttrRemoveAndWrite(reader, reader.Attributes.codes[open]);
+  reader.Describe("!End MarkToC");
 }
 
 void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLevel) {

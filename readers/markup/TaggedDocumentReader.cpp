@@ -302,12 +302,16 @@ void TaggedDocumentReader::PutLineEnd() {
   if (LineState != LineStatus::Empty) SoftReturn(*this);
 }
 
+// A paragraph's start or end ends a heading whose text it meets: the heading holds one paragraph,
+// and a hard return inside it is a blank.
 void TaggedDocumentReader::StartParagraph() {
+  EndHeadingText(*this);
   if (LineState != LineStatus::Empty) HardReturn(*this);
   SoftReturn(*this);
 }
 
 void TaggedDocumentReader::EndParagraph() {
+  EndHeadingText(*this);
   if (LineState != LineStatus::Empty) HardReturn(*this);
 }
 
