@@ -91,6 +91,7 @@ const char* const kHorizontalFormat = "\n%2.2f %2.1f %2.2f {%2.2f exch moveto %2
 
 // The loops of a line or dot family; the caller closes the last one with "for".
 void AppendLoops(DynString& out, FillFamily family, double s, double x1, double x2, double y1, double y2) {
+  s = PsFinite(s), x1 = PsFinite(x1), x2 = PsFinite(x2), y1 = PsFinite(y1), y2 = PsFinite(y2);
   const double w = x2 - x1;
   const double h = y2 - y1;
   switch (family) {
