@@ -36,7 +36,7 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
       {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
       {"bmp/pillow-bmpsuite-g_pal8v4.bmp",
        {"-graphics"},
-       "\\resizebox{\\linewidth}{!}{\\includegraphics{\\FigDir/pic.eps}}"},
+       "\\FitPicture{\\linewidth}{\\includegraphics{\\FigDir/pic.eps}}"},
       {"png/im-input_256.png", {"-input-PS"}, "\\InputPS{\\FigDir/pic.eps}"},
       {"png/pillow-bw_gradient.png",
        {"-fig-output-dir", "figs"},
