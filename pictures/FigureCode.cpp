@@ -64,7 +64,8 @@ DynString Graphicx(const BoxDescriptor& box, const char* name) {
 DynString Epsfig(const BoxDescriptor& box, const char* name) {
   DynString code = Opening(box);
   code.AppendPrintf("\\epsfig{file=\\FigDir/%s.eps,", name);
-  code += "width=" + WidthLength(box);
+  // epsfig takes no default sizes of graphicx's: the height's limit is given with the width.
+  code += "width=" + WidthLength(box) + ",height=\\PictureHeight,keepaspectratio";
   if (box.Rotation != 0) code.AppendPrintf(",angle=%d", box.Rotation);
   code += "}";
   code += Closing(box);

@@ -53,6 +53,10 @@ void FitUnplaced(const ImageObj& image, FloatBBox& box) {
   const bool atOrigin = std::fabs(box.MaxX) <= 1e-6 || std::fabs(box.MaxY) <= 1e-6;
   const bool flat = std::fabs(box.MaxX - box.MinX) <= 1e-5 || std::fabs(box.MaxY - box.MinY) <= 1e-5;
   if (!atOrigin || !flat) return;
+  // A drawing of one line has a box of no width or no height, not a missing placement: it keeps its
+  // box, which GiveExtent widens.
+  const bool drawn = std::fabs(box.MaxX - box.MinX) > 1e-5 || std::fabs(box.MaxY - box.MinY) > 1e-5;
+  if (image.Raster == nullptr && drawn) return;
   double w = box.MaxX, h = box.MaxY;
   if (image.Raster != nullptr) {
     w = image.Raster->GetSize();

@@ -33,7 +33,7 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
     std::string code;
   } cases[] = {
       {"bmp/pillow-bmpsuite-g_rgb24.bmp", {}, "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
-      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
+      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth,height=\\PictureHeight,keepaspectratio}"},
       {"bmp/pillow-bmpsuite-g_pal8v4.bmp",
        {"-graphics"},
        "\\FitPicture{\\linewidth}{\\includegraphics{\\FigDir/pic.eps}}"},
