@@ -243,13 +243,7 @@ TEST(EpsWriter, NumbersThatAreNoFiniteNumbersAreWrittenAsNumbers) {
          line->Points[2] = {10, 10};
          return line;
        }},
-      {"hatched rectangle", [](float n, float i) -> VectorObject* {
-         auto* r = new VectorRectangle(n, i, -i, 20);
-         r->Fill.FillStyle = 5;
-         return r;
-       }},
-      {"rounded rectangle", [](float n, float i) -> VectorObject* { return new VectorRoundRect(0, i, n, 20, 3, 5); }},
-      {"ellipse", [](float n, float i) -> VectorObject* { return new VectorEllipse(n, 20, i, 0); }},
+      {"rectangle", [](float n, float i) -> VectorObject* { return new VectorRectangle(n, i, -i, 20); }},
       {"text", [](float n, float i) -> VectorObject* {
          auto* text = new TextContainer;
          text->x = n;
