@@ -1,5 +1,7 @@
 #include "core/Floats.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/DocumentReader.h"
@@ -8,6 +10,24 @@ DynString LineFittedWidth(double cm) {
   DynString length;
   length.Printf("\\FitWidth{%2.2fcm}", cm);
   return length;
+}
+
+BoxDescriptor PlacedBox(const BoxDescriptor& box) {
+  BoxDescriptor placed = box;
+  const double width = box.Width;
+  if (!std::isfinite(width) || width <= 0)
+    placed.Width = -1.0f;
+  else if (box.SizeMode == BoxWidthPercent)
+    placed.Width = static_cast<float>(std::clamp(width, 1.0, 100.0));
+  else
+    placed.Width = static_cast<float>(std::clamp(width, NarrowestBoxMm, LargestPageMm));
+  for (float* scale : {&placed.ScaleX, &placed.ScaleY}) {
+    if (!std::isfinite(*scale))
+      *scale = 1.0f;
+    else
+      *scale = static_cast<float>(std::clamp(double{*scale}, -LargestBoxScale, LargestBoxScale));
+  }
+  return placed;
 }
 
 void InitBoxDescriptor(BoxDescriptor& box) {
@@ -31,7 +51,8 @@ const char* FloatName(const BoxDescriptor& box) { return box.BoxKind == BoxFigur
 
 // A picture writes its own code on lines of its own; the comment signs around it keep the line ends
 // from adding space.
-u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& box) {
+u8 BeginFloatBox(DocumentReader& reader, const BoxDescriptor& given) {
+  const BoxDescriptor box = PlacedBox(given);
   FILE* text = reader.TextStream;
   bool picture = box.ContentKind == BoxHoldsPicture;
   if (IsFloatKind(box)) {

@@ -43,6 +43,22 @@ struct BoxDescriptor {
   u32 DataLength = 0;
 };
 
+// The widest a box is set, in millimetres: the long side of A0, the largest paper there is. A width
+// taken from a document (30000 pixels, "1e308") is never wider; the style package's \FitWidth then
+// fits it to the line.
+constexpr double LargestPageMm = 1189.0;
+// The narrowest: a box of a width of its own is at least this wide (in millimetres, or percent of
+// the line), never one of no width.
+constexpr double NarrowestBoxMm = 1.0;
+// The most a box is scaled either way.
+constexpr double LargestBoxScale = 10.0;
+
+// The box as the LaTeX sets it: a width or scale that is no finite number is left out (no width, no
+// scale), a width is brought within NarrowestBoxMm .. LargestPageMm (a share of the line within 1 and
+// 100 percent), a scale within LargestBoxScale. Every size a reader takes from a document passes here
+// on its way into the figure code and the box commands.
+BoxDescriptor PlacedBox(const BoxDescriptor& box);
+
 // Puts every field back to its start value except placement and size mode, which readers always set.
 void InitBoxDescriptor(BoxDescriptor& box);
 // The box of a picture that a document places in its text without a box of its own (markup and

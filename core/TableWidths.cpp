@@ -33,7 +33,7 @@ constexpr SilentCommand SilentCommands[] = {
     {"begin", 1},      {"end", 1},      {"label", 1},     {"ref", 1},      {"pageref", 1},     {"multicolumn", 2},
     {"TableColumn", 3}, {"hspace", 1},  {"vspace", 1},    {"selectlanguage", 1}, {"color", 1}, {"textcolor", 1},
     {"fontsize", 2},   {"footnote", 1}, {"footnotetext", 1}, {"FootnoteAfter", 1}, {"endnote", 1}, {"index", 1},
-    {"includegraphics", 1}, {"epsfig", 1}, {"resizebox", 2}, {"rule", 2}, {"raisebox", 1},
+    {"includegraphics", 1}, {"epsfig", 1}, {"resizebox", 2}, {"FitPicture", 2}, {"rule", 2}, {"raisebox", 1},
 };
 
 bool IsLineBreakCommand(std::string_view name) {
@@ -90,7 +90,7 @@ float LengthMm(std::string_view s) {
 
 // The width a picture command asks for, from its arguments (the text its silent arguments span).
 float PictureWidth(std::string_view name, std::string_view arguments) {
-  if (name == "resizebox") {
+  if (name == "resizebox" || name == "FitPicture") {
     const std::size_t open = arguments.find('{');
     return open == std::string_view::npos ? 0 : LengthMm(arguments.substr(open + 1));
   }

@@ -64,7 +64,8 @@ DynString Graphicx(const BoxDescriptor& box, const char* name) {
 DynString Epsfig(const BoxDescriptor& box, const char* name) {
   DynString code = Opening(box);
   code.AppendPrintf("\\epsfig{file=\\FigDir/%s.eps,", name);
-  code += "width=" + WidthLength(box);
+  // epsfig takes no default sizes of graphicx's: the height's limit is given with the width.
+  code += "width=" + WidthLength(box) + ",height=\\PictureHeight,keepaspectratio";
   if (box.Rotation != 0) code.AppendPrintf(",angle=%d", box.Rotation);
   code += "}";
   code += Closing(box);
@@ -72,20 +73,22 @@ DynString Epsfig(const BoxDescriptor& box, const char* name) {
 }
 
 // The graphics package has no size options: the picture is scaled, or resized to its width (the
-// text width, a share of it, or centimetres) when the box gives one.
+// text width, a share of it, or centimetres) when the box gives one, and else keeps its own size;
+// the style package's \FitPicture then makes it smaller where it is wider than the line or taller
+// than the page holds.
 DynString Graphics(const BoxDescriptor& box, const char* name) {
   DynString code = Opening(box);
-  bool opened = true;
-  if (Scaled(box))
-    code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
-  else if (box.SizeMode == BoxTextWidth || box.Width > 0)
-    code += "\\resizebox{" + WidthLength(box) + "}{!}{";
+  const bool scaled = Scaled(box);
+  if (scaled) code.AppendPrintf(" \\scalebox{%2.2f}[%2.2f]{", box.ScaleX, box.ScaleY);
+  if (!scaled && (box.SizeMode == BoxTextWidth || box.Width > 0))
+    code += "\\FitPicture{" + WidthLength(box) + "}{";
   else
-    opened = false;
+    code += "\\FitPicture{!}{";
   if (box.Rotation != 0) code.AppendPrintf(" \\rotatebox{%d}{", box.Rotation);
   code.AppendPrintf("\\includegraphics{\\FigDir/%s.eps}", name);
   if (box.Rotation != 0) code += "}";
-  if (opened) code += "}";
+  code += "}";
+  if (scaled) code += "}";
   code += Closing(box);
   return code;
 }
@@ -138,7 +141,8 @@ DynString MissingFigureNote(const BoxDescriptor& box, const char* name) {
   return code;
 }
 
-DynString FigureCode(const BoxDescriptor& box, u8 imageStyle, const char* name, bool& rotationRefused) {
+DynString FigureCode(const BoxDescriptor& given, u8 imageStyle, const char* name, bool& rotationRefused) {
+  const BoxDescriptor box = PlacedBox(given);
   rotationRefused = false;
   if ((imageStyle & ImageStyleGraphicx) != 0) return Graphicx(box, name);
   if ((imageStyle & ImageStyleEpsfig) != 0) return Epsfig(box, name);

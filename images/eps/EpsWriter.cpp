@@ -8,6 +8,7 @@
 #include "images/VectorImage.h"
 #include "images/eps/PsProlog.h"
 #include "images/eps/PsRasterImage.h"
+#include "images/vector/CoordFormat.h"
 #include "images/vector/Geometry.h"
 #include "images/vector/PsExport.h"
 
@@ -52,6 +53,10 @@ void FitUnplaced(const ImageObj& image, FloatBBox& box) {
   const bool atOrigin = std::fabs(box.MaxX) <= 1e-6 || std::fabs(box.MaxY) <= 1e-6;
   const bool flat = std::fabs(box.MaxX - box.MinX) <= 1e-5 || std::fabs(box.MaxY - box.MinY) <= 1e-5;
   if (!atOrigin || !flat) return;
+  // A drawing of one line has a box of no width or no height, not a missing placement: it keeps its
+  // box, which GiveExtent widens.
+  const bool drawn = std::fabs(box.MaxX - box.MinX) > 1e-5 || std::fabs(box.MaxY - box.MinY) > 1e-5;
+  if (image.Raster == nullptr && drawn) return;
   double w = box.MaxX, h = box.MaxY;
   if (image.Raster != nullptr) {
     w = image.Raster->GetSize();
@@ -62,6 +67,19 @@ void FitUnplaced(const ImageObj& image, FloatBBox& box) {
   box.MinX = box.MinY = 0;
   box.MaxX = w * s;
   box.MaxY = h * s;
+}
+
+// The least width and height of a figure, in millimetres (one point). A drawing of one vertical or
+// horizontal line has no extent across it, and LaTeX's graphics packages divide by the box's sides
+// when they scale a figure: such a side is widened about its middle.
+constexpr double kLeastExtentMm = 25.4 / 71.0;
+
+void GiveExtent(double& low, double& high) {
+  low = PsFinite(low), high = PsFinite(high);
+  if (high - low >= kLeastExtentMm) return;
+  const double middle = (low + high) / 2;
+  low = middle - kLeastExtentMm / 2;
+  high = middle + kLeastExtentMm / 2;
 }
 
 void WriteHeader(std::FILE* file, const char* fileName, const char* comments, const FloatBBox& mm) {
@@ -84,8 +102,8 @@ void WriteImage(std::FILE* file, const ImageObj& image, const FloatBBox& box) {
              file);
   if (image.VecImage != nullptr) {
     if (image.VecImage->ClipToBox) {
-      const double x0 = image.x * kPointsPerMm, y0 = image.y * kPointsPerMm;
-      const double x1 = x0 + image.Width * kPointsPerMm, y1 = y0 + image.Height * kPointsPerMm;
+      const double x0 = PsFinite(image.x * kPointsPerMm), y0 = PsFinite(image.y * kPointsPerMm);
+      const double x1 = PsFinite(x0 + image.Width * kPointsPerMm), y1 = PsFinite(y0 + image.Height * kPointsPerMm);
       std::fprintf(
           file, "newpath %.2f %.2f moveto %.2f %.2f lineto %.2f %.2f lineto %.2f %.2f lineto closepath clip newpath\n",
           x0, y0, x1, y0, x1, y1, x0, y1);
@@ -123,6 +141,8 @@ int WriteImageEPS(std::FILE* file, const char* title, const ImageObj& image, con
   FloatBBox box;
   const u32 features = CollectFeatures(image, box);
   FitUnplaced(image, box);
+  GiveExtent(box.MinX, box.MaxX);
+  GiveExtent(box.MinY, box.MaxY);
   WriteHeader(file, title, comments, box);
   if (features != 0) {
     std::fputs("\n/$F2psDict 200 dict def\n$F2psDict begin\n$F2psDict /mtrx matrix put\n\n", file);

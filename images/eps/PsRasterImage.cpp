@@ -6,6 +6,7 @@
 
 #include "images/ImageObj.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/vector/CoordFormat.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ u32 ScaledByte(double v, const SampleRange& range) {
 void PsRasterImage(std::FILE* file, Raster2DBase* raster, APalette* palette, float centreX, float centreY,
                    float halfWidth, float halfHeight, float angle, int kind) {
   if (file == nullptr || raster == nullptr || raster->GetSize() == 0 || raster->RowCount() == 0) return;
+  for (float* value : {&centreX, &centreY, &halfWidth, &halfHeight, &angle})
+    *value = static_cast<float>(PsFinite(*value));
   const u32 width = raster->GetSize();
   const u32 rows = raster->RowCount();
   const int planes = raster->GetPlanes();

@@ -49,7 +49,7 @@ int DecimalDigits(std::uint32_t n) {
 // FormatFixed2, inlined into the writers of many values: the call would cost a good part of a value.
 [[gnu::always_inline]] inline int WriteFixed2(double v, char* text) {
   const double magnitude = std::fabs(v);
-  if (!(magnitude < kFixed2FastLimit)) return Fallback(v, text);  // also NaN
+  if (!(magnitude < kFixed2FastLimit)) return Fallback(PsFinite(v), text);  // also NaN
   const double scaled = magnitude * 100.0;
   // Positive and below 2^32: truncation is the floor.
   const auto whole = static_cast<std::uint32_t>(scaled);

@@ -15,7 +15,17 @@ constexpr int kFixed2Room = 320;
 constexpr double kFixed2FastLimit = 1e7;
 constexpr int kFixed2Short = 12;
 
-// Writes v into text (kFixed2Room bytes) exactly as snprintf's "%2.2f" does; returns the length.
+// The largest magnitude a number of the PostScript takes. A drawing whose transforms ran away may
+// hold infinities or NaN: PostScript has no word for them ("-nan moveto" stops the interpreter), so
+// an infinity is written as this bound of its sign and NaN as 0.
+constexpr double kPsLargest = 1e15;
+inline double PsFinite(double v) {
+  if (v != v) return 0;
+  return v > kPsLargest ? kPsLargest : (v < -kPsLargest ? -kPsLargest : v);
+}
+
+// Writes v into text (kFixed2Room bytes) exactly as snprintf's "%2.2f" does, a value that is no
+// finite number or past kPsLargest as PsFinite makes it; returns the length.
 int FormatFixed2(double v, char* text);
 
 // Whether FormatFixed2 writes v in at most kFixed2Short characters.

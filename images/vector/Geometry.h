@@ -31,6 +31,13 @@ void InitBBox(FloatBBox& box);
 constexpr double FarthestCoordinate = 1e12;
 // An empty box, or one whose edges all lie where a page can hold them (none infinite or NaN).
 bool WithinPages(const FloatBBox& box);
+// A mapped coordinate as a float: one past every page, NaN too, becomes one just past them, which
+// WithinPages refuses, rather than an infinity or NaN that no box holds.
+inline float BoundedCoordinate(double v) {
+  constexpr double past = 2 * FarthestCoordinate;
+  if (!(v <= past && v >= -past)) return static_cast<float>(v < 0 ? -past : past);
+  return static_cast<float>(v);
+}
 // The angle in degrees brought into -180 .. 180 (both ends kept as they are).
 float NormalizeAngle(float degrees);
 // Grows the box by the rectangle at (x, y) of that size turned by angle degrees about its centre;

@@ -1,5 +1,6 @@
 #include "images/vector/PsExport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -91,6 +92,12 @@ const char* const kHorizontalFormat = "\n%2.2f %2.1f %2.2f {%2.2f exch moveto %2
 
 // The loops of a line or dot family; the caller closes the last one with "for".
 void AppendLoops(DynString& out, FillFamily family, double s, double x1, double x2, double y1, double y2) {
+  // The loops run over the box: one past any figure (its edges from infinities) would loop without
+  // end. The shape clips the hatch, no figure reaches past 2e4 points, and a hatch of more than a
+  // few thousand lines across is spaced wider.
+  const auto reach = [](double v) { return v != v ? 0.0 : std::clamp(v, -2e4, 2e4); };
+  x1 = reach(x1), x2 = reach(x2), y1 = reach(y1), y2 = reach(y2);
+  s = std::max(PsFinite(s), (std::fabs(x2 - x1) + std::fabs(y2 - y1)) / 5000);
   const double w = x2 - x1;
   const double h = y2 - y1;
   switch (family) {

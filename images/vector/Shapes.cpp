@@ -118,7 +118,7 @@ DynString VectorRoundRect::Export(PsState* state) const {
   float y1 = Top;
   const bool scaled = std::fabs(r - q) > 1e-5f;
   if (scaled) {
-    out.AppendPrintf("\ngsave\n0 %2.2f translate\n1 %2.3f scale", Bottom, q / r);
+    out.AppendPrintf("\ngsave\n0 %2.2f translate\n1 %2.3f scale", PsFinite(Bottom), PsFinite(q / r));
     y0 = 0;
     y1 = (Top - Bottom) / (q / r);
   }

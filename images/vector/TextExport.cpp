@@ -177,7 +177,7 @@ DynString TextContainer::Export(PsState* state) const {
   const bool turned = a > 0.01f;
   if (turned) {
     AppendFixed2(out, "\ngsave\n", {x + CentreX, y + CentreY}, " translate");
-    out.AppendPrintf("\n%g rotate", static_cast<double>(Angle));
+    out.AppendPrintf("\n%g rotate", PsFinite(Angle));
     AppendFixed2(out, "\n", {-x - CentreX, -y - CentreY}, " translate");
   }
   TextWriter writer(out, Alignment, background);

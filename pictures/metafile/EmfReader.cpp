@@ -1,8 +1,10 @@
 #include "pictures/metafile/EmfReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -20,29 +22,40 @@ constexpr u32 HeaderBytes = 88;
 
 }  // namespace
 
+// A finite transform may still throw a point past every number a float holds: in double precision
+// the point is past every page, and BoundedCoordinate makes it one that the drawing drops.
 void WorldTransform::TransformPoint(float& x, float& y) {
-  const float ox = x, oy = y;
-  x = eM11 * ox + eM21 * oy + eDx;
-  y = eM12 * ox + eM22 * oy + eDy;
+  const double ox = x, oy = y;
+  x = BoundedCoordinate(double{eM11} * ox + double{eM21} * oy + eDx);
+  y = BoundedCoordinate(double{eM12} * ox + double{eM22} * oy + eDy);
 }
 
 void WorldTransform::TransformPoints(FloatPoint* points, int n) {
-  for (int i = 0; i < n; ++i) {
-    const float ox = points[i].x, oy = points[i].y;
-    points[i].x = eM11 * ox + eM21 * oy + eDx;
-    points[i].y = eM12 * ox + eM22 * oy + eDy;
-  }
+  for (int i = 0; i < n; ++i) TransformPoint(points[i].x, points[i].y);
 }
 
-WorldTransform WorldTransform::Then(const WorldTransform& b) const {
+bool WorldTransform::Then(const WorldTransform& b, WorldTransform& result) const {
+  const double m11 = double{eM11} * b.eM11 + double{eM12} * b.eM21;
+  const double m12 = double{eM11} * b.eM12 + double{eM12} * b.eM22;
+  const double m21 = double{eM21} * b.eM11 + double{eM22} * b.eM21;
+  const double m22 = double{eM21} * b.eM12 + double{eM22} * b.eM22;
+  const double dx = double{eDx} * b.eM11 + double{eDy} * b.eM21 + b.eDx;
+  const double dy = double{eDx} * b.eM12 + double{eDy} * b.eM22 + b.eDy;
+  for (double v : {m11, m12, m21, m22, dx, dy})
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
   WorldTransform c;
-  c.eM11 = eM11 * b.eM11 + eM12 * b.eM21;
-  c.eM12 = eM11 * b.eM12 + eM12 * b.eM22;
-  c.eM21 = eM21 * b.eM11 + eM22 * b.eM21;
-  c.eM22 = eM21 * b.eM12 + eM22 * b.eM22;
-  c.eDx = eDx * b.eM11 + eDy * b.eM21 + b.eDx;
-  c.eDy = eDx * b.eM12 + eDy * b.eM22 + b.eDy;
-  return c;
+  c.eM11 = static_cast<float>(m11), c.eM12 = static_cast<float>(m12), c.eM21 = static_cast<float>(m21);
+  c.eM22 = static_cast<float>(m22), c.eDx = static_cast<float>(dx), c.eDy = static_cast<float>(dy);
+  if (!c.Usable()) return false;
+  result = c;
+  return true;
+}
+
+bool WorldTransform::Usable() const {
+  for (float v : {eM11, eM12, eM21, eM22, eDx, eDy})
+    if (!std::isfinite(v)) return false;
+  const double determinant = double{eM11} * eM22 - double{eM12} * eM21;
+  return determinant != 0 && std::isfinite(determinant);
 }
 
 bool EmfReader::ReadEmfRecordHeader() {

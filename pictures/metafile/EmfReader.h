@@ -30,8 +30,13 @@ class WorldTransform : public CoordTransform {
   void TransformPoint(float& x, float& y) override;
   void TransformPoints(FloatPoint* points, int n) override;
   CoordTransform* Clone() const override { return new (std::nothrow) WorldTransform(*this); }
-  // This transform followed by the other one.
-  WorldTransform Then(const WorldTransform& other) const;
+  // This transform followed by the other one, worked out in double precision; false, and the result
+  // untouched, when it would not be a transform to draw with (Usable).
+  bool Then(const WorldTransform& other, WorldTransform& result) const;
+  // Whether a drawing may go through it: every value a finite number and the map not flat. GDI
+  // refuses a flat one too; a transform whose values ran past any number (a scale applied over and
+  // over) would make every point infinite, and NaN where an infinity meets a zero.
+  bool Usable() const;
 
   float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
 };
@@ -100,6 +105,8 @@ class EmfReader : public MetafileReaderBase {
   void MoveToEx(VectorList&, ByteView& record);
   void SaveDC(VectorList&, ByteView&);
   void RestoreDC(VectorList&, ByteView&);
+  // Says that a transform was not taken (bounded like every message of its kind).
+  void RefuseWorldTransform();
   void SetWorldTransform(VectorList&, ByteView& record);
   void ModifyWorldTransform(VectorList&, ByteView& record);
   void SelectObject(VectorList&, ByteView& record);

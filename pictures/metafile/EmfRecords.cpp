@@ -400,9 +400,22 @@ void EmfReader::RestoreDC(VectorList&, ByteView&) {
   SetDescription("RESTOREDC");
 }
 
+void EmfReader::RefuseWorldTransform() {
+  if (MessageOut == nullptr || !ShowMessageOfKind(N_("unusable world transform"))) return;
+  progress.ProgressEnd();
+  std::fputs(_("\nWarning: a world transform of the EMF picture is not finite or is flat; the previous one is kept."),
+             MessageOut);
+}
+
 void EmfReader::SetWorldTransform(VectorList&, ByteView& record) {
-  for (float* value : {&World.eM11, &World.eM12, &World.eM21, &World.eM22, &World.eDx, &World.eDy})
-    *value = Float(record);
+  WorldTransform r;
+  for (float* value : {&r.eM11, &r.eM12, &r.eM21, &r.eM22, &r.eDx, &r.eDy}) *value = Float(record);
+  if (!r.Usable()) {
+    RefuseWorldTransform();
+    SetDescription("!%s", "SETWORLDTRANSFORM");
+    return;
+  }
+  World = r;
   SetDescription("SETWORLDTRANSFORM");
 }
 
@@ -410,12 +423,18 @@ void EmfReader::ModifyWorldTransform(VectorList&, ByteView& record) {
   WorldTransform r;
   for (float* value : {&r.eM11, &r.eM12, &r.eM21, &r.eM22, &r.eDx, &r.eDy}) *value = Float(record);
   const u32 mode = record.LE32();
+  bool usable = true;
   switch (mode) {
-    case 1: World = WorldTransform(); break;  // identity
-    case 2: World = r.Then(World); break;     // the record's transform first, then the current one
-    case 3: World = World.Then(r); break;     // the current transform first
-    case 4: World = r; break;
+    case 1: World = WorldTransform(); break;                                 // identity
+    case 2: usable = r.Usable() && r.Then(World, World); break;              // the record's transform first
+    case 3: usable = r.Usable() && World.Then(r, World); break;              // the current transform first
+    case 4: usable = r.Usable() && WorldTransform().Then(r, World); break;
     default: SetDescription("!%s(%u)", "MODIFYWORLDTRANSFORM", mode); return;
+  }
+  if (!usable) {
+    RefuseWorldTransform();
+    SetDescription("!%s(%u)", "MODIFYWORLDTRANSFORM", mode);
+    return;
   }
   SetDescription("%s(%u)", "MODIFYWORLDTRANSFORM", mode);
 }

@@ -128,8 +128,10 @@ int HexValue(char c) {
 
 void SvgTransform::TransformPoint(float& x, float& y) {
   const double x0 = x, y0 = y;
-  x = static_cast<float>(a * x0 + c * y0 + e);
-  y = static_cast<float>(b * x0 + d * y0 + f);
+  // Transforms nested deep enough throw a point past every page, or past every number a float
+  // holds: it becomes one just past the pages, which the drawing drops.
+  x = BoundedCoordinate(a * x0 + c * y0 + e);
+  y = BoundedCoordinate(b * x0 + d * y0 + f);
 }
 
 SvgTransform SvgTransform::After(const SvgTransform& first) const {
@@ -143,7 +145,11 @@ SvgTransform SvgTransform::After(const SvgTransform& first) const {
   return m;
 }
 
-double SvgTransform::LengthScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+// Bounded like the points: a map that throws them past every page widens pens no further.
+double SvgTransform::LengthScale() const {
+  const double scale = std::sqrt(std::fabs(a * d - b * c));
+  return scale <= FarthestCoordinate ? scale : FarthestCoordinate;
+}
 
 bool ParseSvgNumber(std::string_view& cursor, float& value) {
   std::string_view text = cursor;
@@ -339,7 +345,7 @@ bool ParseSvgTransform(std::string_view text, SvgTransform& transform, std::stri
     if (usable) {
       text.remove_prefix(1);
       while (count < 6 && ParseSvgNumber(text, numbers[count])) {
-        if (std::isnan(numbers[count])) usable = false;
+        if (!std::isfinite(numbers[count])) usable = false;
         ++count;
         if (!text.empty() && text.front() == ',') text.remove_prefix(1);
       }
@@ -383,9 +389,14 @@ bool ParseSvgTransform(std::string_view text, SvgTransform& transform, std::stri
         usable = false;
       }
     }
+    // An item that takes the map past every number (a scale of 1e38 upon another) is refused like
+    // one not understood: the map so far stays.
     if (usable) {
-      transform = transform.After(m);
-    } else if (problem.empty()) {
+      const SvgTransform next = transform.After(m);
+      usable = std::isfinite(next.a + next.b + next.c + next.d + next.e + next.f);
+      if (usable) transform = next;
+    }
+    if (!usable && problem.empty()) {
       problem = std::string(item.substr(0, std::min<std::size_t>(item.size(), 64)));
     }
     // On after the item's closing bracket, or past the word that was no item.

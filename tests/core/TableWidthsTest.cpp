@@ -50,6 +50,8 @@ TEST(TableWidthsTest, PicturesAreMeasuredByTheirWidths) {
       {"\\includegraphics[width=72pt]{a.eps}", 25.4f},
       {"\\epsfig{file=\\FigDir/a.eps,width=\\FitWidth{2.00cm}}", 20},
       {"\\resizebox{\\FitWidth{1.50cm}}{!}{\\includegraphics{\\FigDir/a.eps}}", 15},
+      {"\\FitPicture{\\FitWidth{1.50cm}}{\\includegraphics{\\FigDir/a.eps}}", 15},
+      {"\\FitPicture{!}{\\includegraphics{\\FigDir/a.eps}}", 0},
       {"\\includegraphics[width=0.50\\linewidth]{a.eps}", 0},
       {"\\includegraphics{a.eps}", 0},
   };

@@ -33,10 +33,10 @@ TEST(PictureDocument, OneFigureInEveryStyle) {
     std::string code;
   } cases[] = {
       {"bmp/pillow-bmpsuite-g_rgb24.bmp", {}, "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
-      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
+      {"png/pillow-hopper.png", {"-epsfig"}, "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth,height=\\PictureHeight,keepaspectratio}"},
       {"bmp/pillow-bmpsuite-g_pal8v4.bmp",
        {"-graphics"},
-       "\\resizebox{\\linewidth}{!}{\\includegraphics{\\FigDir/pic.eps}}"},
+       "\\FitPicture{\\linewidth}{\\includegraphics{\\FigDir/pic.eps}}"},
       {"png/im-input_256.png", {"-input-PS"}, "\\InputPS{\\FigDir/pic.eps}"},
       {"png/pillow-bw_gradient.png",
        {"-fig-output-dir", "figs"},

@@ -3,6 +3,7 @@
 // picture that cannot be converted gets a placeholder; no file the run did not write is replaced.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -325,16 +326,26 @@ TEST(FigureCode, StyleSizeRotationAndScale) {
        "\\InlinePicture{ \\scalebox{1.00}[-1.00]{\\includegraphics[width=0.50\\linewidth]{\\FigDir/p.eps}}}\n"},
       {ImageStyleGraphicx, BoxInline, BoxWidthPercent, 0, 0, 1, 1,
        "\\InlinePicture{\\includegraphics[width=\\linewidth]{\\FigDir/p.eps}}\n"},
-      {ImageStyleEpsfig, BoxInline, 0, -1, 45, 1, 1, "\\InlinePicture{\\epsfig{file=\\FigDir/p.eps,width=\\FitWidth{10.00cm},angle=45}}\n"},
+      {ImageStyleEpsfig, BoxInline, 0, -1, 45, 1, 1, "\\InlinePicture{\\epsfig{file=\\FigDir/p.eps,width=\\FitWidth{10.00cm},height=\\PictureHeight,keepaspectratio,angle=45}}\n"},
       {ImageStyleEpsfig, 0, BoxTextWidth, 80, 0, 1, 1,
-       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\linewidth} \\end{center}\n"},
-      {ImageStyleGraphics, BoxInline, 0, -1, 0, 1, 1, "\\InlinePicture{\\includegraphics{\\FigDir/p.eps}}\n"},
+       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\linewidth,height=\\PictureHeight,keepaspectratio} \\end{center}\n"},
+      {ImageStyleGraphics, BoxInline, 0, -1, 0, 1, 1,
+       "\\InlinePicture{\\FitPicture{!}{\\includegraphics{\\FigDir/p.eps}}}\n"},
       {ImageStyleGraphics, BoxInline, 0, 30, 180, 1, 1,
-       "\\InlinePicture{\\resizebox{\\FitWidth{3.00cm}}{!}{ \\rotatebox{180}{\\includegraphics{\\FigDir/p.eps}}}}\n"},
+       "\\InlinePicture{\\FitPicture{\\FitWidth{3.00cm}}{ \\rotatebox{180}{\\includegraphics{\\FigDir/p.eps}}}}\n"},
       {ImageStyleGraphics, BoxInline, BoxWidthPercent, 30, 0, 1, 1,
-       "\\InlinePicture{\\resizebox{0.30\\linewidth}{!}{\\includegraphics{\\FigDir/p.eps}}}\n"},
+       "\\InlinePicture{\\FitPicture{0.30\\linewidth}{\\includegraphics{\\FigDir/p.eps}}}\n"},
       {ImageStyleGraphics, BoxInline, BoxTextWidth, -1, 0, 2, 2,
-       "\\InlinePicture{ \\scalebox{2.00}[2.00]{\\includegraphics{\\FigDir/p.eps}}}\n"},
+       "\\InlinePicture{ \\scalebox{2.00}[2.00]{\\FitPicture{!}{\\includegraphics{\\FigDir/p.eps}}}}\n"},
+      // Widths and scales past any page, or no numbers, from a document.
+      {ImageStyleGraphicx, 0, 0, 300000, 0, 1, 1,
+       " \\begin{center}\\includegraphics[width=\\FitWidth{118.90cm}]{\\FigDir/p.eps} \\end{center}\n"},
+      {ImageStyleGraphicx, 0, 0, HUGE_VALF, 0, std::nanf(""), 1,
+       " \\begin{center}\\includegraphics[width=\\FitWidth{10.00cm}]{\\FigDir/p.eps} \\end{center}\n"},
+      {ImageStyleGraphicx, 0, BoxWidthPercent, std::nanf(""), 0, 1e30f, -HUGE_VALF,
+       " \\begin{center} \\scalebox{10.00}[1.00]{\\includegraphics[width=\\linewidth]{\\FigDir/p.eps}} \\end{center}\n"},
+      {ImageStyleEpsfig, 0, 0, 1e-6f, 0, 1, 1,
+       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\FitWidth{0.10cm},height=\\PictureHeight,keepaspectratio} \\end{center}\n"},
       {ImageStylePostScript, 0, 0, -1, 90, 1, 1,
        "\\begin{forcewidth}{\\FitWidth{10.00cm}}\n \\begin{center} \\rotate[l]{\\InputPS{\\FigDir/p.eps}} "
        "\\end{center}\n\\end{forcewidth}\n"},

@@ -213,4 +213,92 @@ TEST(EpsWriter, Failures) {
   EXPECT_EQ(dir.Read("fig.PS").substr(0, 23), "%!PS-Adobe-2.0 EPSF-2.0");
 }
 
+// Whether the text holds a word PostScript does not know for a number: printf's "nan" and "inf".
+bool HoldsNonFinite(const std::string& text) {
+  for (const char* word : {"nan", "NAN", "inf", "INF"})
+    if (text.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// Ghostscript runs the file to its end without an error; "" when it did or gs is not installed.
+std::string GsFaults(const std::string& path) {
+  if (!HaveGhostscript()) return "";
+  const ProgramResult gs = RunProgram("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path}, "/tmp");
+  const std::string report = gs.out + gs.err;
+  return gs.status != 0 || report.find("Error") != std::string::npos ? report : "";
+}
+
+// A drawing whose transforms ran away holds infinities and NaN: the file has a number for each, and
+// Ghostscript draws it.
+TEST(EpsWriter, NumbersThatAreNoFiniteNumbersAreWrittenAsNumbers) {
+  const float nan = std::nanf(""), inf = HUGE_VALF;
+  const struct {
+    const char* name;
+    VectorObject* (*make)(float nan, float inf);
+  } cases[] = {
+      {"polyline", [](float n, float i) -> VectorObject* {
+         auto* line = new VectorPolyLine(3);
+         line->Points[0] = {n, n};
+         line->Points[1] = {i, -i};
+         line->Points[2] = {10, 10};
+         return line;
+       }},
+      {"rectangle", [](float n, float i) -> VectorObject* { return new VectorRectangle(n, i, -i, 20); }},
+      {"text", [](float n, float i) -> VectorObject* {
+         auto* text = new TextContainer;
+         text->x = n;
+         text->y = -i;
+         text->Angle = n;
+         PsState state;
+         state.FontSize = i;
+         text->AddText("runaway", "Times-Roman", state);
+         return text;
+       }},
+      {"raster", [](float n, float i) -> VectorObject* { return new VectorRaster(MakeRaster2D(2, 2, 8), n, i, i, n, n); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    auto* drawing = new VectorImage;
+    drawing->AddObject(new VectorRectangle(0, 10, 0, 10));
+    drawing->AddObject(c.make(nan, inf));
+    ImageObj image;
+    image.AttachVecImg(drawing);
+    image.Width = 50;
+    image.Height = 50;
+    ASSERT_EQ(WriteImageEPS((dir / "fig.eps").c_str(), image), 0);
+    const std::string text = dir.Read("fig.eps");
+    EXPECT_FALSE(HoldsNonFinite(text)) << text;
+    EXPECT_EQ(GsFaults(dir / "fig.eps"), "");
+  }
+}
+
+// A drawing of one vertical or horizontal line has no extent across it, which LaTeX's graphics
+// packages divide by: the figure's box is at least a point each way, and holds the line.
+TEST(EpsWriter, FiguresOfNoWidthOrHeightGetAnExtent) {
+  const struct {
+    FloatPoint from, to;
+  } cases[] = {{{0, 0}, {0, 100}}, {{0, 0}, {100, 0}}, {{20, 30}, {20, 90}}, {{5, 5}, {5, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.to.x) + " " + std::to_string(c.to.y));
+    ScratchDir dir;
+    auto* drawing = new VectorImage;
+    auto* line = new VectorPolyLine(2);
+    line->Points[0] = c.from;
+    line->Points[1] = c.to;
+    drawing->AddObject(line);
+    ImageObj image;
+    image.AttachVecImg(drawing);
+    image.x = c.from.x * 25.4f / 71;
+    image.y = c.from.y * 25.4f / 71;
+    image.Width = (c.to.x - c.from.x) * 25.4f / 71;
+    image.Height = (c.to.y - c.from.y) * 25.4f / 71;
+    const std::string text = Written(image, dir);
+    int box[4];
+    ASSERT_TRUE(ReadBox(text, box)) << text;
+    EXPECT_GE(box[2] - box[0], 1) << Line(text, "%%BoundingBox");
+    EXPECT_GE(box[3] - box[1], 1) << Line(text, "%%BoundingBox");
+  }
+}
+
 }  // namespace

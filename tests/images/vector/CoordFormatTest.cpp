@@ -34,7 +34,11 @@ TEST(CoordFormat, EdgeValuesAsPrintf) {
                            -1e300,  4.5e15,   1e19,    2e19,     inf,      -inf,        nan,        -nan,
                            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
                            static_cast<double>(0.1f), static_cast<double>(-2.675f), static_cast<double>(1e7f)};
-  for (double v : values) EXPECT_EQ(Fast(v), Printf(v)) << v;
+  // Past kPsLargest, and NaN, PostScript has no number to read: those are written as PsFinite makes them.
+  for (double v : values) EXPECT_EQ(Fast(v), Printf(PsFinite(v))) << v;
+  EXPECT_EQ(Fast(nan), "0.00");
+  EXPECT_EQ(Fast(-inf), "-1000000000000000.00");
+  EXPECT_EQ(Fast(1e300), "1000000000000000.00");
 }
 
 TEST(CoordFormat, RandomValuesAsPrintf) {

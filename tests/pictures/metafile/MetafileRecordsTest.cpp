@@ -2,6 +2,7 @@
 // the state it leaves for the records after it, its name in the trace, and the damage it reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -620,6 +621,52 @@ TEST_F(EmfRecordsTest, WorldTransformsByMode) {
     ASSERT_EQ(xs.size(), 2u) << run.eps;
     EXPECT_NEAR(xs[1] - xs[0], m.distance, 0.01);
     EXPECT_NE(run.log.find("MODIFYWORLDTRANSFORM(" + std::to_string(m.mode) + ")"), std::string::npos);
+  }
+}
+
+// A transform that is no finite map, or a flat one, is refused with a warning and the one before it
+// stays: a mark at the origin, the transforms, then a mark at x = 10 through what stays.
+TEST_F(EmfRecordsTest, TransformsThatAreNoFiniteMapAreRefused) {
+  const float inf = HUGE_VALF, nan = std::nanf("");
+  struct Case {
+    const char* name;
+    std::vector<std::vector<u32>> transforms;  // 6 values, and the mode of a MODIFYWORLDTRANSFORM
+    std::size_t marks;                         // the second is dropped when thrown past every page
+    bool warned;
+  } cases[] = {
+      {"a scale of 1e10 applied after the current sixty times",
+       std::vector<std::vector<u32>>(60, {Bits(1e10f), 0, 0, Bits(1e10f), 0, 0, 3}), 1, true},
+      {"a scale of 1e10 applied before the current sixty times",
+       std::vector<std::vector<u32>>(60, {Bits(1e10f), 0, 0, Bits(1e10f), 0, 0, 2}), 1, true},
+      {"a scale of 1e10 and a turn of 0.6 rad, set sixty times",
+       std::vector<std::vector<u32>>(60, {Bits(0.8e10f), Bits(0.6e10f), Bits(-0.6e10f), Bits(0.8e10f), 0, 0, 3}), 1,
+       true},
+      {"an infinite scale set", {{Bits(inf), 0, 0, Bits(inf), 0, 0}}, 2, true},
+      {"a NaN move set (read as 0)", {{Bits(1), 0, 0, Bits(1), Bits(nan), 0}}, 2, false},
+      {"a flat map set", {{Bits(1), Bits(2), Bits(2), Bits(4), 0, 0}}, 2, true},
+      {"an infinite scale put in place", {{Bits(inf), 0, 0, Bits(1), 0, 0, 4}}, 2, true},
+      {"a scale of 1e30 taken, its marks past every page", {{Bits(1e30f), 0, 0, Bits(1e30f), 0, 0}}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartRun();  // each case's warning is its run's first of its kind
+    EmfWriter file;
+    file.Record(EmrPolyline, {0, 0, 0, 0, 2, 0, 0, 0, 1});
+    for (const std::vector<u32>& t : c.transforms) {
+      std::string params;
+      for (u32 v : t) params += Le32(v);
+      file.Raw(t.size() == 7 ? EmrModifyWorldTransform : EmrSetWorldTransform, params);
+    }
+    file.Record(EmrPolyline, {0, 0, 0, 0, 2, 10, 0, 10, 1});
+    const MetafileRun run = RunEmf(file.Bytes());
+    const std::vector<double> xs = MoveToX(run.eps);
+    ASSERT_EQ(xs.size(), c.marks) << run.eps;
+    if (c.marks == 2) {
+      EXPECT_NEAR(xs[1] - xs[0], 10, 0.01);
+    }
+    for (const char* word : {"nan", "inf"}) EXPECT_EQ(run.eps.find(word), std::string::npos) << run.eps;
+    const std::string warning = "a world transform of the EMF picture is not finite or is flat";
+    EXPECT_EQ(run.messages.find(warning) != std::string::npos, c.warned) << run.messages;
   }
 }
 
