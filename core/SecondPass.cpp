@@ -13,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/SecondPassText.h"
 #include "core/Settings.h"
+#include "utils/CharClass.h"
 #include "utils/TextScan.h"
 #include "core/LengthUnits.h"
 
@@ -65,11 +66,6 @@ __attribute__((format(printf, 2, 3))) void Complain(SecondPassState& state, cons
 }
 
 bool StartsWith(const char* text, const char* prefix) { return SafeStrNCmp(text, prefix, SafeStrLen(prefix)) == 0; }
-
-// Whether the text begins with an italic correction: asked of every line, twice.
-bool StartsWithItalicCorrection(const DynString& text) {
-  return text.Length() >= 2 && text[0] == '\\' && text[1] == '/';
-}
 
 bool SameCodes(const AttributeStack& a, const AttributeStack& b) {
   return a.count == b.count && std::equal(a.codes, a.codes + std::clamp(a.count, 0, AttributeStackSize), b.codes);
@@ -322,13 +318,23 @@ void CleanHeadings(SecondPassState& state, const LineCommands& found) {
   if (insideTitle || titled) state.HeadingDepth = std::max(0, state.HeadingDepth + BraceBalance(cur.Text));
 }
 
-// A paragraph does not begin with an italic correction.
+// A paragraph does not begin with an italic correction, nor with one after labels, font switches and
+// the like, which begin no paragraph: it would stand in vertical mode, where LaTeX refuses it.
+void DropQuietCorrection(DynString& text) {
+  const int at = QuietItalicCorrection(text.Text());
+  if (at < 0) return;
+  DynString kept(text.Text(), at);
+  // After a switch's name a blank keeps it apart from the letter that follows.
+  if (at > 0 && IsAlpha(static_cast<unsigned char>(text[at - 1]))) kept += " ";
+  kept += text.Text() + at + 2;
+  text = std::move(kept);
+}
+
 void DropItalicCorrection(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
-  if (state.Prev().Text.IsEmpty() && StartsWithItalicCorrection(cur.Text)) cur.Text = cur.Text.Text() + 2;
-  if (StartsWithItalicCorrection(next.Text) && (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p'))
-    next.Text = next.Text.Text() + 2;
+  if (state.Prev().Text.IsEmpty()) DropQuietCorrection(cur.Text);
+  if (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p') DropQuietCorrection(next.Text);
 }
 
 // Pass 1 writes the closing texts of attributes that end just after a line break at the start of
@@ -409,7 +415,9 @@ void EndHardReturnLine(SecondPassState& state) {
     WriteOutput(state, "\n");
   } else if (cur.ParBreakDone) {
     WriteOutput(state, "\n");
-  } else if (cur.NoText > 0) {
+  } else if (cur.NoText > 0 || IsEmptyLatexLine(cur.Text.Text())) {
+    // A line that holds nothing to print (its text cut by the rewrites, or only the openings of its
+    // attributes) has no line to end: "\\" there could stand at a paragraph's start.
     if (!prev.Text.IsEmpty()) WriteOutput(state, "\n");
     WriteOutput(state, " \\bigskip");
     ProtectNextBracket(state);
@@ -494,6 +502,7 @@ void RewriteLine(SecondPassState& state) {
   if (cur.Envelope != 'Q' && cur.Envelope != 'q') {
     rewritten(AllowAddressBreaks(cur.Text));
     rewritten(AllowTokenBreaks(cur.Text, IsTableEnvelope(cur.Envelope)));
+    rewritten(AllowWideRunBreaks(cur.Text));
     rewritten(AllowSignRunBreaks(cur.Text));
   }
   // A longtable's placement is the optional argument that the protection would hide.

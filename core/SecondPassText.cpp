@@ -246,7 +246,9 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     return close == None ? s.size() : close + 1;
   };
   // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
-  for (std::string_view command : {"\\/", "\\>", "\\bf", "\\it", "\\sc", "\\TAB", "\\nobreak"})
+  // The font switches of both dialects' attributes print nothing; the longer names are looked at first.
+  for (std::string_view command : {"\\/", "\\>", "\\bfseries", "\\itshape", "\\scshape", "\\bf", "\\it", "\\sc",
+                                   "\\TAB", "\\nobreak"})
     if (At(s, i, command)) return i + command.size();
   for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {
     std::size_t end = i + command.size();
@@ -623,6 +625,215 @@ bool AllowTokenBreaks(DynString& text, bool inCell) {
 
 namespace {
 
+// A run without blanks that shows this many characters where no line may end between them may be
+// wider than the line (a column of two, an indented block): never an ordinary word, always a path,
+// a line of code, a name of dotted parts.
+constexpr int WideRun = 40;
+// The groups inside which a break may go are counted up to this depth; deeper ones are taken for
+// arguments, where none does.
+constexpr int MaxRunGroupDepth = 64;
+
+// The commands whose argument is text like the line around it, where a line may end.
+bool TakesTextArgument(std::string_view name) {
+  for (std::string_view command : {"footnote", "endnote", "emph", "textbf", "textit", "textsl", "textsc", "texttt",
+                                   "textrm", "textsf", "textmd", "textup"})
+    if (name == command) return true;
+  return false;
+}
+
+// The walk of one line for WideRunBreaks: where each run of it begins and ends, how many characters
+// it shows at most between places where TeX may end a line anyway, and after which of its marks a
+// break may go.
+class WideRunScan {
+ public:
+  explicit WideRunScan(std::string_view s) : s_(s) {}
+
+  // The places, in the order of the line, where a break is to go.
+  std::vector<std::size_t> Breaks() {
+    for (std::size_t i = 0; i < s_.size();) i = Step(i);
+    EndRun();
+    return std::move(breaks_);
+  }
+
+ private:
+  bool InArgument() const { return depth_ > 0 && depth_ <= MaxRunGroupDepth && ((arguments_ >> (depth_ - 1)) & 1); }
+
+  void Show(int characters) {
+    stretch_ += characters;
+    widest_ = std::max(widest_, stretch_);
+  }
+  // A place where a break may go, after the mark that ends at `at`, when more of the run follows.
+  void Mark(std::size_t at) {
+    if (!math_ && !InArgument() && depth_ <= MaxRunGroupDepth) marks_.push_back(at);
+  }
+  void EndRun() {
+    // A mark at the run's very end, or before the closing braces that end it, would break nothing:
+    // the blank after it does.
+    while (!marks_.empty() && s_.find_first_not_of('}', marks_.back()) >= runEnd_) marks_.pop_back();
+    if (widest_ >= WideRun) breaks_.insert(breaks_.end(), marks_.begin(), marks_.end());
+    marks_.clear();
+    stretch_ = widest_ = 0;
+  }
+
+  void OpenGroup(bool argument) {
+    if (depth_ < MaxRunGroupDepth) {
+      const u64 bit = u64{1} << depth_;
+      arguments_ = argument ? arguments_ | bit : arguments_ & ~bit;
+    }
+    ++depth_;
+  }
+  void CloseGroup() {
+    // A group opened on a line before this one is taken for text.
+    if (depth_ == 0) return;
+    --depth_;
+    closedArgument_ = depth_ < MaxRunGroupDepth && ((arguments_ >> depth_) & 1);
+  }
+
+  // Walks one step from i and gives where the next begins.
+  std::size_t Step(std::size_t i) {
+    const char c = s_[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      EndRun();
+      return i + 1;
+    }
+    runEnd_ = i + 1;
+    if (c == '{') {
+      const bool afterCommand = i > 0 && IsAlpha(static_cast<unsigned char>(s_[i - 1])) && commandEnd_ == i;
+      const bool argument = (afterCommand && !TakesTextArgument(lastCommand_)) || (i > 0 && s_[i - 1] == ']') ||
+                            (i > 0 && s_[i - 1] == '}' && closedArgument_) || InArgument() || math_;
+      OpenGroup(argument);
+      return i + 1;
+    }
+    if (c == '}') {
+      CloseGroup();
+      return i + 1;
+    }
+    if (c == '$') {
+      math_ = !math_;
+      // A backslash set as a formula ("$\tt\backslash$") is a backslash of the text: a break may
+      // go after it.
+      if (!math_) {
+        Show(1);
+        if (backslashInMath_) Mark(i + 1);
+      }
+      backslashInMath_ = false;
+      return i + 1;
+    }
+    if (c == '\\') return Command(i);
+    const std::size_t length = Utf8Length(i);
+    if (c == '-' && !math_ && !InArgument()) {
+      // TeX may end a line after a hyphen: the stretch before it stands apart.
+      stretch_ = 0;
+      return i + 1;
+    }
+    if (!math_) Show(1);
+    const bool lastOfMarks = i + 1 >= s_.size() || (s_[i + 1] != c);
+    if ((c == '/' || c == ';' || c == '.') && lastOfMarks) Mark(i + 1);
+    return i + length;
+  }
+
+  std::size_t Command(std::size_t i) {
+    if (i + 1 >= s_.size()) return i + 1;
+    const char next = s_[i + 1];
+    if (!IsAlpha(static_cast<unsigned char>(next))) {
+      // A control symbol: "\\" ends the line, "\ " is a blank, "\/" and "\-" show nothing.
+      if (next == '\\' || next == ' ') {
+        EndRun();
+        return i + 2;
+      }
+      if (next == '-') {
+        stretch_ = 0;
+        return i + 2;
+      }
+      if (next != '/' && !math_) Show(1);
+      if ((next == '_' || next == '%') && !math_) Mark(i + 2);
+      runEnd_ = i + 2;
+      return i + 2;
+    }
+    std::size_t end = i + 1;
+    while (end < s_.size() && IsAlpha(static_cast<unsigned char>(s_[end]))) ++end;
+    lastCommand_ = s_.substr(i + 1, end - i - 1);
+    commandEnd_ = end;
+    runEnd_ = end;
+    if (lastCommand_ == "verb" && end < s_.size()) {
+      // The text of "\verb" stands as it is up to its delimiter, blanks and all.
+      const std::size_t open = s_[end] == '*' ? end + 1 : end;
+      const std::size_t close = open < s_.size() ? s_.find(s_[open], open + 1) : None;
+      const std::size_t after = close == None ? s_.size() : close + 1;
+      Show(static_cast<int>(std::min<std::size_t>(after - end, WideRun)));
+      runEnd_ = after;
+      return after;
+    }
+    if (lastCommand_ == "allowbreak" || lastCommand_ == "FillBreak") {
+      // A break another rewrite allowed: the stretch before it stands apart, and no second one goes
+      // beside it.
+      if (!marks_.empty() && marks_.back() == i) marks_.pop_back();
+      stretch_ = 0;
+      return end < s_.size() && s_[end] == ' ' ? end + 1 : end;
+    }
+    if (math_ && lastCommand_ == "backslash") backslashInMath_ = true;
+    else if (!math_ && lastCommand_ == "textbackslash") Mark(end);
+    // A command shows a sign at most; font switches and the like show none, which counts them as
+    // one errs on the side of a break.
+    if (!math_) Show(1);
+    // The blank after a command word ends it, not the run.
+    if (end < s_.size() && s_[end] == ' ') return end + 1;
+    return end;
+  }
+
+  std::size_t Utf8Length(std::size_t i) const {
+    std::size_t n = 1;
+    while (i + n < s_.size() && (static_cast<unsigned char>(s_[i + n]) & 0xC0) == 0x80) ++n;
+    return n;
+  }
+
+  std::string_view s_;
+  std::vector<std::size_t> breaks_, marks_;
+  u64 arguments_ = 0;  // bit k: the group at depth k+1 is an argument
+  int depth_ = 0;
+  bool closedArgument_ = false;
+  bool math_ = false;
+  bool backslashInMath_ = false;
+  std::string_view lastCommand_;
+  std::size_t commandEnd_ = None;
+  std::size_t runEnd_ = 0;
+  int stretch_ = 0, widest_ = 0;
+};
+
+// Whether the text holds WideRun bytes in a row without a blank: a run at least that wide is at
+// least that long.
+bool HoldsLongRun(std::string_view s) {
+  std::size_t run = 0;
+  for (const char c : s) {
+    run = c == ' ' ? 0 : run + 1;
+    if (run >= static_cast<std::size_t>(WideRun)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AllowWideRunBreaks(DynString& text) {
+  const std::string_view line = View(text);
+  if (!HoldsLongRun(line)) return false;
+  const std::string_view s = UpToComment(line);
+  const std::vector<std::size_t> breaks = WideRunScan(s).Breaks();
+  if (breaks.empty()) return false;
+  std::string out;
+  out.reserve(line.size() + breaks.size() * 12);
+  std::size_t copied = 0;
+  for (const std::size_t at : breaks) {
+    out.append(line.substr(copied, at - copied));
+    out += "\\allowbreak ";
+    copied = at;
+  }
+  out.append(line.substr(copied));
+  Store(text, out);
+  return true;
+}
+
+namespace {
+
 // A run of one sign this long may be wider than the line ("=" drawn across the page, a field of
 // "\_" to fill in); a break may go after every few of its signs.
 constexpr int LongSignRun = 10;
@@ -864,19 +1075,36 @@ bool ConvertTabMacros(DynString& text, bool tabbing, bool cutTrailing, const u16
   return false;
 }
 
-int IsEmptyLatexLine(const char* text) {
-  std::string_view s = text != nullptr ? text : "";
+namespace {
+
+// The length of the start of the line that prints nothing, up to its first italic correction when
+// stopAtCorrection.
+std::size_t QuietStart(std::string_view s, bool stopAtCorrection) {
   for (std::size_t i = 0; i < s.size();) {
     char c = s[i];
     if (c == ' ' || c == '\t' || c == '{' || c == '}') {
       ++i;
       continue;
     }
+    if (stopAtCorrection && At(s, i, "\\/")) return i;
     std::size_t next = c == '\\' ? SkipQuietCommand(s, i) : None;
-    if (next == None) return 0;
+    if (next == None) return i;
     i = next;
   }
-  return 1;
+  return s.size();
+}
+
+}  // namespace
+
+int IsEmptyLatexLine(const char* text) {
+  std::string_view s = text != nullptr ? text : "";
+  return QuietStart(s, false) == s.size() ? 1 : 0;
+}
+
+int QuietItalicCorrection(const char* text) {
+  std::string_view s = text != nullptr ? text : "";
+  const std::size_t at = QuietStart(s, true);
+  return At(s, at, "\\/") ? static_cast<int>(at) : -1;
 }
 
 int IsHeadingOnlyLine(const char* text) {

@@ -63,6 +63,12 @@ bool AllowAddressBreaks(DynString& text);
 // ("%_folder%%artist%", "Error(MATDEP)"), also after each escaped "%" and "_" and each "(". A hyphen
 // needs none, TeX breaks after it; arguments of commands stay. True when the line changed.
 bool AllowTokenBreaks(DynString& text, bool inCell);
+// A run without blanks of 40 characters or more where TeX finds no break (a line of code, a path of
+// backslashes, a name of dotted parts) may be wider than the line, wherever it stands: a break is
+// allowed after each backslash, "/", ";", "." (the last of a row), escaped "_" and "%" inside it,
+// where more of it follows. Formulas, the text of "\verb" and arguments of commands ("\label{...}",
+// "\href{...}") stay; a note's or an emphasis's text is text. True when the line changed.
+bool AllowWideRunBreaks(DynString& text);
 // A long run of one sign ("=====...", "\_\_\_...") is one word that TeX cannot break and may be wider
 // than the line: every few signs a line may end, filled short (the style package's \FillBreak). True
 // when the line changed.

@@ -15,8 +15,6 @@
 
 namespace {
 
-// What a character without a form is written as.
-constexpr const char* UnconvertedText = " -?- ";
 // The first byte of a LatexCharTable entry that stands for a user-defined symbol.
 constexpr char UserSymbolMark = 0x01;
 // What UserSymbolToInternal gives when no font set is chosen: above every code, so never converted.
@@ -47,7 +45,7 @@ constexpr auto OwnTexts = [] {
 
 const char* Unconverted() {
   ++ThisRun().UnconvertedCharCount;
-  return UnconvertedText;
+  return UnconvertedCharText;
 }
 
 }  // namespace
@@ -111,7 +109,7 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
   if (converter != nullptr) {
     code = converter->ConvertCode(code);
     // Outside the input code page: not a character the document meant, so not counted.
-    if (code == 0) return UnconvertedText;
+    if (code == 0) return UnconvertedCharText;
   }
   // Most characters of most documents: no rule to ask.
   if (IsOwnLatexChar(code)) return &OwnTexts[2 * code];
@@ -131,7 +129,7 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
 
   for (int lookups = 0; code >= FirstFixedTextChar; ++lookups) {
     // Above every code: counted already when it stands for a user symbol without a font set.
-    if (code >= InternalCharCount) return UnconvertedText;
+    if (code >= InternalCharCount) return UnconvertedCharText;
     const char* text = LatexCharTable[code - FirstFixedTextChar];
     if (text[0] != UserSymbolMark) return FixedTextUsable(code) ? text : Unconverted();
     if (lookups == MaxUserSymbolLookups) return Unconverted();

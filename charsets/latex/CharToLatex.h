@@ -2,7 +2,7 @@
 // The one place where a character of a document becomes output text: a raw byte or UTF-8 sequence
 // of the output code page, or a LaTeX sequence in text or math mode. While it chooses a form it
 // notes what the form needs (packages, the graphics style, another script); a character without
-// a form is counted as unconverted and written as " -?- ".
+// a form is counted as unconverted and written as UnconvertedCharText.
 #include <array>
 #include <string_view>
 
@@ -10,6 +10,11 @@
 
 class CharsetConverter;
 class DocumentReader;
+
+// What a character without a form is written as: "-?-" in a box, so that its hyphens are no places
+// where a line may break. A page of such characters would otherwise give TeX's line breaker three
+// times the places to weigh, more than its memory holds.
+inline constexpr const char* UnconvertedCharText = " \\mbox{-?-} ";
 
 // The text of one converted character, owned by the value: a raw byte or the UTF-8 form of a code
 // is held in it, every other form is a constant text. A reader may keep one while it converts the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charsets/CharsetConverter.h"
+#include "charsets/latex/CharToLatex.h"
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/FileUtils.h"
@@ -249,7 +250,7 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   if (unicodeCharset == nullptr || low || unicodeCharset->ConvertCode(code) == 0) {
     // A character the internal code lacks (a Japanese letter) is one character not converted.
     ++ThisRun().UnconvertedCharCount;
-    CharacterStr(*this, " -?- ");
+    CharacterStr(*this, UnconvertedCharText);
     return;
   }
   PutRtfCharacter(code, unicodeCharset);

@@ -315,7 +315,7 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
     leadByte = -1;
     ++ThisRun().UnconvertedCharCount;
     FormatText();
-    CharacterStr(*this, " -?- ");
+    CharacterStr(*this, UnconvertedCharText);
     return;
   }
   FormatText();

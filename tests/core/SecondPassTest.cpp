@@ -249,6 +249,11 @@ A
 B
 \end{center}
 )"},
+      // A line of nothing but the openings of its attributes has no line to end: at a paragraph's
+      // start "\\" would stand in vertical mode.
+      {"bold openings alone after a paragraph",
+       {{"A", "", 'h'}, {"", "", 'h'}, {"{\\bfseries  ", "", 'h'}, {"\\InlinePicture{x}", "", 'h'}, {"}B"}},
+       "A\n\n{\\bfseries\n\\InlinePicture{x}\\\\\n}B\n"},
       {"trailing blanks and tabs go before a hard return",
        {{"A", "", 'h'}, {"B \\>\\> ", "", 'h'}, {"C"}}, "A\\\\\nB\\\\\nC\n"},
   });
@@ -504,6 +509,13 @@ TEST_F(SecondPassTest, LineRewrites) {
        [] { ThisRun().PackageFlags[PackageTipa] = Placed; }},
       {"an italic correction starting a paragraph", {{"\\/x"}}, "x\n"},
       {"an italic correction after a hard return", {{"A", "", 'h'}, {"\\/x"}}, "A\\\\\nx\n"},
+      // Labels and font switches begin no paragraph: an italic correction after them would stand in
+      // vertical mode. After a letter it stays.
+      {"an italic correction after labels starting a paragraph",
+       {{"{\\itshape A", "", 'p'}, {"\\label{a}\\label{b}\\/}B", "", 's', Open({AttrItalic})}},
+       "{\\itshape A\n\\label{a}\\label{b}}B\n"},
+      {"an italic correction after a bold switch", {{"{\\bfseries\\/x"}}, "{\\bfseries x\n"},
+      {"an italic correction after a letter", {{"\\label{a}x\\/"}}, "\\label{a}x\\/\n"},
       // A web address may break after its slashes and points; a command's argument stays a key.
       {"a web address",
        {{"see http://www.example.org/a\\_b/c.html."}},
@@ -527,6 +539,38 @@ TEST_F(SecondPassTest, LineRewrites) {
       {"an italic correction and a comment",
        {{"abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes"}},
        "abcdefghijklmnop\\/qrstu x % see/a/long/path/of/slashes\n"},
+      // A run without blanks wider than the line may break after its backslashes, slashes,
+      // semicolons, points and escaped "_" and "%", wherever it stands; words, short runs, runs that
+      // break at their hyphens, formulas, arguments and "\verb" stay.
+      {"a line of code",
+       {{"reads \\{$\\tt\\backslash$colortbl;$\\tt\\backslash$red0$\\tt\\backslash$green0$\\tt\\backslash$"
+         "blue0;$\\tt\\backslash$red255$\\tt\\backslash$green255$\\tt\\backslash$blue255;\\} here"}},
+       "reads \\{$\\tt\\backslash$\\allowbreak colortbl;\\allowbreak $\\tt\\backslash$\\allowbreak "
+       "red0$\\tt\\backslash$\\allowbreak green0$\\tt\\backslash$\\allowbreak blue0;\\allowbreak "
+       "$\\tt\\backslash$\\allowbreak red255$\\tt\\backslash$\\allowbreak green255$\\tt\\backslash$"
+       "\\allowbreak blue255;\\allowbreak \\} here\n"},
+      {"a key of escaped signs in an italic group",
+       {{"{\\itshape key HKEY\\_LOCAL\\_MACHINE\\_SOFTWARE\\_MICROSOFT\\_WINDOWS\\%1.}"}},
+       "{\\itshape key HKEY\\_\\allowbreak LOCAL\\_\\allowbreak MACHINE\\_\\allowbreak SOFTWARE\\_\\allowbreak "
+       "MICROSOFT\\_\\allowbreak WINDOWS\\%\\allowbreak 1.}\n"},
+      {"a dotted name in a note",
+       {{"a\\footnote{See org.example.application.configuration.persistence.}"}},
+       "a\\footnote{See org.\\allowbreak example.\\allowbreak application.\\allowbreak configuration."
+       "\\allowbreak persistence.}\n"},
+      {"words, short runs, hyphens, formulas, arguments and verb stay",
+       {{"Donaudampfschifffahrtsgesellschaftskapitaensmuetze e.g. file.txt "
+         "state.of.the.art-configuration.file.of.an-application.server.instance "
+         "$a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v$ \\label{a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u} "
+         "\\verb|a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u|"}},
+       "Donaudampfschifffahrtsgesellschaftskapitaensmuetze e.g. file.txt "
+       "state.of.the.art-configuration.file.of.an-application.server.instance "
+       "$a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v$ \\label{a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u} "
+       "\\verb|a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u|\n"},
+      {"no second break beside a web address's",
+       {{"see http://www.example.org/a/rather/long/path/to/some/document.html"}},
+       "see http://\\allowbreak www.\\allowbreak example.\\allowbreak org/\\allowbreak a/\\allowbreak "
+       "rather/\\allowbreak long/\\allowbreak path/\\allowbreak to/\\allowbreak some/\\allowbreak "
+       "document.\\allowbreak html\n"},
       // A long run of one sign may end a line every five signs; a short run and math stay.
       {"long runs of one sign",
        {{"============ \\_\\_\\_\\_\\_\\_\\_\\_\\_\\_ -{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{} ========="}},
@@ -672,7 +716,8 @@ TEST(SecondPassLineTest, EmptyLatexLines) {
       {"\\index{a}x", 0},
       {"\\vspace{1cm", 1},
       {"x", 0},
-      {"\\bfseries", 0},
+      {"\\bfseries\\itshape\\scshape", 1},
+      {"\\bfseriesx", 0},
       {"\\item", 0},
       {"{\\bf A}", 0},
   };

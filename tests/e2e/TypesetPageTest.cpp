@@ -73,12 +73,28 @@ std::string RtfPicture() {
 
 // A Far East document whose words are 15000 user symbols (151 different ones) of a font that no
 // font set names, each followed by a place where the line may break, and no return: one paragraph
-// of thousands of " -?- ".
+// of thousands of "-?-".
 std::string UserSymbolParagraph() {
   Wp5Fixture doc;
   doc.FileType(58).Text("Before ");
   for (int i = 0; i < 15000; ++i) doc.ExtChar(12, i % 151).Code(0x93);
   return doc.Text(" After").Code(0x0A).Bytes();
+}
+
+// A 5.x document of forty paragraphs whose words are user symbols of a font that no font set names,
+// 1700 to a paragraph, a soft return after every hundred and a hard return after each paragraph's
+// last symbol: one paragraph of pages of "-?-" for TeX, broken into lines with the memory it has.
+std::string UserSymbolPages() {
+  Wp5Fixture doc;
+  doc.Text("Before").Code(0x0A);
+  for (int paragraph = 0; paragraph < 40; ++paragraph) {
+    for (int i = 1; i <= 1700; ++i) {
+      doc.ExtChar(12, (paragraph + i) % 151);
+      if (i % 100 == 0 && i < 1700) doc.Code(0x0D);
+    }
+    doc.Code(0x0A);
+  }
+  return doc.Text("After").Code(0x0A).Bytes();
 }
 
 struct PageCase {
@@ -332,6 +348,39 @@ std::vector<PageCase> Cases() {
                    {},
                    {"Above", "Name:", "Dots", "end."},
                    {}});
+  // A line end and an italic correction only where a line holds something: a bold paragraph of a
+  // return and a tab before a picture in a group of its own, as a report writes its figures; an
+  // italic group that runs past its paragraph's end into bookmarks.
+  cases.push_back({"RTF: a bold return and tab before a picture",
+                   "{\\rtf1\\ansi Intro text.\\par\\pard\\qj\\li720\\b {\\par \\tab }{\\pard\\plain\\qj\\li720\\b {" +
+                       RtfPicture() + "}\\par}\\pard\\plain After the picture.\\par}",
+                   {},
+                   {"Intro text.", "After the picture."},
+                   {}});
+  cases.push_back({"RTF: italic across a paragraph's end into bookmarks",
+                   "{\\rtf1\\ansi First {\\i italic words\\par{\\*\\bkmkstart one}{\\*\\bkmkend one}"
+                   "{\\*\\bkmkstart two}{\\*\\bkmkend two}}plain after.\\par}",
+                   {},
+                   {"First italic words", "plain after."},
+                   {}});
+  // Runs without blanks wider than the line in running text: a line of RTF code, a registry path, a
+  // name of dotted parts, in plain and in italic text.
+  std::string colours = "\\\\\\{\\\\colortbl;";
+  for (int i = 0; i < 25; ++i)
+    colours += "\\\\red" + std::to_string(i * 10) + "\\\\green" + std::to_string(i * 5) + "\\\\blue" +
+               std::to_string(i * 3) + ";";
+  colours += "\\}";
+  const std::string key = "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer"
+                          "\\\\Shell_Folders\\\\Common_Documents";
+  cases.push_back({"RTF: code and paths wider than the line",
+                   "{\\rtf1\\ansi The colour table reads " + colours + " in the file.\\par The key " + key +
+                       " holds it.\\par Class org.example.application.configuration.persistence.hibernate."
+                       "SessionFactoryBuilder and {\\i italic " + key + "} end.\\par}",
+                   {},
+                   {"The colour table reads", "colortbl;", "blue72;", "in the file.", "Common", "holds it.",
+                    "SessionFactoryBuilder", "end."},
+                   {}});
+  cases.push_back({"5.x: pages of unknown user symbols", UserSymbolPages(), {}, {"Before", "-?-", "After"}, {}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"

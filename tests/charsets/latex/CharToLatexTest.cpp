@@ -25,7 +25,7 @@ class TestReader : public DocumentReader {
   int ConvertFirstPass() override { return 0; }
 };
 
-constexpr const char* Unconverted = " -?- ";
+constexpr const char* Unconverted = " \\mbox{-?-} ";
 
 // Default settings, the code-page converters registered, a reader whose warnings are kept, and the
 // unconverted-character counter as it stood at the start.
@@ -530,7 +530,7 @@ TEST(FixedTextPackagesTest, LatexsymSymbolsMarkThePackage) {
     const char* text;
     PackageState flagAfter;
   } cases[] = {{Latex2e, WhenNeeded, "$\\Box$", Used},
-               {Latex2e, Refused, " -?- ", Refused},
+               {Latex2e, Refused, " \\mbox{-?-} ", Refused},
                {Latex209, WhenNeeded, "$\\Box$", WhenNeeded}};
   for (const Case& c : cases) {
     ResetSettings();

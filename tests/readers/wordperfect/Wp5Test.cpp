@@ -329,7 +329,7 @@ TEST(Wp5FarEastTest, MarkerIsDroppedAndCharacterSetElevenIsRead) {
   Converted out =
       Convert(Doc().Text("a").Code(0x21).Text("b").Code(0x22).Code(0x41).Text("c").Code(0x0A).Bytes(), true, true);
   // Character set 11 has no LaTeX form yet, so the character shows as unconverted.
-  EXPECT_NE(out.latex.find("ab -?- c"), std::string::npos) << out.latex;
+  EXPECT_NE(out.latex.find("ab \\mbox{-?-} c"), std::string::npos) << out.latex;
   Converted plain = Convert(Doc().Text("a").Code(0x21).Text("b").Code(0x0A).Bytes());
   EXPECT_NE(plain.latex.find("a!b"), std::string::npos) << plain.latex;
 }
