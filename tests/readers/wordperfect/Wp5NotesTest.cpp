@@ -3,6 +3,7 @@
 // several widths also compile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -582,6 +583,7 @@ struct CentredPartCase {
   std::string header;                // the header's text, none when empty
   std::string line;                  // the text's line
   std::vector<std::string> parts;    // the words of the parts, from left to right on one line
+  std::size_t centred;               // which of them is the centred part
 };
 
 std::string FlushRightCode() { return Wp5Fixture().Fixed(0xC1, {0x60, 0, 0, 0, 0, 0, 0}).Bytes().substr(16); }
@@ -589,16 +591,16 @@ std::string FlushRightCode() { return Wp5Fixture().Fixed(0xC1, {0x60, 0, 0, 0, 0
 std::vector<CentredPartCase> CentredPartCases() {
   const std::string centre = CentreCode(), right = FlushRightCode();
   return {
-      {"left, centre and right", "", "LeftPart" + centre + "CENTRED" + right + "RIGHT", {"LeftPart", "CENTRED", "RIGHT"}},
-      {"left and centre", "", "LeftPart" + centre + "CENTRED", {"LeftPart", "CENTRED"}},
-      {"centre and right", "", centre + "CENTRED" + right + "RIGHT", {"CENTRED", "RIGHT"}},
+      {"left, centre and right", "", "LeftPart" + centre + "CENTRED" + right + "RIGHT", {"LeftPart", "CENTRED", "RIGHT"}, 1},
+      {"left and centre", "", "LeftPart" + centre + "CENTRED", {"LeftPart", "CENTRED"}, 1},
+      {"centre and right", "", centre + "CENTRED" + right + "RIGHT", {"CENTRED", "RIGHT"}, 0},
       {"header of three parts", "LeftHead" + centre + "MidHead" + right + "RightHead", "Body",
-       {"LeftHead", "MidHead", "RightHead"}},
-      {"header of left and centre", "LeftHead" + centre + "MidHead", "Body", {"LeftHead", "MidHead"}},
-      {"header of centre and right", centre + "MidHead" + right + "RightHead", "Body", {"MidHead", "RightHead"}},
+       {"LeftHead", "MidHead", "RightHead"}, 1},
+      {"header of left and centre", "LeftHead" + centre + "MidHead", "Body", {"LeftHead", "MidHead"}, 1},
+      {"header of centre and right", centre + "MidHead" + right + "RightHead", "Body", {"MidHead", "RightHead"}, 0},
       {"header and a text line of three parts", "LeftHead" + centre + "MidHead" + right + "RightHead",
-       "LeftBody" + centre + "MidBody" + right + "RightBody", {"LeftBody", "MidBody", "RightBody"}},
-      {"header and a text line of left and centre", "Head", "LeftBody" + centre + "MidBody", {"LeftBody", "MidBody"}},
+       "LeftBody" + centre + "MidBody" + right + "RightBody", {"LeftBody", "MidBody", "RightBody"}, 1},
+      {"header and a text line of left and centre", "Head", "LeftBody" + centre + "MidBody", {"LeftBody", "MidBody"}, 1},
   };
 }
 
@@ -629,6 +631,10 @@ TEST_P(Wp5CentredPartTest, StandsApartBetweenTheOtherParts) {
     EXPECT_GT(placed[i]->left, placed[i - 1]->right + 30) << c.parts[i] << "\n" << out.latex;
   }
   for (const char* word : {"Plain one", "Plain two"}) EXPECT_NE(page.text.find(word), std::string::npos) << word;
+  // The centred part stands well away from the left margin, where the plain lines begin.
+  const auto plain = std::find_if(page.words.begin(), page.words.end(), [](const PlacedWord& w) { return w.text == "Plain"; });
+  ASSERT_NE(plain, page.words.end()) << page.text;
+  EXPECT_GT(placed[c.centred]->left, plain->left + 100) << out.latex;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Wp5CentredPartTest, ::testing::ValuesIn(CentredPartCases()), CaseName());
