@@ -53,6 +53,11 @@ enum class Envelope : char {
 
 enum Script : u8 { ScriptLatin = 1, ScriptCyrillic = 2, ScriptHebrew = 3, ScriptGeorgian = 4, ScriptArabic = 5 };
 
+// What a line whose centred part stands amid its text still owes at its end: the fill after the
+// centred part (AfterCentred), or in a centred line the glue that cancels the fill its flush-right
+// part added, so that the centred part stays in the middle (AfterRight).
+enum class CentreFill : u8 { None, AfterCentred, AfterRight };
+
 struct FirstPassState {
   AttributeStack Attributes;
   CharFormatContext FormatContext;
@@ -61,6 +66,7 @@ struct FirstPassState {
   u8 PendingVfil = 0;
   LineStatus LineState = LineStatus::Empty;
   u8 FlushRightInTabs = 0;
+  CentreFill PendingCentreFill = CentreFill::None;
   u8 EndIndentPending = 0;
   Envelope LineEnvelope = Envelope::Plain;
   char LineEndCode = 's';

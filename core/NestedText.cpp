@@ -22,8 +22,11 @@ NestedText::NestedText(DocumentReader& reader, unsigned keeps)
       format_(reader.FormatContext),
       noteAlignment_(reader.NoteAlignment),
       noteLineStart_(reader.NoteLineStart),
-      noteBreakAt_(reader.NoteBreakAt) {
+      noteBreakAt_(reader.NoteBreakAt),
+      centreFill_(reader.PendingCentreFill) {
   ++reader.NestingDepth;
+  // The fill the line around owes comes after the nested text, not at its first line's end.
+  reader.PendingCentreFill = CentreFill::None;
   reader.NoteAlignment = Envelope::Plain;
   reader.NoteLineStart = reader.NoteBreakAt = -1;
   if ((keeps & EmptyAttributes) == EmptyAttributes) AttrStackInit(reader.Attributes);
@@ -45,6 +48,7 @@ void NestedText::Leave() {
   reader_.NoteAlignment = noteAlignment_;
   reader_.NoteLineStart = noteLineStart_;
   reader_.NoteBreakAt = noteBreakAt_;
+  reader_.PendingCentreFill = centreFill_;
 }
 
 ScannedText::ScannedText(DocumentReader& reader) : reader_(reader), mode_(reader.NestingMode) {

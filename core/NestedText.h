@@ -61,6 +61,7 @@ class NestedText {
   Envelope noteAlignment_;
   long noteLineStart_;
   long noteBreakAt_;
+  CentreFill centreFill_;
 };
 
 // Text that is only stepped over (Nesting::Scan): a look ahead that learns what a block holds

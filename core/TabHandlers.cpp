@@ -2,6 +2,7 @@
 #include "core/TextHandlers.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <iterator>
 
@@ -16,6 +17,17 @@
 namespace {
 // TabCount comes from the documents' tab settings; no index may leave the array.
 int ValidTabCount(const DocumentReader& reader) { return std::clamp(reader.TabCount, 0, TabStopCapacity); }
+
+// A centre code after text on the line, or in a header's line: fills on both sides of the centred
+// part, the one after it written by a flush right or at the line's end.
+void CentreAmidLine(DocumentReader& reader) {
+  // TeX drops glue at the start of a line; the strut keeps the fill.
+  if (!LineHoldsText(reader)) PutText(reader, "\\strut");
+  PutText(reader, "\\hfill ");
+  reader.LineState = LineStatus::HasText;
+  reader.PendingCentreFill = CentreFill::AfterCentred;
+}
+
 }  // namespace
 
 void CenterLine(DocumentReader& reader) {
@@ -24,7 +36,12 @@ void CenterLine(DocumentReader& reader) {
   // centres the line in a group of its own; in a note's centred paragraph the line is centred.
   if (reader.NestingMode != Nesting::Main) {
     const bool centred = reader.NoteAlignment == Envelope::Centred || AlignNoteText(reader, Envelope::CentredLine);
-    reader.Describe(centred ? "Center" : "!Center");
+    // A header's or footer's line is set as the word processor sets it: what stands before the
+    // centred part on the left, what follows a flush right on the right.
+    const bool amid = !centred && reader.HeaderFooterKind >= 0 &&
+                      (reader.LineEnvelope == Envelope::NestedLine || reader.LineEnvelope == Envelope::Plain);
+    if (amid) CentreAmidLine(reader);
+    reader.Describe(centred || amid ? "Center" : "!Center");
     return;
   }
   if (reader.LineState == LineStatus::AfterNested) {
@@ -34,10 +51,24 @@ void CenterLine(DocumentReader& reader) {
     FinishLineRecords(reader);
   }
   if (reader.LineEnvelope == Envelope::Plain) {
-    reader.LineEnvelope = Envelope::CentredLine;
-    if (!LineHoldsText(reader)) reader.LineState = LineStatus::AfterCentring;
+    // Text before the centre code stays on the left of the line rather than centred with it.
+    if (LineHoldsText(reader)) {
+      CentreAmidLine(reader);
+    } else {
+      reader.LineEnvelope = Envelope::CentredLine;
+      reader.LineState = LineStatus::AfterCentring;
+    }
   }
   reader.Describe("Center");
+}
+
+void EndCentreFill(DocumentReader& reader) {
+  // An empty box after the glue: the paragraph's end removes glue that ends it.
+  switch (std::exchange(reader.PendingCentreFill, CentreFill::None)) {
+    case CentreFill::AfterCentred: PutText(reader, "\\hfill\\null"); break;
+    case CentreFill::AfterRight: PutText(reader, "\\hspace{0pt plus -1fil}\\null"); break;
+    case CentreFill::None: break;
+  }
 }
 
 void FlushRight(DocumentReader& reader, int dotLeader) {
@@ -50,7 +81,17 @@ void FlushRight(DocumentReader& reader, int dotLeader) {
   } else {
     // TeX drops glue at the start of a line; the strut keeps the fill.
     if (!LineHoldsText(reader)) PutText(reader, "\\strut");
-    PutText(reader, dotLeader == 1 ? "\\dotfill " : "\\hfill ");
+    if (reader.LineEnvelope == Envelope::CentredLine && reader.PendingCentreFill == CentreFill::None) {
+      // The centring's own glue (fil) stands on both sides of the line: a glue of its order here,
+      // and one cancelling the right side's at the end, keep the centred part in the middle of the
+      // room and the flush-right part at the margin.
+      PutText(reader, "\\hfil ");
+      reader.PendingCentreFill = CentreFill::AfterRight;
+    } else {
+      // The fill closes a centred part that stands amid the line.
+      if (reader.PendingCentreFill == CentreFill::AfterCentred) reader.PendingCentreFill = CentreFill::None;
+      PutText(reader, dotLeader == 1 ? "\\dotfill " : "\\hfill ");
+    }
     reader.LineState = LineStatus::HasText;
   }
   reader.Describe("Flsh Rtg%s", dotLeader == 1 ? " (dot)" : "");

@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Tables.h"
+#include "core/TextHandlers.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;
@@ -59,6 +60,8 @@ void WriteLineRecord(DocumentReader& reader) {
 
 void FinishLineRecords(DocumentReader& reader) {
   WriteLineRecord(reader);
+  // A line ended without its fill does not hand it to the next.
+  reader.PendingCentreFill = CentreFill::None;
   reader.LineState = LineStatus::Empty;
   reader.FlushRightInTabs = 0;
   ++reader.LineCount;
@@ -71,7 +74,10 @@ void NewLine(DocumentReader& reader) { NewLines(reader, 1, true); }
 void NewLines(DocumentReader& reader, int n, bool newline) {
   if (newline) EndHeadingText(reader);
   for (int i = 0; i < std::max(n, 1); ++i) {
-    if (newline || i > 0) std::fputc('\n', reader.TextStream);
+    if (newline || i > 0) {
+      EndCentreFill(reader);
+      std::fputc('\n', reader.TextStream);
+    }
     reader.LineEndCode = 's';
     FinishLineRecords(reader);
   }

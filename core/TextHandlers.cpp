@@ -222,6 +222,7 @@ const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
 void EndParagraph(DocumentReader& reader, char lineEnd) {
   // A note's centred line ends with its line, also where the note's lines end as the main text's do.
   if (reader.NoteAlignment == Envelope::CentredLine) CloseNoteAlignment(reader);
+  EndCentreFill(reader);
   reader.LineEndCode = lineEnd;
   bool breaks = lineEnd == 'h' || lineEnd == 'P';
   if (reader.PendingVfil && (lineEnd == 'p' || lineEnd == 'P')) {

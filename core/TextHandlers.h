@@ -41,6 +41,8 @@ void InvisibleSoftReturn(DocumentReader& reader);
 void HardPage(DocumentReader& reader);
 void CenterPage(DocumentReader& reader);
 void CenterLine(DocumentReader& reader);
+// Writes what a line whose centred part stands amid it still owes before its end.
+void EndCentreFill(DocumentReader& reader);
 // dotLeader 1 fills the gap with dots.
 void FlushRight(DocumentReader& reader, int dotLeader);
 // Indents the next lines to the position (WordPerfect units from the paper's edge); a position at

@@ -112,44 +112,101 @@ void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending
 
 }  // namespace
 
-u8 SvgReader::PaintFromUse() const {
-  std::string_view value;
-  u8 parts = 0;
-  if (fromUse_.Fill && !SvgProperty("fill", value)) parts |= SvgUsePaint::FillPart;
-  if (fromUse_.Stroke && !SvgProperty("stroke", value)) parts |= SvgUsePaint::StrokePart;
-  return parts;
+SvgReader::SvgDefinitionScope SvgReader::EnterDefinition() {
+  const SvgDefinitionScope outer{fromUse_, inDefinition_, definitionGroup_};
+  fromUse_ = SvgAllInheritedBits;
+  inDefinition_ = true;
+  definitionGroup_ = 1;
+  return outer;
+}
+
+void SvgReader::LeaveDefinition(const SvgDefinitionScope& scope) {
+  fromUse_ = scope.FromUse;
+  inDefinition_ = scope.InDefinition;
+  definitionGroup_ = scope.Group;
 }
 
 void SvgReader::MarkUsePaint(const VectorObject* object) {
-  if (const u8 parts = PaintFromUse(); parts != 0) usePainted_[object] = parts;
+  if (inDefinition_) usePainted_[object] = ElementInheritedPaint();
 }
 
-void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& paint) {
+void SvgReader::CopyPaintNotes(const VectorList& from, VectorList& to, bool keep) {
+  if (usePainted_.empty() || from.ObjectCount != to.ObjectCount) return;
+  VectorObject* copy = to.First;
+  for (const VectorObject* object = from.First; object != nullptr && copy != nullptr;
+       object = object->Next, copy = copy->Next) {
+    if (IsGroup(object) && IsGroup(copy))
+      CopyPaintNotes(*static_cast<const VectorList*>(object), *static_cast<VectorList*>(copy), keep);
+    if (const auto found = usePainted_.find(object); found != usePainted_.end()) {
+      const SvgInheritedPaint paint = found->second;
+      if (!keep) usePainted_.erase(found);
+      usePainted_[copy] = paint;
+    }
+  }
+}
+
+namespace {
+
+// The object's paint where it takes what it leaves unset from the use.
+SvgInheritedPaint TakeFromUse(const SvgInheritedPaint& own, const SvgUsePaint& use) {
+  SvgInheritedPaint paint = own;
+  const SvgInheritedPaint& from = use.Values;
+  const u16 taken = own.FromUse;
+  if (taken & SvgFillBit) paint.Fill = from.Fill, paint.FillStyle = from.FillStyle;
+  if (taken & SvgStrokeBit) paint.Pen = from.Pen, paint.LineStyle = from.LineStyle;
+  if (taken & SvgFillRuleBit) paint.EvenOdd = from.EvenOdd;
+  if (taken & SvgFillOpacityBit) paint.FillAlpha = from.FillAlpha;
+  if (taken & SvgStrokeOpacityBit) paint.StrokeAlpha = from.StrokeAlpha;
+  if (taken & SvgStrokeWidthBit) paint.Width = from.Width;
+  if (taken & SvgLineCapBit) paint.LineCap = from.LineCap;
+  if (taken & SvgLineJoinBit) paint.LineJoin = from.LineJoin;
+  // What the use left unset itself comes from the use of its own definition in turn.
+  paint.FromUse = use.InDefinition ? static_cast<u16>(taken & from.FromUse) : 0;
+  paint.Group = own.Group * from.Group;
+  return paint;
+}
+
+// A colour of the given opacity on the white page; a paint of almost none is left out.
+void PaintOnWhite(RgbColour colour, u8 style, float alpha, RgbColour& target, u8& targetStyle) {
+  if (!(alpha >= 0.5f / 255)) style = 0;
+  else if (alpha < 1) colour = BlendOnWhite(colour, alpha);
+  target = colour;
+  targetStyle = style;
+}
+
+}  // namespace
+
+void SvgReader::PaintInstance(const VectorList& definition, VectorList& instance, const SvgUsePaint& use) {
   if (usePainted_.empty() || definition.ObjectCount != instance.ObjectCount) return;
   VectorObject* copy = instance.First;
   for (const VectorObject* object = definition.First; object != nullptr && copy != nullptr;
        object = object->Next, copy = copy->Next) {
     if (IsGroup(object) && IsGroup(copy)) {
-      PaintInstance(*static_cast<const VectorList*>(object), *static_cast<VectorList*>(copy), paint);
+      PaintInstance(*static_cast<const VectorList*>(object), *static_cast<VectorList*>(copy), use);
       continue;
     }
     const auto found = usePainted_.find(object);
     if (found == usePainted_.end()) continue;
-    const u8 parts = found->second;
+    const SvgInheritedPaint paint = TakeFromUse(found->second, use);
     LineAttributes* line = nullptr;
     FillAttributes* fill = nullptr;
     PaintParts(copy, line, fill);
-    if (fill != nullptr && (parts & SvgUsePaint::FillPart)) {
-      fill->Foreground = paint.Fill;
-      fill->FillStyle = paint.FillStyle;
+    const float group = found->second.Group * use.DrawnGroup;
+    if (fill != nullptr) {
+      PaintOnWhite(paint.Fill, paint.FillStyle, paint.FillAlpha * group, fill->Foreground, fill->FillStyle);
+      fill->EvenOdd = paint.EvenOdd;
     }
-    if (line != nullptr && (parts & SvgUsePaint::StrokePart)) {
-      line->PenColour = paint.Pen;
-      line->LineStyle = paint.LineStyle;
+    if (line != nullptr) {
+      // The pen keeps the scale the transforms inside the definition gave it.
+      const float own = found->second.Width;
+      const double scale = own > 0 && line->Width > 0 ? line->Width / own : 1.0;
+      PaintOnWhite(paint.Pen, paint.LineStyle, paint.StrokeAlpha * group, line->PenColour, line->LineStyle);
+      line->Width = static_cast<float>(paint.Width * scale);
+      line->LineCap = paint.LineCap;
+      line->LineJoin = paint.LineJoin;
     }
-    // A use inside a definition that sets no paint of its own takes it from the use of that
-    // definition in turn.
-    if ((parts & paint.PassOn) != 0) usePainted_[copy] = parts & paint.PassOn;
+    // A use inside a definition: the instance is part of that definition, painted anew by its uses.
+    if (use.InDefinition) usePainted_[copy] = paint;
   }
 }
 
@@ -183,9 +240,9 @@ void SvgReader::MakeTurnable(VectorList& list) {
       list.Replace(object, turnable);
       // The paint a use gives the shape goes to its new form.
       if (const auto mark = usePainted_.find(object); mark != usePainted_.end()) {
-        const u8 parts = mark->second;
+        const SvgInheritedPaint paint = mark->second;
         usePainted_.erase(mark);
-        usePainted_[turnable] = parts;
+        usePainted_[turnable] = paint;
       }
       delete object;
     }
@@ -413,11 +470,11 @@ void SvgReader::ReadContainer(std::string_view name, const char* description, co
   if (!HasContentToRead(name, description)) return;
   const PsState saved = PaintState;
   const SvgOpacity savedOpacity = Opacity;
-  const SvgFromUse savedFromUse = fromUse_;
+  const u16 savedFromUse = fromUse_;
+  const float savedGroup = definitionGroup_;
   ApplySvgPaint(PaintState, Opacity);
-  std::string_view value;
-  if (SvgProperty("fill", value)) fromUse_.Fill = false;
-  if (SvgProperty("stroke", value)) fromUse_.Stroke = false;
+  fromUse_ &= static_cast<u16>(~OwnPaintProperties());
+  definitionGroup_ *= ElementOpacity();
   SvgTransform transform;
   bool transformed = ElementTransform(transform);
   if (placement != nullptr) {
@@ -447,6 +504,7 @@ void SvgReader::ReadContainer(std::string_view name, const char* description, co
   PaintState = saved;
   Opacity = savedOpacity;
   fromUse_ = savedFromUse;
+  definitionGroup_ = savedGroup;
   Describe("%s", description);
 }
 
@@ -578,8 +636,7 @@ void SvgReader::DefinitionElement() {
     Target = &group->GroupObjects;
     InDefs = false;
     // Paint the element does not set itself comes from each use of it.
-    const SvgFromUse savedFromUse = fromUse_;
-    fromUse_ = {true, true};
+    const SvgDefinitionScope scope = EnterDefinition();
     if (name == "clipPath" || name == "symbol") {
       if (TokenKind == MarkupTokenKind::StartTag && Depth < MaxSvgNesting) {
         ++Depth;
@@ -592,7 +649,7 @@ void SvgReader::DefinitionElement() {
     } else if (const SvgElementRow* row = FindSvgElement(name)) {
       (this->*row->handler)();
     }
-    fromUse_ = savedFromUse;
+    LeaveDefinition(scope);
     InDefs = true;
     Target = outer;
     group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
@@ -608,7 +665,10 @@ void SvgReader::DrawnDefinition(const SvgElementRow& row) {
   VectorList drawn;
   VectorList* const outer = Target;
   Target = &drawn;
+  // Drawn here with what it inherits here; its copy takes what it does not set from each use.
+  const SvgDefinitionScope scope = EnterDefinition();
   (this->*row.handler)();
+  LeaveDefinition(scope);
   Target = outer;
   // What the element drew stands on its parent's axes with its own transform applied, as a use
   // places it; the transforms of the containers around it come later, to the drawn objects only.
@@ -619,6 +679,8 @@ void SvgReader::DrawnDefinition(const SvgElementRow& row) {
       const std::size_t pendingBefore = pendingUses_.size();
       CollectPendingUses(*copy, pendingUses_);
       group->HoldsPendingUses = pendingUses_.size() > pendingBefore;
+      // The objects drawn here keep their notes only inside a definition drawn in turn.
+      CopyPaintNotes(drawn, *copy, scope.InDefinition);
       group->GroupObjects.AppendList(*copy);
       delete copy;
     }
@@ -673,8 +735,9 @@ void SvgReader::SvgUse() {
   use->Id = link->substr(1);
   use->Placement = placement;
   ViewportSize(use->Width, use->Height);
-  const PsState paint = ShapePaint();
-  use->Paint = {paint.FillForeground, paint.PenColour, paint.FillStyle, paint.LineStyle, PaintFromUse()};
+  use->Paint.Values = ElementInheritedPaint();
+  use->Paint.DrawnGroup = Opacity.Group * ElementOpacity();
+  use->Paint.InDefinition = inDefinition_;
   if (const SvgDefsGroup* group = FindSvgDefinition(use->Id); group != nullptr && !group->HoldsPendingUses) {
     PlaceInstance(*group, *use);
     AddToDrawing(use);

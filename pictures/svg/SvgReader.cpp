@@ -287,6 +287,47 @@ void ApplyOpacity(RgbColour& colour, u8& style, float alpha) {
 
 }  // namespace
 
+static_assert(SvgFillBit == 1u << FillProperty && SvgStrokeBit == 1u << StrokeProperty &&
+              SvgFillRuleBit == 1u << FillRuleProperty && SvgFillOpacityBit == 1u << FillOpacityProperty &&
+              SvgStrokeOpacityBit == 1u << StrokeOpacityProperty && SvgStrokeWidthBit == 1u << StrokeWidthProperty &&
+              SvgLineCapBit == 1u << LineCapProperty && SvgLineJoinBit == 1u << LineJoinProperty);
+
+u16 SvgReader::OwnPaintProperties() const {
+  const SvgPaintValues& paint = ElementPaint();
+  u16 own = 0;
+  // "inherit" sets nothing: the value still comes from the parent.
+  for (int property = 0; property < PaintPropertyCount; ++property)
+    if ((paint.Found & (1u << property)) != 0 && paint.Values[property] != "inherit") own |= static_cast<u16>(1u << property);
+  return own;
+}
+
+float SvgReader::ElementOpacity() const {
+  const SvgPaintValues& paint = ElementPaint();
+  float alpha = 1;
+  if ((paint.Found & (1u << OpacityProperty)) == 0 || !ParseSvgOpacity(paint.Values[OpacityProperty], alpha)) return 1;
+  return alpha;
+}
+
+SvgInheritedPaint SvgReader::ElementInheritedPaint() {
+  PsState state = PaintState;
+  SvgOpacity opacity = Opacity;
+  ApplySvgPaint(state, opacity);
+  SvgInheritedPaint paint;
+  paint.Fill = state.FillForeground;
+  paint.Pen = state.PenColour;
+  paint.FillStyle = state.FillStyle;
+  paint.LineStyle = state.LineStyle;
+  paint.LineCap = state.LineCap;
+  paint.LineJoin = state.LineJoin;
+  paint.EvenOdd = state.EvenOdd;
+  paint.Width = state.LineWidth;
+  paint.FillAlpha = opacity.Fill;
+  paint.StrokeAlpha = opacity.Stroke;
+  paint.Group = (inDefinition_ ? definitionGroup_ : Opacity.Group) * ElementOpacity();
+  paint.FromUse = inDefinition_ ? static_cast<u16>(fromUse_ & ~OwnPaintProperties()) : 0;
+  return paint;
+}
+
 PsState SvgReader::ShapePaint() {
   PsState state = PaintState;
   SvgOpacity opacity = Opacity;

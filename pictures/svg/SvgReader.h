@@ -70,15 +70,45 @@ struct SvgDefsGroup {
   bool HoldsPendingUses = false;
 };
 
-// The paint at a use, which the objects of the definition take where they do not set their own.
-struct SvgUsePaint {
-  enum Part : u8 { FillPart = 1, StrokePart = 2 };
+// The inherited properties an object of a definition draws with, unblended, and those of them it
+// takes from each use (SVG inherits through use: the copy's parent is the use, not the definition's).
+struct SvgInheritedPaint {
   RgbColour Fill;
   RgbColour Pen;
   u8 FillStyle = 1;
   u8 LineStyle = 0;
-  // The parts the use, standing in a definition, leaves to the use of that definition.
-  u8 PassOn = 0;
+  u8 LineCap = 0;
+  u8 LineJoin = 0;
+  u8 EvenOdd = 0;
+  float Width = 1;
+  float FillAlpha = 1;
+  float StrokeAlpha = 1;
+  // The opacity of the element and of its containers inside the definition (for a use outside
+  // definitions, all of it).
+  float Group = 1;
+  u16 FromUse = 0;  // SvgInheritedBits
+};
+
+// The inherited properties, a bit each (in the order of the element's paint values).
+enum SvgInheritedBits : u16 {
+  SvgFillBit = 1,
+  SvgStrokeBit = 2,
+  SvgFillRuleBit = 4,
+  SvgFillOpacityBit = 8,
+  SvgStrokeOpacityBit = 0x10,
+  SvgStrokeWidthBit = 0x40,
+  SvgLineCapBit = 0x80,
+  SvgLineJoinBit = 0x100,
+  SvgAllInheritedBits = 0x1DF,
+};
+
+// The paint at a use: what the objects of its definition take where they do not set their own.
+struct SvgUsePaint {
+  SvgInheritedPaint Values;
+  float DrawnGroup = 1;  // the opacity the instance is drawn with where it stands
+  // Standing in a definition: the instance's objects keep what they took, to pass it on, and take
+  // from the use of that definition what this use left unset (Values.FromUse).
+  bool InDefinition = false;
 };
 
 // A "use" of an id not defined yet where it stands: an empty group in the drawing that receives
@@ -238,10 +268,27 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // False when the element has no content, or lies too deep to read it (it is then stepped over);
   // the description is set either way.
   bool HasContentToRead(std::string_view name, const char* description);
-  // Notes which paint of the object, made inside a definition, comes from its use.
+  // Notes, for an object made inside a definition, the paint it drew with and which of it comes
+  // from each use.
   void MarkUsePaint(const VectorObject* object);
-  // The parts of the paint (SvgUsePaint's) that the element, inside a definition, takes from its use.
-  u8 PaintFromUse() const;
+  // The properties of the element on the inherited ones, unblended, with the opacity of the element
+  // and its containers inside the definition, and those it leaves to a use.
+  SvgInheritedPaint ElementInheritedPaint();
+  // The properties the element sets itself (a bit a property of the paint values).
+  u16 OwnPaintProperties() const;
+  // The element's opacity property; 1 without one.
+  float ElementOpacity() const;
+  // Gives the objects of a copy the notes of the objects of the list copied; keep false drops those.
+  void CopyPaintNotes(const VectorList& from, VectorList& to, bool keep);
+  // Enters a definition: every inherited property comes from its uses; the returned state is given
+  // back to LeaveDefinition.
+  struct SvgDefinitionScope {
+    u16 FromUse;
+    bool InDefinition;
+    float Group;
+  };
+  SvgDefinitionScope EnterDefinition();
+  void LeaveDefinition(const SvgDefinitionScope& scope);
   // Steps over the content of an element of the name, to its matching end tag.
   void SkipElementContent(std::string_view name);
   // Says once on the console that content nested too deep was left out.
@@ -303,15 +350,13 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   bool instancesLeftOut_ = false;
   // Content nested deeper than MaxSvgNesting was left out (warned once a drawing).
   bool deepContentLeftOut_ = false;
-  // Inside a definition: the fill and stroke no element on the way to here set, which the
-  // definition's objects then take from each use.
-  struct SvgFromUse {
-    bool Fill = false;
-    bool Stroke = false;
-  };
-  SvgFromUse fromUse_;
-  // The objects of definitions whose fill or stroke (SvgUsePaint::Part bits) comes from their use.
-  std::unordered_map<const VectorObject*, u8> usePainted_;
+  // Inside a definition: the inherited properties no element on the way to here set, which the
+  // definition's objects then take from each use, and the opacity of its containers.
+  u16 fromUse_ = 0;
+  bool inDefinition_ = false;
+  float definitionGroup_ = 1;
+  // The paint of each object of a definition (those made inside, and the instances of uses there).
+  std::unordered_map<const VectorObject*, SvgInheritedPaint> usePainted_;
 };
 
 // An element the reader draws, and its handler.

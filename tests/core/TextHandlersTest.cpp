@@ -495,7 +495,8 @@ TEST(CenterLineTest, CentresPlainLines) {
     LineStatus lineStateAfter;
   } cases[] = {
       {LineStatus::Empty, ' ', "", "", 'c', LineStatus::AfterCentring},
-      {LineStatus::HasText, ' ', "", "", 'c', LineStatus::HasText},
+      // Text before the code stays on the left: the centred part follows a fill.
+      {LineStatus::HasText, ' ', "\\hfill ", "", ' ', LineStatus::HasText},
       {LineStatus::AfterCentring, ' ', "", "", 'c', LineStatus::AfterCentring},
       // After a nested text the line goes on, ended by a comment.
       {LineStatus::AfterNested, ' ', "%\n", Line("s"), 'c', LineStatus::AfterCentring},

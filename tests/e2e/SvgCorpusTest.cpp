@@ -6,10 +6,12 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/DamageSweep.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunProgram.h"
@@ -64,6 +66,78 @@ INSTANTIATE_TEST_SUITE_P(Drawings, SvgCorpusTest, ::testing::ValuesIn(Drawings()
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// What a use passes on: the properties set on it (or around it) reach the content it copies where
+// that content does not set them, for definitions before and after the use, drawn or kept. Each
+// drawing, rendered by Ghostscript, lies close to librsvg's. Small grey dots mark the drawing's
+// corners, so that the thick outlines do not touch the figure's edge.
+namespace {
+
+struct UseCase {
+  const char* name;
+  std::string content;
+};
+
+std::string Drawing(const std::string& content) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='240' "
+         "height='120'><circle cx='235' cy='5' r='3' fill='#999'/><circle cx='5' cy='115' r='3' fill='#999'/>" +
+         content + "</svg>";
+}
+
+const UseCase UseCases[] = {
+    {"circle defined before the use",
+     "<defs><circle id='b' cx='60' cy='60' r='35' fill='#fc6'/></defs>"
+     "<use stroke='#000' stroke-width='12' xlink:href='#b'/>"},
+    {"circle defined after the use",
+     "<use stroke='#000' stroke-width='12' xlink:href='#b'/>"
+     "<defs><circle id='b' cx='60' cy='60' r='35' fill='#fc6'/></defs>"},
+    {"circle drawn where it stands and used beside it",
+     "<circle id='b' cx='60' cy='60' r='35' fill='#fc6'/>"
+     "<use x='110' stroke='#000' stroke-width='12' xlink:href='#b'/>"},
+    {"fill and stroke from a group around the use",
+     "<defs><circle id='b' cx='60' cy='60' r='35'/></defs>"
+     "<g fill='#36c' stroke='#c00' stroke-width='10'><use xlink:href='#b'/><use x='110' xlink:href='#b' fill='#fff'/></g>"},
+    {"symbol",
+     "<symbol id='s' viewBox='0 0 10 10'><rect x='2' y='2' width='6' height='6'/></symbol>"
+     "<use xlink:href='#s' x='10' width='100' height='100' fill='#39f' stroke='#000' stroke-width='2.5'/>"},
+    {"group with its own stroke",
+     "<defs><g id='g' stroke='#0a0'><circle cx='60' cy='60' r='35' fill='#fff'/>"
+     "<circle cx='60' cy='60' r='14' stroke='#00f' fill='none'/></g></defs>"
+     "<use xlink:href='#g' stroke='#000' stroke-width='12'/>"
+     "<use xlink:href='#g' x='110' stroke-width='4' fill='#f00' opacity='0.5'/>"},
+    {"petals used by uses of their group",
+     "<g transform='translate(60,60)'><g id='petals'><path id='p' d='M-8,-12 C-16,-32 -12,-48 0,-52 C12,-48 16,-32 8,-12 Z'/>"
+     "<use xlink:href='#p' transform='rotate(90)'/><use xlink:href='#p' transform='rotate(180)'/>"
+     "<use xlink:href='#p' transform='rotate(270)'/></g>"
+     "<use xlink:href='#petals' stroke='#000' stroke-width='6' fill='#fb3'/>"
+     "<use xlink:href='#petals' transform='rotate(45)' stroke='#f60' stroke-width='4' fill='#fff'/></g>"},
+};
+
+void PrintTo(const UseCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
+
+class SvgUseTest : public ::testing::TestWithParam<UseCase> {};
+
+TEST_P(SvgUseTest, PassesItsPropertiesOnAsLibrsvgDraws) {
+  ScratchDir dir;
+  dir.Write("use.svg", Drawing(GetParam().content));
+  ProgramResult run = RunProgram(VARNELLE_BINARY, {"use.svg", "use.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  if (!HaveRenderers()) GTEST_SKIP() << "no gs, ImageMagick or rsvg-convert";
+  ProgramResult reference = RunProgram("rsvg-convert", {"-b", "white", "-z", "4", "use.svg", "-o", "ref.png"}, dir.Path());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  ProgramResult distance = RunProgram(
+      "bash", {std::string(VARNELLE_SOURCE) + "/tests/support/picture_distance.sh", "use.eps", "ref.png"}, dir.Path());
+  ASSERT_EQ(distance.status, 0) << distance.err;
+  std::istringstream numbers(distance.out);
+  double rmse = 1, aspect = 1;
+  numbers >> rmse >> aspect;
+  EXPECT_LE(rmse, LargestRmse);
+  EXPECT_LE(aspect, LargestAspectLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, SvgUseTest, ::testing::ValuesIn(UseCases), CaseName());
 
 // What a drawing holds beyond its shapes: its text in the figure, nothing at all.
 TEST(SvgDocumentTest, TextReachesTheFigureAndAnEmptyDrawingIsReported) {

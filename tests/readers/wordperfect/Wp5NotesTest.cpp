@@ -3,10 +3,12 @@
 // several widths also compile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -571,5 +573,70 @@ TEST(Wp5NotesCompile, AWideLongTableFitsThePage) {
     EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << page.text;
   EXPECT_LE(page.widestOverfull, 10.0) << out.latex;
 }
+
+// A line of a left part, a centred part and a flush-right part, in the text and in a header: on the
+// page the parts stand apart on one line, in their order, the centred one between the others, and
+// the document compiles whatever follows (plain lines after a header and such a line once stopped
+// LaTeX with an \end{center} that had no beginning).
+struct CentredPartCase {
+  const char* name;
+  std::string header;                // the header's text, none when empty
+  std::string line;                  // the text's line
+  std::vector<std::string> parts;    // the words of the parts, from left to right on one line
+  std::size_t centred;               // which of them is the centred part
+};
+
+std::string FlushRightCode() { return Wp5Fixture().Fixed(0xC1, {0x60, 0, 0, 0, 0, 0, 0}).Bytes().substr(16); }
+
+std::vector<CentredPartCase> CentredPartCases() {
+  const std::string centre = CentreCode(), right = FlushRightCode();
+  return {
+      {"left, centre and right", "", "LeftPart" + centre + "CENTRED" + right + "RIGHT", {"LeftPart", "CENTRED", "RIGHT"}, 1},
+      {"left and centre", "", "LeftPart" + centre + "CENTRED", {"LeftPart", "CENTRED"}, 1},
+      {"centre and right", "", centre + "CENTRED" + right + "RIGHT", {"CENTRED", "RIGHT"}, 0},
+      {"header of three parts", "LeftHead" + centre + "MidHead" + right + "RightHead", "Body",
+       {"LeftHead", "MidHead", "RightHead"}, 1},
+      {"header of left and centre", "LeftHead" + centre + "MidHead", "Body", {"LeftHead", "MidHead"}, 1},
+      {"header of centre and right", centre + "MidHead" + right + "RightHead", "Body", {"MidHead", "RightHead"}, 0},
+      {"header and a text line of three parts", "LeftHead" + centre + "MidHead" + right + "RightHead",
+       "LeftBody" + centre + "MidBody" + right + "RightBody", {"LeftBody", "MidBody", "RightBody"}, 1},
+      {"header and a text line of left and centre", "Head", "LeftBody" + centre + "MidBody", {"LeftBody", "MidBody"}, 1},
+  };
+}
+
+void PrintTo(const CentredPartCase& c, std::ostream* os) { *os << c.name; }
+
+class Wp5CentredPartTest : public ::testing::TestWithParam<CentredPartCase> {};
+
+TEST_P(Wp5CentredPartTest, StandsApartBetweenTheOtherParts) {
+  SKIP_WITHOUT_LATEX();
+  const CentredPartCase& c = GetParam();
+  Wp5Fixture doc;
+  if (!c.header.empty()) doc.Group(0xD5, 0, HeaderData(1, c.header));
+  doc.Text(c.line).Code(0x0A).Text("Plain one").Code(0x0A).Text("Plain two").Code(0x0A);
+  Converted out = Convert(doc.Bytes(), true, nullptr);
+  const TypesetPage page = TypesetConverted(out.latex, true);
+  ASSERT_EQ(page.error, "") << out.latex;
+  std::vector<const PlacedWord*> placed;
+  for (const std::string& part : c.parts) {
+    const PlacedWord* found = nullptr;
+    for (const PlacedWord& word : page.words)
+      if (word.text == part) found = &word;
+    ASSERT_NE(found, nullptr) << part << "\n" << page.text << "\n" << out.latex;
+    placed.push_back(found);
+  }
+  // One line, each part right of the one before with room between them (no glued words).
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    EXPECT_NEAR(placed[i]->top, placed[0]->top, 2.0) << c.parts[i] << "\n" << out.latex;
+    EXPECT_GT(placed[i]->left, placed[i - 1]->right + 30) << c.parts[i] << "\n" << out.latex;
+  }
+  for (const char* word : {"Plain one", "Plain two"}) EXPECT_NE(page.text.find(word), std::string::npos) << word;
+  // The centred part stands well away from the left margin, where the plain lines begin.
+  const auto plain = std::find_if(page.words.begin(), page.words.end(), [](const PlacedWord& w) { return w.text == "Plain"; });
+  ASSERT_NE(plain, page.words.end()) << page.text;
+  EXPECT_GT(placed[c.centred]->left, plain->left + 100) << out.latex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Wp5CentredPartTest, ::testing::ValuesIn(CentredPartCases()), CaseName());
 
 }  // namespace
