@@ -254,9 +254,12 @@ int RunConversion(int argc, const char* const* argv) {
                       ThisRun().MessageStream);
     converted = reader->ConvertFirstPass() > 0;
     const DynString unsupported = reader->UnsupportedContent;
+    // What was damaged has been reported where it was met: that is the run's one message.
+    const bool damaged = reader->ContentLeftOut || ThisRun().CorruptedObjectCount > 0;
     reader.reset();
     if (!converted && !unsupported.IsEmpty())
       ExitProgram(ExitUnsupportedFormat, unsupported.Text(), &ThisRun().DetectedFormat);
+    if (!converted && damaged) ExitProgram(ExitDamagedInput);
   }
   if (converted) RunSecondPass();
   else if (Setting().Verbosity > 0)

@@ -27,6 +27,9 @@ class DocumentReader : public FirstPassState {
   // kind converted here (a compound file of a spreadsheet): what the input holds, for the run's
   // "Unsupported format". Empty otherwise: the input held nothing.
   DynString UnsupportedContent;
+  // Set by a pass that left part of its input out, damaged or beyond a limit, once it has said so:
+  // when nothing else was converted, the run ends as a damaged document, not as an empty one.
+  bool ContentLeftOut = false;
 
   // Attaches the reader to its input, whose bytes it takes over with the cursor at start, and to
   // its streams; resets the conversion state and writes the first attribute and tab records. A

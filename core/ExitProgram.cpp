@@ -74,6 +74,7 @@ int ExitStatusOf(int code) {
   if (code == ExitHelpShown || code == ExitVersionShown) return 0;
   if (code >= ExitNoFileName && code <= ExitMemoryExhausted) return 64 + (code - ExitNoFileName);
   if (code == ExitUnknownModule) return 64;
+  if (code == ExitDamagedInput) return 69;
   return code & 0xFF;
 }
 

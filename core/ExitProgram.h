@@ -25,11 +25,14 @@ enum ExitCode : int {
   ExitMemoryExhausted = 516,
   // A forced reader that does not exist; its error lines are written where it is found out.
   ExitUnknownModule = 517,
+  // A document of which nothing could be converted because it is damaged or beyond a limit; its
+  // reader has said what, so the code adds no message of its own.
+  ExitDamagedInput = 518,
 };
 
 // The status the process ends with: codes above 255 would lose their meaning to the 8 bits that
-// the system keeps, so 512-516 end as 64-68 and an unknown forced reader as 64; -1 and -2 end
-// as 0.
+// the system keeps, so 512-516 end as 64-68, an unknown forced reader as 64 and a damaged document
+// as 69; -1 and -2 end as 0.
 int ExitStatusOf(int code);
 
 // error, when not 0, is the system's reason (an errno value) why a file could not be read (code 2)

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "utils/DynString.h"
 #include "core/FormatInfo.h"
@@ -31,6 +32,13 @@ struct UnsetUserSymbolTally {
   bool warned = false;
   i32 characters = 0;
   std::bitset<256> symbols;
+};
+
+// A file by what it is rather than by its name: known is false for one that could not be looked at.
+struct PictureIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
 };
 
 struct RunState {
@@ -108,6 +116,9 @@ struct RunState {
   // The header line that names the document the run's figures belong to (empty when none can be
   // named); worked out for the first figure.
   std::optional<std::string> FigureOwner;
+  // The picture files being read, each inside the one before (a drawing that shows a picture by its
+  // file): none is read again inside itself.
+  std::vector<PictureIdentity> PicturesBeingRead;
   // The user's umask, read for the first file the run gives a mode.
   std::optional<mode_t> CreationMask;
   // The number of the equation being converted, counted over the whole document; formula warnings

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/ExitProgram.h"
 #include "core/Messages.h"
@@ -49,13 +51,29 @@ void SignalHandler(int signal) {
   Write(fault ? programErrorText : abortedText);
   _exit(ExitStatusOf(fault ? ExitProgramError : ExitAborted));
 }
+
+// A stack overflow leaves no stack to run the handler on: it gets one of its own, made once.
+void GiveHandlerItsOwnStack() {
+  static char* stack = nullptr;
+  if (stack != nullptr) return;
+  constexpr std::size_t HandlerStackBytes = 64 * 1024;
+  const std::size_t size = std::max(HandlerStackBytes, static_cast<std::size_t>(SIGSTKSZ));
+  stack = new (std::nothrow) char[size];
+  if (stack == nullptr) return;
+  stack_t alternate = {};
+  alternate.ss_sp = stack;
+  alternate.ss_size = size;
+  sigaltstack(&alternate, nullptr);
+}
 }  // namespace
 
 void InstallSignalHandlers() {
   Keep(abortedText, sizeof abortedText, _("Info: Program was aborted.\n"));
   Keep(programErrorText, sizeof programErrorText, _("Fatal: Program Error. Write full bug report.\n"));
+  GiveHandlerItsOwnStack();
   struct sigaction action = {};
   action.sa_handler = SignalHandler;
+  action.sa_flags = SA_ONSTACK;
   // Every other signal waits while the handler cleans up, so none can cut it short.
   sigfillset(&action.sa_mask);
   for (int signal : HandledSignals) sigaction(signal, &action, nullptr);

@@ -100,7 +100,11 @@ void EmfReader::WalkRecords(VectorList& objects) {
   u64 position = RecordsStart;
   while (position < Input.Size() && Input.Seek(position) && ReadEmfRecordHeader()) {
     // A record that runs past the file ends the picture: what it claims to hold is not there.
-    if (RecordPosition + RecordBytes > Input.Size() || RecordBytes < 8) break;
+    if (RecordPosition + RecordBytes > Input.Size()) {
+      ReportCutRecord(RecordPosition);
+      break;
+    }
+    if (RecordBytes < 8) break;
     ObjectPosition = static_cast<u32>(RecordPosition);
     ForgetBehind(RecordPosition);
     ObjectDescription[0] = '\0';
@@ -148,6 +152,7 @@ int EmfReader::FirstPassEmf() {
   const int parsed = ParseEmf();
   if (parsed < 0) {
     ReportHeader(parsed);
+    ContentLeftOut = true;
     return parsed;
   }
   return WritePictureFigure();

@@ -579,6 +579,14 @@ void MetafileReaderBase::ForgetBehind(u64 position) {
   if (position > KeptBehindWalk) InputBytes.Forget(position - KeptBehindWalk);
 }
 
+void MetafileReaderBase::ReportCutRecord(u64 position) {
+  ContentLeftOut = true;
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  std::fprintf(MessageOut, _("\nError: The record at %llXh runs past the end of the file; the picture ends before it."),
+               static_cast<unsigned long long>(position));
+}
+
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {
   unknownSet = false;
   // Fonts whose glyphs are pictures or Greek are named by their face whatever set they declare.

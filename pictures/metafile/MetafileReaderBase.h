@@ -139,6 +139,9 @@ class MetafileReaderBase : public VectorPictureReader, public PictureBuilder {
   // The walk through the records has come to position: the input far behind it goes back to the
   // system, so that a drawing keeps its objects, not the records they were read from.
   void ForgetBehind(u64 position);
+  // The record at position runs past the end of the input: the file is cut short, and the picture
+  // ends before it. Reported once and noted as content left out.
+  void ReportCutRecord(u64 position);
 
   // Walks the records from RecordsStart to the end record, each record's objects going into the list,
   // or to the sink when there is one. A drawing that is not made of records has no such walk.

@@ -167,11 +167,15 @@ void WmfReader::TraceRecord(u64 recordStart) {
 }
 
 int WmfReader::ParseWmf() {
-  if (!Input.Has(MetafileHeaderBytes)) return -1;
+  if (!Input.Has(MetafileHeaderBytes)) {
+    ReportCutHeader();
+    return -1;
+  }
   const u64 headerStart = Input.Position();
   Input.Skip(2);
   const u16 headerWords = Input.LE16();
   if (headerWords != 9) {
+    ContentLeftOut = true;
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
       std::fprintf(MessageOut, _("\nError: Invalid WMF header size %u, expected size=9!"), headerWords);
@@ -202,7 +206,10 @@ void WmfReader::WalkRecords(VectorList& objects) {
     }
     const u64 next = position + 2 * u64{RecordWords};
     // A record that runs past the file ends the picture: whatever it claims to hold is not there.
-    if (next > Input.Size()) break;
+    if (next > Input.Size()) {
+      ReportCutRecord(position);
+      break;
+    }
     ObjectDescription[0] = '\0';
     DispatchRecord(objects);
     PassOn(objects);
@@ -258,8 +265,18 @@ int WmfReader::FirstPassWmf() {
   return WritePictureFigure();
 }
 
+void WmfReader::ReportCutHeader() {
+  ContentLeftOut = true;
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  std::fputs(_("\nError: WMF header is cut short."), MessageOut);
+}
+
 int WmfPlaceableReader::FirstPassWmfPlaceable() {
-  if (!Input.Has(PlaceableHeaderBytes)) return -1;
+  if (!Input.Has(PlaceableHeaderBytes)) {
+    ReportCutHeader();
+    return -1;
+  }
   const u32 key = Input.LE32();
   if (key != PlaceableKey) return -2;
   u32 sum = key;

@@ -49,6 +49,8 @@ class WmfReader : public MetafileReaderBase {
 
  protected:
   std::unique_ptr<MetafileReaderBase> FreshReader() const override;
+  // The header does not fit in the file.
+  void ReportCutHeader();
 
  private:
   bool ReadWmfRecordHeader();

@@ -254,6 +254,7 @@ bool SvgReader::TakeCopyBudget(const VectorList& objects) {
   const u64 budget = MaxInstancedObjects - instancedObjects_;
   const u64 count = CountObjects(objects, budget);
   if (count > budget) {
+    ContentLeftOut = true;
     if (!std::exchange(instancesLeftOut_, true) && ShowMessageOfKind(N_("SVG uses repeat too much")))
       ReportSvg(_("\nWarning: The uses of the drawing repeat more than %llu objects; the others are left out."),
                 static_cast<unsigned long long>(MaxInstancedObjects));

@@ -13,8 +13,10 @@
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
+#include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "images/ImageFormats.h"
+#include "pictures/PictureChain.h"
 #include "pictures/PictureChecks.h"
 #include "text/NamedEntities.h"
 
@@ -547,6 +549,9 @@ int SvgReader::FirstPassSvg() {
     std::error_code error;
     BaseDirectory = std::filesystem::absolute(Setting().InputName.Text(), error).parent_path().string();
   }
+  // A drawing that names itself as its picture is read once. A nested drawing's bytes are no file.
+  const char* file = ReadsStandardInput() ? "/dev/stdin" : Setting().InputName.Text();
+  const PictureReading reading(NestingDepth == 0 ? file : nullptr);
   ReadSvgDrawing();
   return WritePictureFigure();
 }
@@ -559,6 +564,7 @@ ImageObj LoadSvgImage(const char* fileName) {
   reader->Input = reader->InputBytes.View();
   std::error_code error;
   reader->BaseDirectory = std::filesystem::absolute(fileName, error).parent_path().string();
+  const PictureReading reading(fileName);
   reader->ReadSvgDrawing();
   result.InitCopy(reader->Picture, true);
   return result;

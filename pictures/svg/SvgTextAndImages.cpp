@@ -18,6 +18,7 @@
 #include "images/vector/VectorText.h"
 #include "pictures/Base64.h"
 #include "pictures/ExternalImage.h"
+#include "pictures/PictureChain.h"
 #include "pictures/PictureText.h"
 #include "pictures/Pictures.h"
 #include "pictures/svg/SvgReader.h"
@@ -224,6 +225,11 @@ void SvgReader::SvgImage() {
   ImageObj image;
   DynString shown;
   if (const DataUriRow* row = FindDataUri(*source)) {
+    if (!MayReadPicture(nullptr, "data:")) {
+      ContentLeftOut = true;
+      Describe("!Image");
+      return;
+    }
     const std::string bytes = DataUriBytes(*source, *row);
     PictureBytes picture;
     picture.bytes = ByteView(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
@@ -236,11 +242,15 @@ void SvgReader::SvgImage() {
     shown = name.c_str();
     std::error_code error;
     const std::filesystem::path beside = std::filesystem::path(BaseDirectory) / name;
-    if (!BaseDirectory.empty() && !std::filesystem::path(name).is_absolute() &&
-        std::filesystem::is_regular_file(beside, error))
-      image = LoadImage(beside.c_str());
-    else
-      image = ReadExternalImage(*this, name.c_str());
+    const bool besideDrawing = !BaseDirectory.empty() && !std::filesystem::path(name).is_absolute() &&
+                               std::filesystem::is_regular_file(beside, error);
+    const std::string file = besideDrawing ? beside.string() : name;
+    if (!MayReadPicture(file.c_str(), name.c_str())) {
+      ContentLeftOut = true;
+      Describe("!Image");
+      return;
+    }
+    image = besideDrawing ? LoadImage(file.c_str()) : ReadExternalImage(*this, file.c_str());
   }
   if (!image.IsEmpty()) ReduceLargePicture(*this, image, shown.Text());
   if (!PlaceSvgImage(image, x, y, width, height)) {

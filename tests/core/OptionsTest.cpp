@@ -219,7 +219,7 @@ TEST(ExitProgramTest, StatusKeepsTheMeaningOfEveryCode) {
                           {ExitCannotCreate, 4}, {ExitAborted, 16}, {ExitUnconvertedWpType, 21}, {ExitDeviceFull, 32},
                           {ExitProgramError, 139}, {ExitNoFileName, 64}, {ExitNotWordPerfect, 65},
                           {ExitUnsupportedFormat, 66}, {ExitCannotDecrypt, 67}, {ExitMemoryExhausted, 68},
-                          {ExitUnknownModule, 64}};
+                          {ExitUnknownModule, 64}, {ExitDamagedInput, 69}};
   for (const auto& c : cases) EXPECT_EQ(ExitStatusOf(c[0]), c[1]) << c[0];
 }
 

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 
@@ -123,6 +125,44 @@ TEST(HostilePictures, DrawingNestedTooDeepWarnsOnce) {
   const std::size_t first = run.err.find(warning);
   ASSERT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+}
+
+// A drawing whose only object is the picture of the file named.
+std::string DrawingOf(const std::string& file) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><image href=\"" + file +
+         "\" width=\"5\" height=\"5\"/></svg>";
+}
+
+// Pictures that show themselves, through one file, two, or a ring longer than the nesting followed:
+// the document keeps its text, the picture gets the placeholder, and the run ends by itself.
+TEST(HostilePictures, PicturesInsideThemselvesEndInThePlaceholder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string warning;
+  } cases[] = {
+      {"drawing that shows itself", {{"a.svg", DrawingOf("a.svg")}}, "Picture a.svg shows itself; it is left out."},
+      {"two drawings that show each other",
+       {{"a.svg", DrawingOf("b.svg")}, {"b.svg", DrawingOf("./a.svg")}},
+       "Picture ./a.svg shows itself; it is left out."},
+      {"ring longer than the nesting followed", {}, "Picture d8.svg lies more than 8 pictures deep; it is left out."},
+  };
+  for (int i = 0; i < 12; ++i)
+    cases[2].files.emplace_back("d" + std::to_string(i) + ".svg", DrawingOf("d" + std::to_string((i + 1) % 12) + ".svg"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+    dir.Write("doc.html", Html(c.files.front().first));
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ContainsInOrder(run.err, {c.warning, "holds a placeholder"}));
+    const std::string latex = dir.Read("doc.tex");
+    EXPECT_TRUE(ContainsInOrder(latex, {"Before", "\\FigDir/", "after"}));
+    const std::vector<std::string> figures = IncludedFigures(latex);
+    ASSERT_EQ(figures.size(), 1u) << latex;
+    EXPECT_NE(dir.Read(figures[0]).find("manually!"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/images/PngWriter.h"
 #include "tests/images/eps/GsCheck.h"
 #include "tests/pictures/WpgWriter.h"
+#include "tests/pictures/metafile/MetafileWriter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
@@ -216,6 +217,65 @@ TEST(PictureDocument, APictureOfGigapixelsIsReducedToTheCap) {
     if (HaveLatex()) {
       EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
     }
+  }
+}
+
+// How often the text stands in the messages.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A drawing of uses that together repeat far more objects than a drawing may copy.
+std::string DrawingOfTooManyCopies() {
+  std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='9' "
+                    "height='9'><defs><g id='g0'>";
+  for (int i = 0; i < 10; ++i) svg += "<rect width='1' height='1'/>";
+  svg += "</g>";
+  for (int level = 1; level < 7; ++level) {
+    svg += "<g id='g" + std::to_string(level) + "'>";
+    for (int i = 0; i < 10; ++i) svg += "<use xlink:href='#g" + std::to_string(level - 1) + "'/>";
+    svg += "</g>";
+  }
+  return svg + "</defs><use xlink:href='#g6'/></svg>";
+}
+
+// A drawing damaged, or beyond a limit, so that nothing of it is left ends with the damaged-document
+// status and the one message that says why; an intact drawing of nothing is an empty input.
+TEST(PictureDocument, ADrawingOfWhichNothingIsLeftEndsAsDamaged) {
+  const std::string rectangle = WmfWriter().Record(0x41B, {0, 0, 10, 10}).Bytes();
+  const std::string emfRectangle = EmfWriter().Record(43, {0, 0, 10, 10}).Bytes();
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string message;  // the one message on standard error
+  } cases[] = {
+      {"cut.emf", EmfWriter().Bytes().substr(0, 60), 69, "EMF header record is missing or too short"},
+      {"cut.emf", emfRectangle.substr(0, 88 + 12), 69, "The record at 58h runs past the end of the file"},
+      {"cut.wmf", WmfWriter().Bytes().substr(0, 10), 69, "WMF header is cut short"},
+      {"cut.wmf", WmfWriter().Bytes(true).substr(0, 12), 69, "WMF header is cut short"},
+      {"cut.wmf", rectangle.substr(0, 18 + 8), 69, "The record at 12h runs past the end of the file"},
+      {"copies.svg", DrawingOfTooManyCopies(), 69, "the others are left out"},
+      {"self.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'><image href='self.svg'/></svg>", 69,
+       "Picture self.svg shows itself"},
+      {"empty.emf", EmfWriter().Bytes(), 0, ""},
+      {"empty.wmf", WmfWriter().Bytes(), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.empty() ? c.name : c.message);
+    ScratchDir dir;
+    dir.Write(c.name, c.bytes);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.name, "doc.tex"}, dir.Path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "Error:") + Occurrences(run.err, "Warning:"), c.message.empty() ? 0u : 1u)
+        << run.err;
+    if (!c.message.empty()) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Occurrences(run.out, "Input file is empty"), c.status == 0 ? 1u : 0u) << run.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name});
   }
 }
 

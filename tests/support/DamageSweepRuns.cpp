@@ -26,7 +26,7 @@ constexpr unsigned TimeLimit = 60;
 
 // The statuses the program ends with on its own (see core/ExitProgram.h).
 bool OwnStatus(int status) {
-  static const std::set<int> own = {0, 1, 2, 3, 4, 6, 16, 21, 32, 64, 65, 66, 67, 68};
+  static const std::set<int> own = {0, 1, 2, 3, 4, 6, 16, 21, 32, 64, 65, 66, 67, 68, 69};
   return own.count(status) != 0;
 }
 

@@ -1,0 +1,58 @@
+#include "pictures/PictureChain.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/MessageLimit.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+
+namespace {
+
+PictureIdentity IdentityOf(const char* fileName) {
+  struct stat status {};
+  if (fileName == nullptr || stat(fileName, &status) != 0) return PictureIdentity{};
+  return PictureIdentity{status.st_dev, status.st_ino, true};
+}
+
+bool OnChain(const PictureIdentity& file) {
+  if (!file.known) return false;
+  const std::vector<PictureIdentity>& chain = ThisRun().PicturesBeingRead;
+  return std::any_of(chain.begin(), chain.end(), [&file](const PictureIdentity& read) {
+    return read.known && read.device == file.device && read.inode == file.inode;
+  });
+}
+
+// Where a refusal is told: the run's messages, as the drawings read as pictures have none of their own.
+FILE* RefusalStream() {
+  FILE* messages = ThisRun().MessageStream;
+  if (messages == nullptr || Setting().Verbosity < 0 || !ShowMessageOfKind(N_("picture inside itself"))) return nullptr;
+  return messages;
+}
+
+}  // namespace
+
+PictureReading::PictureReading(const char* fileName) {
+  ThisRun().PicturesBeingRead.push_back(IdentityOf(fileName));
+}
+
+PictureReading::~PictureReading() { ThisRun().PicturesBeingRead.pop_back(); }
+
+bool MayReadPicture(const char* fileName, const char* shown) {
+  const DynString name = ShownName(shown != nullptr ? shown : "");
+  if (OnChain(IdentityOf(fileName))) {
+    if (FILE* messages = RefusalStream())
+      std::fprintf(messages, _("\nWarning: Picture %s shows itself; it is left out."), name.Text());
+    return false;
+  }
+  if (ThisRun().PicturesBeingRead.size() >= static_cast<std::size_t>(PictureNestingLimit)) {
+    if (FILE* messages = RefusalStream())
+      std::fprintf(messages, _("\nWarning: Picture %s lies more than %d pictures deep; it is left out."), name.Text(),
+                   PictureNestingLimit);
+    return false;
+  }
+  return true;
+}
