@@ -78,6 +78,9 @@ void PlaceEndnotes(DocumentReader& reader);
 // sectioning command's title or a contents entry.
 void OpenTocMark(DocumentReader& reader, int level);
 void CloseTocMark(DocumentReader& reader, int level);
+// The level whose marks become sections (1 for a format whose headings count from 1, as HTML's
+// <h1>); until a reader says, the first mark of the document decides.
+void CountHeadingsFrom(DocumentReader& reader, int sectionLevel);
 // An automatic number (no level) takes the level of the tab stop it stands at and prints, through
 // the style package's \ParNum, the next number of that level; an explicit one shows a sectioning
 // counter.
