@@ -84,6 +84,9 @@ void CloseTocMark(DocumentReader& reader, int level);
 // heading's end mark then finds nothing to close. A heading with no text yet waits for its text.
 bool HeadingTextOpen(const DocumentReader& reader);
 void EndHeadingText(DocumentReader& reader);
+// The level whose marks become sections (1 for a format whose headings count from 1, as HTML's
+// <h1>); until a reader says, the first mark of the document decides.
+void CountHeadingsFrom(DocumentReader& reader, int sectionLevel);
 // An automatic number (no level) takes the level of the tab stop it stands at and prints, through
 // the style package's \ParNum, the next number of that level; an explicit one shows a sectioning
 // counter.

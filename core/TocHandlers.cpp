@@ -83,6 +83,10 @@ void OpenTocMark(DocumentReader& reader, int level) {
   }
 }
 
+void CountHeadingsFrom(DocumentReader& reader, int sectionLevel) {
+  reader.TocLevelOffset = static_cast<i16>(sectionLevel);
+}
+
 void CloseTocMark(DocumentReader& reader, int level) {
   reader.Describe("End MarkToC %d", level);
   int code = TocCode(reader, level);

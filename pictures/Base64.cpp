@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "text/MarkupReaderBase.h"
-
 namespace {
 
 // What each character is to the decoder: a digit's value, or one of these.
@@ -68,6 +66,24 @@ Base64Decoded Base64Decode(std::string_view text, Base64Strays strays, const std
   if (count >= 2) bytes += static_cast<char>(values[0] << 2 | values[1] >> 4);
   if (count == 3) bytes += static_cast<char>(values[1] << 4 | values[2] >> 2);
   return decoded;
+}
+
+namespace {
+
+// Searched in this order.
+constexpr DataUriRow DataUriTable[] = {
+    {"data:image/bmp;base64", ".bmp"},  {"data:image/gif;base64", ".gif"},
+    {"data:image/jpg;base64", ".jpg"},  {"data:image/jpeg;base64", ".jpg"},
+    {"data:image/png;base64", ".png"},  {"data:image/svg+xml;base64", ".svg"},
+    {"data:image/tiff;base64", ".tif"}, {"data:image/tif;base64", ".tif"},
+};
+
+}  // namespace
+
+const DataUriRow* FindDataUri(std::string_view source) {
+  for (const DataUriRow& row : DataUriTable)
+    if (source.starts_with(row.prefix)) return &row;
+  return nullptr;
 }
 
 std::string DataUriBytes(std::string_view source, const DataUriRow& row) {

@@ -9,7 +9,11 @@
 
 #include "utils/typedfs.h"
 
-struct DataUriRow;
+// The prefixes of the data URIs that hold pictures, and the file extension of each.
+struct DataUriRow {
+  const char* prefix;
+  const char* extension;
+};
 
 // The value of a base64 digit: 'A'-'Z' 0-25, 'a'-'z' 26-51, '0'-'9' 52-61, '+' 62, '/' 63, any other
 // character 255.
@@ -36,6 +40,10 @@ struct Base64Decoded {
 // goes to report when it is given.
 Base64Decoded Base64Decode(std::string_view text, Base64Strays strays,
                            const std::function<void(char)>& report = nullptr);
+
+// The row whose prefix begins the source, or null; the base64 data starts after the prefix and its
+// comma.
+const DataUriRow* FindDataUri(std::string_view source);
 
 // The bytes of a data URI of the row (FindDataUri): its text after the row's prefix and the comma,
 // decoded as a data URI's.

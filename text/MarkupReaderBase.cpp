@@ -579,21 +579,3 @@ std::string_view MarkupReaderBase::CommentBody() const {
   }
   return text;
 }
-
-namespace {
-
-// Searched in this order.
-constexpr DataUriRow DataUriTable[] = {
-    {"data:image/bmp;base64", ".bmp"},  {"data:image/gif;base64", ".gif"},
-    {"data:image/jpg;base64", ".jpg"},  {"data:image/jpeg;base64", ".jpg"},
-    {"data:image/png;base64", ".png"},  {"data:image/svg+xml;base64", ".svg"},
-    {"data:image/tiff;base64", ".tif"}, {"data:image/tif;base64", ".tif"},
-};
-
-}  // namespace
-
-const DataUriRow* FindDataUri(std::string_view source) {
-  for (const DataUriRow& row : DataUriTable)
-    if (source.starts_with(row.prefix)) return &row;
-  return nullptr;
-}

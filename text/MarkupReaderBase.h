@@ -167,12 +167,3 @@ class MarkupReaderBase {
 
 // Appends the character in UTF-8.
 void AppendUtf8(std::string& text, i32 c);
-
-// The prefixes of the data URIs that hold pictures, and the file extension of each.
-struct DataUriRow {
-  const char* prefix;
-  const char* extension;
-};
-// The row whose prefix begins the source, or null; the base64 data starts after the prefix and its
-// comma.
-const DataUriRow* FindDataUri(std::string_view source);

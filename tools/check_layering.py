@@ -4,10 +4,11 @@ folder holds it, and a file of one library may include the headers of its own li
 libraries it links (directly, or through their public links). A reader's headers are then private
 to it, since only the program links the readers. Core includes no header of the folders that hold
 readers, whatever it links: the readers stand on core, and core learns of them only through the
-rows they register. The state of the output line (LineState, LineEnvelope, LineEndCode) and the
-nesting mode are core's: the markup and office readers, the pictures and the equations change them
-only through core's actions and scopes, never by assigning them (the WordPerfect readers, whose
-codes set them one by one, still may where no action fits). Every header and footer goes through
+rows they register. The state of the output line (LineState, LineEnvelope, LineEndCode), the
+nesting mode and the level headings count from (TocLevelOffset) are core's: every other folder
+changes them only through core's actions and scopes, never by assigning them. The WordPerfect
+readers alone still may where no action fits, since their codes set that state one by one; a new
+folder is held to the rule from its first line. Every header and footer goes through
 core's HeaderFooterText: no reader opens or ends one by hand. A file named for a document format
 lives in the folder of the reader that converts it: what two families of readers share is named
 for what it is, not for one of them.
@@ -29,10 +30,10 @@ LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 CORE = "core"
 READER_FOLDERS = ("readers", "pictures", "equations")  # where the readers and their checks live
-# The folders whose files leave the line state to core's actions, and an assignment to it (not a
-# comparison).
-LINE_STATE_KEPT_OUT = (("readers", "markup"), ("readers", "office"), ("pictures",), ("equations",))
-LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode)\s*[|&+-]?=(?!=)")
+# The folders that may assign the line state: core, whose it is, and the WordPerfect readers. An
+# assignment to it (not a comparison) anywhere else is refused.
+LINE_STATE_OWNERS = (("core",), ("readers", "wordperfect"))
+LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode|TocLevelOffset)\s*[|&+-]?=(?!=)")
 # A call of the handlers that open and end a header or footer, which HeaderFooterText makes.
 HEADER_BY_HAND = re.compile(r"(?<![\w.>:])(HeaderFooter|HeaderFooterEnded)\s*\(")
 # The document formats by the words that open a file's name, each with its reader's folder. Picture
@@ -101,10 +102,10 @@ def lines_matching(relative, text, pattern, what):
 
 
 def line_state_assignments(relative, text):
-    """Where a file that leaves the line state to core assigns it."""
-    if not any(relative.parts[: len(folder)] == folder for folder in LINE_STATE_KEPT_OUT):
+    """Where a file outside the line state's owners assigns it."""
+    if any(relative.parts[: len(folder)] == folder for folder in LINE_STATE_OWNERS):
         return []
-    return lines_matching(relative, text, LINE_STATE_ASSIGNMENT, "assigns {}, which only core's line actions change")
+    return lines_matching(relative, text, LINE_STATE_ASSIGNMENT, "assigns {}, which only core's actions change")
 
 
 def headers_by_hand(relative, text):

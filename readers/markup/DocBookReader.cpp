@@ -160,7 +160,7 @@ class DocBookReader : public TaggedDocumentReader {
 };
 
 void DocBookReader::StartDocument() {
-  TocLevelOffset = 1;
+  CountHeadingsFrom(*this, 1);
   // XML without a declaration is UTF-8.
   if (CharReader.Encoding() == TextEncoding::SingleByte) ChooseCharset("utf-8");
 }

@@ -86,7 +86,7 @@ class HtmlReader : public TaggedDocumentReader {
 
 void HtmlReader::StartDocument() {
   // Headings count from 1: <h1> is a section whatever heading comes first.
-  TocLevelOffset = 1;
+  CountHeadingsFrom(*this, 1);
   // Without a declaration the bytes are UTF-8 where they read as such beyond ASCII (as browsers
   // take them: Latin-1 letters seldom form valid sequences), else Latin-1. A META charset still
   // chooses for the characters after it. The look runs through the whole page ahead of the walk,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ReaderRegistry.h"
+#include "readers/ReaderList.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/WpEncipher.h"
@@ -58,9 +60,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"varnelle ",
-      "  modules:(WORD,OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
-      "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n",
+     {"varnelle ", "  modules:(", ")\n",
       "  Supported Image formats:.SVG[R]; .EMF[R]; .WMF[R]; .PNG[R]; .WBMP[R]; .JPEG[R]; .JPG[R]; .XPM[R]; .XPM[R]; .TXT[R]; "
       ".TXT[R]; "
       ".TIFF[R]; .TIF[R]; .VST[R]; .VDA[R]; .ICB[R]; .TGA[R]; .RAS[R]; .RAS[R]; .PCX[R]; .PPM[R]; .PGM[R]; "
@@ -82,8 +82,7 @@ const Case Cases[] = {
      {},
      {},
      0,
-     {"  modules:(WORD,OLE Stream,T602,UTF8,HIENDUNICODE,UNICODE,RTF,SVG,EMF,WMFspecial,WMF,PNG,BMP,WPG,MTEF,abiword,Accent,"
-      "docbook,HTML,WP5.x encrypted,WP4.x encrypted,WP3.x encrypted,WP3.x,WP1.x,WP4.x,WP6.x,WP5.FarEast,WP5.x)\n"}},
+     {"  modules:(", "\n  Supported Image formats:"}},
     {"help",
      {"--help"},
      {},
@@ -629,5 +628,23 @@ TEST_P(CommandLineTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(Cases), CaseName());
+
+// The modules line names every reader of the reader list, in the list's order: a reader added to
+// the list appears without a copy of the line to keep up.
+TEST(VersionListing, NamesEveryRegisteredReader) {
+  RegisterAllReaders();
+  std::string expected = "  modules:(";
+  const char* separator = "";
+  for (ReaderRegistration* node = ReaderRegistrationList; node != nullptr; node = node->Next()) {
+    if (node->Row().factory == nullptr) continue;
+    expected = expected + separator + node->Row().name;
+    separator = ",";
+  }
+  expected += ")\n";
+  ScratchDir dir;
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"-v"}, dir.Path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(expected), std::string::npos) << "expected " << expected << "in\n" << run.out;
+}
 
 }  // namespace

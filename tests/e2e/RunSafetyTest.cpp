@@ -72,7 +72,7 @@ TEST_P(InterruptedRunTest, LeavesTheOldOutputAndNothingElse) {
   dir.Write("big.wp", LongDocument("lorem", Paragraphs));
   dir.Write("big.tex", "the output of an earlier run");
   RunningProgram run(VARNELLE_BINARY, {"big.wp"}, dir.Path());
-  ASSERT_TRUE(run.WaitForOutput(c.pass, 120)) << run.OutputSoFar();
+  ASSERT_TRUE(run.WaitForOutput(c.pass, ScaledSeconds(120))) << run.OutputSoFar();
   kill(run.Pid(), SIGSTOP);
   kill(run.Pid(), c.signal);
   kill(run.Pid(), SIGCONT);
@@ -101,7 +101,7 @@ TEST(RunSafetyTest, InterruptedProtectedDocumentLeavesNoPlaintext) {
   dir.Write("big.wp", ProtectWp5(LongDocument("lorem", Paragraphs), "abc"));
   RunningProgram run(VARNELLE_BINARY, {"big.wp", "-s", "abc"}, dir.Path(),
                      {.env = {"TMPDIR=" + tmp.Path(), "PATH=/usr/bin:/bin"}});
-  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", ScaledSeconds(120))) << run.OutputSoFar();
   kill(run.Pid(), SIGSTOP);
   const std::vector<std::string> during = tmp.Names();
   kill(run.Pid(), SIGTERM);
@@ -121,7 +121,7 @@ TEST(RunSafetyTest, InputCutShortDuringTheRunKeepsTheOldOutput) {
   dir.Write("big.wp", LongDocument("lorem", Paragraphs));
   dir.Write("big.tex", "the output of an earlier run");
   RunningProgram run(VARNELLE_BINARY, {"big.wp"}, dir.Path());
-  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", ScaledSeconds(120))) << run.OutputSoFar();
   kill(run.Pid(), SIGSTOP);
   ASSERT_EQ(truncate((dir.Path() + "/big.wp").c_str(), 0), 0);
   kill(run.Pid(), SIGCONT);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -392,39 +394,48 @@ std::vector<PageCase> Cases() {
   return cases;
 }
 
-TEST(TypesetPageTest, EachFaultClassReadsRightOnThePage) {
+// One test for each fault class, so that the compilations run side by side.
+class FaultClassPage : public ::testing::TestWithParam<PageCase> {};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(FaultClassPage, ReadsRightOnThePage) {
   SKIP_WITHOUT_LATEX();
-  for (const PageCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.Write("doc.wp", c.document);
-    dir.Write("boat.bmp", TinyBmp(4, 2, 0, 0, 255));
-    std::vector<std::string> args = {"doc.wp", "doc.tex", "-S"};
-    args.insert(args.end(), c.switches.begin(), c.switches.end());
-    const ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const std::string tex = dir.Read("doc.tex");
-    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
-    EXPECT_EQ(page.error, "") << tex;
-    if (!page.error.empty()) continue;
-    EXPECT_LE(page.widestOverfull, OverfullAllowed) << tex;
-    for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
-    for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
-    for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
-    if (c.sideBySide.empty() && c.centred.empty() && c.atMargin.empty()) continue;
-    const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
-    for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
-    const std::size_t width = WidestLine(layout.out);
-    for (const std::string& text : c.centred) {
-      // Its blanks on the left are about half of what the line leaves free.
-      const std::string line = LineHolding(layout.out, text);
-      const std::size_t left = Indentation(line), free = width - std::min(width, line.size() - left);
-      EXPECT_NEAR(static_cast<double>(left), free / 2.0, 4.0) << text << "\n" << layout.out << tex;
-    }
-    for (const std::string& text : c.atMargin)
-      EXPECT_LE(Indentation(LineHolding(layout.out, text)), 4u) << text << "\n" << layout.out << tex;
+  const PageCase& c = GetParam();
+  ScratchDir dir;
+  dir.Write("doc.wp", c.document);
+  dir.Write("boat.bmp", TinyBmp(4, 2, 0, 0, 255));
+  std::vector<std::string> args = {"doc.wp", "doc.tex", "-S"};
+  args.insert(args.end(), c.switches.begin(), c.switches.end());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "") << tex;
+  if (!page.error.empty()) return;
+  EXPECT_LE(page.widestOverfull, OverfullAllowed) << tex;
+  for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
+  for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
+  for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
+  if (c.sideBySide.empty() && c.centred.empty() && c.atMargin.empty()) return;
+  const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
+  for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
+  const std::size_t width = WidestLine(layout.out);
+  for (const std::string& text : c.centred) {
+    // Its blanks on the left are about half of what the line leaves free.
+    const std::string line = LineHolding(layout.out, text);
+    const std::size_t left = Indentation(line), free = width - std::min(width, line.size() - left);
+    EXPECT_NEAR(static_cast<double>(left), free / 2.0, 4.0) << text << "\n" << layout.out << tex;
   }
+  for (const std::string& text : c.atMargin)
+    EXPECT_LE(Indentation(LineHolding(layout.out, text)), 4u) << text << "\n" << layout.out << tex;
 }
+
+// Several classes share a name under different switches: the case's place keeps each test's name its own.
+INSTANTIATE_TEST_SUITE_P(EachFaultClass, FaultClassPage, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<PageCase>& param) {
+                           return std::to_string(param.index) + "_" + TestNameOf(param.param.name);
+                         });
 
 // Each character of the symbols stands for one the font set would give: the user hears of them once,
 // and once how many there were.

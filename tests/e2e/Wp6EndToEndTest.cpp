@@ -126,7 +126,7 @@ TEST(Wp6EndToEndTest, InterruptedNestedConversionLeavesNoCopyOfTheObject) {
   ScratchDir dir;
   dir.Write("doc.wp", doc.Bytes());
   RunningProgram run(VARNELLE_BINARY, {"doc.wp", "doc.tex"}, dir.Path());
-  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", 120)) << run.OutputSoFar();
+  ASSERT_TRUE(run.WaitForOutput("First pass WP 5.x:", ScaledSeconds(120))) << run.OutputSoFar();
   kill(run.Pid(), SIGSTOP);
   kill(run.Pid(), SIGTERM);
   kill(run.Pid(), SIGCONT);

@@ -109,7 +109,7 @@ TEST(WpOldDamageTest, ForkNumbersThatPointNowhereSurvive) {
       ScratchDir dir;
       dir.Write("doc.wp", damaged);
       ProgramResult run = RunProgram(
-          "timeout", {"-k", "5", "60", VARNELLE_BINARY, "doc.wp", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
+          "timeout", {"-k", "5", std::to_string(ScaledSeconds(60)), VARNELLE_BINARY, "doc.wp", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
       EXPECT_EQ(run.status, 0) << where << "\n" << run.err;
     }
   }

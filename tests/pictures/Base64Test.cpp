@@ -69,4 +69,23 @@ TEST(Base64Test, TheDataEndsWhereItsTagBegins) {
   EXPECT_EQ(Base64Decode("TWFu", Base64Strays::EndData).read, 4U);
 }
 
+TEST(Base64Test, DataUrisByPrefix) {
+  struct UriCase {
+    const char* source;
+    const char* extension;
+  } cases[] = {
+      {"data:image/jpeg;base64,/9j/", ".jpg"},
+      {"data:image/jpg;base64,/9j/", ".jpg"},
+      {"data:image/png;base64,iVBO", ".png"},
+      {"data:image/svg+xml;base64,PHN2", ".svg"},
+      {"data:image/tif;base64,", ".tif"},
+      {"data:text/plain;base64,", nullptr},
+      {"picture.png", nullptr},
+  };
+  for (const UriCase& c : cases) {
+    const DataUriRow* row = FindDataUri(c.source);
+    EXPECT_STREQ(row != nullptr ? row->extension : nullptr, c.extension) << c.source;
+  }
+}
+
 }  // namespace

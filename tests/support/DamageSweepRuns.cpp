@@ -21,8 +21,8 @@
 
 namespace {
 
-// Seconds a single run may take before it counts as hung; generous for the sanitizer build.
-constexpr unsigned TimeLimit = 60;
+// Seconds a single run may take before it counts as hung.
+constexpr unsigned TimeLimit = ScaledSeconds(60);
 
 // The statuses the program ends with on its own (see core/ExitProgram.h).
 bool OwnStatus(int status) {

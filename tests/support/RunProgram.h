@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// A time limit of the tests, given for the optimised build on a quiet machine, as this build and
+// machine need it (VARNELLE_TIME_SCALE, set by the build configuration): the limits stop runs that
+// hang, and an instrumented build or a loaded machine is several times slower.
+constexpr unsigned ScaledSeconds(unsigned seconds) { return seconds * VARNELLE_TIME_SCALE; }
+
 struct ProgramResult {
   int status = -1;  // exit status; 128 + signal when it was killed
   std::string out;

@@ -279,25 +279,6 @@ TEST_F(MarkupTokenizerTest, AttributesAreFoundWithoutCase) {
   EXPECT_EQ(markup.TagName(), "IMG");
 }
 
-TEST_F(MarkupTokenizerTest, DataUrisByPrefix) {
-  struct Case {
-    const char* source;
-    const char* extension;
-  } cases[] = {
-      {"data:image/jpeg;base64,/9j/", ".jpg"},
-      {"data:image/jpg;base64,/9j/", ".jpg"},
-      {"data:image/png;base64,iVBO", ".png"},
-      {"data:image/svg+xml;base64,PHN2", ".svg"},
-      {"data:image/tif;base64,", ".tif"},
-      {"data:text/plain;base64,", nullptr},
-      {"picture.png", nullptr},
-  };
-  for (const Case& c : cases) {
-    const DataUriRow* row = FindDataUri(c.source);
-    EXPECT_STREQ(row != nullptr ? row->extension : nullptr, c.extension) << c.source;
-  }
-}
-
 TEST_F(MarkupTokenizerTest, EntitiesByNameThroughTheirConverter) {
   struct Case {
     const char* name;

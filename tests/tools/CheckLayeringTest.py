@@ -19,6 +19,7 @@ LIBRARIES = {
     "images": "add_library(images STATIC Loader.cpp)\n",
     "readers/wordperfect": "add_library(wordperfect STATIC Codes.cpp)\ntarget_link_libraries(wordperfect PUBLIC core)\n",
     "equations": "add_library(equations STATIC Place.cpp)\ntarget_link_libraries(equations PUBLIC core)\n",
+    "readers/minidoc": "add_library(minidoc STATIC Para.cpp)\ntarget_link_libraries(minidoc PUBLIC core)\n",
 }
 
 # name, core's extra links, file -> the header it includes, whether the tree passes, the line that says why
@@ -45,15 +46,22 @@ CASES = [
 # name, file -> its text, whether the tree passes, the line that says why
 LINE_STATE_CASES = [
     ("a markup reader assigns the line state", {"readers/markup/Cell.cpp": "  LineState = LineStatus::InTableRow;\n"},
-     False, "readers/markup/Cell.cpp:1: assigns LineState, which only core's line actions change"),
+     False, "readers/markup/Cell.cpp:1: assigns LineState, which only core's actions change"),
     ("an equation assigns the envelope through the reader", {"equations/Place.cpp": "\n  reader.LineEnvelope=Envelope::Plain;\n"},
-     False, "equations/Place.cpp:2: assigns LineEnvelope, which only core's line actions change"),
+     False, "equations/Place.cpp:2: assigns LineEnvelope, which only core's actions change"),
     ("a markup reader sets the mode for a scan", {"readers/markup/Scan.cpp": "NestingMode = Nesting::Scan;"},
-     False, "readers/markup/Scan.cpp:1: assigns NestingMode, which only core's line actions change"),
+     False, "readers/markup/Scan.cpp:1: assigns NestingMode, which only core's actions change"),
     ("a markup reader compares the line state", {"readers/markup/Cell.cpp": "if (LineState == LineStatus::HasText ||\n"
      "    LineEnvelope != Envelope::Plain || LineEndCode <= 'h') x = 1;  // LineState = HasText\n"}, True, ""),
     ("a WordPerfect reader assigns the line state", {"readers/wordperfect/Codes.cpp": "r.LineEndCode = 's';\n"},
      True, ""),
+    ("core assigns the line state", {"core/Detection.cpp": "reader.LineState = LineStatus::Empty;\n"}, True, ""),
+    ("a reader in a folder of its own assigns the line state",
+     {"readers/minidoc/Para.cpp": "LineEndCode = 'h';\n"},
+     False, "readers/minidoc/Para.cpp:1: assigns LineEndCode, which only core's actions change"),
+    ("a reader in a folder of its own sets where headings count from",
+     {"readers/minidoc/Head.cpp": "  TocLevelOffset = 1;\n"},
+     False, "readers/minidoc/Head.cpp:1: assigns TocLevelOffset, which only core's actions change"),
 ]
 
 
