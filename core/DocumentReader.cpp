@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <utility>
 
+#include "core/CapturedText.h"
+#include "core/Labels.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
@@ -75,7 +77,12 @@ void DocumentReader::ResetReaderState() {
   FormatContext = {};
 }
 
+DocumentReader::DocumentReader() = default;
+DocumentReader::~DocumentReader() = default;
+
 void DocumentReader::FinishFirstPass() {
+  // An index entry that the document leaves open ends with it: its text is not lost.
+  while (IndexEntryDepth > 0) EndIndexEntry(*this);
   AttrCloseTo(Attributes, TextStream, 0);
   LineEndCode = 's';
   // The last line of an embedded document goes on in the outer document's line, which the outer

@@ -4,6 +4,7 @@
 // the reader converts (FirstPassState) comes with it, so that the pass-1 actions, the character
 // conversion and the float writers reach both through the reader.
 #include <cstdio>
+#include <memory>
 
 #include "core/FirstPassState.h"
 #include "core/Progress.h"
@@ -14,10 +15,13 @@
 
 constexpr int ObjectDescriptionSize = 64;
 
+class CapturedText;
+
 class DocumentReader : public FirstPassState {
  public:
-  DocumentReader() = default;
-  virtual ~DocumentReader() = default;
+  // Both where the index entry's text holder is whole.
+  DocumentReader();
+  virtual ~DocumentReader();
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
 
@@ -53,6 +57,10 @@ class DocumentReader : public FirstPassState {
   // the cursor stands is the input position.
   MappedInput InputBytes;
   ByteView Input;
+  // The text of the index entry open (core/Labels.h), held until the entry ends, and how many
+  // entries are open inside it.
+  std::unique_ptr<CapturedText> IndexEntryText;
+  int IndexEntryDepth = 0;
 };
 
 // sprintf into a buffer of the given size, never beyond it (a longer result is cut).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "charsets/CharsetConverter.h"
+#include "text/NamedEntities.h"
 #include "text/TextCharset.h"
 #include "utils/ByteRuns.h"
 
@@ -270,6 +271,7 @@ void MarkupReaderBase::ReadAttributes() {
       if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
       return;
     }
+    if (pair.value.find('&') != std::string::npos) pair.value = AttributeValue(pair.value);
     if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back(std::move(pair));
     if (ended || c < 0) return;
   }
@@ -326,7 +328,11 @@ void MarkupReaderBase::ReadByteAttributes() {
       if (TokenKind == MarkupTokenKind::StartTag) TokenKind = MarkupTokenKind::EmptyElement;
       break;
     }
-    if (TagAttributes.size() < MaxAttributes) TagAttributes.push_back({std::string(key), std::string(value)});
+    // A value without a reference is copied as it stands, at once.
+    if (TagAttributes.size() < MaxAttributes)
+      TagAttributes.push_back({std::string(key), std::memchr(value.data(), '&', value.size()) == nullptr
+                                                     ? std::string(value)
+                                                     : AttributeValue(value)});
     if (ended || c < 0) break;
   }
   bytes.Seek(at);
@@ -520,6 +526,88 @@ std::string MarkupReaderBase::ExpandDeclared(std::string_view text) const {
   }
   if (expanded.size() > MaxDeclaredEntityText) expanded.resize(MaxDeclaredEntityText);
   return expanded;
+}
+
+std::string MarkupReaderBase::AttributeValue(std::string_view value) const {
+  if (!DecodeAttributeReferences) return std::string(value);
+  std::string decoded;
+  decoded.reserve(value.size());
+  // A declared entity's text may be longer than its reference: the value keeps its bound.
+  for (std::size_t at = 0; at < value.size() && decoded.size() < MaxAttributeValue;) {
+    const std::size_t ampersand = value.find('&', at);
+    decoded.append(value.substr(at, ampersand == std::string_view::npos ? ampersand : ampersand - at));
+    if (ampersand == std::string_view::npos) break;
+    // A reference is read as in the text: a name of letters, digits and '#' that ends in ';'.
+    const std::string_view rest = value.substr(ampersand + 1);
+    std::size_t length = 0;
+    while (length < rest.size() && length <= MaxEntityName && IsEntityNameChar(rest[length])) ++length;
+    const bool reference = length >= 1 && length <= MaxEntityName && length < rest.size() && rest[length] == ';';
+    if (reference && AppendReference(decoded, rest.substr(0, length))) {
+      at = ampersand + length + 2;
+    } else {
+      decoded += '&';
+      at = ampersand + 1;
+    }
+  }
+  if (decoded.size() > MaxAttributeValue) decoded.resize(MaxAttributeValue);
+  return decoded;
+}
+
+bool MarkupReaderBase::AppendReference(std::string& value, std::string_view name) const {
+  if (name.front() == '#') {
+    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    i32 unicode = 0;
+    for (const char c : digits) {
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f') digit = Lower(c) - 'a' + 10;
+      if (digit < 0) return false;
+      unicode = unicode * (hex ? 16 : 10) + digit;
+      if (unicode > 0x10FFFF) return false;
+    }
+    if (digits.empty() || unicode == 0 || (unicode >= 0xD800 && unicode <= 0xDFFF)) return false;
+    const u16 internal =
+        unicode <= 0xFFFF ? GetCharsetConverter("unicodeTOinternal")->ConvertCode(static_cast<u16>(unicode)) : 0;
+    return AppendReferencedCharacter(value, unicode, internal);
+  }
+  if (name == "apos") {
+    value += '\'';
+    return true;
+  }
+  if (const std::string* declared = DeclaredEntity(name)) {
+    // Its text may hold references of its own, which are replaced in turn; a declared entity's
+    // references to other declared ones were replaced when it was read.
+    value += declared->find('&') == std::string::npos ? *declared : AttributeValue(*declared);
+    return true;
+  }
+  const int index = HtmlEntityIndex(name);
+  if (index < 0 || EntityCharset == nullptr) return false;
+  const u16 internal = EntityCharset->ConvertCode(static_cast<u16>(index));
+  if (internal == 0) return false;
+  const i32 unicode = internal < 0x80 ? internal : GetCharsetConverter("internalTOunicode")->ConvertCode(internal);
+  return AppendReferencedCharacter(value, unicode, internal);
+}
+
+bool MarkupReaderBase::AppendReferencedCharacter(std::string& value, i32 unicode, u16 internal) const {
+  if (unicode > 0 && unicode < 0x80) {
+    value += static_cast<char>(unicode);
+    return true;
+  }
+  if (CharReader.Encoding() != TextEncoding::SingleByte) {
+    if (unicode <= 0) return false;
+    AppendUtf8(value, unicode);
+    return true;
+  }
+  // The byte that the document's character set reads as the character, if it has one.
+  const CharsetConverter* charset = CurrentCharset();
+  if (internal == 0 || charset == nullptr) return false;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (charset->ConvertCode(static_cast<u16>(byte)) != internal) continue;
+    value += static_cast<char>(byte);
+    return true;
+  }
+  return false;
 }
 
 const std::string* MarkupReaderBase::DeclaredEntity(std::string_view name) const {

@@ -119,6 +119,11 @@ class MarkupReaderBase {
   bool MarkupAtEnd() const { return CharReader.AtEnd(); }
 
   TextReader CharReader{ByteView(), TextCharset{}};
+  // Whether the references in attribute values ("&amp;", "&#38;", a declared entity) are replaced
+  // by what they stand for, as they are in the text: a file name or a caption given with "&amp;"
+  // means the character. A reference nothing is known for stays as written. A reader whose text
+  // keeps references as they stand (Accent) keeps them in its attributes too.
+  bool DecodeAttributeReferences = true;
   // The converter of named entities: "htmlTOinternal" for the readers that take HTML's names.
   CharsetConverter* EntityCharset = nullptr;
   MarkupTokenKind TokenKind = MarkupTokenKind::End;
@@ -153,6 +158,14 @@ class MarkupReaderBase {
   // Reads from c, which was just read, to the '>' that ends a declaration, over quoted text.
   void SkipDeclarationFrom(i32 c);
   std::string ExpandDeclared(std::string_view text) const;
+  // The attribute value with its references replaced, when they are.
+  std::string AttributeValue(std::string_view value) const;
+  // Appends what the reference of the name (without '&' and ';') stands for, in the bytes that the
+  // attribute values hold; false, appending nothing, for a reference nothing is known for.
+  bool AppendReference(std::string& value, std::string_view name) const;
+  // Appends the character of the Unicode value and internal code in those bytes: UTF-8 where the
+  // document is Unicode, else the byte that the document's character set reads as that character.
+  bool AppendReferencedCharacter(std::string& value, i32 unicode, u16 internal) const;
 
   DynString charsetName_;
   bool byteOrderMark_ = false;

@@ -100,7 +100,7 @@ std::string_view SkipBlanks(std::string_view text) {
 
 class AccentReader : public TaggedDocumentReader {
  public:
-  AccentReader() : TaggedDocumentReader(_("First pass Accent:"), true) {}
+  AccentReader() : TaggedDocumentReader(_("First pass Accent:"), true) { DecodeAttributeReferences = false; }
 
  private:
   void StartDocument() override {}

@@ -304,7 +304,9 @@ void HtmlReader::HtmlInlineSvg() {
     drawing += ' ';
     drawing += attribute.key;
     drawing += "=\"";
-    for (char c : attribute.value) drawing += c == '"' ? "&quot;" : std::string(1, c);
+    // The value as read, its references replaced: what would read as markup becomes one again.
+    for (char c : attribute.value)
+      drawing += c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : std::string(1, c);
     drawing += '"';
   }
   drawing += '>';

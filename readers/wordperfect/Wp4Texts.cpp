@@ -251,9 +251,9 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
   NestedText entry(r, NestedText::EmptyAttributes, Nesting::Keys);
   PutText(r, " ");
   BeginIndexEntry(r);
-  // The characters that would break the key or its sorting are written as words.
+  // The entry's characters are text, which the index action writes as makeindex reads it; a line
+  // end inside is a blank.
   const i64 stop = WalkWp4Text(r, start, r.InputEnd(), [&r](u8 code) {
-    const char* word = nullptr;
     switch (code) {
       case 0xEA: return false;
       case 0: r.ObjectPosition = static_cast<u32>(NextCopyOf(r, r.ObjectPosition, 0xEA)); return true;
@@ -262,17 +262,12 @@ void Wp4Index(Wp4Reader& r, WpObject& object) {
         r.ObjectPosition += 3;
         return true;
       case 0x0A:
-      case 0x0D: word = "_nl"; break;
-      case '\\': word = "_bsl"; break;
-      case '$': word = "_dol"; break;
-      case '{': word = "_opb"; break;
-      case '}': word = "_clb"; break;
-      case '_': word = "_und"; break;
+      case 0x0D:
+        PutText(r, " ");
+        ++r.ObjectPosition;
+        return true;
       default: r.HandleWp4Object(); return true;
     }
-    PutText(r, word);
-    ++r.ObjectPosition;
-    return true;
   });
   EndIndexEntry(r);
   object.end = Behind(r, stop);

@@ -179,7 +179,11 @@ void Wp5NonEditableDisplay(Wp5Reader& r, WpObject& object) {
   }
 }
 
-void Wp5LabelText(Wp5Reader& r, i64 end) {
+void Wp5LabelText(Wp5Reader& r, i64 end, KeyText form) {
+  const auto put = [&r, form](const char* latex) {
+    if (form == KeyText::Key) EscapeLabel(latex, r.TextStream);
+    else std::fputs(latex, r.TextStream);
+  };
   end = std::min(end, r.InputEnd());
   const OutputCodePageScope plainText(NoOutputCodePage);
   while (static_cast<i64>(r.ObjectPosition) < end) {
@@ -191,7 +195,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
     // A control code in a key is no layout: a line end there would end the key's line in the middle.
     if (c <= 0x7F && c != 0xC0 && (c >= 0x20 || c == 0x0A || c == 0x0D || c == 0x09)) {
       const char text[2] = {static_cast<char>(c), '\0'};
-      EscapeLabel(text, r.TextStream);
+      put(form == KeyText::Key ? text : CharToLatex(c, &r, r.InputCharset).Text());
       r.ObjectPosition = static_cast<u32>(at + 1);
     } else if (c == 0xC0) {
       // Character, character set and the closing code must all lie before the end.
@@ -201,7 +205,7 @@ void Wp5LabelText(Wp5Reader& r, i64 end) {
       }
       const u16 character = r.Input.LE16();
       r.Input.U8();  // the closing code
-      EscapeLabel(CharToLatex(character, &r, r.InputCharset).Text(), r.TextStream);
+      put(CharToLatex(character, &r, r.InputCharset).Text());
       r.ObjectPosition = static_cast<u32>(at + 4);
     } else {
       ConvertNestedObject(r, c);
@@ -218,7 +222,7 @@ void Wp5Index(Wp5Reader& r, WpObject& object) {
   NestedText entry(r, 0, Nesting::Text);
   r.ObjectPosition = static_cast<u32>(InputOffset(data));
   BeginIndexEntry(r);
-  Wp5LabelText(r, InputEndOf(data));
+  Wp5LabelText(r, InputEndOf(data), KeyText::Text);
   EndIndexEntry(r);
   entry.Leave();
 }

@@ -38,8 +38,9 @@ void Wp5Reference(Wp5Reader& reader, WpObject& object);
 void Wp5Label(Wp5Reader& reader, WpObject& object);
 
 // Writes the text from ObjectPosition up to end (or a 0 byte) as a label key: plain characters and
-// extended characters are escaped for a label name, other codes are converted as objects.
-void Wp5LabelText(Wp5Reader& reader, i64 end);
+// extended characters are escaped for a label name (as text for an index entry), other codes are
+// converted as objects.
+void Wp5LabelText(Wp5Reader& reader, i64 end, KeyText form = KeyText::Key);
 
 // Adapters to the shared handlers, reading their data in the 5.x format.
 void Wp5Justification(Wp5Reader& reader, WpObject& object);            // 0xD0/6

@@ -32,11 +32,15 @@ constexpr int DisplayedFileNameLimit = 80;
 constexpr u64 CounterNameField = 38;
 
 // Writes u16 characters as a label key, up to a 0 character or the end of the view.
-void WriteLabelText(Wp6Reader& r, ByteView characters) {
+void WriteLabelText(Wp6Reader& r, ByteView characters, KeyText form = KeyText::Key) {
   const OutputCodePageScope plainText(NoOutputCodePage);
   while (characters.Has(2)) {
     const u16 c = characters.LE16();
     if (c == 0) break;
+    if (form == KeyText::Text) {
+      std::fputs(CharToLatex(c, &r, r.InputCharset).Text(), r.TextStream);
+      continue;
+    }
     // A key's ASCII characters are taken as they are, as the 5.x keys are: the label escape spells
     // out those LaTeX cannot hold.
     const char ascii[2] = {static_cast<char>(c), '\0'};
@@ -250,7 +254,7 @@ void Wp6Index(Wp6Reader& r, WpObject& object) {
   }
   PutText(r, " ");
   BeginIndexEntry(r);
-  WriteLabelText(r, characters.Rest());
+  WriteLabelText(r, characters.Rest(), KeyText::Text);
   EndIndexEntry(r);
 }
 

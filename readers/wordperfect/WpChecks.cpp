@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "utils/CharReader.h"
 #include "utils/MappedInput.h"
 
 // clang-format off
@@ -212,6 +213,18 @@ const u8* FindCode(std::span<const u8> bytes, u8 code) {
   }
   return nullptr;
 }
+
+// Whether the bytes are whole UTF-8 characters of text: no control character but blanks and line
+// ends.
+bool ReadsAsUtf8Text(ByteView bytes) {
+  if (bytes.Failed()) return false;
+  CharReader text(bytes, TextEncoding::Utf8);
+  for (i32 c = text.Next(); c >= 0; c = text.Next()) {
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (control && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  }
+  return text.MalformedCount() == 0;
+}
 }  // namespace
 
 int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
@@ -233,6 +246,11 @@ int CountWpCodes(ByteView bytes, const u8 (&lengths)[64]) {
     // file is malformed: its closing code is missing.
     std::span<const u8> data = bytes.Rest().Bytes().first(std::min<u64>(bytes.Remaining(), length - 2));
     bool hasData = std::any_of(data.begin(), data.end(), [code](u8 c) { return c != code; });
+    // Text in UTF-8 is full of such "groups": the codes are its lead bytes, and a letter's lead
+    // byte comes back a few characters on (three umlauts are C3 84 C3 96 C3 9C). A group whose
+    // code and data read as whole UTF-8 characters of text is no evidence; the groups of a real
+    // document hold numbers, which break UTF-8 at once.
+    if (hasData && ReadsAsUtf8Text(bytes.Sub(bytes.Position() - 1, length - 1))) hasData = false;
     if (!bytes.Skip(length - 2) || bytes.U8() != code || bytes.Failed()) return 0;
     if (hasData) ++sum;
     // Enough evidence once a code turns up that the two versions size differently: the count is

@@ -54,6 +54,11 @@ class WpCodeFilters {
   std::bitset<CodeCount> bits_[ModeCount];
 };
 
+// What the characters of a label, a reference or an index entry are written as: a key spells out
+// what LaTeX cannot hold in a label's name; an index entry's characters are text, which the index
+// action writes as makeindex reads it (core/Labels.h).
+enum class KeyText : u8 { Key, Text };
+
 // One object as the frame sees it. The code and subcode are kept as sizing found them, for the log
 // line, whatever the handler does to the reader's fields later.
 struct WpObject {

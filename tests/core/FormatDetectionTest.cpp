@@ -349,6 +349,44 @@ TEST_F(FormatDetectionTest, RecognisesEachFormat) {
   }
 }
 
+TEST_F(FormatDetectionTest, ShortUtf8TextIsNoWordPerfect) {
+  // The lead bytes of UTF-8 letters are WordPerfect 4.x/1.x group codes, and a letter's lead byte
+  // comes back a few characters on as if it closed a group.
+  const std::string texts[] = {
+      "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC\n",  // German
+      "\xC3\xA9 \xC3\xA9 \xC3\xA9",                               // French, no line end
+      "\xC3\xA7o \xC3\xA7o \xC3\xA7o \xC3\xA7o\r\n",              // Portuguese, CR LF
+      "\xCE\xB1 \xCE\xB2 \xCE\xB3 \xCE\xB4\n",                    // Greek
+      "\xD0\xB4 \xD0\xB0 \xD0\xB4 \xD0\xB0 \xD0\xB4",              // Russian
+      "\xE3\x81\x82" + std::string(146, 'a') + "\xE3\x81\x84\xE3\x81\x82\n",  // Japanese
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ByteView input(text);
+    FormatInfo record;
+    EXPECT_EQ(CheckWp4(input, &record), 0);
+    EXPECT_EQ(CheckWp1(input, &record), 0);
+    Detection d = Detect(text);
+    EXPECT_STREQ(d.record.readerName, "UTF8");
+    EXPECT_EQ(d.messages, "");
+  }
+  // Groups of those codes that hold numbers are WordPerfect's.
+  const struct {
+    std::string bytes;
+    const char* readerName;
+  } documents[] = {
+      {Group(0xC3, "\x01\x02\x03") + Group(0xC3, "\x04\x05\x06") + Group(0xC3, "\x07\x08\x09"), "WP4.x"},
+      {Group(0xC3, "\x01\x02\x03\x04\x05") + Group(0xC3, "\x06\x07\x08\x09\x0B") + Group(0xC3, "\x0C\x0E\x0F\x10\x11"),
+       "WP1.x"},
+      {Group(0xC3, std::string("\x80\x00\x01", 3)) + Group(0xC3, "\x80\x02\x03") + Group(0xC3, "\x80\x04\x05"),
+       "WP4.x"},
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(testing::PrintToString(document.bytes));
+    EXPECT_STREQ(Detect(document.bytes).record.readerName, document.readerName);
+  }
+}
+
 TEST_F(FormatDetectionTest, WordStreamsAreNamedByTheirBlock) {
   const struct {
     const char* name;

@@ -279,6 +279,35 @@ TEST(PictureDocument, ADrawingOfWhichNothingIsLeftEndsAsDamaged) {
   }
 }
 
+TEST(PictureDocument, PictureNamedThroughAReferenceIsFound) {
+  // The file's name holds an ampersand, which markup writes as a reference in the attribute.
+  const struct {
+    const char* name;
+    std::string document;
+  } carriers[] = {
+      {"page.html", "<html><body><p>Before</p><img src=\"a&amp;b.png\"><p>After</p></body></html>"},
+      {"numbered.html", "<html><body><p>Before</p><img src=\"a&#38;b.png\"><p>After</p></body></html>"},
+      {"drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+                      "height='50'><image width='100' height='50' xlink:href='a&#x26;b.png'/></svg>"},
+  };
+  for (const auto& carrier : carriers) {
+    SCOPED_TRACE(carrier.name);
+    ScratchDir dir;
+    dir.Write(carrier.name, carrier.document);
+    dir.Write("a&b.png", ZeroGrayPng(8, 8));
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {carrier.name, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> figures;
+    for (const std::string& name : dir.Names())
+      if (name.ends_with(".eps")) figures.push_back(name);
+    ASSERT_EQ(figures.size(), 1u) << run.out << run.err;
+    EXPECT_NE(dir.Read("doc.tex").find(figures.front()), std::string::npos);
+    if (HaveLatex()) {
+      EXPECT_EQ(CompileLatexIn(dir.Path(), "doc.tex"), "");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, PictureDocumentFolder, testing::Values("bmp", "png"),
                          [](const testing::TestParamInfo<const char*>& folder) { return std::string(folder.param); });
 

@@ -437,6 +437,62 @@ INSTANTIATE_TEST_SUITE_P(EachFaultClass, FaultClassPage, ::testing::ValuesIn(Cas
                            return std::to_string(param.index) + "_" + TestNameOf(param.param.name);
                          });
 
+// Index entries holding what LaTeX or makeindex reads as their own: each document, in RTF and in
+// WordPerfect 5.x, holds every entry; LaTeX takes it, makeindex its entries, and the index shows
+// each entry's text.
+TEST(TypesetPageTest, IndexEntriesComeOutAsTheirText) {
+  SKIP_WITHOUT_LATEX();
+  if (!std::filesystem::exists("/usr/bin/makeindex")) GTEST_SKIP() << "no makeindex";
+  const struct {
+    std::string entry;
+    std::string shown;  // on the index page
+  } entries[] = {
+      {"{ (left brace)", "{ (left brace)"},
+      {"Open {", "Open {"},
+      {"} (right brace)", "} (right brace)"},
+      {"Close }", "Close }"},  // after the entry that opened one
+      {"Back\\slash", "Back\\slash"},
+      {"Per 100%", "Per 100%"},
+      {"Number #1", "Number #1"},
+      {"Bang!", "Bang!"},
+      {"At@sign", "At@sign"},
+      {"Bar|line", "Bar"},
+      {"Quote\"mark", "Quote"},
+  };
+  std::string rtf = "{\\rtf1\\ansi Text";
+  Wp5Fixture wp5;
+  wp5.Text("Text");
+  for (const auto& e : entries) {
+    std::string escaped;
+    for (const char c : e.entry) escaped += c == '{' || c == '}' || c == '\\' ? std::string{'\\', c} : std::string(1, c);
+    rtf += "{\\xe {" + escaped + "}}";
+    wp5.Group(0xD7, 3, e.entry + std::string(1, '\0'));
+  }
+  rtf += " more.\\par}";
+  wp5.Text(" more.").Code(0x0A).Group(0xD7, 2, std::string(1, '\x10'));
+  for (const auto& [name, document] : {std::pair<std::string, std::string>{"doc.rtf", rtf}, {"doc.wp", wp5.Bytes()}}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write(name, document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {name, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string tex = dir.Read("doc.tex");
+    EXPECT_EQ(Typeset(dir.Path(), "doc.tex").error, "") << tex;
+    const ProgramResult index = RunProgram("makeindex", {"-q", "doc.idx"}, dir.Path());
+    ASSERT_EQ(index.status, 0) << index.err << dir.Read("doc.idx");
+    // The index where the document places it; RTF places none, and loads no index package.
+    if (tex.find("\\printindex") == std::string::npos) {
+      tex.insert(tex.rfind("\\end{document}"), "\\input{doc.ind}\n");
+      dir.Write("doc.tex", tex);
+    }
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    ASSERT_EQ(page.error, "") << tex << dir.Read("doc.ind");
+    for (const auto& e : entries)
+      EXPECT_NE(page.text.find(e.shown), std::string::npos) << e.shown << "\n" << dir.Read("doc.ind") << page.text;
+    EXPECT_EQ(dir.Read("doc.ilg").find("!! Input index error"), std::string::npos) << dir.Read("doc.ilg");
+  }
+}
+
 // Each character of the symbols stands for one the font set would give: the user hears of them once,
 // and once how many there were.
 TEST(TypesetPageTest, UnknownUserSymbolsAreToldOnce) {

@@ -279,6 +279,49 @@ TEST_F(MarkupTokenizerTest, AttributesAreFoundWithoutCase) {
   EXPECT_EQ(markup.TagName(), "IMG");
 }
 
+TEST_F(MarkupTokenizerTest, ReferencesInAttributeValuesAreReplaced) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    const char* charset;  // chosen after binding; null: as bound
+    const char* value;    // of the attribute v
+  } cases[] = {
+      {"named", "<a v=\"a&amp;b.png\">"sv, nullptr, "a&b.png"},
+      {"decimal", "<a v='a&#38;b'>"sv, nullptr, "a&b"},
+      {"hexadecimal", "<a v=\"&#x26;&#X26;\">"sv, nullptr, "&&"},
+      {"markup characters", "<a v=\"&lt;x&gt; &quot;q&quot; &apos;\">"sv, nullptr, "<x> \"q\" '"},
+      {"without quotes", "<a v=x&amp;y>"sv, nullptr, "x&y"},
+      {"unknown or unended references stay", "<a v=\"&nosuch; &amp &#xZZ; &#0; &#1114112; &;\">"sv, nullptr,
+       "&nosuch; &amp &#xZZ; &#0; &#1114112; &;"},
+      {"UTF-8", "<a v=\"caf&eacute; &#233; &#x1F600;\">"sv, "utf-8", "caf\xC3\xA9 \xC3\xA9 \xF0\x9F\x98\x80"},
+      {"Latin-1: the byte of the code page", "<a v=\"caf&eacute; &#233;\">"sv, "iso-8859-1", "caf\xE9 \xE9"},
+      {"a character the code page lacks stays", "<a v=\"&#x4E2D;\">"sv, "iso-8859-1", "&#x4E2D;"},
+      {"UTF-16", "\xFF\xFE<\0a\0 \0v\0=\0a\0&\0a\0m\0p\0;\0b\0>\0"sv, nullptr, "a&b"},
+      {"declared entity", "<!DOCTYPE d [<!ENTITY co \"Acme &amp; Co\">]><a v=\"&co;!\">"sv, nullptr, "Acme & Co!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkupReaderBase markup;
+    markup.EntityCharset = HtmlEntityCharset();
+    markup.BindMarkup(ByteView(c.bytes));
+    if (c.charset != nullptr) {
+      ASSERT_TRUE(markup.SelectCharset(c.charset));
+    }
+    const std::string* value = nullptr;
+    for (int guard = 0; guard < 100 && value == nullptr; ++guard)
+      if (markup.ReadMarkupToken(true) == MarkupTokenKind::StartTag) value = markup.Attribute("v");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, c.value);
+  }
+  // A reader whose text keeps references as written keeps them in its attributes too.
+  MarkupReaderBase kept;
+  kept.DecodeAttributeReferences = false;
+  kept.BindMarkup(ByteView("<a v=\"a&amp;b\">"sv));
+  kept.ReadMarkupToken(true);
+  ASSERT_NE(kept.Attribute("v"), nullptr);
+  EXPECT_EQ(*kept.Attribute("v"), "a&amp;b");
+}
+
 TEST_F(MarkupTokenizerTest, EntitiesByNameThroughTheirConverter) {
   struct Case {
     const char* name;

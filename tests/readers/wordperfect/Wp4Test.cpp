@@ -89,7 +89,7 @@ std::vector<Case> Cases() {
        Doc().Group(0xDA, {0, 2}).Code(0x94).Text("u").Code(0x95).Code(0x0A).Bytes(),
        {"\\uline{u}"},
        {"\\uuline"}},
-      {"index entry writes its specials as words",
+      {"index entry writes its specials as text",
        W4,
        Doc()
            .Text("x")
@@ -98,7 +98,7 @@ std::vector<Case> Cases() {
                 "\xEA")
            .Code(0x0A)
            .Bytes(),
-       {"x \\index{a_undb_opbc_clb}"},
+       {"x \\index{a\\_b\\textbraceleft{}c\\textbraceright{}}"},
        {},
        {"[Index]"}},
       {"index entry: extended characters are dropped, a 0 byte ends the key",

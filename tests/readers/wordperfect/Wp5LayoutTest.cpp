@@ -237,7 +237,7 @@ std::vector<Case> Cases() {
        {"[Advance  1.00cm]"}},
       {"index entry",
        Doc().Text("word").Group(0xD7, 3, "Key_1").Code(0x0A).Bytes(),
-       {"word\\index{Key_und1}"},
+       {"word\\index{Key\\_1}"},
        {},
        {"[Index]"}},
       {"index entry stops at a zero byte",
@@ -255,7 +255,7 @@ std::vector<Case> Cases() {
                               6))
            .Code(0x0A)
            .Bytes(),
-       {"w\\index{a_bslss_opb_clbb}"},
+       {"w\\index{a\\ss{}b}"},
        {},
        {}},
       {"label on an empty line has no blank",
