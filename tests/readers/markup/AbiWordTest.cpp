@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-WpConverted AbiWord(const std::string& body, const WpRunOptions& options = {}) {
+ReaderConverted AbiWord(const std::string& body, const ReaderRunOptions& options = {}) {
   return ConvertMarkup(CreateAbiWordReader,
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n" + body +
                            "\n</abiword>\n",
@@ -168,7 +168,7 @@ TEST(AbiWordTest, TheHeaderCommentsAreDroppedOnlyAtTheTop) {
 
 TEST(AbiWordTest, PicturesComeFromTheirData) {
   // The <d> of the name gives the picture, wherever it stands: the EPS file holds it, no placeholder.
-  const WpConverted result =
+  const ReaderConverted result =
       AbiWord("<p><image dataid=\"pix\"/></p><data><d name=\"pix\" mime-type=\"image/png\" base64=\"yes\">\n" +
               std::string(RedPixelPng) + "\n</d></data>");
   EXPECT_TRUE(ContainsInOrder(Body(result.latex), {"pix.eps"})) << result.latex;
@@ -177,7 +177,7 @@ TEST(AbiWordTest, PicturesComeFromTheirData) {
 }
 
 TEST(AbiWordTest, InvalidBase64CharactersAreReportedAndSkipped) {
-  const WpConverted result =
+  const ReaderConverted result =
       AbiWord("<p><image dataid=\"pix\"/></p><data><d name=\"pix\" mime-type=\"image/png\" base64=\"yes\">\n" +
               std::string(RedPixelPng).insert(10, "!") + "\n</d></data>");
   EXPECT_NE(result.messages.find("Warning: Invalid character '!' (33) inside base64 data will be ignored!"),
@@ -202,7 +202,7 @@ TEST(AbiWordTest, DeepTablesAndSpansStayBounded) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<table><cell props=\"left-attach:0; top-attach:0\"><c props=\"font-weight:bold\">";
   deep += "<p>core</p>";
-  const WpConverted result = AbiWord(deep);
+  const ReaderConverted result = AbiWord(deep);
   EXPECT_TRUE(ContainsInOrder(Body(result.latex), {"core"}));
 }
 
@@ -233,7 +233,7 @@ TEST(AbiWordTest, ADocumentCompiles) {
       "</section><section type=\"footer-last\" id=\"4\"><p>last</p></section>";
   EXPECT_EQ(CompileLatex(AbiWord(body).latex), "");
   // With fancyhdr, the first and the last page have page styles of their own.
-  WpRunOptions fancy;
+  ReaderRunOptions fancy;
   fancy.setup = [] { ThisRun().PackageFlags[PackageFancyhdr] = PackageState::WhenNeeded; };
   const std::string latex = AbiWord(body, fancy).latex;
   EXPECT_TRUE(ContainsInOrder(latex, {"\\FirstPageHead{", "first", "\\LastPageFoot{", "last"})) << latex;

@@ -13,7 +13,7 @@ namespace {
 
 const std::string Header = "<VER Accent Software International 1.2>\r\n";
 
-WpConverted Accent(const std::string& text) { return ConvertMarkup(CreateAccentReader, Header + text); }
+ReaderConverted Accent(const std::string& text) { return ConvertMarkup(CreateAccentReader, Header + text); }
 
 TEST(AccentTest, TagsBecomeLatex) {
   struct Case {
@@ -38,14 +38,14 @@ TEST(AccentTest, TagsBecomeLatex) {
 
 TEST(AccentTest, EmbeddedPicturesAreSteppedOverForAPlaceholder) {
   const std::string picture(1000, '<');
-  const WpConverted run = Accent("before<FLD GRAPHIC BMP 1000>\r\n" + picture + "after");
+  const ReaderConverted run = Accent("before<FLD GRAPHIC BMP 1000>\r\n" + picture + "after");
   EXPECT_TRUE(ContainsInOrder(Body(run.latex), {"before", "includegraphics", "after"}));
   EXPECT_EQ(Body(run.latex).find("$<$"), std::string::npos) << "the picture's bytes are no text";
 
   // A length past the end of the input stops at the end.
   EXPECT_TRUE(ContainsInOrder(Body(Accent("x<FLD GRAPHIC BMP 99999999999>\nshort").latex), {"x"}));
 
-  const WpConverted unspecified = Accent("<FLD GRAPHIC BMP>\nwords");
+  const ReaderConverted unspecified = Accent("<FLD GRAPHIC BMP>\nwords");
   EXPECT_NE(unspecified.messages.find("Error: Length of embedded image is not specified!"), std::string::npos);
   EXPECT_TRUE(ContainsInOrder(Body(unspecified.latex), {"words"}));
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-WpConverted DocBook(const std::string& xml) { return ConvertMarkup(CreateDocBookReader, xml); }
+ReaderConverted DocBook(const std::string& xml) { return ConvertMarkup(CreateDocBookReader, xml); }
 
 TEST(DocBookTest, ElementsBecomeLatex) {
   struct Case {
@@ -141,7 +141,7 @@ TEST(DocBookTest, DeclaredEntitiesAreBounded) {
   for (int i = 1; i < 40; ++i)
     subset += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";&e" + std::to_string(i - 1) + ";\">";
   for (int i = 0; i < 2000; ++i) subset += "<!ENTITY m" + std::to_string(i) + " \"m\">";
-  const WpConverted converted = DocBook("<!DOCTYPE article [" + subset + "]><article><para>&e39;&e39;[&m1999;]</para></article>");
+  const ReaderConverted converted = DocBook("<!DOCTYPE article [" + subset + "]><article><para>&e39;&e39;[&m1999;]</para></article>");
   EXPECT_LE(converted.latex.size(), 3 * MaxDeclaredEntityText);
   EXPECT_NE(converted.latex.find("xxxx"), std::string::npos);
   EXPECT_NE(converted.latex.find("[]"), std::string::npos);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-WpConverted Html(const std::string& html) { return ConvertMarkup(CreateHtmlReader, html); }
+ReaderConverted Html(const std::string& html) { return ConvertMarkup(CreateHtmlReader, html); }
 
 TEST(HtmlTest, TagsAndEntitiesBecomeLatex) {
   struct Case {
@@ -117,7 +117,7 @@ TEST(HtmlTest, AFormWiderThanTheLineFitsItsWords) {
 }
 
 TEST(HtmlTest, UnknownEntitiesAreReportedOncePerName) {
-  const WpConverted run = Html("&bogus; &bogus; &other;");
+  const ReaderConverted run = Html("&bogus; &bogus; &other;");
   const std::string line = "Error: Unknown translation for character \"&bogus;\".";
   EXPECT_NE(run.messages.find(line), std::string::npos) << run.messages;
   EXPECT_EQ(run.messages.find(line), run.messages.rfind(line));
@@ -163,7 +163,7 @@ TEST(HtmlTest, CharsetsComeFromTheDocument) {
       {"UTF-16LE with a mark", std::string("\xFF\xFE<\0b\0>\0\xE9\0", 10), "{\\bfseries \\'{e}}"},
   };
   for (const Case& c : cases) EXPECT_TRUE(ContainsInOrder(Body(Html(c.html).latex), {c.fragment})) << c.name;
-  const WpConverted unknown = Html("<meta charset=klingon>x");
+  const ReaderConverted unknown = Html("<meta charset=klingon>x");
   EXPECT_NE(unknown.messages.find("Cannot initialize charset converter klingonTOinternal!"), std::string::npos);
 }
 
@@ -177,7 +177,7 @@ TEST(HtmlTest, PictureWidthsAndTheLanguage) {
 
 TEST(HtmlTest, MalformedUtf8CountsOneCharacterEachAndTheTextGoesOn) {
   i32 unconverted = -1;
-  const WpConverted run = ConvertMarkup(CreateHtmlReader, "<meta charset=utf-8>a\xFF b\xC3 c", {},
+  const ReaderConverted run = ConvertMarkup(CreateHtmlReader, "<meta charset=utf-8>a\xFF b\xC3 c", {},
                                         [&] { unconverted = ThisRun().UnconvertedCharCount; });
   EXPECT_EQ(unconverted, 2);
   EXPECT_TRUE(ContainsInOrder(Body(run.latex), {"a", "b", "c"}));
@@ -187,7 +187,7 @@ TEST(HtmlTest, DeepNestingReadsAsText) {
   std::string html;
   for (int i = 0; i < 10000; ++i) html += "<ul><li><table><tr><td>";
   html += "deep";
-  const WpConverted run = Html(html);
+  const ReaderConverted run = Html(html);
   EXPECT_NE(run.latex.find("deep"), std::string::npos);
   // Tables inside cells alone: only the outermost is a nested text, the rest still nest no deeper.
   std::string tables;

@@ -5,11 +5,11 @@
 
 #include "charsets/CharsetConverter.h"
 #include "core/DocumentReader.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/ReaderConversion.h"
 
 using MarkupFactory = std::unique_ptr<DocumentReader> (*)(const FormatInfo&);
 
-inline WpConverted ConvertMarkup(MarkupFactory factory, const std::string& bytes, const WpRunOptions& options = {},
+inline ReaderConverted ConvertMarkup(MarkupFactory factory, const std::string& bytes, const ReaderRunOptions& options = {},
                                  const std::function<void()>& afterFirstPass = nullptr) {
   // The program registers the code pages of the web at start-up, after its own tables.
   static const bool codePages = (InitCharsetTables(), RegisterCodePageTables(), true);

@@ -7,7 +7,7 @@
 #include "core/RunState.h"
 #include "readers/ReaderList.h"
 #include "readers/markup/RtfReader.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/ReaderConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
@@ -56,7 +56,7 @@ TEST(RtfTokenTest, BytesGiveTheirToken) {
   EXPECT_EQ(ReadRtfToken(hex).byte, 0xE9);
 }
 
-WpConverted ConvertRtf(const std::string& body) {
+ReaderConverted ConvertRtf(const std::string& body) {
   static const bool registered = (InitCharsetTables(), RegisterCodePageTables(), RegisterAllReaders(), true);
   (void)registered;
   RtfReader reader;
@@ -110,7 +110,7 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const WpConverted converted = ConvertRtf(c.body);
+    const ReaderConverted converted = ConvertRtf(c.body);
     EXPECT_TRUE(ContainsInOrder(converted.text, c.fragments));
     EXPECT_EQ(converted.text.find("XYZW"), std::string::npos);
     EXPECT_EQ(converted.text.find("gone"), std::string::npos);
@@ -157,8 +157,8 @@ TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
   };
   for (const RtfCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const WpConverted runs = ConvertRtf(c.body);
-    const WpConverted characters = ConvertRtf(OneCharacterAtATime(c.body));
+    const ReaderConverted runs = ConvertRtf(c.body);
+    const ReaderConverted characters = ConvertRtf(OneCharacterAtATime(c.body));
     EXPECT_EQ(runs.text, characters.text);
     EXPECT_EQ(runs.latex, characters.latex);
   }
@@ -230,13 +230,13 @@ TEST(RtfControlWordTest, PackagesAndCounts) {
 }
 
 TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
-  WpConverted open = ConvertRtf("{\\b kept");
+  ReaderConverted open = ConvertRtf("{\\b kept");
   EXPECT_NE(open.messages.find("Unmatched brace while parsing rtf."), std::string::npos);
   EXPECT_NE(open.text.find("kept"), std::string::npos);
   static const bool registered = (RegisterAllReaders(), true);
   (void)registered;
   RtfReader reader;
-  WpConverted extra = ConvertWithReader(reader, "{\\rtf1 kept}}more");
+  ReaderConverted extra = ConvertWithReader(reader, "{\\rtf1 kept}}more");
   EXPECT_NE(extra.messages.find("underflow"), std::string::npos);
   EXPECT_NE(extra.text.find("kept"), std::string::npos);
 }
@@ -249,7 +249,7 @@ TEST(RtfControlWordTest, HebrewFirstInAnAlignedBlockCompiles) {
   for (const char* alignment : {"\\qr", "\\qc", "\\ql"}) {
     SCOPED_TRACE(alignment);
     const std::string align = alignment;
-    const WpConverted run = ConvertRtf(hebrew + "\\pard\\rtlpar" + align + " \\u1513?\\u1500?\\u1493?\\u1501?\\par" +
+    const ReaderConverted run = ConvertRtf(hebrew + "\\pard\\rtlpar" + align + " \\u1513?\\u1500?\\u1493?\\u1501?\\par" +
                                        "\\pard\\rtlpar" + align + " \\u1513?\\line\\pard\\qc\\ltrpar plain\\par");
     EXPECT_TRUE(ContainsInOrder(run.latex, {"\\begin{cjhebrew}", "plain", "\\end{document}"})) << run.latex;
     if (HaveLatex()) {

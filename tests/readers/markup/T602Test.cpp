@@ -12,7 +12,7 @@
 
 namespace {
 
-WpConverted T602(const std::string& bytes) { return ConvertMarkup(CreateT602Reader, bytes); }
+ReaderConverted T602(const std::string& bytes) { return ConvertMarkup(CreateT602Reader, bytes); }
 
 TEST(T602Test, BytesAndCommandsBecomeLatex) {
   struct Case {

@@ -68,7 +68,7 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const WpConverted result = ConvertMarkup(c.reader, c.bytes);
+    const ReaderConverted result = ConvertMarkup(c.reader, c.bytes);
     EXPECT_EQ(Body(result.latex), c.body);
     EXPECT_EQ(ThisRun().UnconvertedCharCount, c.unconverted);
   }

@@ -9,7 +9,7 @@
 
 #include "core/RunState.h"
 #include "readers/office/OleArchive.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/ReaderConversion.h"
 #include "tests/support/CompoundFileWriter.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(OleStreamReaderTest, WordDocumentGoesToTheWordReaderWithTheArchive) {
   file.Stream("WordDocument", std::string(600, 'w'));
   file.Stream("Other", std::string(600, 'o'));
   OleStreamReader reader(CreateStandIn);
-  const WpConverted out = ConvertWithReader(reader, file.Bytes());
+  const ReaderConverted out = ConvertWithReader(reader, file.Bytes());
   EXPECT_NE(out.latex.find("word version 800, 600 bytes, object pool reached"), std::string::npos) << out.latex;
   EXPECT_EQ(out.latex.find("word version", out.latex.find("word version") + 1), std::string::npos);
   // The log lists the root's entries.

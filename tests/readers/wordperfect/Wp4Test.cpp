@@ -11,7 +11,7 @@
 #include "core/Settings.h"
 #include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/WpChecks.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/ReaderConversion.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CorpusWords.h"
@@ -314,7 +314,7 @@ std::vector<Case> Cases() {
 
 class Wp4Test : public ::testing::TestWithParam<Case> {};
 
-WpConverted Convert(const Case& c) {
+ReaderConverted Convert(const Case& c) {
   Wp4Reader wp4;
   Wp1Reader wp1;
   DocumentReader& reader = c.generation == Generation::Wp4 ? static_cast<DocumentReader&>(wp4) : wp1;
@@ -323,7 +323,7 @@ WpConverted Convert(const Case& c) {
 
 TEST_P(Wp4Test, ConvertsToLatex) {
   const Case& c = GetParam();
-  WpConverted out = Convert(c);
+  ReaderConverted out = Convert(c);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;

@@ -211,7 +211,7 @@ class Wp5BoxesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wp5BoxesTest, ConvertsTheBox) {
   const Case& c = GetParam();
-  WpConverted out = ConvertWp5(c.document);
+  ReaderConverted out = ConvertWp5(c.document);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;
@@ -232,10 +232,10 @@ INSTANTIATE_TEST_SUITE_P(Boxes, Wp5BoxesTest, ::testing::ValuesIn(Cases()), Case
 TEST(Wp5BoxesCompile, EveryKindOfBoxCompiles) {
   SKIP_WITHOUT_LATEX();
   for (const Case& c : Cases()) {
-    WpConverted out = ConvertWp5(c.document);
+    ReaderConverted out = ConvertWp5(c.document);
     // Beside the figures of the run, which dvips reads.
-    WpFigureDir().Write("doc.tex", out.latex);
-    EXPECT_EQ(CompileLatexIn(WpFigureDir().Path(), "doc.tex"), "") << c.name << "\n" << out.latex;
+    ConvertedFigureDir().Write("doc.tex", out.latex);
+    EXPECT_EQ(CompileLatexIn(ConvertedFigureDir().Path(), "doc.tex"), "") << c.name << "\n" << out.latex;
   }
 }
 

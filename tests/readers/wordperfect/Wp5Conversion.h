@@ -1,10 +1,11 @@
 #pragma once
-// Runs a 5.x document through both passes as the program does (see WpConversion.h).
+// Runs a 5.x document through both passes as the program does (see tests/support/ReaderConversion.h).
 #include <functional>
 #include <string>
 
 #include "readers/wordperfect/Wp5Reader.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/readers/wordperfect/WpDocumentOffset.h"
+#include "tests/support/ReaderConversion.h"
 
 struct Wp5Options {
   bool safeMode = true;
@@ -14,7 +15,7 @@ struct Wp5Options {
   std::function<void(const Wp5Reader&)> inspect = nullptr;  // sees the reader after pass 1
 };
 
-inline WpConverted ConvertWp5(const std::string& bytes, const Wp5Options& options = {}) {
+inline ReaderConverted ConvertWp5(const std::string& bytes, const Wp5Options& options = {}) {
   Wp5Reader plain;
   Wp5FarEastReader eastern;
   Wp5Reader& reader = options.farEast ? eastern : plain;

@@ -147,7 +147,7 @@ TEST_P(Wp5EverydayLayoutTest, CompilesAndKeepsTheText) {
   const auto& [c, switches] = GetParam();
   Wp5Options options;
   options.setup = switches.apply;
-  WpConverted out = ConvertWp5(Doc().Raw(c.body).Bytes(), options);
+  ReaderConverted out = ConvertWp5(Doc().Raw(c.body).Bytes(), options);
   for (const std::string& fragment : c.kept) EXPECT_NE(out.latex.find(fragment), std::string::npos) << fragment << "\n" << out.latex;
   for (const std::string& fragment : c.notThere) EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\n" << out.latex;
   std::string failure = CompileLatex(out.latex);

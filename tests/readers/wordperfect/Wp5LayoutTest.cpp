@@ -32,7 +32,7 @@
 
 namespace {
 
-struct Converted : WpConverted {
+struct Converted : ReaderConverted {
   i32 leftMargin = 0;
   i32 rightMargin = 0;
   int columnCount = 0;
@@ -48,7 +48,7 @@ Converted Convert(const std::string& bytes, bool nfss = false) {
     result.rightMargin = reader.RightMargin;
     result.columnCount = reader.ColumnCount;
   };
-  static_cast<WpConverted&>(result) = ConvertWp5(bytes, options);
+  static_cast<ReaderConverted&>(result) = ConvertWp5(bytes, options);
   result.corrupted = ThisRun().CorruptedObjectCount;
   return result;
 }
@@ -576,7 +576,7 @@ TEST_P(Wp5LayoutCompileTest, CompilesAndKeepsTheText) {
   const CompileCase& c = GetParam();
   Wp5Options options;
   options.setup = c.setup;
-  WpConverted out = ConvertWp5(c.document, options);
+  ReaderConverted out = ConvertWp5(c.document, options);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex)) << out.latex;
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\n" << out.latex;

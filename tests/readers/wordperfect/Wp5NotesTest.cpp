@@ -29,7 +29,7 @@
 
 namespace {
 
-using Converted = WpConverted;
+using Converted = ReaderConverted;
 
 Converted Convert(const std::string& bytes, bool safeMode, const std::function<void()>& setup) {
   return ConvertWp5(bytes, {.safeMode = safeMode, .setup = setup});

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Converted = WpConverted;
+using Converted = ReaderConverted;
 
 Converted Convert(const std::string& bytes, bool safeMode = true, bool farEast = false, bool withLog = true) {
   return ConvertWp5(bytes, {.safeMode = safeMode, .farEast = farEast, .withLog = withLog});

@@ -96,7 +96,7 @@ class Wp6BoxTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(Wp6BoxTest, WritesItsContentsAndCaption) {
   const BoxCase& c = GetParam();
-  const WpConverted out = ConvertWp6(BoxDocument(c).Bytes());
+  const ReaderConverted out = ConvertWp6(BoxDocument(c).Bytes());
   const std::string contents = c.content == Content::Text      ? "boxed words"
                                : c.content == Content::Picture ? "{\\FigDir/drawing.eps}"
                                                                : "x^{2}";
@@ -107,7 +107,7 @@ TEST_P(Wp6BoxTest, WritesItsContentsAndCaption) {
   }
   // The picture file is missing: only the note that a placeholder stands in for it.
   EXPECT_EQ(out.messages, c.content == Content::Picture ? "\nWarning: Picture drawing.wpg cannot be converted, " +
-                                                              (WpFigureDir() / "drawing.eps") + " holds a placeholder."
+                                                              (ConvertedFigureDir() / "drawing.eps") + " holds a placeholder."
                                                         : "");
   if (HaveLatex()) {
     EXPECT_EQ(CompileLatex(out.latex), "") << out.latex;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, Wp6BoxTest, ::testing::ValuesIn(AllBoxCases()), 
 TEST(Wp6BoxesTest, PictureNamesAreSpelledForLatex) {
   Doc doc;
   Box(doc, 2, {Style(doc, FigureStyle), PictureName(doc, "a{b}~c.wpg")});
-  const WpConverted out = ConvertWp6(doc.Bytes());
+  const ReaderConverted out = ConvertWp6(doc.Bytes());
   EXPECT_NE(out.latex.find("{\\FigDir/a_opbb_clb_tldc.eps}"), std::string::npos) << out.latex;
 }
 
@@ -143,7 +143,7 @@ TEST(Wp6BoxesTest, PictureDataOfTheDocumentAndCaptionListedAfterIt) {
   const int caption = doc.TextResource(Doc().Words("Figure").Code(0xCF).Words("caption").Body());
   doc.Words("Text ");
   Box(doc, 2, {Style(doc, 1), picture, caption});
-  const WpConverted out = ConvertWp6(doc.Bytes());
+  const ReaderConverted out = ConvertWp6(doc.Bytes());
   EXPECT_TRUE(ContainsInOrder(out.latex,
                               {"\\begin{figure}", "{\\FigDir/TOPO.eps}", "\\caption{Figure caption}", "\\end{figure}"}))
       << out.latex;
@@ -154,7 +154,7 @@ TEST(Wp6BoxesTest, BoxTextBeyondItsResourceIsRefused) {
   const int text = doc.AddResource(2, 8, Doc::TextData("boxed", 10, 1000));
   doc.Words("a ");
   Box(doc, 1, {Style(doc, TextBoxStyle), text}).Words(" b");
-  const WpConverted out = ConvertWp6(doc.Bytes());
+  const ReaderConverted out = ConvertWp6(doc.Bytes());
   EXPECT_EQ(out.latex.find("boxed"), std::string::npos) << out.latex;
   EXPECT_TRUE(ContainsInOrder(out.messages, {"Strange content of the resource #1"})) << out.messages;
   EXPECT_TRUE(ContainsInOrder(out.latex, {"a", "b"}));
@@ -169,7 +169,7 @@ TEST(Wp6BoxesTest, BoxThatHoldsItselfIsCorrupted) {
   Box(inner, 1, {style, 2});
   doc.TextResource(inner.Body());
   Box(doc.Words("a "), 1, {style, 2}).Words(" b");
-  const WpConverted out = ConvertWp6(doc.Bytes());
+  const ReaderConverted out = ConvertWp6(doc.Bytes());
   EXPECT_TRUE(ContainsInOrder(out.latex, {"inside", "b"})) << out.latex;
   EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
 }
@@ -184,7 +184,7 @@ TEST(Wp6BoxesTest, CaptionThatHoldsItsBoxIsCorrupted) {
   Box(inner, 2, {style, picture, 3});
   doc.TextResource(inner.Body());
   Box(doc.Words("a "), 2, {style, picture, 3}).Words(" b");
-  const WpConverted out = ConvertWp6(doc.Bytes());
+  const ReaderConverted out = ConvertWp6(doc.Bytes());
   EXPECT_EQ(out.latex.find("caption caption"), std::string::npos) << out.latex;
   EXPECT_TRUE(ContainsInOrder(out.latex, {"\\caption{caption", "b"})) << out.latex;
   EXPECT_NE(out.log.find("Corrupted!!"), std::string::npos);
@@ -192,7 +192,7 @@ TEST(Wp6BoxesTest, CaptionThatHoldsItsBoxIsCorrupted) {
 
 // The OLE object of an equation box: the 103 bytes before the compound file are skipped.
 struct OleRun {
-  WpConverted out;
+  ReaderConverted out;
   std::vector<std::string> files;
   std::string copy;
   std::string readerAfter;

@@ -1,10 +1,11 @@
 #pragma once
-// Runs a 6.x document through both passes as the program does (see WpConversion.h).
+// Runs a 6.x document through both passes as the program does (see tests/support/ReaderConversion.h).
 #include <functional>
 #include <string>
 
 #include "readers/wordperfect/Wp6Reader.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/readers/wordperfect/WpDocumentOffset.h"
+#include "tests/support/ReaderConversion.h"
 
 struct Wp6Options {
   bool safeMode = true;
@@ -13,7 +14,7 @@ struct Wp6Options {
   std::function<void(const Wp6Reader&)> inspect = nullptr;  // sees the reader after pass 1
 };
 
-inline WpConverted ConvertWp6(const std::string& bytes, const Wp6Options& options = {}) {
+inline ReaderConverted ConvertWp6(const std::string& bytes, const Wp6Options& options = {}) {
   Wp6Reader reader;
   return ConvertWithReader(reader, bytes,
                            {.safeMode = options.safeMode,

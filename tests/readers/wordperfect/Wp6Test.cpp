@@ -54,7 +54,7 @@ class Wp6DocumentTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
   const Case& c = GetParam();
-  const WpConverted out = ConvertWp6(c.build().Bytes(), {.setup = c.setup});
+  const ReaderConverted out = ConvertWp6(c.build().Bytes(), {.setup = c.setup});
   EXPECT_TRUE(ContainsInOrder(out.latex, c.latex)) << out.latex;
   for (const std::string& text : c.absent)
     EXPECT_EQ(out.latex.find(text), std::string::npos) << text << "\n" << out.latex;
@@ -72,8 +72,8 @@ TEST_P(Wp6DocumentTest, ConvertsAsExpected) {
 TEST_P(Wp6DocumentTest, WithoutALogTheSameLatex) {
   const Case& c = GetParam();
   const std::string document = c.build().Bytes();
-  const WpConverted logged = ConvertWp6(document, {.setup = c.setup});
-  const WpConverted unlogged = ConvertWp6(document, {.withLog = false, .setup = c.setup});
+  const ReaderConverted logged = ConvertWp6(document, {.setup = c.setup});
+  const ReaderConverted unlogged = ConvertWp6(document, {.withLog = false, .setup = c.setup});
   EXPECT_EQ(unlogged.latex, logged.latex);
 }
 
@@ -500,7 +500,7 @@ TEST(Wp6PageTest, AFootnoteInATabularCellReachesThePage) {
   doc.Group(0xD0, 0x0B, Filler).Text("cell").Group(0xD7, 0, Doc::NoteData(note)).Text("1");
   NoteEnd(doc).Group(0xD0, 0x0A, Filler).Text("other");
   doc.Group(0xD0, 0x11, Filler).Text("After");
-  const WpConverted out =
+  const ReaderConverted out =
       ConvertWp6(doc.Bytes(), {.setup = [] { ThisRun().PackageFlags[PackageLongtable] = PackageState::Refused; }});
   ASSERT_NE(out.latex.find("\\begin{tabular}"), std::string::npos) << out.latex;
   TypesetPage page = TypesetConverted(out.latex);
@@ -567,7 +567,7 @@ TEST_P(Wp6TallHeaderTest, StaysOnThePaperAndClearOfTheText) {
   for (int paragraph = 0; paragraph < 30; ++paragraph)
     doc.Words("The body of the order runs over more than one page, so that every line of the page is filled. ")
         .Group(0xD0, 4, Filler);
-  const WpConverted out = ConvertWp6(doc.Bytes(), {.setup = [&] {
+  const ReaderConverted out = ConvertWp6(doc.Bytes(), {.setup = [&] {
     ThisRun().PackageFlags[PackageFancyhdr] = c.fancyhdr ? PackageState::WhenNeeded : PackageState::Refused;
   }});
   const TypesetPage page = TypesetConverted(out.latex, true);

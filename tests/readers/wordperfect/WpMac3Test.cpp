@@ -11,7 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "readers/wordperfect/WpMac3Reader.h"
-#include "tests/readers/wordperfect/WpConversion.h"
+#include "tests/support/ReaderConversion.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CorpusWords.h"
@@ -256,7 +256,7 @@ std::vector<Case> Cases() {
 
 class WpMac3Test : public ::testing::TestWithParam<Case> {};
 
-WpConverted Convert(const std::string& bytes, const std::function<void()>& setup, bool withLog = true) {
+ReaderConverted Convert(const std::string& bytes, const std::function<void()>& setup, bool withLog = true) {
   const long start =
       bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
   WpMac3Reader reader;
@@ -265,7 +265,7 @@ WpConverted Convert(const std::string& bytes, const std::function<void()>& setup
 
 TEST_P(WpMac3Test, ConvertsToLatex) {
   const Case& c = GetParam();
-  WpConverted out = Convert(c.document, c.setup);
+  ReaderConverted out = Convert(c.document, c.setup);
   EXPECT_TRUE(ContainsInOrder(out.latex, c.inLatex));
   for (const std::string& fragment : c.notInLatex)
     EXPECT_EQ(out.latex.find(fragment), std::string::npos) << fragment << "\nin:\n" << out.latex;
@@ -280,8 +280,8 @@ TEST_P(WpMac3Test, ConvertsToLatex) {
 // Without a log the runs of plain letters skip the object frame: the text must come out the same.
 TEST_P(WpMac3Test, WithoutALogTheSameLatex) {
   const Case& c = GetParam();
-  WpConverted logged = Convert(c.document, c.setup);
-  WpConverted unlogged = Convert(c.document, c.setup, false);
+  ReaderConverted logged = Convert(c.document, c.setup);
+  ReaderConverted unlogged = Convert(c.document, c.setup, false);
   EXPECT_EQ(unlogged.latex, logged.latex);
 }
 
@@ -297,7 +297,7 @@ TEST_P(WpMac3Test, KeepsTheWordsOfAnIndependentReader) {
       RunProgram("/bin/sh", {"-c", "command -v wpd2text >/dev/null || exit 77; wpd2text doc.wp"}, dir.Path());
   if (reference.status == 77) GTEST_SKIP() << "no wpd2text";
   ASSERT_EQ(reference.status, 0) << reference.err;
-  WpConverted out = Convert(c.document, c.setup);
+  ReaderConverted out = Convert(c.document, c.setup);
   EXPECT_EQ(WordCoverage(reference.out, out.latex), 100.0) << reference.out << "\nin:\n" << out.latex;
 }
 
@@ -320,7 +320,7 @@ TEST(MacRomanTableTest, KnownCharacters) {
 
 // An equation box counts among the equations even when it holds no text.
 TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
-  WpConverted out = Convert(Doc().Text("a").Group(0xDA, 4, BoxData(2, 0, "", "")).Text("b").Bytes(), nullptr);
+  ReaderConverted out = Convert(Doc().Text("a").Group(0xDA, 4, BoxData(2, 0, "", "")).Text("b").Bytes(), nullptr);
   EXPECT_EQ(ThisRun().FormulaNumber, 1);
   EXPECT_TRUE(ContainsInOrder(out.latex, {"ab"}));
 }
@@ -331,7 +331,7 @@ TEST(WpMac3PageTest, AWideTableFitsTheLine) {
   SKIP_WITHOUT_LATEX();
   const std::string document =
       Table(Doc(), TableData(0, 1, 1, 1, 0, 5, {150, 150, 150, 150, 150})).Text("after").Bytes();
-  const WpConverted out = Convert(document, nullptr);
+  const ReaderConverted out = Convert(document, nullptr);
   TypesetPage page = TypesetConverted(out.latex);
   ASSERT_EQ(page.error, "");
   // The page is read column by column: each word counts, not the order.

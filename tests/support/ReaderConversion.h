@@ -1,7 +1,6 @@
 #pragma once
-// Runs a WordPerfect document through pass 1 with the reader given and pass 2, as the program does
-// (the input standing where the document starts, as detection leaves it), and keeps every file the
-// run writes.
+// Runs a document through pass 1 with the reader given and pass 2, as the program does (the input
+// standing where the document starts, as detection leaves it), and keeps every file the run writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,14 +19,14 @@
 #include "core/Settings.h"
 #include "tests/support/TempFile.h"
 
-struct WpRunOptions {
+struct ReaderRunOptions {
   bool safeMode = true;
   bool withLog = true;
   long start = 0;                         // where the document area starts
   std::function<void()> setup = nullptr;  // settings to change after the reset
 };
 
-struct WpConverted {
+struct ReaderConverted {
   std::string text;   // pass 1's text file
   std::string table;  // pass 1's table file
   std::string latex;
@@ -37,7 +36,7 @@ struct WpConverted {
 
 // Where the pictures of the converted documents go: one folder for the whole test program, removed
 // at its end, so that no test leaves figures in the working directory.
-inline const ScratchDir& WpFigureDir() {
+inline const ScratchDir& ConvertedFigureDir() {
   static const ScratchDir figures;
   static const bool told = (SetLatexFigureDir(figures.Path()), true);
   (void)told;
@@ -53,7 +52,7 @@ inline TypesetPage TypesetConverted(const std::string& latex, bool withPlaces = 
 }
 
 // afterFirstPass runs between the passes, while the reader still holds what pass 1 left.
-inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const WpRunOptions& options = {},
+inline ReaderConverted ConvertWithReader(DocumentReader& reader, const std::string& bytes, const ReaderRunOptions& options = {},
                                      const std::function<void()>& afterFirstPass = nullptr) {
   // The program loads the character set tables at start-up.
   static const bool tablesLoaded = (InitCharsetTables(), true);
@@ -63,8 +62,8 @@ inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& 
   EditSettings().SafeMode = options.safeMode ? 1 : 0;
   // Each conversion is a document of its own: pictures that an earlier one left would give this
   // one's other names, as they would beside another document.
-  for (const std::string& name : WpFigureDir().Names()) std::filesystem::remove(WpFigureDir() / name);
-  EditSettings().OutputDir = (WpFigureDir() / "").c_str();
+  for (const std::string& name : ConvertedFigureDir().Names()) std::filesystem::remove(ConvertedFigureDir() / name);
+  EditSettings().OutputDir = (ConvertedFigureDir() / "").c_str();
   AdoptSettings();
   if (options.setup) options.setup();
   SelectAttributeTable();
@@ -73,7 +72,7 @@ inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& 
   reader.BindFiles(input.get(), table.get(), text.get(), options.withLog ? log.get() : nullptr, messages.get());
   EXPECT_EQ(reader.ConvertFirstPass(), 1);
   if (afterFirstPass) afterFirstPass();
-  WpConverted result;
+  ReaderConverted result;
   result.text = text.Contents();
   result.table = table.Contents();
   std::rewind(text.get());
@@ -83,9 +82,4 @@ inline WpConverted ConvertWithReader(DocumentReader& reader, const std::string& 
   result.log = log.Contents();
   result.messages = messages.Contents();
   return result;
-}
-
-// The document offset of a file with the 16-byte header; 0 for a shorter one.
-inline long WpDocumentOffset(const std::string& bytes) {
-  return bytes.size() >= 8 ? static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 : 0;
 }
