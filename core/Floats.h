@@ -47,9 +47,9 @@ struct BoxDescriptor {
 // taken from a document (30000 pixels, "1e308") is never wider; the style package's \FitWidth then
 // fits it to the line.
 constexpr double LargestPageMm = 1189.0;
-// The narrowest: a box of a width of its own is at least this wide (in millimetres, or percent of
-// the line), never one of no width.
-constexpr double NarrowestBoxMm = 1.0;
+// The narrowest: a box of a width of its own is at least this wide (in millimetres: the hundredth of
+// a centimetre the box commands write), never one of no width.
+constexpr double NarrowestBoxMm = 0.1;
 // The most a box is scaled either way.
 constexpr double LargestBoxScale = 10.0;
 

@@ -178,7 +178,7 @@ TEST(FigureExtent, WidthsPastAnyPageAreClampedAndNonNumbersIgnored) {
       {"1e308", "doc.html", Html("<img src=\"tall.png\" width=\"1e308\">"), {}, {"\\includegraphics["}, {"inf", "nan"}},
       {"1e308 in the graphics style", "doc.html", Html("<img src=\"tall.png\" width=\"1e308\">"), {"-graphics"},
        {"\\FitPicture{"}, {"inf", "nan"}},
-      {"a tiny width", "doc.html", Html("<img src=\"tall.png\" width=\"0.0001\">"), {}, {"\\FitWidth{0.10cm}"}, {}},
+      {"a tiny width", "doc.html", Html("<img src=\"tall.png\" width=\"0.0001\">"), {}, {"\\FitWidth{0.01cm}"}, {}},
       {"a share of 1e308 percent", "doc.html", Html("<img src=\"tall.png\" width=\"1e308%\">"), {},
        {"[width=\\linewidth]"}, {"inf", "nan"}},
   };

@@ -122,7 +122,7 @@ TEST(MetafileFigureCodeTest, EveryStyleCompiles) {
     const char* code;  // null: no figure at all
   } styles[] = {
       {"-graphicx", "\\includegraphics[width=\\linewidth]{\\FigDir/pic.eps}"},
-      {"-epsfig", "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth}"},
+      {"-epsfig", "\\epsfig{file=\\FigDir/pic.eps,width=\\linewidth,height=\\PictureHeight,keepaspectratio}"},
       {"-graphics", "\\includegraphics{\\FigDir/pic.eps}"},
       {"-input-PS", "\\InputPS{\\FigDir/pic.eps}"},
       {"-no-inputPS", nullptr},

@@ -345,7 +345,7 @@ TEST(FigureCode, StyleSizeRotationAndScale) {
       {ImageStyleGraphicx, 0, BoxWidthPercent, std::nanf(""), 0, 1e30f, -HUGE_VALF,
        " \\begin{center} \\scalebox{10.00}[1.00]{\\includegraphics[width=\\linewidth]{\\FigDir/p.eps}} \\end{center}\n"},
       {ImageStyleEpsfig, 0, 0, 1e-6f, 0, 1, 1,
-       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\FitWidth{0.10cm},height=\\PictureHeight,keepaspectratio} \\end{center}\n"},
+       " \\begin{center}\\epsfig{file=\\FigDir/p.eps,width=\\FitWidth{0.01cm},height=\\PictureHeight,keepaspectratio} \\end{center}\n"},
       {ImageStylePostScript, 0, 0, -1, 90, 1, 1,
        "\\begin{forcewidth}{\\FitWidth{10.00cm}}\n \\begin{center} \\rotate[l]{\\InputPS{\\FigDir/p.eps}} "
        "\\end{center}\n\\end{forcewidth}\n"},
