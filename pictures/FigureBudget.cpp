@@ -68,7 +68,7 @@ void ReportDamagedRasters(DocumentReader& reader, const ImageObj& chain, const c
     if (const std::optional<RasterDamage> damage = FindRasterDamage(*image)) ReportDamagedRaster(reader, shown, *damage);
 }
 
-std::string PictureKey(ByteView bytes, const char* type) {
+std::string PictureKey(ByteView bytes) {
   // Two hashes of different make: bytes that collide in one rarely collide in the other as well.
   u64 fnv = 14695981039346656037ull, mixed = 0x9E3779B97F4A7C15ull;
   for (const u8 byte : bytes.Bytes()) {
@@ -77,9 +77,9 @@ std::string PictureKey(ByteView bytes, const char* type) {
     mixed ^= mixed >> 29;
   }
   char key[64];
-  std::snprintf(key, sizeof key, "%016llx%016llx:%llu:", static_cast<unsigned long long>(fnv),
+  std::snprintf(key, sizeof key, "%016llx%016llx:%llu", static_cast<unsigned long long>(fnv),
                 static_cast<unsigned long long>(mixed), static_cast<unsigned long long>(bytes.Size()));
-  return std::string(key) + (type != nullptr ? type : "");
+  return key;
 }
 
 DynString FigureOfPicture(const std::string& key) {

@@ -28,9 +28,9 @@ bool TakeFigureBudget(DocumentReader& reader, const ImageObj& chain, const char*
 void ReportDamagedRaster(DocumentReader& reader, const char* shown, const RasterDamage& damage);
 void ReportDamagedRasters(DocumentReader& reader, const ImageObj& chain, const char* shown);
 
-// What tells one picture's bytes from another's: two hashes of them, their size and the type they
-// are read as.
-std::string PictureKey(ByteView bytes, const char* type);
+// What tells one picture's bytes from another's, whoever carries them (a data URI, a file): two
+// hashes of them and their size.
+std::string PictureKey(ByteView bytes);
 // The figure that the run wrote for the key, without ".eps"; empty when there is none yet.
 DynString FigureOfPicture(const std::string& key);
 // Notes the figure written for the key.

@@ -479,7 +479,7 @@ std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
   if ((box.Embedded == BoxDataWpg5 || box.Embedded == BoxDataWpg6) && box.DataLength != 0) return std::string();
   for (const DynString& source : CandidatePaths(fileName)) {
     MappedInput file;
-    if (file.OpenRegular(source.Text())) return PictureKey(file.View(), nullptr);
+    if (file.OpenRegular(source.Text())) return PictureKey(file.View());
   }
   return std::string();
 }
@@ -514,7 +514,7 @@ void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescripto
 
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {
   // The same bytes again (one data URI used twice) are shown by the figure they gave the first time.
-  const std::string key = PictureKey(picture.bytes, picture.extension);
+  const std::string key = PictureKey(picture.bytes);
   if (PlaceRepeatedPicture(reader, key, box)) return true;
   if (Setting().ExtractImages > 0) {
     const DynString kept = KeepPictureFile(picture);
