@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ std::string MetafileOfBitmaps(int count, const std::string& dib) {
   records += Le(3, 4) + Le(0, 2);
   return Le(1, 2) + Le(9, 2) + Le(0x300, 2) + Le(static_cast<u32>((18 + records.size()) / 2), 4) + Le(0, 2) +
          Le(1, 4) + Le(0, 2) + records;
+}
+
+// One row of a Dr. Halo CUT picture: runs of zeros, bytes bytes of them, with its length and end.
+std::string CutRow(u32 bytes) {
+  std::string runs;
+  for (; bytes > 0; bytes -= std::min<u32>(bytes, 127))
+    runs += {static_cast<char>(0x80 | std::min<u32>(bytes, 127)), '\0'};
+  return Le(static_cast<u32>(runs.size() + 1), 2) + runs + '\0';
 }
 
 std::string Base64(const std::string& bytes) {
@@ -121,6 +130,8 @@ TEST(PictureBudget, ARasterWhoseDataEndsEarlyKeepsOnlyTheRowsItHolds) {
        std::string("\x00\x00\x0b", 3) + std::string(9, '\0') + Le(30000, 2) + Le(30000, 2) + '\x08' + '\0' +
            "\xff\x80",
        "holds 1 of the 30000 rows it claims"},
+      {"Dr. Halo CUT", "cut.cut", Le(32000, 2) + Le(60000, 2) + Le(0, 2) + CutRow(4000),
+       "holds 1 of the 60000 rows it claims"},
       {"run-length BMP", "cut.bmp", RleBmp(5900, 5900, ShortRows(3)), "holds 3 of the 5900 rows it claims"},
       {"run-length BMP without a row", "cut.bmp", RleBmp(5900, 5900, std::string("\x00\x01", 2)),
        "cut.eps holds a placeholder"},
