@@ -199,7 +199,9 @@ void ReadRawRows(ByteView& input, Layout& layout, u32 height, bool bottomUp, u64
 
 // Run-length coded indices of 8 or 4 bits: runs, literal runs, end of line, end of bitmap and
 // moves (delta). Everything stays inside the rows; the data's end, or the end of the bitmap, ends the
-// picture. The rows as stored up to the last one a pixel went to.
+// picture. The rows as stored up to the last one the codes reached, a pixel or the end of its line;
+// all of them when the codes end the bitmap themselves after a row, or fill its rows: the rest is
+// then the background the format means, not data that is missing.
 u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool bottomUp) {
   const u32 width = raster.GetSize();
   const u32 height = raster.RowCount();
@@ -228,10 +230,11 @@ u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool b
     }
     switch (value) {
       case 0:
+        written();
         x = 0;
         ++y;
         break;
-      case 1: return reached;
+      case 1: return reached > 0 ? height : 0;
       case 2: {
         if (!input.Has(2)) return reached;
         const u8 dx = input.U8();
@@ -257,7 +260,7 @@ u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool b
       }
     }
   }
-  return reached;
+  return y >= height && reached > 0 ? height : reached;
 }
 
 }  // namespace
@@ -293,8 +296,8 @@ void ReadDibPixels(ImageObj& image, ByteView& input, const DibHeader& h, u64 bit
   if (layout.raster == nullptr) return;
   APalette* kept = layout.form == RowForm::Stored || runLength ? paletteHolder.release() : nullptr;
   if (runLength) {
-    // Rows the codes never reached are not made up: a few bytes claiming a large bitmap give the rows
-    // they hold, and none give no picture.
+    // Rows the codes never reached before the data ran out are not made up: a few bytes claiming a
+    // large bitmap give the rows they hold, and none give no picture.
     const u32 held = DecodeRunLength(input, *layout.raster, layout.form == RowForm::Rle4, bottomUp);
     AttachRowsHeld(image, layout.raster.release(), kept, bottomUp ? height - held : 0, held, height);
     return;
