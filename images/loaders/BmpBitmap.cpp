@@ -200,8 +200,9 @@ void ReadRawRows(ByteView& input, Layout& layout, u32 height, bool bottomUp, u64
 // Run-length coded indices of 8 or 4 bits: runs, literal runs, end of line, end of bitmap and
 // moves (delta). Everything stays inside the rows; the data's end, or the end of the bitmap, ends the
 // picture. The rows as stored up to the last one the codes reached, a pixel or the end of its line;
-// all of them when the codes end the bitmap themselves after a row, or fill its rows: the rest is
-// then the background the format means, not data that is missing.
+// all of them when the codes fill its rows, or end the bitmap themselves after at least half of
+// them: the rest is then the background the format means. A few codes that end a bitmap claiming
+// thousands of rows give the rows they reached, not a page of background.
 u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool bottomUp) {
   const u32 width = raster.GetSize();
   const u32 height = raster.RowCount();
@@ -234,7 +235,7 @@ u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool b
         x = 0;
         ++y;
         break;
-      case 1: return reached > 0 ? height : 0;
+      case 1: return reached > 0 && reached >= height - reached ? height : reached;
       case 2: {
         if (!input.Has(2)) return reached;
         const u8 dx = input.U8();

@@ -155,6 +155,9 @@ std::vector<Case> Cases() {
     // Cut before its end: the rows decoded stay, the rows never reached are not made up.
     p.data = S({2, 1, 0, 0, 0, 2, 1, 0, 1});
     cases.push_back({"RLE8 cut", p, 8, true, {{0xFF0000, 0xFF0000, 0, 0}}});
+    // Its own end of bitmap after one row of three: a few codes give no rows of background.
+    p.data = S({2, 1, 0, 1});
+    cases.push_back({"RLE8 ended after a row of three, cut", p, 8, true, {{0xFF0000, 0xFF0000, 0, 0}}});
     p.bits = 4;
     p.compression = 2;
     p.data = S({3, 0x12, 0, 0, 0, 5, 0x32, 0x10, 0x30, 0, 0, 1});
