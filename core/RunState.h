@@ -113,6 +113,10 @@ struct RunState {
   // one, and for each base name the number of the last name handed out for it ("x_3" is 3).
   std::unordered_set<std::string> PictureFiles;
   std::unordered_map<std::string, int> PictureNameNumbers;
+  // The pixels of the figures written so far, against the document's budget, and the figure written
+  // for each picture's bytes (by their key), which a use of the same bytes again is placed from.
+  u64 FigurePixels = 0;
+  std::unordered_map<std::string, std::string> FiguresOfPictures;
   // The header line that names the document the run's figures belong to (empty when none can be
   // named); worked out for the first figure.
   std::optional<std::string> FigureOwner;

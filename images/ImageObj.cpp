@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "images/rasters/RasterGeometry.h"
@@ -277,37 +278,93 @@ std::optional<RasterReduction> FindRasterReduction(const ImageObj& image) {
   return RasterReduction{fields[0], fields[1], fields[2]};
 }
 
-namespace {
-
-// The raster reduced to the cap, or null when it is not above it or cannot be reduced for memory.
-Raster2DBase* ReducedToCap(Raster2DBase* raster, std::optional<RasterReduction>& note) {
-  if (raster == nullptr) return nullptr;
-  const u32 step = FigureReductionStep(raster->GetSize(), raster->RowCount());
-  if (step == 1) return nullptr;
-  Raster2DBase* reduced = ReducedRaster(raster, step);
-  if (reduced != nullptr && !note) note = RasterReduction{raster->GetSize(), raster->RowCount(), step};
-  return reduced;
+void NoteRasterDamage(ImageObj& image, const RasterDamage& damage) {
+  const u32 fields[3] = {damage.Claimed, damage.First, damage.Held};
+  auto* note = new ImageProperty("Damaged", 0);
+  if (note->AppendData(fields, sizeof fields)) image.AddProperty(note);
+  else delete note;
 }
 
-// Bitmaps placed in a drawing (a metafile's, a WPG's) are figures' pixels as much as the image's own
-// raster, inside groups too.
-void ReducePlacedRasters(VectorList& list, std::optional<RasterReduction>& note) {
+std::optional<RasterDamage> FindRasterDamage(const ImageObj& image) {
+  u32 index = 0;
+  const ImageProperty* note = image.Properties.FindNext("Damaged", index);
+  if (note == nullptr || note->Size != 3 * sizeof(u32)) return std::nullopt;
+  u32 fields[3];
+  std::memcpy(fields, note->Data, sizeof fields);
+  return RasterDamage{fields[0], fields[1], fields[2]};
+}
+
+namespace {
+
+// The rasters of one image of a figure: its own and those placed in its drawing, inside groups too.
+void CollectPlacedRasters(VectorList& list, std::vector<VectorRaster*>& placed) {
   for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
-    if (auto* placed = dynamic_cast<VectorRaster*>(object)) {
-      if (Raster2DBase* reduced = ReducedToCap(placed->Raster, note)) placed->AttachRaster(reduced);
+    if (auto* raster = dynamic_cast<VectorRaster*>(object)) {
+      if (raster->Raster != nullptr) placed.push_back(raster);
     } else if (auto* group = dynamic_cast<VectorList*>(object)) {
-      ReducePlacedRasters(*group, note);
+      CollectPlacedRasters(*group, placed);
     }
   }
+}
+
+// The pixels of rasters of the sizes when every step-th row and column is kept.
+u64 PixelsAtStep(const std::vector<std::pair<u32, u32>>& sizes, u32 step) {
+  u64 pixels = 0;
+  for (const auto& [width, height] : sizes) pixels += u64{ReducedCount(width, step)} * ReducedCount(height, step);
+  return pixels;
+}
+
+// The smallest step that brings the rasters together under the figure cap: 1 when they are not
+// above it. Fewer pixels kept as the step grows, so the step is searched by halves.
+u32 FigureStep(const std::vector<std::pair<u32, u32>>& sizes) {
+  if (sizes.size() == 1) return FigureReductionStep(sizes[0].first, sizes[0].second);
+  if (PixelsAtStep(sizes, 1) <= MaxFigurePixels) return 1;
+  u32 largest = 2;
+  for (const auto& [width, height] : sizes) largest = std::max({largest, width, height});
+  // Past the largest side every raster is a single pixel: no step does better.
+  u32 low = 2, high = largest;
+  if (PixelsAtStep(sizes, high) > MaxFigurePixels) return high;
+  while (low < high) {
+    const u32 middle = low + (high - low) / 2;
+    if (PixelsAtStep(sizes, middle) <= MaxFigurePixels)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
 }
 
 }  // namespace
 
 void ReduceLargeRasters(ImageObj& chain) {
+  // The cap holds for the figure, not for each raster: a drawing of many large bitmaps is reduced as
+  // a whole, every raster by one step.
+  std::vector<std::vector<VectorRaster*>> placed;
+  std::vector<std::pair<u32, u32>> sizes;
   for (ImageObj* image = &chain; image != nullptr; image = image->Next) {
+    placed.emplace_back();
+    if (image->VecImage != nullptr) CollectPlacedRasters(*image->VecImage, placed.back());
+    if (image->Raster != nullptr) sizes.emplace_back(image->Raster->GetSize(), image->Raster->RowCount());
+    for (const VectorRaster* raster : placed.back())
+      sizes.emplace_back(raster->Raster->GetSize(), raster->Raster->RowCount());
+  }
+  if (sizes.empty()) return;
+  const u32 step = FigureStep(sizes);
+  if (step == 1) return;
+  std::size_t index = 0;
+  for (ImageObj* image = &chain; image != nullptr; image = image->Next, ++index) {
     std::optional<RasterReduction> note;
-    if (Raster2DBase* reduced = ReducedToCap(image->Raster, note)) image->AttachRaster(reduced);
-    if (image->VecImage != nullptr) ReducePlacedRasters(*image->VecImage, note);
+    auto reduce = [&](Raster2DBase* raster) -> Raster2DBase* {
+      // A raster of one row and column stays as it is.
+      if (raster->GetSize() <= 1 && raster->RowCount() <= 1) return nullptr;
+      Raster2DBase* reduced = ReducedRaster(raster, step);
+      if (reduced != nullptr && !note) note = RasterReduction{raster->GetSize(), raster->RowCount(), step};
+      return reduced;
+    };
+    if (image->Raster != nullptr)
+      if (Raster2DBase* reduced = reduce(image->Raster)) image->AttachRaster(reduced);
+    for (VectorRaster* raster : placed[index])
+      if (Raster2DBase* reduced = reduce(raster->Raster)) raster->AttachRaster(reduced);
     if (note) NoteRasterReduction(*image, *note);
   }
 }

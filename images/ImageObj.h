@@ -78,6 +78,18 @@ struct RasterReduction {
 void NoteRasterReduction(ImageObj& image, const RasterReduction& reduction);
 // The note of the image, or nothing when its raster is as it came.
 std::optional<RasterReduction> FindRasterReduction(const ImageObj& image);
+// A raster whose data ended before the rows its header claims: it keeps the rows the data held, the
+// rows from First of the Claimed ones (in the order they are shown), and nothing is made up for the rest.
+struct RasterDamage {
+  u32 Claimed = 0;
+  u32 First = 0;
+  u32 Held = 0;
+};
+// Notes the damage on the image (the property "Damaged"), for whoever writes it to report.
+void NoteRasterDamage(ImageObj& image, const RasterDamage& damage);
+// The note of the image, or nothing when its raster is whole.
+std::optional<RasterDamage> FindRasterDamage(const ImageObj& image);
+
 // Reduces every raster of the chain that is above the cap, with its note; a raster that cannot be
 // reduced for memory stays as it is.
 void ReduceLargeRasters(ImageObj& chain);

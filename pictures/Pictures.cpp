@@ -31,6 +31,7 @@
 #include "images/vector/VectorText.h"
 #include "pictures/EpsFiles.h"
 #include "pictures/ExternalImage.h"
+#include "pictures/FigureBudget.h"
 #include "pictures/FigureCode.h"
 #include "pictures/PictureBuilder.h"
 #include "pictures/ObjectCodeReader.h"
@@ -42,6 +43,7 @@
 #include "images/vector/CoordTransform.h"
 #include "images/vector/Geometry.h"
 #include "core/Messages.h"
+#include "utils/MappedInput.h"
 
 namespace {
 
@@ -148,6 +150,8 @@ void ReduceLargePicture(DocumentReader& reader, ImageObj& picture, const char* s
 
 bool WritePicture(DocumentReader& reader, ImageObj& picture, DynString& name, const DynString& base) {
   ReduceLargePicture(reader, picture, name.Text());
+  ReportDamagedRasters(reader, picture, name.Text());
+  if (!TakeFigureBudget(reader, picture, name.Text())) MakePlaceholderImage(name.Text(), picture);
   for (ImageObj* image = &picture; image != nullptr; image = image->Next) ReducePalette(image, 256);
   if (Setting().ShrinkImages >= 0) LimitImageSize(picture);
   const DynString target = WritableName(reader, name, base);
@@ -300,10 +304,13 @@ DynString PictureNameOf(const char* fileName) {
   return TakesGeneratedName(fileName) ? NextEmbeddedImageName(".wpg") : DynString(fileName);
 }
 
+// Places the figure of the name (a note in its place when none was written) as the box says.
+void PlaceFigure(DocumentReader& reader, BoxDescriptor& box, const DynString& name, bool written);
+
 // Places the picture of the name, given what the WPG data of the box in the input gave (picture,
-// blocks), with external asked when that is nothing.
-void PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, BoxDescriptor& box, ImageObj picture,
-                         EmbeddedDataBlocks& blocks, const PictureSource& external) {
+// blocks), with external asked when that is nothing. The figure written, or empty.
+DynString PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, BoxDescriptor& box,
+                              ImageObj picture, EmbeddedDataBlocks& blocks, const PictureSource& external) {
   const DynString base = EpsBaseName(reader, pictureName.Text());
   DynString name = ClaimPictureName(base, false);
   if (SafeStrCmp(name.Text(), base.Text()) != 0)
@@ -345,7 +352,11 @@ void PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, B
     Report(reader, _("\nWarning: No figure of picture %s could be written; the document shows a note in its place."),
            ShownName(pictureName.Text()).Text());
   if (!blocks.empty()) ConvertEmbeddedBlocks(reader, blocks, name, base);
+  PlaceFigure(reader, box, name, written);
+  return written ? name : DynString();
+}
 
+void PlaceFigure(DocumentReader& reader, BoxDescriptor& box, const DynString& name, bool written) {
   if (reader.LineState == LineStatus::AfterCentring) {
     PutText(reader, "%");
     NewLine(reader);
@@ -385,14 +396,14 @@ void PlaceDecodedPicture(DocumentReader& reader, const DynString& pictureName, B
 }
 
 // Places the picture of the file: the WPG data the box describes in the input, else what external
-// gives for the name.
-void PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
-                  const PictureSource& external) {
-  if (!ShowsPicture(box)) return;
+// gives for the name. The figure written, or empty.
+DynString PlacePicture(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
+                       const PictureSource& external) {
+  if (!ShowsPicture(box)) return DynString();
   const DynString pictureName = PictureNameOf(fileName);
   EmbeddedDataBlocks blocks;
   ImageObj picture = ReadWpgImage(reader, pictureName.Text(), box, &blocks, copies);
-  PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, external);
+  return PlaceDecodedPicture(reader, pictureName, box, std::move(picture), blocks, external);
 }
 
 // Tries a few names: a file of someone else may stand under one.
@@ -450,11 +461,38 @@ ImageObj ReadPictureBytes(DocumentReader& reader, const PictureBytes& picture, c
   return FindExternalImage(reader, pictureName);
 }
 
+// A picture used again in the run: the figure that its first use wrote shows it, placed as the box
+// says. True when it was placed so; false for a picture not met before, whose figure is to be made.
+bool PlaceRepeatedPicture(DocumentReader& reader, const std::string& key, BoxDescriptor& box) {
+  if (key.empty()) return false;
+  const DynString name = FigureOfPicture(key);
+  if (name.IsEmpty() || !ShowsPicture(box)) return false;
+  PlaceFigure(reader, box, name, true);
+  return true;
+}
+
+// The key of the file a document names, read where the search for it looks first; empty when the
+// box holds the picture's WordPerfect graphics in the input, when a PostScript file is copied as it
+// is, or when no file is there.
+std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
+  if (TakesGeneratedName(fileName) || IsPostScriptName(fileName)) return std::string();
+  if ((box.Embedded == BoxDataWpg5 || box.Embedded == BoxDataWpg6) && box.DataLength != 0) return std::string();
+  for (const DynString& source : CandidatePaths(fileName)) {
+    MappedInput file;
+    if (file.OpenRegular(source.Text())) return PictureKey(file.View());
+  }
+  return std::string();
+}
+
 }  // namespace
 
 void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
-  PlacePicture(reader, fileName, box, copies,
-               [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
+  const std::string key = NamedFileKey(fileName, box);
+  if (PlaceRepeatedPicture(reader, key, box)) return;
+  const DynString written = PlacePicture(reader, fileName, box, copies, [&reader](const DynString& pictureName) {
+    return FindExternalImage(reader, pictureName);
+  });
+  if (!key.empty() && !written.IsEmpty()) RememberFigure(key, written);
 }
 
 void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
@@ -475,10 +513,16 @@ void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescripto
 }
 
 bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {
+  // The same bytes again (one data URI used twice) are shown by the figure they gave the first time.
+  const std::string key = PictureKey(picture.bytes);
+  if (PlaceRepeatedPicture(reader, key, box)) return true;
   if (Setting().ExtractImages > 0) {
     const DynString kept = KeepPictureFile(picture);
     if (!kept.IsEmpty()) {
-      IncludeImage(reader, WholePath(kept, picture.pathAsMade).Text(), box);
+      const DynString written =
+          PlacePicture(reader, WholePath(kept, picture.pathAsMade).Text(), box, WpgCopy::AsAsked,
+                       [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
+      if (!written.IsEmpty()) RememberFigure(key, written);
       return true;
     }
   }
@@ -488,9 +532,10 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
     if (attempt == 0) first = file;
     if (NameExists(file.Text())) continue;
     const DynString pictureName = WholePath(file, picture.pathAsMade);
-    PlacePicture(reader, pictureName.Text(), box, WpgCopy::AsAsked, [&](const DynString& name) {
+    const DynString written = PlacePicture(reader, pictureName.Text(), box, WpgCopy::AsAsked, [&](const DynString& name) {
       return ReadPictureBytes(reader, picture, file, name);
     });
+    if (!written.IsEmpty()) RememberFigure(key, written);
     return true;
   }
   Report(reader, _("\nError: Cannot save file: \"%s\"!"), ShownName(first.Text()).Text());

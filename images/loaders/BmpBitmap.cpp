@@ -1,11 +1,13 @@
 #include "images/loaders/BmpBitmap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 
 #include "images/PixelFormats.h"
 #include "images/loaders/JpegLoader.h"
+#include "images/loaders/PictureFile.h"
 #include "images/rasters/RasterSize.h"
 
 MaskShift::MaskShift(u32 mask) : Mask(mask) {
@@ -196,11 +198,17 @@ void ReadRawRows(ByteView& input, Layout& layout, u32 height, bool bottomUp, u64
 }
 
 // Run-length coded indices of 8 or 4 bits: runs, literal runs, end of line, end of bitmap and
-// moves (delta). Everything stays inside the rows; the data's end ends the picture.
-void DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool bottomUp) {
+// moves (delta). Everything stays inside the rows; the data's end, or the end of the bitmap, ends the
+// picture. The rows as stored up to the last one the codes reached, a pixel or the end of its line;
+// all of them when the codes fill its rows, or end the bitmap themselves after at least half of
+// them: the rest is then the background the format means. A few codes that end a bitmap claiming
+// thousands of rows give the rows they reached, not a page of background.
+u32 DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool bottomUp) {
   const u32 width = raster.GetSize();
   const u32 height = raster.RowCount();
   u64 x = 0, y = 0;
+  u32 reached = 0;
+  auto written = [&] { reached = std::max(reached, static_cast<u32>(y) + 1); };
   auto put = [&](u8* row, u64 at, u8 value) {
     if (!fourBits)
       row[at] = value;
@@ -217,17 +225,19 @@ void DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool 
         std::memset(row + x, value, end - x);
       else
         for (u64 i = x; i < end; ++i) put(row, i, (i - x) % 2 == 0 ? value >> 4 : value & 0x0F);
+      if (x < end) written();
       x += count;
       continue;
     }
     switch (value) {
       case 0:
+        written();
         x = 0;
         ++y;
         break;
-      case 1: return;
+      case 1: return reached > 0 && reached >= height - reached ? height : reached;
       case 2: {
-        if (!input.Has(2)) return;
+        if (!input.Has(2)) return reached;
         const u8 dx = input.U8();
         const u8 dy = input.U8();
         x += dx;
@@ -242,14 +252,16 @@ void DecodeRunLength(ByteView& input, Raster2DBase& raster, bool fourBits, bool 
         const std::span<const u8> data = literal.Bytes();
         for (u64 i = 0; i < value && x < width; ++i, ++x) {
           const u64 at = fourBits ? i / 2 : i;
-          if (at >= data.size()) return;
+          if (at >= data.size()) return reached;
           put(row, x, fourBits ? (i % 2 == 0 ? data[at] >> 4 : data[at] & 0x0F) : data[at]);
+          written();
         }
-        if (literal.Size() < bytes) return;
+        if (literal.Size() < bytes) return reached;
         break;
       }
     }
   }
+  return y >= height && reached > 0 ? height : reached;
 }
 
 }  // namespace
@@ -283,12 +295,19 @@ void ReadDibPixels(ImageObj& image, ByteView& input, const DibHeader& h, u64 bit
   if (height == 0) return;
   Layout layout = Choose(h, width, height, masks);
   if (layout.raster == nullptr) return;
-  if (runLength)
-    DecodeRunLength(input, *layout.raster, layout.form == RowForm::Rle4, bottomUp);
-  else
-    ReadRawRows(input, layout, height, bottomUp, rowBytes, h.bits / 8u, masks);
+  APalette* kept = layout.form == RowForm::Stored || runLength ? paletteHolder.release() : nullptr;
+  if (runLength) {
+    // Rows the codes never reached before the data ran out are not made up: a few bytes claiming a
+    // large bitmap give the rows they hold, and none give no picture.
+    const u32 held = DecodeRunLength(input, *layout.raster, layout.form == RowForm::Rle4, bottomUp);
+    AttachRowsHeld(image, layout.raster.release(), kept, bottomUp ? height - held : 0, held, height);
+    return;
+  }
+  ReadRawRows(input, layout, height, bottomUp, rowBytes, h.bits / 8u, masks);
   image.AttachRaster(layout.raster.release());
-  image.AttachPalette(layout.form == RowForm::Stored || runLength ? paletteHolder.release() : nullptr);
+  image.AttachPalette(kept);
+  if (height < fullHeight)
+    NoteRasterDamage(image, {static_cast<u32>(fullHeight), bottomUp ? static_cast<u32>(fullHeight) - height : 0, height});
 }
 
 void ReadBmpBitmap(ImageObj& image, ByteView& input, u64 bitsOffset) {

@@ -3,8 +3,9 @@
 // records: an information header (12 to 124 bytes), colour masks, a palette and the pixel rows,
 // uncompressed, run-length coded (RLE8, RLE4), in bit fields or JPEG. Rows are kept as stored where
 // the library's rows have the same layout (indexed and gray depths, 5-6-5), else turned into RGB or
-// RGBA of 8 or 16 bits a channel. Raw rows are bounded by the data that is there: a cut bitmap
-// gives the rows it holds; run-length data ends at the data's end with what was decoded.
+// RGBA of 8 or 16 bits a channel. Rows are bounded by the data that is there: a cut bitmap gives
+// the rows it holds, run-length data the rows up to the last one its codes reached, with the note
+// of the damage (RasterDamage); no row at all gives no raster.
 #include "images/ImageObj.h"
 #include "utils/ByteView.h"
 

@@ -85,6 +85,8 @@ ImageObj LoadCutImage(const char* fileName) {
   if (raster == nullptr) return image;
   const u64 stored = std::min<u64>(rowBytes, raster->ByteCount());
   bool more = true;
+  // The rows the data reached, the last perhaps in part: the rest are not made up.
+  u32 held = 0;
   for (u32 y = 0; y < height && more; ++y) {
     file.LE16();
     u8* out = raster->GetRowData(y);
@@ -110,8 +112,8 @@ ImageObj LoadCutImage(const char* fileName) {
         }
       }
     }
+    if (more || x > 0) held = y + 1;
   }
-  image.AttachRaster(raster);
-  image.AttachPalette(ReadSidePalette(fileName, depth));
+  AttachRowsHeld(image, raster, ReadSidePalette(fileName, depth), 0, held, height);
   return image;
 }

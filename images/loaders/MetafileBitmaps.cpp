@@ -30,6 +30,11 @@ void ReadBitmap(ImageObj& image, ByteView& input, u64 position, u64 parameterByt
   image.y = placement.y;
   image.Width = placement.width;
   image.Height = placement.height;
+  // A bitmap whose data ended early shows the rows it holds where the whole one would have.
+  if (const std::optional<RasterDamage> damage = FindRasterDamage(image); damage && damage->Claimed != 0) {
+    image.y += placement.height * static_cast<float>(damage->First) / static_cast<float>(damage->Claimed);
+    image.Height = placement.height * static_cast<float>(damage->Held) / static_cast<float>(damage->Claimed);
+  }
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ class PcxBytes {
       std::copy_n(file_.Bytes().data() + file_.Position(), have, line);
       std::fill(line + have, line + length, 0);
       file_.Skip(have);
+      reached_ = static_cast<u32>(have);
       return have == length;
     }
     u32 at = 0;
     while (at < length) {
+      reached_ = at;
       if (left_ == 0) {
         // The part of the line that the file does not reach stays 0.
         if (file_.AtEnd()) return Ended(line + at, line + length);
@@ -41,8 +43,11 @@ class PcxBytes {
       at += n;
       left_ -= n;
     }
+    reached_ = length;
     return true;
   }
+  // The bytes of the line read last that the file reached.
+  u32 Reached() const { return reached_; }
 
  private:
   static bool Ended(u8* from, u8* to) {
@@ -54,6 +59,7 @@ class PcxBytes {
   bool runLength_;
   u32 left_ = 0;
   u8 value_ = 0;
+  u32 reached_ = 0;
 };
 
 // The 256-colour palette: the byte 12 after the image data, or 769 bytes before the end of the
@@ -112,10 +118,13 @@ ImageObj LoadPcxImage(const char* fileName) {
   std::vector<u8> row(raster->ByteCount());
   PcxBytes bytes(file, encoding == 1);
   bool more = true;
+  // The rows the data reached, the last perhaps in part.
+  u32 held = 0;
   for (u32 y = 0; y < height && more; ++y) {
     u8* out = raster->GetRowData(y);
     for (u32 p = 0; p < planes && more; ++p) {
       more = bytes.Line(line.data(), lineBytes);
+      if (more || p > 0 || bytes.Reached() > 0) held = y + 1;
       if (lineBytes < planeRow) std::fill(line.begin() + lineBytes, line.end(), 0);
       if (planes == 1) {
         std::copy_n(line.data(), raster->ByteCount(), out);
@@ -152,7 +161,6 @@ ImageObj LoadPcxImage(const char* fileName) {
     delete palette;
     palette = nullptr;
   }
-  image.AttachRaster(raster);
-  image.AttachPalette(palette);
+  AttachRowsHeld(image, raster, palette, 0, held, height);
   return image;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "images/rasters/RasterGeometry.h"
+
 bool OpenPictureFile(const char* fileName, MappedInput& input) { return input.OpenRegular(fileName); }
 
 ImageObj& ImageChain::Next() {
@@ -36,6 +38,48 @@ void ImageChain::Append(ImageObj&& image) {
   }
   while (at->Next != nullptr) at = at->Next;
   last_ = at;
+}
+
+namespace {
+
+// The raster cut to the rows held (itself when it holds just those); null when none were held or the
+// copy cannot be made. The raster is deleted when it is not the answer.
+Raster2DBase* RowsHeld(Raster2DBase* raster, u32 first, u32 held) {
+  if (raster == nullptr || held == 0 || (first == 0 && held == raster->RowCount())) {
+    if (held == 0) delete raster;
+    return held == 0 ? nullptr : raster;
+  }
+  Raster2DBase* kept = RowsOfRaster(raster, first, held);
+  delete raster;
+  return kept;
+}
+
+}  // namespace
+
+bool AttachRowsHeld(ImageObj& image, Raster2DBase* raster, APalette* palette, u32 first, u32 held, u32 claimed) {
+  // The note stays on an image left without a raster too: its reader can tell damage from a bitmap
+  // it does not know.
+  if (held < claimed) NoteRasterDamage(image, {claimed, first, held});
+  raster = RowsHeld(raster, first, held);
+  if (raster == nullptr) {
+    delete palette;
+    return false;
+  }
+  image.AttachRaster(raster);
+  image.AttachPalette(palette);
+  return true;
+}
+
+bool AppendRowsHeld(ImageChain& images, Raster2DBase* raster, APalette* palette, u32 first, u32 held,
+                    u32 claimed) {
+  raster = RowsHeld(raster, first, held);
+  if (raster == nullptr) {
+    delete palette;
+    return false;
+  }
+  images.Append(raster, palette);
+  if (held < claimed) NoteRasterDamage(images.Last(), {claimed, first, held});
+  return true;
 }
 
 void PackSamples(u8* row, const u8* samples, u32 n, int planes) {

@@ -27,6 +27,14 @@ class ImageChain {
   ImageObj* last_ = nullptr;
 };
 
+// A raster whose data ended early keeps the rows it held, the rest never made up. These attach raster
+// and palette to the image (or append them to the chain) cut to the held rows from row first of the
+// raster, noting the damage on the image when that is fewer than the claimed rows of its header (the
+// held rows then start at first of them, in the order they are shown); when none were held both
+// are deleted, nothing is attached (the image keeps the note), and the answer is false.
+bool AttachRowsHeld(ImageObj& image, Raster2DBase* raster, APalette* palette, u32 first, u32 held, u32 claimed);
+bool AppendRowsHeld(ImageChain& images, Raster2DBase* raster, APalette* palette, u32 first, u32 held, u32 claimed);
+
 // Fills a raster's rows byte by byte with data that run on from row to row (run-length codes that
 // ignore row ends), each byte stored inverted: 0 is white in the files that use it.
 class InvertedRowFiller {

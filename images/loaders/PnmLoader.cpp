@@ -1,5 +1,6 @@
 #include "images/loaders/PnmLoader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "images/loaders/PictureFile.h"
@@ -77,8 +78,9 @@ void PutSample(u8* row, u32 index, u32 value, int bits) {
 }
 
 // The numbers of a text image into the raster, sample by sample in row order (three samples a
-// pixel for colour). Ends at the end of the file or at a letter, which is taken.
-void ReadTextSamples(TextScanner& text, Raster2DBase& raster, const PnmHeader& header, int bits) {
+// pixel for colour). Ends at the end of the file or at a letter, which is taken. The rows that got
+// samples, the last perhaps in part.
+u32 ReadTextSamples(TextScanner& text, Raster2DBase& raster, const PnmHeader& header, int bits) {
   const u32 perRow = raster.GetSize() * (header.kind == 3 ? 3 : 1);
   const Scale scale(header.maximum, bits == 1 ? 1 : (1u << bits) - 1);
   for (u32 y = 0; y < raster.RowCount(); ++y) {
@@ -91,7 +93,7 @@ void ReadTextSamples(TextScanner& text, Raster2DBase& raster, const PnmHeader& h
         const int c = text.Peek();
         if (c != '0' && c != '1') {
           if (TextScanner::IsLetter(c)) text.Next();
-          return;
+          return i > 0 ? y + 1 : y;
         }
         text.Next();
         // 1 is black in the file, 0 black in the raster.
@@ -100,18 +102,25 @@ void ReadTextSamples(TextScanner& text, Raster2DBase& raster, const PnmHeader& h
       }
       if (!text.ReadUnsigned(value)) {
         if (TextScanner::IsLetter(text.Peek())) text.Next();
-        return;
+        return i > 0 ? y + 1 : y;
       }
       text.SkipFraction();
       PutSample(row, i, scale(value), bits);
     }
   }
+  return raster.RowCount();
+}
+
+// The bytes of one row of a binary image in the file.
+u64 BinaryRowBytes(const PnmHeader& header, int bits) {
+  if (header.kind == 4) return (u64{header.width} + 7) / 8;
+  return u64{header.width} * (header.kind == 6 ? 3 : 1) * (bits / 8);
 }
 
 // The rows of a binary image; a row cut short ends them, keeping the rows read.
 void ReadBinaryRows(ByteView& file, Raster2DBase& raster, const PnmHeader& header, int bits) {
   const u32 samples = raster.GetSize() * (header.kind == 6 ? 3 : 1);
-  const u64 fileRow = header.kind == 4 ? (u64{raster.GetSize()} + 7) / 8 : u64{samples} * (bits / 8);
+  const u64 fileRow = BinaryRowBytes(header, bits);
   const Scale scale(header.maximum, (1u << bits) - 1);
   for (u32 y = 0; y < raster.RowCount(); ++y) {
     if (!file.Has(fileRow)) return;
@@ -149,19 +158,29 @@ ImageObj LoadPnmImage(const char* fileName) {
   PnmHeader header;
   while (ReadHeader(text, header)) {
     const int bits = SampleBits(header);
-    Raster2DBase* raster = header.kind == 3 || header.kind == 6 ? MakeRgbRaster2D(header.width, header.height, bits)
-                                                                : MakeRaster2D(header.width, header.height, bits);
+    // Only the rows the data can reach are made: a binary row takes its bytes, a text sample at
+    // least a character.
+    const u64 left = file.Size() - text.Position();
+    const u64 perRow =
+        header.kind <= 3 ? u64{header.width} * (header.kind == 3 ? 3 : 1) : std::max<u64>(BinaryRowBytes(header, bits), 1);
+    const u32 reach = static_cast<u32>(std::min<u64>(header.height, (left + perRow - 1) / perRow));
+    if (reach == 0) break;
+    Raster2DBase* raster = header.kind == 3 || header.kind == 6 ? MakeRgbRaster2D(header.width, reach, bits)
+                                                                : MakeRaster2D(header.width, reach, bits);
     if (raster == nullptr) break;
+    u32 held = reach;
     if (header.kind <= 3) {
-      ReadTextSamples(text, *raster, header, bits);
+      held = ReadTextSamples(text, *raster, header, bits);
     } else {
       // One white-space character separates the header from the data.
       text.Next();
       file.Seek(text.Position());
+      const u64 start = file.Position();
       ReadBinaryRows(file, *raster, header, bits);
+      held = static_cast<u32>((file.Position() - start) / std::max<u64>(BinaryRowBytes(header, bits), 1));
       text.Seek(file.Position());
     }
-    images.Append(raster, nullptr);
+    if (!AppendRowsHeld(images, raster, nullptr, 0, held, header.height)) break;
   }
   return chain;
 }

@@ -1,6 +1,9 @@
 #include "images/loaders/TgaLoader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "images/loaders/PictureFile.h"
@@ -183,7 +186,9 @@ class RunLengthRows {
     // Pixels that the file does not reach stay 0.
     std::memset(row, 0, u64{width} * pixelBytes_);
     u32 x = 0;
+    reached_ = 0;
     while (x < width) {
+      reached_ = x;
       if (left_ == 0) {
         const u8 head = file_.U8();
         if (file_.Failed()) return false;
@@ -202,6 +207,7 @@ class RunLengthRows {
         std::memcpy(out, BytesAt(file_), have);
         file_.Skip(have);
         if (have < want) {
+          reached_ = x + static_cast<u32>(have / pixelBytes_);
           file_.Skip(file_.Remaining() + 1);
           return false;
         }
@@ -209,8 +215,11 @@ class RunLengthRows {
       x += n;
       left_ -= n;
     }
+    reached_ = width;
     return true;
   }
+  // The pixels of the row filled last that the data reached.
+  u32 Reached() const { return reached_; }
 
  private:
   bool ReadPixel() {
@@ -226,6 +235,7 @@ class RunLengthRows {
   u32 left_ = 0;
   bool repeat_ = false;
   u8 pixel_[4] = {};
+  u32 reached_ = 0;
 };
 
 // The length of the image data part: a TGA 2.0 footer, with the extension and developer areas that
@@ -269,22 +279,33 @@ bool ReadImage(ByteView& file, ImageChain& images) {
   std::vector<u8> line(fileRow);
   RunLengthRows packets(file, pixelBytes);
   RowOrder order(h.height, (h.descriptor >> 6) == 3 ? 0 : h.descriptor >> 6);
-  u32 y = 0;
+  // The rows the data reached, as a span of the raster: interleaved files fill it out of order.
+  u32 y = 0, lowest = h.height, highest = 0;
   while (order.Current(y)) {
     if (h.imageType >= 9) {
       const bool whole = packets.Fill(line.data(), h.width);
+      // A row the data does not reach at all is not shown.
+      if (!whole && packets.Reached() == 0) break;
       ConvertRow(form, line.data(), raster->GetRowData(y), h.width, raster->ByteCount());
+      lowest = std::min(lowest, y);
+      highest = std::max(highest, y);
       if (!whole) break;
     } else {
       if (!file.Has(fileRow)) break;
       ConvertRow(form, file.Bytes().data() + file.Position(), raster->GetRowData(y), h.width, fileRow);
       file.Skip(fileRow);
+      lowest = std::min(lowest, y);
+      highest = std::max(highest, y);
     }
     order.Advance();
   }
   if (h.descriptor & 0x10) MirrorRows(raster);
-  if (h.descriptor & 0x20) FlipRowsVertical(raster);
-  images.Append(raster, palette);
+  if (h.descriptor & 0x20) {
+    FlipRowsVertical(raster);
+    if (lowest <= highest) std::tie(lowest, highest) = std::pair(h.height - 1 - highest, h.height - 1 - lowest);
+  }
+  const u32 held = lowest <= highest ? highest - lowest + 1 : 0;
+  if (!AppendRowsHeld(images, raster, palette, lowest <= highest ? lowest : 0, held, h.height)) return false;
   return !file.Failed();
 }
 

@@ -1,5 +1,6 @@
 #include "images/rasters/RasterGeometry.h"
 
+#include <cstring>
 #include <utility>
 
 #include "images/rasters/RasterConvert.h"
@@ -85,6 +86,17 @@ Raster2DBase* RotateRaster90(Raster2DBase* source) {
     Raster1DAbstract* row = source->GetRowRaster(y);
     for (u32 x = width; x-- > 0;) CopySample(*row, x, *result, y, x);
   }
+  return result;
+}
+
+Raster2DBase* RowsOfRaster(Raster2DBase* source, u32 first, u32 count) {
+  if (source == nullptr || count == 0 || source->RowTable() == nullptr || u64{first} + count > source->RowCount())
+    return nullptr;
+  Raster2DBase* result = MakeRasterLike(*source, source->GetSize(), count);
+  if (result == nullptr) return nullptr;
+  // Both are of one kind and width, so their rows have one layout.
+  const u64 bytes = result->ByteCount();
+  for (u32 y = 0; y < count; ++y) std::memcpy(result->GetRowData(y), source->GetRowData(first + y), bytes);
   return result;
 }
 

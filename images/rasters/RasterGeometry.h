@@ -16,6 +16,9 @@ Raster2DBase* RotateRaster90(Raster2DBase* raster);
 // (width + step - 1) / step by (height + step - 1) / step. Null as for RotateRaster90, or when the
 // step is 0.
 Raster2DBase* ReducedRaster(Raster2DBase* raster, u32 step);
+// A new raster of the same kind holding count rows of the source from row first (both within it).
+// Null as for RotateRaster90, or when count is 0.
+Raster2DBase* RowsOfRaster(Raster2DBase* source, u32 first, u32 count);
 // A raster of the kind of the source (its depth and channels) and of the size; null for 2 or more
 // than 4 channels, or when it cannot be made.
 Raster2DBase* MakeRasterLike(const Raster2DBase& source, u32 width, u32 height);

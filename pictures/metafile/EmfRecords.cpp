@@ -16,6 +16,7 @@
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/EmfReader.h"
 
@@ -602,13 +603,22 @@ void EmfReader::AddRaster(VectorList& objects, ByteView& record, i32 x, i32 y, i
   bitmap.Seek(0);
   ImageObj image;
   ReadBmpBitmap(image, bitmap, bitsSize > 0 ? bitsOffset - headerOffset : 0);
+  const std::optional<RasterDamage> damage = FindRasterDamage(image);
+  if (damage) ReportDamagedRaster(*this, RecordType == 81 ? "STRETCHDIBITS" : RecordType == 76 ? "BITBLT" : "STRETCHBLT",
+                                  *damage);
   if (image.Raster == nullptr) return;
   const float f = MapModeScale(State.MapMode);
+  // The destination's y is its top edge in the metafile's downward axis; a bitmap whose data ended
+  // early shows the rows it holds where the whole one would have.
+  double top = y, bottom = static_cast<double>(y) + height;
+  if (damage && damage->Claimed != 0) {
+    top = y + static_cast<double>(height) * damage->First / damage->Claimed;
+    bottom = top + static_cast<double>(height) * damage->Held / damage->Claimed;
+  }
   auto* raster = new (std::nothrow) VectorRaster(0, 0, 0, 0, 0);
   if (raster == nullptr) return;
-  // The destination's y is its top edge in the metafile's downward axis; after the final flip the
-  // raster's top edge must be there.
-  raster->InitRect(static_cast<float>(y + height) * f, static_cast<float>(y) * f, static_cast<float>(x + width) * f,
+  // After the final flip the raster's top edge must be at the top.
+  raster->InitRect(static_cast<float>(bottom) * f, static_cast<float>(top) * f, static_cast<float>(x + width) * f,
                    static_cast<float>(x) * f);
   raster->AttachRaster(image.Raster);
   raster->AttachPalette(image.Palette != nullptr ? image.Palette : State.Ps.Palette);

@@ -66,7 +66,8 @@ class WmfReader : public MetafileReaderBase {
   FloatPoint* ReadPoints(u32 n);
   // Appends the text of one string to containers starting at (x, y) and returns the longest line.
   int AddTextLines(VectorList& objects, ByteView string, float x, float y, TextContainer*& last);
-  void PlaceBitmap(void (*reader)(ImageObj&, ByteView&, u64), bool fromBottom);
+  // Places the bitmap of a record (named in a report of damage) as an image of the picture.
+  void PlaceBitmap(void (*reader)(ImageObj&, ByteView&, u64), bool fromBottom, const char* name);
   void ArcShape(VectorList& objects, int kind);
 
  public:

@@ -17,6 +17,7 @@
 #include "images/vector/PolyLines.h"
 #include "images/vector/Shapes.h"
 #include "images/vector/VectorText.h"
+#include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/WmfReader.h"
 
@@ -739,10 +740,11 @@ void WmfReader::Escape(VectorList&) {
   SetDescription("!Escape %s", WmfEscapeName(function));
 }
 
-void WmfReader::PlaceBitmap(void (*read)(ImageObj&, ByteView&, u64), bool fromBottom) {
+void WmfReader::PlaceBitmap(void (*read)(ImageObj&, ByteView&, u64), bool fromBottom, const char* name) {
   ByteView record = Input.Sub(ParamPosition, 2 * u64{RecordWords - 3});
   ImageObj bitmap;
   read(bitmap, record, 0);
+  if (const std::optional<RasterDamage> damage = FindRasterDamage(bitmap)) ReportDamagedRaster(*this, name, *damage);
   if (bitmap.Raster == nullptr || bitmap.Raster->GetSize() == 0 || bitmap.Raster->RowCount() == 0) return;
   // The destination's y is its top edge, as for the other bitmap records.
   if (fromBottom) bitmap.y += bitmap.Height;
@@ -773,7 +775,7 @@ void WmfReader::DibBitBlt(VectorList&) {
     SetDescription("!DibBitBlt");
     return;
   }
-  PlaceBitmap(ReadDibBitBltRecord, false);
+  PlaceBitmap(ReadDibBitBltRecord, false, "DibBitBlt");
   SetDescription("DibBitBlt");
 }
 
@@ -783,12 +785,12 @@ void WmfReader::DibStretchBlt(VectorList&) {
     SetDescription("!DibStretchBlt");
     return;
   }
-  PlaceBitmap(ReadDibStretchBltRecord, true);
+  PlaceBitmap(ReadDibStretchBltRecord, true, "DibStretchBlt");
   SetDescription("DibStretchBlt");
 }
 
 void WmfReader::StretchDib(VectorList&) {
-  PlaceBitmap(ReadStretchDibRecord, false);
+  PlaceBitmap(ReadStretchDibRecord, false, "StretchDIBits");
   SetDescription("StretchDIBits");
 }
 

@@ -18,6 +18,7 @@
 #include "images/vector/VectorText.h"
 #include "pictures/Base64.h"
 #include "pictures/ExternalImage.h"
+#include "pictures/FigureBudget.h"
 #include "pictures/PictureChain.h"
 #include "pictures/PictureText.h"
 #include "pictures/Pictures.h"
@@ -252,7 +253,10 @@ void SvgReader::SvgImage() {
     }
     image = besideDrawing ? LoadImage(file.c_str()) : ReadExternalImage(*this, file.c_str());
   }
-  if (!image.IsEmpty()) ReduceLargePicture(*this, image, shown.Text());
+  if (!image.IsEmpty()) {
+    ReduceLargePicture(*this, image, shown.Text());
+    ReportDamagedRasters(*this, image, shown.Text());
+  }
   if (!PlaceSvgImage(image, x, y, width, height)) {
     if (!shown.IsEmpty() && ShowMessageOfKind(N_("Cannot load image file")))
       ReportSvg(_("\nError: Cannot load image file: \"%s\"."), shown.Text());

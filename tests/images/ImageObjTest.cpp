@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "images/ImageObj.h"
 #include "images/rasters/RasterGeometry.h"
+#include "images/rasters/RasterSize.h"
 #include "images/vector/VectorRaster.h"
 
 namespace {
@@ -232,7 +234,7 @@ TEST(ReducePalette, IndexedImagesKeepOnlyTheEntriesInUse) {
 }
 
 // Rasters above the figure cap, whatever loaded them, keep every n-th row and column before they
-// are written; the first image of a chain that is below it stays whole.
+// are written; the cap holds for the figure, so every image of its chain shares the one step.
 TEST(ReduceLargeRasters, KeepsEveryNthSampleAboveTheCapOnly) {
   ImageObj image(MakeRaster2D(7001, 5000, 1));
   ASSERT_NE(image.Raster, nullptr);
@@ -249,8 +251,49 @@ TEST(ReduceLargeRasters, KeepsEveryNthSampleAboveTheCapOnly) {
   ASSERT_TRUE(noted.has_value());
   EXPECT_EQ(noted->Width, 7001u);
   EXPECT_EQ(noted->Step, 2u);
-  EXPECT_EQ(small->Raster->GetSize(), 100u);
-  EXPECT_FALSE(FindRasterReduction(*small).has_value());
+  ASSERT_EQ(small->Raster->GetSize(), 50u);
+  EXPECT_EQ(small->Raster->RowCount(), 50u);
+  const std::optional<RasterReduction> smallNoted = FindRasterReduction(*small);
+  ASSERT_TRUE(smallNoted.has_value());
+  EXPECT_EQ(smallNoted->Width, 100u);
+  EXPECT_EQ(smallNoted->Step, 2u);
+}
+
+// The figure's rasters together, not each alone, are held to the cap, by the smallest step that
+// brings them under it; a figure below the cap stays whole.
+TEST(ReduceLargeRasters, TheCapHoldsForTheWholeFigure) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<u32, u32>> sizes;
+    u32 step;
+  } cases[] = {
+      {"one below the cap", {{7000, 5000}}, 1},
+      {"together at the cap", {{5000, 5000}, {5000, 2000}}, 1},
+      {"each below the cap, together above it", {{5000, 5000}, {4000, 4000}}, 2},
+      {"many below the cap", {{4000, 4000}, {4000, 4000}, {4000, 4000}, {4000, 4000}, {4000, 4000}}, 2},
+      {"far above the cap", {{7000, 5000}, {7000, 5000}, {7000, 5000}, {7000, 5000}, {7000, 5000}}, 3},
+  };
+  for (const Case& c : cases) {
+    ImageObj chain;
+    ImageObj* last = nullptr;
+    for (const auto& [width, height] : c.sizes) {
+      ImageObj* image = last == nullptr ? &chain : (last->Next = new ImageObj);
+      image->AttachRaster(MakeRaster2D(width, height, 1));
+      ASSERT_NE(image->Raster, nullptr) << c.name;
+      last = image;
+    }
+    ReduceLargeRasters(chain);
+    u64 pixels = 0;
+    std::size_t i = 0;
+    for (const ImageObj* image = &chain; image != nullptr; image = image->Next, ++i) {
+      const auto& [width, height] = c.sizes[i];
+      EXPECT_EQ(image->Raster->GetSize(), (width + c.step - 1) / c.step) << c.name;
+      EXPECT_EQ(image->Raster->RowCount(), (height + c.step - 1) / c.step) << c.name;
+      EXPECT_EQ(FindRasterReduction(*image).has_value(), c.step > 1) << c.name;
+      pixels += u64{image->Raster->GetSize()} * image->Raster->RowCount();
+    }
+    EXPECT_LE(pixels, MaxFigurePixels) << c.name;
+  }
 }
 
 // A bitmap placed in a drawing (a metafile's or a WPG's), inside a group too, is held to the same
@@ -269,7 +312,9 @@ TEST(ReduceLargeRasters, ReducesBitmapsPlacedInADrawing) {
   ASSERT_NE(large->Raster, nullptr);
   EXPECT_EQ(large->Raster->GetSize(), 3501u);
   EXPECT_EQ(large->Raster->RowCount(), 2500u);
-  EXPECT_EQ(small->Raster->GetSize(), 100u);
+  // The figure's other bitmap shares the step.
+  EXPECT_EQ(small->Raster->GetSize(), 50u);
+  EXPECT_EQ(small->Raster->RowCount(), 50u);
   const std::optional<RasterReduction> noted = FindRasterReduction(image);
   ASSERT_TRUE(noted.has_value());
   EXPECT_EQ(noted->Height, 5000u);

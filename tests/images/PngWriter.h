@@ -56,10 +56,10 @@ inline std::string EncodePng(const PngPicture& picture) {
   return bytes;
 }
 
-// A PNG of width x height black 8-bit gray pixels written without ever holding its rows: the image
-// data is one zlib stream of zeros (each row's filter byte and samples), which compresses about a
-// thousand to one, so 20000 x 20000 pixels take some 390 KB.
-inline std::string ZeroGrayPng(u32 width, u32 height) {
+// A PNG of width x height black gray pixels of the depth (1 or 8 bits) written without ever holding
+// its rows: the image data is one zlib stream of zeros (each row's filter byte and samples), which
+// compresses about a thousand to one, so 20000 x 20000 pixels of 8 bits take some 390 KB.
+inline std::string ZeroGrayPng(u32 width, u32 height, int depth = 8) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
   const auto chunk = [&bytes](const char* type, const std::string& data) {
     const auto be32 = [&bytes](u32 v) {
@@ -73,14 +73,15 @@ inline std::string ZeroGrayPng(u32 width, u32 height) {
   std::string header;
   for (u32 v : {width, height})
     for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
-  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8 bits, gray, deflate, filter 0, not interlaced
+  header += static_cast<char>(depth);
+  header += std::string("\x00\x00\x00\x00", 4);  // gray, deflate, filter 0, not interlaced
   chunk("IHDR", header);
   z_stream z{};
   deflateInit(&z, 9);
   const std::vector<u8> zeros(1 << 20, 0);
   std::vector<u8> out(1 << 16);
   std::string data;
-  u64 left = u64{height} * (u64{width} + 1);
+  u64 left = u64{height} * ((u64{width} * depth + 7) / 8 + 1);
   do {
     const uInt take = static_cast<uInt>(std::min<u64>(left, zeros.size()));
     z.next_in = const_cast<Bytef*>(zeros.data());

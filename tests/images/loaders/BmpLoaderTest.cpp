@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "images/ImageFormats.h"
@@ -150,13 +152,17 @@ std::vector<Case> Cases() {
     p.data = S({2, 1, 0, 0, 0, 2, 1, 0, 1, 2, 0, 0, 0, 3, 3, 2, 1, 0, 0, 1});
     cases.push_back(
         {"RLE8", p, 8, true, {{0x0000FF, 0x00FF00, 0xFF0000, 0}, {0, 0x00FF00, 0, 0}, {0xFF0000, 0xFF0000, 0, 0}}});
-    // Cut before its end: what was decoded stays.
+    // Cut before its end: the rows decoded stay, the rows never reached are not made up.
     p.data = S({2, 1, 0, 0, 0, 2, 1, 0, 1});
-    cases.push_back({"RLE8 cut", p, 8, true, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0xFF0000, 0xFF0000, 0, 0}}});
+    cases.push_back({"RLE8 cut", p, 8, true, {{0xFF0000, 0xFF0000, 0, 0}}});
+    // Its own end of bitmap after one row of three: a few codes give no rows of background.
+    p.data = S({2, 1, 0, 1});
+    cases.push_back({"RLE8 ended after a row of three, cut", p, 8, true, {{0xFF0000, 0xFF0000, 0, 0}}});
     p.bits = 4;
     p.compression = 2;
     p.data = S({3, 0x12, 0, 0, 0, 5, 0x32, 0x10, 0x30, 0, 0, 1});
     p.coloursUsed = 4;
+    // Its end of bitmap comes before the top row: that row is the background, the bitmap is whole.
     cases.push_back(
         {"RLE4", p, 4, true, {{0, 0, 0, 0}, {0x0000FF, 0x00FF00, 0xFF0000, 0}, {0xFF0000, 0x00FF00, 0xFF0000, 0}}});
   }
@@ -179,6 +185,15 @@ TEST(ReadBmpBitmap, HeadersDepthsAndCompressions) {
       EXPECT_EQ(image.Raster->GetPlanes(), c.planes) << c.name;
       EXPECT_EQ(image.Palette != nullptr, c.palette) << c.name;
       EXPECT_EQ(Pixels(image), c.pixels) << c.name << (file ? " BMP" : " DIB");
+      // Only a bitmap whose data ends early is damaged, holding the rows it shows of the 3 it claims.
+      const std::optional<RasterDamage> damage = FindRasterDamage(image);
+      ASSERT_EQ(damage.has_value(), std::string_view(c.name).ends_with(" cut")) << c.name;
+      if (damage) {
+        EXPECT_EQ(damage->Claimed, static_cast<u32>(c.picture.height)) << c.name;
+        EXPECT_EQ(damage->Held, c.pixels.size()) << c.name;
+        // The rows held are the bottom ones of a bitmap stored from the bottom.
+        EXPECT_EQ(damage->First, damage->Claimed - damage->Held) << c.name;
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,9 +34,10 @@ namespace fs = std::filesystem;
 enum class Reference { ImageMagick, Pillow };
 
 // What a cut file must keep: its full size (Size), and each row the picture's or cleared (Rows),
-// where a cut may also leave fewer rows and tear the one row it went through (RowsTorn); or only
-// load silently (Any: BMP keeps just the raw rows that are there).
-enum class CutCheck { Any, Size, Rows, RowsTorn };
+// where a cut may also leave fewer rows and tear the one row it went through (RowsTorn), those
+// rows then noted as damaged with where they stand in the picture (RowsHeld); or only load
+// silently (Any: BMP keeps just the raw rows that are there).
+enum class CutCheck { Any, Size, Rows, RowsTorn, RowsHeld };
 
 // A folder of pictures that the loaders read, and how its files are checked.
 struct Folder {
@@ -62,12 +64,12 @@ const std::vector<Folder>& Folders() {
        .eps = false},
       {.name = "gif"},
       // A 1-bit PCX whose 1 is white, which ImageMagick inverts.
-      {.name = "pcx", .pillow = {"pillow-pil184.pcx"}},
+      {.name = "pcx", .pillow = {"pillow-pil184.pcx"}, .cut = CutCheck::RowsHeld},
       // ImageMagick flips the rows of bottom-left TGAs; the 5-bit colour map of pillow-p_16.tga
       // leaves a step between the two decoders' 8-bit values.
-      {.name = "tga", .reference = Reference::Pillow, .fuzzOf = {{"pillow-p_16.tga", "3%"}}},
+      {.name = "tga", .reference = Reference::Pillow, .fuzzOf = {{"pillow-p_16.tga", "3%"}}, .cut = CutCheck::RowsHeld},
       // Text maps without a final line end, which ImageMagick refuses.
-      {.name = "pnm", .pillow = {"tika-testPGM.pgm", "tika-testPPM.ppm"}},
+      {.name = "pnm", .pillow = {"tika-testPGM.pgm", "tika-testPPM.ppm"}, .cut = CutCheck::RowsHeld},
       {.name = "tiff",
        .empty = {"fc-old-style-jpeg-compression.tif", "im-input_mono.tiff", "pillow-copyleft.tiff",
                  "pillow-g4-multi.tiff", "pillow-hopper_g4.tif", "pillow-hopper_jpg.tif", "pillow-hopper_lzw.tif",
@@ -221,13 +223,25 @@ TEST_P(CorpusFolder, CutFilesKeepWhatWasReadBeforeTheCut) {
       if (cut.IsEmpty()) continue;
       if (folder.cut == CutCheck::Any) continue;
       ASSERT_EQ(cut.Raster->GetSize(), full.Raster->GetSize()) << file << " cut at " << length;
-      if (folder.cut == CutCheck::RowsTorn) {
+      bool bottomUp = false;
+      if (folder.cut == CutCheck::RowsTorn || folder.cut == CutCheck::RowsHeld) {
         ASSERT_LE(cut.Raster->RowCount(), height) << file << " cut at " << length;
       } else {
         ASSERT_EQ(cut.Raster->RowCount(), height) << file << " cut at " << length;
       }
+      if (folder.cut == CutCheck::RowsHeld) {
+        const std::optional<RasterDamage> damage = FindRasterDamage(cut);
+        ASSERT_EQ(damage.has_value(), cut.Raster->RowCount() < height) << file << " cut at " << length;
+        if (damage) {
+          EXPECT_EQ(damage->Claimed, height) << file << " cut at " << length;
+          EXPECT_EQ(damage->Held, cut.Raster->RowCount()) << file << " cut at " << length;
+          // The rows held are the top or the bottom ones, as the file stores them.
+          ASSERT_TRUE(damage->First == 0 || damage->First == height - damage->Held) << file << " cut at " << length;
+          bottomUp = damage->First > 0;
+        }
+      }
       if (folder.cut == CutCheck::Size || interlaced) continue;
-      EXPECT_LE(TornRows(full, cut, false), folder.cut == CutCheck::Rows ? 0 : 1) << file << " cut at " << length;
+      EXPECT_LE(TornRows(full, cut, bottomUp), folder.cut == CutCheck::Rows ? 0 : 1) << file << " cut at " << length;
     }
   }
 }

@@ -4,6 +4,7 @@
 // from the file; and each survives being cut anywhere.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -99,8 +100,9 @@ TEST(FixturePictures, EachLoadsAsItWasWritten) {
 
 // Cut anywhere, a fixture (or a picture seed of the image fuzzer) loads silently to an empty image or
 // to one of its full size; text pictures, whose size is what their lines reach, to a smaller one.
-// FITS and Sun rasters may keep fewer rows (FITS stores its last row first); each row is the
-// picture's or cleared, but for the one that the cut went through.
+// FITS and Sun rasters may keep fewer rows (FITS stores its last row first), and a Dr. Halo CUT
+// keeps the rows its data reaches, noted as damaged; each row is the picture's or cleared, but for
+// the one that the cut went through.
 TEST(FixturePictures, CutFilesLoadSilently) {
   const std::string fixtures = VARNELLE_FIXTURES, seeds = VARNELLE_IMAGE_SEEDS;
   const std::string files[] = {fixtures + "/hopper.aai",
@@ -125,7 +127,7 @@ TEST(FixturePictures, CutFilesLoadSilently) {
     const std::string extension = file.substr(file.rfind('.'));
     const ImageObj full = LoadPictureBytes(extension, whole);
     ASSERT_FALSE(full.IsEmpty()) << file;
-    const bool rows = extension == ".fits" || extension == ".ras";
+    const bool rows = extension == ".fits" || extension == ".ras" || extension == ".cut";
     const int cuts = rows ? 64 : 16;
     for (int i = 0; i < cuts; ++i) {
       const std::size_t length = whole.size() * i / cuts;
@@ -138,6 +140,10 @@ TEST(FixturePictures, CutFilesLoadSilently) {
       }
       ASSERT_EQ(cut.Raster->ByteCount(), full.Raster->ByteCount()) << file << " cut at " << length;
       ASSERT_LE(cut.Raster->RowCount(), full.Raster->RowCount()) << file << " cut at " << length;
+      if (extension == ".cut") {
+        EXPECT_EQ(FindRasterDamage(cut).has_value(), cut.Raster->RowCount() < full.Raster->RowCount())
+            << file << " cut at " << length;
+      }
       EXPECT_LE(TornRows(full, cut, extension == ".fits"), 1) << file << " cut at " << length;
     }
   }

@@ -3,7 +3,9 @@
 // that is no picture.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/images/loaders/PictureBytes.h"
@@ -27,6 +29,8 @@ void Check(const Case& c) {
   EXPECT_EQ(image.Raster->GetPlanes(), c.planes == 0 ? 24 : c.planes) << c.name;
   EXPECT_EQ(image.Raster->GetSize(), c.width) << c.name;
   EXPECT_EQ(image.Raster->RowCount(), c.height) << c.name;
+  // Only a picture whose data ends before its rows do is noted as damaged.
+  EXPECT_EQ(FindRasterDamage(image).has_value(), std::string_view(c.name).starts_with("cut ")) << c.name;
   if (!c.pixels.empty()) {
     EXPECT_EQ(PixelsOf(image), c.pixels) << c.name;
   }
@@ -93,7 +97,8 @@ TEST(PnmLoader, KindsDepthsAndScaling) {
       {"P3 maximum 65535", ".ppm", "P3 2 1 65535\n65535 0 0  0 0 65535", 1, 48, 2, 1, {0x0000FF, 0xFF0000}},
       {"P3 maximum 255", ".ppm", "P3\n1 1\n255\n1 2 3", 1, 0, 1, 1, {0x030201}},
       {"several images", ".pgm", "P2 1 1 255 7\nP5 1 1 255\n" + Bytes({9}), 2, 8, 1, 1, {Gray(7)}},
-      {"cut binary rows", ".pgm", "P5 2 2 255\n" + Bytes({1, 2, 3}), 1, 8, 2, 2, {Gray(1), Gray(2), Black, Black}},
+      // The row the data holds whole, and no made-up row for the one it holds in part.
+      {"cut binary rows", ".pgm", "P5 2 2 255\n" + Bytes({1, 2, 3}), 1, 8, 2, 1, {Gray(1), Gray(2)}},
       {"no final line end", ".pgm", "P2\n1 1\n255\n0", 1, 8, 1, 1, {Black}},
       {"maximum 0", ".pgm", "P2 1 1 0\n0", 0, 0, 0, 0, {}},
       {"width 0", ".pgm", "P2 0 1 255\n", 0, 0, 0, 0, {}},
