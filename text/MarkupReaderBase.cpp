@@ -330,7 +330,7 @@ void MarkupReaderBase::ReadByteAttributes() {
     }
     // A value without a reference is copied as it stands, at once.
     if (TagAttributes.size() < MaxAttributes)
-      TagAttributes.push_back({std::string(key), std::memchr(value.data(), '&', value.size()) == nullptr
+      TagAttributes.push_back({std::string(key), value.find('&') == std::string_view::npos
                                                      ? std::string(value)
                                                      : AttributeValue(value)});
     if (ended || c < 0) break;
