@@ -1,7 +1,9 @@
 #include "images/ImageObj.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -262,36 +264,44 @@ u32 ReducePalette(ImageObj* image, u32 maxColours) {
   return 0;
 }
 
-void NoteRasterReduction(ImageObj& image, const RasterReduction& reduction) {
-  const u32 fields[3] = {reduction.Width, reduction.Height, reduction.Step};
-  auto* note = new ImageProperty("Reduced", 0);
+namespace {
+
+// A note of three numbers on the image, under its name.
+void NoteFields(ImageObj& image, const char* name, const u32 (&fields)[3]) {
+  auto* note = new ImageProperty(name, 0);
   if (note->AppendData(fields, sizeof fields)) image.AddProperty(note);
   else delete note;
+}
+
+std::optional<std::array<u32, 3>> FindFields(const ImageObj& image, const char* name) {
+  u32 index = 0;
+  const ImageProperty* note = image.Properties.FindNext(name, index);
+  if (note == nullptr || note->Size != 3 * sizeof(u32)) return std::nullopt;
+  std::array<u32, 3> fields;
+  std::memcpy(fields.data(), note->Data, sizeof fields);
+  return fields;
+}
+
+}  // namespace
+
+void NoteRasterReduction(ImageObj& image, const RasterReduction& reduction) {
+  NoteFields(image, "Reduced", {reduction.Width, reduction.Height, reduction.Step});
 }
 
 std::optional<RasterReduction> FindRasterReduction(const ImageObj& image) {
-  u32 index = 0;
-  const ImageProperty* note = image.Properties.FindNext("Reduced", index);
-  if (note == nullptr || note->Size != 3 * sizeof(u32)) return std::nullopt;
-  u32 fields[3];
-  std::memcpy(fields, note->Data, sizeof fields);
-  return RasterReduction{fields[0], fields[1], fields[2]};
+  const auto fields = FindFields(image, "Reduced");
+  if (!fields) return std::nullopt;
+  return RasterReduction{(*fields)[0], (*fields)[1], (*fields)[2]};
 }
 
 void NoteRasterDamage(ImageObj& image, const RasterDamage& damage) {
-  const u32 fields[3] = {damage.Claimed, damage.First, damage.Held};
-  auto* note = new ImageProperty("Damaged", 0);
-  if (note->AppendData(fields, sizeof fields)) image.AddProperty(note);
-  else delete note;
+  NoteFields(image, "Damaged", {damage.Claimed, damage.First, damage.Held});
 }
 
 std::optional<RasterDamage> FindRasterDamage(const ImageObj& image) {
-  u32 index = 0;
-  const ImageProperty* note = image.Properties.FindNext("Damaged", index);
-  if (note == nullptr || note->Size != 3 * sizeof(u32)) return std::nullopt;
-  u32 fields[3];
-  std::memcpy(fields, note->Data, sizeof fields);
-  return RasterDamage{fields[0], fields[1], fields[2]};
+  const auto fields = FindFields(image, "Damaged");
+  if (!fields) return std::nullopt;
+  return RasterDamage{(*fields)[0], (*fields)[1], (*fields)[2]};
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/IncludedFigures.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
@@ -18,16 +19,6 @@ namespace {
 
 std::string Html(const std::string& source) { return "<html><body><p>Before <img src=\"" + source + "\"> after</p></body></html>"; }
 
-// The \FigDir names the LaTeX includes, in order.
-std::vector<std::string> IncludedFigures(const std::string& latex) {
-  std::vector<std::string> names;
-  const std::string key = "{\\FigDir/";
-  for (std::size_t at = latex.find(key); at != std::string::npos; at = latex.find(key, at + 1)) {
-    const std::size_t end = latex.find('}', at);
-    names.push_back(latex.substr(at + key.size(), end - at - key.size()));
-  }
-  return names;
-}
 
 TEST(HostilePictures, EveryIncludedFigureIsWrittenAndNamedWithinLimits) {
   const std::string longName(300, 'a');

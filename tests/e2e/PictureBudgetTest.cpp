@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/images/PngWriter.h"
+#include "tests/support/IncludedFigures.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TinyBmp.h"
 
@@ -82,16 +83,6 @@ std::string Base64(const std::string& bytes) {
 std::string Img(const std::string& source) { return "<p>Picture <img src=\"" + source + "\"> here.</p>"; }
 std::string Html(const std::string& body) { return "<html><body>" + body + "<p>The end.</p></body></html>"; }
 
-// The \FigDir names the LaTeX includes, in order.
-std::vector<std::string> IncludedFigures(const std::string& latex) {
-  std::vector<std::string> names;
-  const std::string key = "{\\FigDir/";
-  for (std::size_t at = latex.find(key); at != std::string::npos; at = latex.find(key, at + 1)) {
-    const std::size_t end = latex.find('}', at);
-    names.push_back(latex.substr(at + key.size(), end - at - key.size()));
-  }
-  return names;
-}
 
 u64 FileSize(const std::string& path) {
   struct stat info {};
