@@ -147,7 +147,6 @@ bool Decode(PngRead& r) {
   // A picture above the figure cap is reduced as it is read, so that its full raster is never held.
   const int passes = step == 1 ? png_set_interlace_handling(r.png) : interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
   r.passes = passes;
-  png_read_update_info(r.png, r.info);
 
   const bool colour = (colourType & PNG_COLOR_MASK_COLOR) != 0 && colourType != PNG_COLOR_TYPE_PALETTE;
   const u32 columns = ReducedCount(width, step), rows = ReducedCount(height, step);
@@ -158,6 +157,9 @@ bool Decode(PngRead& r) {
     r.row = MakeRasterLike(*r.raster, width, 1);
     if (r.row == nullptr) return false;
   }
+  // Only now that the rows are known to fit does libpng make its own row buffers, which it sizes
+  // by the width the header claims and clears: 2 GB for a picture of 67 bytes.
+  png_read_update_info(r.png, r.info);
   // The rows libpng writes must be exactly the rows we hold.
   const Raster2DBase& written = step == 1 ? *r.raster : *r.row;
   if (png_get_rowbytes(r.png, r.info) != written.ByteCount()) return false;

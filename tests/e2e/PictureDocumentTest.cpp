@@ -220,6 +220,18 @@ TEST(PictureDocument, APictureOfGigapixelsIsReducedToTheCap) {
   }
 }
 
+// A PNG of 67 bytes whose header claims a row of 2 000 000 000 pixels is refused before anything
+// the size of that row is made: libpng would clear a row buffer of 2 GB.
+TEST(PictureDocument, ARowPastAnyRasterIsRefusedBeforeItIsHeld) {
+  ScratchDir dir;
+  dir.Write("wide.png", WideRowPng());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"wide.png", "doc.tex", "-S"}, dir.Path());
+  EXPECT_NE(run.err.find("Picture wide.png cannot be converted"), std::string::npos) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(run.peakKilobytes, 200 * 1024) << "peak resident memory";
+#endif
+}
+
 // How often the text stands in the messages.
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

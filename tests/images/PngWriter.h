@@ -99,3 +99,14 @@ inline std::string ZeroGrayPng(u32 width, u32 height, int depth = 8) {
   chunk("IEND", "");
   return bytes;
 }
+
+// A PNG of one black pixel whose header claims a row of 2 000 000 000 pixels: 67 bytes whose row
+// passes any raster.
+inline std::string WideRowPng() {
+  std::string png = ZeroGrayPng(1, 1);
+  const std::string header = std::string("IHDR") + std::string("\x77\x35\x94\x00", 4) + png.substr(20, 9);
+  const u32 crc = static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(header.data()), 17));
+  png.replace(12, 17, header);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  return png;
+}

@@ -200,12 +200,7 @@ TEST(LoadPngImage, APictureAboveTheCapIsReducedWhileRead) {
   EXPECT_EQ(bomb.Raster->GetSize(), 5000u);
   EXPECT_EQ(bomb.Raster->RowCount(), 5000u);
   // A picture whose one row passes the raster limit is refused, reduced or not.
-  std::string endless = ZeroGrayPng(1, 1);
-  const std::string wide = std::string("IHDR") + std::string("\x77\x35\x94\x00", 4) + endless.substr(20, 9);  // 2 000 000 000 wide
-  const u32 crc = static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(wide.data()), 17));
-  endless.replace(12, 17, wide);
-  for (int i = 0; i < 4; ++i) endless[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  EXPECT_TRUE(Load(endless).IsEmpty());
+  EXPECT_TRUE(Load(WideRowPng()).IsEmpty());
   // Below the cap nothing changes and nothing is noted.
   const ImageObj small = Load(ZeroGrayPng(5000, 7000));
   ASSERT_NE(small.Raster, nullptr);
