@@ -23,17 +23,17 @@ class ProgressTest : public ::testing::Test {
   }
   void TearDown() override { EditSettings().Verbosity = savedVerbosity_; }
 
-  // What was written since the last call.
+  // What was written since the last call: the walks write thousands of updates, so only the new
+  // bytes are read.
   std::string Written() {
-    std::string all = out_.Contents();
-    std::string fresh = all.substr(seen_);
-    seen_ = all.size();
+    std::string fresh = out_.From(seen_);
+    seen_ += static_cast<long>(fresh.size());
     return fresh;
   }
 
   TempFile out_;
   PercentProgress progress_;
-  std::size_t seen_ = 0;
+  long seen_ = 0;
   i8 savedVerbosity_ = 0;
 };
 

@@ -20,16 +20,20 @@ class TempFile {
   FILE* get() const { return file_; }
 
   // Everything the file holds.
-  std::string Contents() const {
+  std::string Contents() const { return From(0); }
+
+  // What the file holds from offset on.
+  std::string From(long offset) const {
     std::fflush(file_);
-    std::rewind(file_);
+    std::fseek(file_, offset, SEEK_SET);
     return Rest();
   }
 
   // What is left to read; consumes it.
   std::string Rest() const {
     std::string rest;
-    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) rest += static_cast<char>(c);
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file_)) > 0;) rest.append(block, got);
     return rest;
   }
 
