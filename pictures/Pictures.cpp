@@ -484,15 +484,21 @@ std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
   return std::string();
 }
 
-}  // namespace
-
-void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
-  const std::string key = NamedFileKey(fileName, box);
-  if (PlaceRepeatedPicture(reader, key, box)) return;
+// Places the picture of the file, looked for along the search path, and notes the figure written
+// for the key (none when it is empty).
+void PlaceNamedFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
+                    const std::string& key) {
   const DynString written = PlacePicture(reader, fileName, box, copies, [&reader](const DynString& pictureName) {
     return FindExternalImage(reader, pictureName);
   });
   if (!key.empty() && !written.IsEmpty()) RememberFigure(key, written);
+}
+
+}  // namespace
+
+void IncludeImage(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies) {
+  const std::string key = NamedFileKey(fileName, box);
+  if (!PlaceRepeatedPicture(reader, key, box)) PlaceNamedFile(reader, fileName, box, copies, key);
 }
 
 void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box) {
@@ -519,10 +525,7 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
   if (Setting().ExtractImages > 0) {
     const DynString kept = KeepPictureFile(picture);
     if (!kept.IsEmpty()) {
-      const DynString written =
-          PlacePicture(reader, WholePath(kept, picture.pathAsMade).Text(), box, WpgCopy::AsAsked,
-                       [&reader](const DynString& pictureName) { return FindExternalImage(reader, pictureName); });
-      if (!written.IsEmpty()) RememberFigure(key, written);
+      PlaceNamedFile(reader, WholePath(kept, picture.pathAsMade).Text(), box, WpgCopy::AsAsked, key);
       return true;
     }
   }
