@@ -59,8 +59,13 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       // the letters after it, and a run longer than one gathering all break it where they stand.
       {"TeX's own characters among plain ones", CreateUtf8Reader, "x-y_z~w#v`u{t}$s\\r",
        "\nx-{}y\\_z\\~{}w\\#v`u\\{t\\}\\$s$\\tt\\backslash$r\n", 0},
-      {"Latin letters after a Cyrillic one stay apart", CreateUtf8Reader, "\xD0\xAFsh 12 sh",
-       "\n\\cyr Yas{}h 12 s{}h\n", 0},
+      {"Cyrillic letters whose transliterations would join stay apart", CreateUtf8Reader,
+       "\xD0\xAF\xD1\x81\xD1\x85 12", "\n\\cyr Yas{}h 12\n", 0},
+      // Regular mem, pe and tsadi, and each one's final form.
+      {"Hebrew letters and their final forms", CreateUtf8Reader,
+       "\xD7\x9E\xD7\x9B\xD7\xAA\xD7\x91 \xD7\xA1\xD7\xA4\xD7\xA8 \xD7\xA0\xD7\x9E\xD7\x9C "
+       "\xD7\xA6\xD7\xA4\xD7\x95\xD7\x9F \xD7\x9D\xD7\xA3\xD7\xA5",
+       "\n\\begin{cjhebrew}mktb spr nml .spwN MP.S\\end{cjhebrew}\n", 0},
       {"a line longer than a run", CreateUtf8Reader, std::string(255, 'x') + "\xC3\xA9" + std::string(300, 'y') + "-z",
        "\n" + std::string(255, 'x') + "\\'{e}" + std::string(300, 'y') + "-{}z\n", 0},
       {"a long line of UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFF" + std::u16string(300, u'y') + u"\t\u00E9"),
