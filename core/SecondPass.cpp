@@ -345,6 +345,10 @@ void HoistClosings(SecondPassState& state) {
   AttributeStack& attributes = next.Attributes;
   const char* text = next.Text.Text();
   int cut = 0;
+  // A script switch closes with nothing ("\cyr "): the text cannot show that it ended. It is taken
+  // as closed only with a group below it that the text closes; otherwise it stays open, and what
+  // ends in front of NEXT (an environment) opens it again.
+  int silent = 0;
   while (attributes.opened != 0) {
     DynString closing;
     bool taken = false;
@@ -359,6 +363,11 @@ void HoistClosings(SecondPassState& state) {
       taken = true;
     }
     if (attributes.count != 0) --attributes.count;
+    if (taken && closing.IsEmpty()) {
+      ++silent;
+      continue;
+    }
+    silent = 0;
     if (!taken) {
       if (text[cut] != '}') break;
       closing = "}";
@@ -368,6 +377,8 @@ void HoistClosings(SecondPassState& state) {
     cur.Text += closing;
     if (breakAfter) cur.Text += "\n";
   }
+  attributes.opened += silent;
+  attributes.count += silent;
   if (cut > 0) next.Text = next.Text.Text() + cut;
 }
 
