@@ -12,6 +12,7 @@
 #include "charsets/InternalChar.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextHandlers.h"
 
 namespace {
 
@@ -139,4 +140,13 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
   if (code == 0) return Unconverted();
   const char* form = code < FirstHebrewChar ? LatinCharForm(code, *reader) : ScriptCharForm(code, *reader);
   return form != nullptr ? form : Unconverted();
+}
+
+CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter) {
+  if (converter != nullptr) {
+    code = converter->ConvertCode(code);
+    if (code == 0) return UnconvertedCharText;
+  }
+  if (const char* upright = LeaveScriptFor(reader, code)) return upright;
+  return CharToLatex(code, &reader, nullptr);
 }

@@ -39,6 +39,13 @@ class CharText {
 // never null.
 CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* converter);
 
+// A character of the document's running text, as CharToLatex converts it, once its script is settled:
+// a character of no script ends the script of the letters before it (blanks, and digits and signs
+// after Cyrillic, stay in it), and inside Hebrew text the marks . , : ; are set upright. Readers
+// convert their text through it, so that a script opened by a letter closes before the next
+// character that is not its own.
+CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter);
+
 // One byte, or the UTF-8 form of a code, as a text held by its value.
 CharText SingleByteText(u8 byte);
 CharText Utf8Text(u16 code);

@@ -117,15 +117,6 @@ void HtmlReader::Perform(u8 action, u8 subcode) {
       action != ActNoBreakSpace && action != ActUnknownEntity)
     return;
   switch (action) {
-    case ActCharacter:
-      if (WantedScript == ScriptHebrew && TokenChar != 0 && TokenChar < 0x80 && std::strchr(".,:;", TokenChar) != nullptr) {
-        static const char* const upright[] = {"\\textrm{.}", "\\textrm{,}", "\\textrm{:}", "\\textrm{;}"};
-        entityText_ = upright[std::strchr(".,:;", TokenChar) - ".,:;"];
-        CharacterStr(*this, entityText_);
-        return;
-      }
-      if (CurrentScript >= ScriptCyrillic && CurrentScript <= ScriptArabic) WantedScript = ScriptLatin;
-      break;
     case ActMeta: HtmlMeta(); return;
     case ActScript:
     case ActStyle:

@@ -385,11 +385,7 @@ const std::array<bool, 256>& RtfReader::OwnBytesOf(const CharsetConverter* conve
 }
 
 void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {
-  if (const char* upright = LeaveScriptFor(*this, converter != nullptr ? converter->ConvertCode(code) : code)) {
-    CharacterStr(*this, upright);
-    return;
-  }
-  CharacterStr(*this, CharToLatex(code, this, converter).Text());
+  CharacterStr(*this, TextCharToLatex(code, *this, converter).Text());
 }
 
 std::unique_ptr<DocumentReader> CreateRtfReader(const FormatInfo&) { return std::make_unique<RtfReader>(); }

@@ -240,7 +240,7 @@ void TaggedDocumentReader::TagAction(const MarkupTagTable& starts, const MarkupT
 
 void TaggedDocumentReader::PutCharacter() {
   if (TokenChar == 0) return;
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, InputCharset).Text());
+  PutLatex(TextCharToLatex(static_cast<u16>(TokenChar), *this, InputCharset).Text());
 }
 
 void TaggedDocumentReader::PutWideCharacter() {
@@ -248,7 +248,7 @@ void TaggedDocumentReader::PutWideCharacter() {
     ++ThisRun().UnconvertedCharCount;
     return;
   }
-  PutLatex(CharToLatex(static_cast<u16>(TokenChar), this, GetCharsetConverter("unicodeTOinternal")).Text());
+  PutLatex(TextCharToLatex(static_cast<u16>(TokenChar), *this, GetCharsetConverter("unicodeTOinternal")).Text());
 }
 
 void TaggedDocumentReader::PutLatex(const char* latex) {
@@ -279,7 +279,7 @@ void TaggedDocumentReader::PutCode(i32 c, CharsetConverter* converter) {
         ++ThisRun().UnconvertedCharCount;
         return;
       }
-      PutLatex(CharToLatex(static_cast<u16>(c), this, converter).Text());
+      PutLatex(TextCharToLatex(static_cast<u16>(c), *this, converter).Text());
   }
 }
 
@@ -364,7 +364,7 @@ void TaggedDocumentReader::ChooseCharset(std::string_view name) {
 bool TaggedDocumentReader::NamedEntity(std::string_view name) {
   const int index = HtmlEntityIndex(name);
   if (index < 0) return false;
-  entityChar_ = CharToLatex(static_cast<u16>(index), this, EntityCharset);
+  entityChar_ = TextCharToLatex(static_cast<u16>(index), *this, EntityCharset);
   entityText_ = entityChar_.Text();
   return true;
 }
@@ -382,7 +382,7 @@ i32 NumericEntityValue(std::string_view name) {
 bool TaggedDocumentReader::NumericEntity(std::string_view name) {
   const i32 value = NumericEntityValue(name);
   if (value < 0) return false;
-  entityChar_ = CharToLatex(static_cast<u16>(value), this, GetCharsetConverter("unicodeTOinternal"));
+  entityChar_ = TextCharToLatex(static_cast<u16>(value), *this, GetCharsetConverter("unicodeTOinternal"));
   entityText_ = entityChar_.Text();
   return true;
 }

@@ -86,7 +86,8 @@ int UnicodeTextReader::ConvertFirstPass() {
       if (at > KeptBehindWalk) InputBytes.Forget(at - KeptBehindWalk);
       nextForget = at + 4096;
     }
-    if (c < 0x80 && runByte[c] != 0) {
+    // A run is Latin text: after the letters of another script each character settles the script.
+    if (c < 0x80 && runByte[c] != 0 && WantedScript == ScriptLatin) {
       std::size_t length = 0;
       run[length++] = runByte[c];
       if (asciiBytes) {
@@ -114,8 +115,8 @@ int UnicodeTextReader::ConvertFirstPass() {
     } else if (c > 0xFFFF) {
       // No internal code stands for a character beyond 16 bits.
       ++ThisRun().UnconvertedCharCount;
-    } else if (c >= 0x20) {
-      CharacterStr(*this, CharToLatex(static_cast<u16>(c), this, InputCharset).Text());
+    } else if (c >= 0x20 || c == '\t') {
+      CharacterStr(*this, TextCharToLatex(c == '\t' ? u16{' '} : static_cast<u16>(c), *this, InputCharset).Text());
     }
     c = next();
   }

@@ -139,7 +139,8 @@ TEST(AbiWordTest, PlainCharactersComeOutAsEachWouldAlone) {
        "<section header=\"1\"><p>body</p></section><section type=\"header\" id=\"1\"><p>Head and text</p></section>",
        {"\nHead and text\n"}},
       {"list items", "<p listid=\"1\">one a</p><p listid=\"1\">two b</p>", {"\\item one a\n\\item two b\n"}},
-      {"text after Hebrew stays in its script", "<p>&#1488;&#1489; a b</p>", {"\\begin{cjhebrew}b a b"}},
+      {"Latin text after Hebrew leaves its script", "<p>&#1488;&#1489; a b</p>",
+       {"\\begin{cjhebrew}b \\end{cjhebrew}\\rm a b"}},
       // a character that puts nothing leaves the line empty: the blanks after it are no text
       {"NUL characters", "<p>x</p><p>\0 b c</p><p>a\0b c</p>"s, {"\nb c\n\nab c\n"}},
       {"a run longer than is put at once", "<p>" + std::string(5000, 'a') + " b</p>", {"aaaa b\n"}},

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "readers/markup/AbiWordReader.h"
+#include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
 #include "readers/markup/RtfReader.h"
+#include "readers/markup/UnicodeTextReaders.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
@@ -36,6 +39,12 @@ void ExpectOnThePage(const Case& c) {
   EXPECT_TRUE(ContainsInOrder(page.text, c.words)) << latex;
 }
 
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  return bytes;
+}
+
 // "Служба" (service): the Cyrillic font joins z and h into one letter, which the page shows as "ж";
 // in a Latin font the word reads "Sluzhba".
 const std::string Sluzhba = "\xD0\xA1\xD0\xBB\xD1\x83\xD0\xB6\xD0\xB1\xD0\xB0";
@@ -57,6 +66,45 @@ TEST(ScriptsOnThePageTest, CyrillicAfterAGroupIsCyrillic) {
       {"HTML: before and after a centred block", CreateHtmlReader,
        "<p>" + Sluzhba + "</p><center>" + Sluzhba + "</center><p>" + Sluzhba + "</p>",
        {"\\cyr Sl", "\\begin{center}", "\\cyr Sl", "\\end{center}", "\\cyr Sl"}, {OnPage, OnPage, OnPage}},
+  };
+  for (const Case& c : cases) ExpectOnThePage(c);
+}
+
+// A letter of no script after Arabic, Hebrew or Cyrillic text leaves the script, in every reader of
+// Unicode text and markup.
+TEST(ScriptsOnThePageTest, LatinTextAfterAnotherScriptIsLatin) {
+  SKIP_WITHOUT_LATEX();
+  const std::string arabic = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";   // salam
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";   // shalom
+  const std::string cafe = "caf\xC3\xA9";
+  const auto abiWord = [](const std::vector<std::string>& paragraphs) {
+    std::string body;
+    for (const std::string& p : paragraphs) body += "<p>" + p + "</p>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section>" + body +
+           "</section></abiword>\n";
+  };
+  const auto docBook = [](const std::vector<std::string>& paragraphs) {
+    std::string body;
+    for (const std::string& p : paragraphs) body += "<para>" + p + "</para>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<article>" + body + "</article>\n";
+  };
+  const Case cases[] = {
+      {"AbiWord, Arabic", CreateAbiWordReader, abiWord({arabic, "English " + cafe + " after Arabic."}),
+       {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {"English caf\xC3\xA9 after Arabic."},
+       "arabtex.sty"},
+      {"AbiWord, Cyrillic", CreateAbiWordReader, abiWord({Sluzhba, "English " + cafe + "."}),
+       {"\\cyr Sl", "\\rm English"}, {OnPage, "English caf\xC3\xA9."}},
+      {"DocBook, Hebrew", CreateDocBookReader, docBook({hebrew, "English words."}),
+       {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {"English words."}, "cjhebrew.sty"},
+      {"DocBook, Cyrillic then Latin in one paragraph", CreateDocBookReader, docBook({Sluzhba + " 12 (shy)"}),
+       {"\\cyr Sl", "12 (", "\\rm shy)"}, {OnPage, "12 (shy)"}},
+      {"UTF-8 text, Arabic", CreateUtf8Reader, arabic + "\nEnglish " + cafe + " after Arabic.\n",
+       {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {"English caf\xC3\xA9 after Arabic."},
+       "arabtex.sty"},
+      {"UTF-8 text, Cyrillic", CreateUtf8Reader, Sluzhba + "\nEnglish\tshy.\n", {"\\cyr Sl", "\\rm English shy."},
+       {OnPage, "English shy."}},
+      {"UTF-16 text, Hebrew", CreateUtf16LeReader, Utf16Le(u"\u05E9\u05DC\u05D5\u05DD\nEnglish words.\n"),
+       {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {"English words."}, "cjhebrew.sty"},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
