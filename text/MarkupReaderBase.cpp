@@ -138,7 +138,12 @@ std::string_view MarkupReaderBase::PlainBytesAhead(std::span<const bool, 256> pl
   // A cut CDATA section goes on where the last piece ended: no run may step over that.
   if (cdataResumeAt_ >= at) limit = static_cast<std::size_t>(std::min<u64>(limit, cdataResumeAt_ - at));
   const std::span<const u8> rest = CharReader.Bytes().Bytes().subspan(static_cast<std::size_t>(at));
-  const std::size_t length = ByteRunLength(rest.first(std::min(limit, rest.size())), plain);
+  std::size_t length = ByteRunLength(rest.first(std::min(limit, rest.size())), plain);
+  // The last character goes on its own when a combining mark of UTF-8 may follow it: the two are
+  // read as the one character they compose to.
+  if (length > 0 && CharReader.Encoding() == TextEncoding::Utf8 && length < rest.size() &&
+      (rest[length] == 0xCC || rest[length] == 0xCD))
+    --length;
   return {reinterpret_cast<const char*>(rest.data()), length};
 }
 

@@ -1,5 +1,7 @@
 #include "text/WindowsCharset.h"
 
+#include <strings.h>
+
 #include "charsets/CharsetConverter.h"
 
 CharsetConverter* WindowsCharsetConverter(int charset) {
@@ -14,4 +16,21 @@ CharsetConverter* WindowsCharsetConverter(int charset) {
     case 238: return GetCharsetConverter("cp1250TOinternal");
     default: return nullptr;
   }
+}
+
+namespace {
+bool NameBegins(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() && strncasecmp(name.data(), prefix.data(), prefix.size()) == 0;
+}
+}  // namespace
+
+CharsetConverter* SymbolFontConverter(std::string_view fontName) {
+  if (NameBegins(fontName, "Symbol")) return GetCharsetConverter("symbolTOinternal");
+  if (NameBegins(fontName, "Wingdings")) return GetCharsetConverter("WingdingsTOinternal");
+  return nullptr;
+}
+
+bool IsSymbolFontConverter(const CharsetConverter* converter) {
+  return converter != nullptr &&
+         (converter == GetCharsetConverter("symbolTOinternal") || converter == GetCharsetConverter("WingdingsTOinternal"));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "utils/MappedInput.h"
+#include "utils/UnicodeCompose.h"
 
 namespace {
 
@@ -21,6 +22,32 @@ i32 CharReader::NextDecoded() {
     case TextEncoding::Utf16BE: return NextUtf16(true);
   }
   return -1;
+}
+
+i32 CharReader::PeekMark() const {
+  const std::span<const u8> rest = bytes_.Bytes().subspan(static_cast<std::size_t>(bytes_.Position()));
+  if (rest.size() < 2) return -1;
+  i32 value = -1;
+  switch (encoding_) {
+    case TextEncoding::Utf8:
+      if ((rest[0] == 0xCC || rest[0] == 0xCD) && (rest[1] & 0xC0) == 0x80) value = (rest[0] & 0x1F) << 6 | (rest[1] & 0x3F);
+      break;
+    case TextEncoding::Utf16LE: value = rest[1] << 8 | rest[0]; break;
+    case TextEncoding::Utf16BE: value = rest[0] << 8 | rest[1]; break;
+    case TextEncoding::SingleByte: break;
+  }
+  return IsCombiningDiacritic(static_cast<u32>(value)) ? value : -1;
+}
+
+i32 CharReader::ComposeMarks(i32 c) {
+  // Both encodings write each of these marks in two bytes.
+  for (i32 mark = PeekMark(); c >= 0 && mark >= 0; mark = PeekMark()) {
+    const u32 composed = ComposeWithMark(static_cast<u32>(c), static_cast<u32>(mark));
+    if (composed == 0) break;
+    bytes_.Skip(2);
+    c = static_cast<i32>(composed);
+  }
+  return c;
 }
 
 void CharReader::Malformed(u64 at, u64 length) {

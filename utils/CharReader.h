@@ -19,6 +19,12 @@
 // - Single bytes: every byte is a character.
 // A byte-order mark is a character like any other (0xFEFF; 0xFFFE for a mark of the other order):
 // the reader that knows it skips it.
+//
+// Unicode text gives a character and the combining diacritical marks after it that compose with it
+// as the one composed character (Unicode's NFC: "e" and U+0301 are "é"), for every reader at once.
+#include <cstddef>
+#include <span>
+
 #include "utils/ByteView.h"
 #include "utils/typedfs.h"
 
@@ -35,8 +41,8 @@ class CharReader {
   i32 Next() {
     const bool oneByte =
         encoding_ == TextEncoding::SingleByte || (encoding_ == TextEncoding::Utf8 && bytes_.Peek() < 0x80);
-    if (oneByte && !bytes_.AtEnd()) return bytes_.U8();
-    return NextDecoded();
+    const i32 c = oneByte && !bytes_.AtEnd() ? bytes_.U8() : NextDecoded();
+    return encoding_ != TextEncoding::SingleByte && MarkMayFollow() ? ComposeMarks(c) : c;
   }
 
   // From the next character on, the bytes are read in this encoding.
@@ -57,6 +63,22 @@ class CharReader {
 
  private:
   i32 NextDecoded();
+  // Whether the next bytes may hold a combining diacritical mark (U+0300-U+036F): a look at a byte
+  // or two that rules out nearly every other character.
+  bool MarkMayFollow() const {
+    const std::span<const u8> rest = bytes_.Bytes().subspan(static_cast<std::size_t>(bytes_.Position()));
+    switch (encoding_) {
+      case TextEncoding::Utf8: return rest.size() >= 2 && (rest[0] == 0xCC || rest[0] == 0xCD);
+      case TextEncoding::Utf16LE: return rest.size() >= 2 && rest[1] == 0x03;
+      case TextEncoding::Utf16BE: return rest.size() >= 2 && rest[0] == 0x03;
+      case TextEncoding::SingleByte: return false;
+    }
+    return false;
+  }
+  // The combining diacritical mark that the next two bytes hold, -1 when they hold none.
+  i32 PeekMark() const;
+  // c with the marks after it that compose with it.
+  i32 ComposeMarks(i32 c);
   i32 NextUtf8();
   i32 NextUtf16(bool bigEndian);
   void Malformed(u64 at, u64 length);

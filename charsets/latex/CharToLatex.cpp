@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TextHandlers.h"
+#include "utils/DynString.h"
 
 namespace {
 
@@ -142,10 +143,30 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
   return form != nullptr ? form : Unconverted();
 }
 
+namespace {
+// The form of a Unicode character that has no internal code; null when it has none.
+const char* UnicodeOnlyForm(u16 unicode) {
+  switch (unicode) {
+    case 0x2116: return NeedPackage(PackageTextComp) ? "\\textnumero{}" : "No.";
+    // A place where the line may break, of no width.
+    case 0x200B: return "\\hspace{0pt}";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+bool HasUnicodeOnlyForm(u16 unicode) { return unicode == 0x2116 || unicode == 0x200B; }
+
 CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter) {
   if (converter != nullptr) {
-    code = converter->ConvertCode(code);
-    if (code == 0) return UnconvertedCharText;
+    const u16 internal = converter->ConvertCode(code);
+    if (internal == 0) {
+      const char* form = HasUnicodeOnlyForm(code) && SafeStrCmp(converter->Name(), "unicodeTOinternal") == 0
+                             ? UnicodeOnlyForm(code)
+                             : nullptr;
+      return form != nullptr ? form : UnconvertedCharText;
+    }
+    code = internal;
   }
   if (const char* upright = LeaveScriptFor(reader, code)) return upright;
   return CharToLatex(code, &reader, nullptr);

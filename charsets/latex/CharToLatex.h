@@ -44,7 +44,12 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
 // after Cyrillic, stay in it), and inside Hebrew text the marks . , : ; are set upright. Readers
 // convert their text through it, so that a script opened by a letter closes before the next
 // character that is not its own.
+// Through the Unicode table ("unicodeTOinternal"), also the few characters of Unicode text that the
+// program's code lacks but TeX sets (UnicodeOnlyForm).
 CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter);
+// Whether a Unicode character without an internal code has a form of its own: the numero sign and
+// the zero-width space.
+bool HasUnicodeOnlyForm(u16 unicode);
 
 // One byte, or the UTF-8 form of a code, as a text held by its value.
 CharText SingleByteText(u8 byte);

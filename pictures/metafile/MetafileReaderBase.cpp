@@ -1,6 +1,5 @@
 #include "pictures/metafile/MetafileReaderBase.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -590,8 +589,8 @@ void MetafileReaderBase::ReportCutRecord(u64 position) {
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {
   unknownSet = false;
   // Fonts whose glyphs are pictures or Greek are named by their face whatever set they declare.
-  if (face != nullptr && strncasecmp(face, "Symbol", 6) == 0) return GetCharsetConverter("symbolTOinternal");
-  if (face != nullptr && strncasecmp(face, "Wingdings", 9) == 0) return GetCharsetConverter("WingdingsTOinternal");
+  if (face != nullptr)
+    if (CharsetConverter* symbols = SymbolFontConverter(face)) return symbols;
   // The default set: the ANSI code page of the systems that write metafiles.
   if (charset == 0 || charset == 1) return GetCharsetConverter("cp1252TOinternal");
   CharsetConverter* converter = WindowsCharsetConverter(charset);
@@ -600,8 +599,7 @@ CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unkno
 }
 
 bool OwnGlyphFont(u8 charset, const char* face) {
-  return charset == 2 ||
-         (face != nullptr && (strncasecmp(face, "Symbol", 6) == 0 || strncasecmp(face, "Wingdings", 9) == 0));
+  return charset == 2 || (face != nullptr && SymbolFontConverter(face) != nullptr);
 }
 
 // Line style, cap and join of a pen style word (shared with the EMF pens).

@@ -42,8 +42,8 @@ std::string Trimmed(const std::string& text) {
 
 // The converter of a font's character set; null for the document's own code page.
 CharsetConverter* FontCodePage(const RtfFont& font) {
-  if (font.charset == 2 && strncasecmp(font.name.c_str(), "Wingdings", 9) == 0)
-    return GetCharsetConverter("WingdingsTOinternal");
+  if (font.charset == 2)
+    if (CharsetConverter* symbols = SymbolFontConverter(font.name)) return symbols;
   if (CharsetConverter* converter = WindowsCharsetConverter(font.charset)) return converter;
   // Central European fonts of the older Windows name themselves so.
   const std::size_t n = font.name.size();
@@ -247,7 +247,11 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   if (code >= 0xD800 && code <= 0xDBFF) return;
   EnsureTableRow();
   FormatText();
-  if (unicodeCharset == nullptr || low || unicodeCharset->ConvertCode(code) == 0) {
+  if (IsSymbolFontChar(code) && IsSymbolFontConverter(FontCharset)) {
+    PutRtfCharacter(code & 0xFF, FontCharset);
+    return;
+  }
+  if (unicodeCharset == nullptr || low || (unicodeCharset->ConvertCode(code) == 0 && !HasUnicodeOnlyForm(code))) {
     // A character the internal code lacks (a Japanese letter) is one character not converted.
     ++ThisRun().UnconvertedCharCount;
     CharacterStr(*this, UnconvertedCharText);

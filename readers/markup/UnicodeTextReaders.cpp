@@ -20,6 +20,11 @@
 
 namespace {
 
+// Whether a combining diacritical mark (U+0300-U+036F) may begin at the offset of UTF-8 text.
+bool MarkMayBegin(std::span<const u8> bytes, std::size_t at) {
+  return at < bytes.size() && (bytes[at] == 0xCC || bytes[at] == 0xCD);
+}
+
 // The memory of the input far behind the walk goes back to the system, so that a long text takes no
 // more than a short one.
 constexpr u64 KeptBehindWalk = 256 * 1024;
@@ -73,7 +78,7 @@ int UnicodeTextReader::ConvertFirstPass() {
   const auto next = [&]() -> i32 {
     const std::size_t at = static_cast<std::size_t>(text.Position());
     if (asciiBytes && at + 1 < bytes.size() && bytes[at] >= 0xC2 && bytes[at] <= 0xDF &&
-        (bytes[at + 1] & 0xC0) == 0x80) {
+        (bytes[at + 1] & 0xC0) == 0x80 && !MarkMayBegin(bytes, at + 2)) {
       text.Bytes().Skip(2);
       return (bytes[at] & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
     }
@@ -94,7 +99,9 @@ int UnicodeTextReader::ConvertFirstPass() {
         const std::size_t from = static_cast<std::size_t>(text.Position());
         const std::size_t limit = std::min(bytes.size(), from + run.size() - 1);
         std::size_t end = from;
-        for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0; ++end) run[length++] = runByte[bytes[end]];
+        // A letter with a combining mark after it is read as the one letter they compose to.
+        for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0 && !MarkMayBegin(bytes, end + 1); ++end)
+          run[length++] = runByte[bytes[end]];
         text.Bytes().Skip(end - from);
         c = next();
       } else {

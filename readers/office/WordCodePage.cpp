@@ -16,8 +16,6 @@ namespace {
 constexpr u32 CodePageProperty = 1;
 constexpr u16 VariantI2 = 2;
 constexpr int SymbolCharset = 2;
-// The index of the font table (sttbfffn) among the FIB's pairs.
-constexpr int PairSttbfffn = 15;
 
 // The code page that the first section of a property set gives, 0 for none.
 u16 PropertySetCodePage(ByteView stream) {
@@ -67,7 +65,7 @@ CharsetConverter* WordReader::DocumentCodePage() {
   // The fonts of Word 6/95: a 16-bit length of the table, then each font's length less one, a flag
   // byte, a 16-bit weight and its character set.
   if (version_ != 2) {
-    ByteView fonts = table_.Sub(fib_.Pair(static_cast<FibPair>(PairSttbfffn)).fc, fib_.Pair(static_cast<FibPair>(PairSttbfffn)).lcb);
+    ByteView fonts = table_.Sub(fib_.Pair(PairSttbfffn).fc, fib_.Pair(PairSttbfffn).lcb);
     fonts.Skip(2);
     while (!fonts.AtEnd() && !fonts.Failed()) {
       const u8 lengthLessOne = fonts.U8();
@@ -80,4 +78,29 @@ CharsetConverter* WordReader::DocumentCodePage() {
     }
   }
   return GetCharsetConverter("cp1252TOinternal");
+}
+
+void WordReader::ReadSymbolFonts(ByteView fonts) {
+  // Word 97's font table: the number of fonts and a 16-bit count of extra bytes (0), then each font's
+  // length (the bytes after it): a flag byte, a 16-bit weight, the character set, the index of an
+  // alternative name, 10 bytes of PANOSE and 24 of font signature, then the name in UTF-16.
+  constexpr u32 NameOffset = 39;
+  const u16 count = fonts.LE16();
+  fonts.Skip(2);
+  symbolFonts_.clear();
+  for (u16 i = 0; i < count && !fonts.AtEnd() && !fonts.Failed(); ++i) {
+    const u8 length = fonts.U8();
+    ByteView font = fonts.Rest().Sub(0, length);
+    fonts.Skip(length);
+    if (fonts.Failed()) break;
+    font.Skip(NameOffset);
+    char name[32] = {};
+    for (std::size_t k = 0; k + 1 < sizeof name && font.Has(2);) {
+      const u16 c = font.LE16();
+      if (c == 0) break;
+      // The symbol fonts' names are ASCII; any other character ends the comparison.
+      name[k++] = c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    symbolFonts_.push_back(SymbolFontConverter(name));
+  }
 }

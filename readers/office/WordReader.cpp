@@ -19,6 +19,8 @@
 #include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordFormatting.h"
+#include "text/WindowsCharset.h"
+#include "utils/UnicodeCompose.h"
 
 namespace {
 
@@ -159,6 +161,8 @@ void WordReader::ReadTables() {
       const std::vector<u8> anchorsMain = own(PairPlcSpaMom), anchorsHeaders = own(PairPlcSpaHdr);
       const std::vector<u8> drawings = own(PairDggInfo);
       ReadDrawings(ByteView(anchorsMain), ByteView(anchorsHeaders), ByteView(drawings));
+      const Structure fonts = structure(PairSttbfffn);
+      ReadSymbolFonts(fonts.stream.Sub(fonts.fc, fonts.lcb));
     }
     formatting_ = paragraphBins_.Count() > 0 && characterBins_.Count() > 0;
   }
@@ -360,7 +364,16 @@ void WordReader::WordChar(u64 limit) {
       // separators, field separators and ends, annotation marks): nothing of them is written.
       if (value < 32) break;
       WantedScript = ScriptLatin;
-      CharacterStr(*this, CharToLatex(value, this, mode_ == WordCharMode::Utf16 ? unicode_ : bytePage_).Text());
+      if (mode_ == WordCharMode::Utf16) {
+        // Text in a symbol font holds the font's own codes, in the private-use range.
+        CharsetConverter* symbols = formatting_ && chp_.ftcAscii < symbolFonts_.size() ? symbolFonts_[chp_.ftcAscii] : nullptr;
+        if (symbols != nullptr && IsSymbolFontChar(value))
+          CharacterStr(*this, TextCharToLatex(value & 0xFF, *this, symbols).Text());
+        else
+          CharacterStr(*this, TextCharToLatex(ComposedWithMarks(value, limit), *this, unicode_).Text());
+      } else {
+        CharacterStr(*this, CharToLatex(value, this, bytePage_).Text());
+      }
       break;
   }
   previous_ = value;
@@ -370,6 +383,19 @@ void WordReader::WordChar(u64 limit) {
   } else if (value >= 32 && value < 127) {
     std::fputc(value, LogStream);
   }
+}
+
+u16 WordReader::ComposedWithMarks(u16 value, u64 limit) {
+  while (Input.Position() + 2 <= limit) {
+    const u64 at = Input.Position();
+    const u32 composed = ComposeWithMark(value, Input.LE16());
+    if (composed == 0 || composed > 0xFFFF) {
+      Input.Seek(at);
+      break;
+    }
+    value = static_cast<u16>(composed);
+  }
+  return value;
 }
 
 std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo& record) {

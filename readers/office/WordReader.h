@@ -84,6 +84,10 @@ class WordReader : public DocumentReader {
   void WordDrawnObject();
   // The code page of the 8-bit text of a Word 2 or 6/95 document (WordCodePage.cpp).
   CharsetConverter* DocumentCodePage();
+  // The converters of the symbol fonts (Symbol, Wingdings) of Word 97's font table, by font index.
+  void ReadSymbolFonts(ByteView fonts);
+  // In 16-bit text, the character with the combining marks after it that compose with it.
+  u16 ComposedWithMarks(u16 value, u64 limit);
 
   OleArchive* archive_ = nullptr;
   u16 fieldCounter_ = 0;
@@ -112,6 +116,8 @@ class WordReader : public DocumentReader {
   bool runKnown_ = false;
   CharsetConverter* bytePage_ = nullptr;
   CharsetConverter* unicode_ = nullptr;
+  // By font index: the converter of a symbol font, null for the others.
+  std::vector<CharsetConverter*> symbolFonts_;
   // The character before, for the line feed that follows a carriage return.
   u16 previous_ = 0;
   // What is left of the bytes of the main stream the walk may convert, and of those the field scans

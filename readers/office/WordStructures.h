@@ -39,6 +39,7 @@ enum FibPair : int {
   PairPlcfSed = 6,
   PairPlcfBteChpx = 12,
   PairPlcfBtePapx = 13,
+  PairSttbfffn = 15,
   PairClx = 33,
   PairPlcSpaMom = 40,
   PairPlcSpaHdr = 41,

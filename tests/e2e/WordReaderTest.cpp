@@ -86,6 +86,56 @@ TEST(WordCharTest, PiecesReadTheirCodePage) {
   EXPECT_EQ(out.body.find("-?-"), std::string::npos) << out.body;
 }
 
+// Word 97's font table: each font's name in UTF-16 after 39 bytes of flags, weight, character set,
+// alternative name, PANOSE and signature.
+std::string FontTable(const std::vector<std::u16string>& names) {
+  std::string table(4, '\0');
+  CompoundFileWriter::Put16(table, 0, static_cast<unsigned>(names.size()));
+  for (const std::u16string& name : names) {
+    std::string font(39, '\0');
+    for (char16_t c : name + u'\0') font += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    table += static_cast<char>(font.size());
+    table += font;
+  }
+  return table;
+}
+
+// Characters that the program's code holds only in another form: those of the Symbol font, which
+// Word writes in the private-use range; a letter followed by its combining accent; the numero sign
+// and the zero-width space. The page shows each as the document meant it.
+TEST(WordCharTest, SymbolFontsAndComposedLettersReachThePage) {
+  struct Segment {
+    std::u16string text;
+    bool symbol;
+  };
+  const std::vector<Segment> segments = {
+      {u"Angle ", false}, {u"\uF071", true}, {u" = 30", false}, {u"\uF0B0", true}, {u", sum ", false},
+      {u"\uF0E5", true}, {u"; cafe\u0301 \u2116 5 long\u200Bword.\r", false}};
+  WordDocumentContents contents;
+  contents.pieces = {{u"", false}};
+  for (const Segment& segment : segments) {
+    const std::string ftc = segment.symbol ? std::string("\x4F\x4A\x01\x00", 4) : std::string("\x4F\x4A\x00\x00", 4);
+    contents.runs.push_back({static_cast<unsigned>(contents.pieces[0].text.size()), ftc});
+    contents.pieces[0].text += segment.text;
+  }
+  contents.structures = {{15, FontTable({u"Times New Roman", u"Symbol"})}};
+  ScratchDir dir;
+  dir.Write("doc.doc", WordDocumentFile(contents).Bytes());
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_TRUE(ContainsInOrder(
+      tex, {"Angle $\\theta$ = 30\\textdegree{}, sum $\\sum$; caf\\'{e} \\textnumero{} 5 long\\hspace{0pt}word."}))
+      << tex;
+  EXPECT_EQ(tex.find("-?-"), std::string::npos) << tex;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  ASSERT_EQ(page.error, "");
+  // The degree sign and the sum stand above and beside the line, where the page's text leaves them.
+  EXPECT_TRUE(ContainsInOrder(page.text, {"Angle \u03B8 = 30", ", sum", "; caf\u00E9", "\u2116 5 longword."})) << page.text;
+  EXPECT_EQ(page.text.find("-?-"), std::string::npos) << page.text;
+}
+
 // A field: its code becomes a comment line, its result stays text, and a field without a separator
 // leaves nothing. The code is read in the piece's own characters.
 TEST(WordFieldTest, CodeBecomesACommentAndTheResultStays) {

@@ -94,6 +94,37 @@ TEST(CharReaderTest, CharactersAndMalformedSequencesOfEachEncoding) {
   }
 }
 
+// A character and the combining diacritical marks after it that compose with it are one character,
+// in every Unicode encoding; a mark that composes with nothing stays a character of its own.
+TEST(CharReaderTest, CombiningMarksComposeWithTheCharacterBefore) {
+  struct Case {
+    TextEncoding encoding;
+    std::string_view bytes;
+    std::vector<i32> chars;
+    u64 malformed;
+  } cases[] = {
+      {Utf8, "e\xCC\x81x"sv, {0xE9, 'x'}, 0},
+      {Utf8, "\xC3\xAA\xCC\x81"sv, {0x1EBF}, 0},
+      {Utf8, "e\xCC\x82\xCC\x81"sv, {0x1EBF}, 0},
+      {Utf8, "\xD0\xB8\xCC\x86"sv, {0x439}, 0},
+      {Utf8, "q\xCC\x81"sv, {'q', 0x301}, 0},
+      {Utf8, "\xCC\x81" "e"sv, {0x301, 'e'}, 0},
+      // A broken mark is no mark: the letter stays, the broken sequence is stepped over.
+      {Utf8, "e\xCC" "A"sv, {'e', 'A'}, 1},
+      {LE, "e\0\x01\x03"sv, {0xE9}, 0},
+      {BE, "\0e\x03\x01\0x"sv, {0xE9, 'x'}, 0},
+      {Bytes, "e\xCC\x81"sv, {'e', 0xCC, 0x81}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Hex(c.bytes));
+    CharReader reader(ByteView(c.bytes), c.encoding);
+    std::vector<i32> chars;
+    for (i32 ch; (ch = reader.Next()) >= 0;) chars.push_back(ch);
+    EXPECT_EQ(chars, c.chars);
+    EXPECT_EQ(reader.MalformedCount(), c.malformed);
+  }
+}
+
 // Unicode scalar values written by an encoder of our own come back as themselves: every one of the
 // one- to three-byte forms, and a stride through those of four bytes up to the last.
 TEST(CharReaderTest, ScalarValuesRoundTrip) {

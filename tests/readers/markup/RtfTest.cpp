@@ -87,6 +87,10 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"u with a plain substitute", "\\u233?x", {"\\'{e}x"}},
       {"uc2 takes two substitutes", "{\\uc2\\u12478\\'83\\'5dx}", {" \\mbox{-?-} x"}},
       {"a character beyond 16 bits", "\\u-10187?\\u-8983?x", {" \\mbox{-?-} x"}},
+      // A symbol font's characters come as U+F020-U+F0FF: the font's own codes.
+      {"u in the Symbol font", "{\\fonttbl{\\f0 Times;}{\\f1\\fcharset2 Symbol;}}{\\f1\\u61553?\\u61616?}",
+       {"$\\theta$\\textdegree{}"}},
+      {"numero sign and zero-width space", "\\u8470? x\\u8203?y", {"\\textnumero{} x\\hspace{0pt}y"}},
       {"colour table", "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 red", {"red"}},
       {"footnote", "a{\\footnote text}", {"a\\footnote{text}"}},
       {"endnote", "a{\\footnote\\ftnalt text}", {"\\endnote{text}"}},

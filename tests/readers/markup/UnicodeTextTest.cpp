@@ -66,6 +66,13 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
        "\xD7\x9E\xD7\x9B\xD7\xAA\xD7\x91 \xD7\xA1\xD7\xA4\xD7\xA8 \xD7\xA0\xD7\x9E\xD7\x9C "
        "\xD7\xA6\xD7\xA4\xD7\x95\xD7\x9F \xD7\x9D\xD7\xA3\xD7\xA5",
        "\n\\begin{cjhebrew}mktb spr nml .spwN MP.S\\end{cjhebrew}\n", 0},
+      // A letter and the combining accents after it are the one letter they compose to, after ASCII,
+      // after a letter of two bytes and in UTF-16; a mark that composes with nothing stays.
+      {"combining accents", CreateUtf8Reader, "Ame\xCC\x81lie \xD0\xB8\xCC\x86 o\xCC\x88 q\xCC\x81",
+       "\nAm\\'{e}lie \\cyr {\\rm \\v{\\cyr i}} \\rm \\\"{o} q \\mbox{-?-} \n", 0},
+      {"combining accents in UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFFcafe\u0301"), "\ncaf\\'{e}\n", 0},
+      {"numero sign and zero-width space", CreateUtf8Reader, "\xE2\x84\x96 5 a\xE2\x80\x8B" "b",
+       "\n\\textnumero{} 5 a\\hspace{0pt}b\n", 0},
       {"a line longer than a run", CreateUtf8Reader, std::string(255, 'x') + "\xC3\xA9" + std::string(300, 'y') + "-z",
        "\n" + std::string(255, 'x') + "\\'{e}" + std::string(300, 'y') + "-{}z\n", 0},
       {"a long line of UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFF" + std::u16string(300, u'y') + u"\t\u00E9"),
