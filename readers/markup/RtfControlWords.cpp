@@ -130,6 +130,13 @@ void Page(RtfReader& r, const RtfToken&) {
   if (!r.InMainText()) return Text(r, " ");
   EndParagraph(r, 'P');
 }
+// \pagebb: the paragraph begins on a new page. Its properties come before its text; where text
+// stands on the line already, that line ends first and the break follows it.
+void PageBreakBefore(RtfReader& r, const RtfToken& t) {
+  if (!r.InMainText() || (t.hasParam && t.param == 0)) return;
+  if (r.LineState == LineStatus::HasText) EndParagraph(r, 'h');
+  EndParagraph(r, 'P');
+}
 void SoftPage(RtfReader& r, const RtfToken&) {
   if (r.InMainText()) EndParagraph(r, 'p');
 }
@@ -330,6 +337,7 @@ constexpr ControlWord ControlWords[] = {
     {"striked", Strike},
     {"v", Hidden},
     {"nosupersub", NoSuperSub},
+    {"pagebb", PageBreakBefore},
     {"-", OptionalHyphen},
     {"_", NonBreakingHyphen},
     {"emspace", Tab},

@@ -19,6 +19,7 @@
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TinyBmp.h"
+#include "tests/support/WordFile.h"
 #include "tests/support/Corpus.h"
 
 namespace {
@@ -436,6 +437,49 @@ INSTANTIATE_TEST_SUITE_P(EachFaultClass, FaultClassPage, ::testing::ValuesIn(Cas
                          [](const ::testing::TestParamInfo<PageCase>& param) {
                            return std::to_string(param.index) + "_" + TestNameOf(param.param.name);
                          });
+
+// The page each word first stands on; 0 when it stands on none.
+int PageOf(const TypesetPage& page, const std::string& word) {
+  for (const PlacedWord& placed : page.words)
+    if (placed.text == word) return placed.page;
+  return 0;
+}
+
+// A page begins where the document begins one, and only there: at a Word page break, at a Word
+// section's mark when the next section begins a page (a continuous section, a change of columns,
+// goes on on the same page), and at an RTF paragraph that breaks the page before it.
+TEST(TypesetPageTest, PagesBreakWhereTheDocumentBreaksThem) {
+  SKIP_WITHOUT_LATEX();
+  // "First page." and a page break, "Second page." and "Same page." ending section 1 with its mark,
+  // section 2 "Next section." breaking as its sprmSBkc says.
+  auto word = [](char breakKind) {
+    WordDocumentContents contents{{{Widen("First page.\r\fSecond page.\rSame page.\fNext section.\r"), true}}, {}, false,
+                                  {{0, ""}}};
+    contents.sections = {{0, ""}, {37, std::string("\x09\x30", 2) + breakKind}};
+    return WordDocumentFile(contents).Bytes();
+  };
+  const struct {
+    const char* name;
+    const char* file;
+    std::string document;
+    std::vector<std::pair<std::string, int>> pages;
+  } cases[] = {
+      {"Word: a continuous section", "doc.doc", word(0), {{"First", 1}, {"Second", 2}, {"Same", 2}, {"Next", 2}}},
+      {"Word: a section on a new page", "doc.doc", word(2), {{"First", 1}, {"Second", 2}, {"Same", 2}, {"Next", 3}}},
+      {"RTF: a paragraph with a page break before it", "doc.rtf",
+       "{\\rtf1\\ansi First.\\par\\pard\\pagebb Second.\\par\\pard Same.\\par}", {{"First.", 1}, {"Second.", 2}, {"Same.", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.file, c.document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.file, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex", true);
+    ASSERT_EQ(page.error, "") << dir.Read("doc.tex");
+    for (const auto& [text, number] : c.pages) EXPECT_EQ(PageOf(page, text), number) << text << "\n" << dir.Read("doc.tex");
+  }
+}
 
 // Index entries holding what LaTeX or makeindex reads as their own: each document, in RTF and in
 // WordPerfect 5.x, holds every entry; LaTeX takes it, makeindex its entries, and the index shows
