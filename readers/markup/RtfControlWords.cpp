@@ -184,6 +184,7 @@ void PictureKind(RtfReader& r, const RtfToken&) {
     owner->pictureKind = Kind;
 }
 void Bookmark(RtfReader& r, const RtfToken&) { r.RtfBookmark(); }
+void ListText(RtfReader& r, const RtfToken&) { r.RtfListText(); }
 void FieldInstruction(RtfReader& r, const RtfToken&) { r.RtfFieldInstruction(); }
 void Field(RtfReader& r, const RtfToken&) {
   if (r.InText()) r.state.field = static_cast<i32>(r.groups.size()) - 1;
@@ -338,6 +339,8 @@ constexpr ControlWord ControlWords[] = {
     {"v", Hidden},
     {"nosupersub", NoSuperSub},
     {"pagebb", PageBreakBefore},
+    {"listtext", ListText},
+    {"pntext", ListText},
     {"-", OptionalHyphen},
     {"_", NonBreakingHyphen},
     {"emspace", Tab},

@@ -384,6 +384,22 @@ std::vector<PageCase> Cases() {
                     "SessionFactoryBuilder", "end."},
                    {}});
   cases.push_back({"5.x: pages of unknown user symbols", UserSymbolPages(), {}, {"Before", "-?-", "After"}, {}});
+  // A reference to a heading that LaTeX does not number shows the heading's text, as the field did.
+  cases.push_back({"RTF: a reference to an unnumbered heading",
+                   "{\\rtf1\\ansi{\\*\\bkmkstart _Ref1}Introduction{\\*\\bkmkend _Ref1}\\par See "
+                   "{\\field{\\*\\fldinst REF _Ref1 \\\\h}{\\fldrslt Introduction}} for details.\\par}",
+                   {},
+                   {"See Introduction for details."},
+                   {}});
+  // Word writes each item's label before the \pard and the properties of its paragraph.
+  cases.push_back({"RTF: list labels before their paragraphs' properties",
+                   "{\\rtf1\\ansi Steps:\\par{\\listtext\\pard\\plain 1.\\tab}\\pard\\ql\\fi-360\\li720 First step\\par"
+                   "{\\listtext\\pard\\plain 2.\\tab}\\pard\\ql\\fi-360\\li720 Second step\\par}",
+                   {},
+                   {"Steps:", "First step", "Second step"},
+                   {},
+                   {},
+                   {{"1.", "First step"}, {"2.", "Second step"}}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"
