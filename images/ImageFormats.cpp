@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cstring>
+#include <string_view>
+
 #include <libintl.h>
 
 #include "images/eps/EpsWriter.h"
@@ -115,6 +118,64 @@ ImageFormatHandler builtIn[] = {
 };
 
 }  // namespace
+
+namespace {
+
+bool BeginsWith(ByteView bytes, std::string_view signature) {
+  const ByteView start = bytes.Sub(0, signature.size());
+  return !start.Failed() && std::memcmp(start.Bytes().data(), signature.data(), signature.size()) == 0;
+}
+
+// A BMP file: "BM", and behind the file header an information header of a size some version has.
+bool IsBmp(ByteView bytes) {
+  if (!BeginsWith(bytes, "BM")) return false;
+  bytes.Seek(14);
+  const u32 size = bytes.LE32();
+  return !bytes.Failed() && (size == 12 || size == 16 || size == 40 || size == 52 || size == 56 || size == 64 ||
+                             size == 108 || size == 124);
+}
+
+// A Windows metafile: the placeable header's key, or a plain header (in memory or on disk, nine
+// words, version 1 or 3).
+bool IsWmf(ByteView bytes) {
+  if (BeginsWith(bytes, "\xD7\xCD\xC6\x9A")) return true;
+  const u16 type = bytes.LE16(), words = bytes.LE16(), version = bytes.LE16();
+  return !bytes.Failed() && (type == 1 || type == 2) && words == 9 && (version == 0x100 || version == 0x300);
+}
+
+bool IsEmf(ByteView bytes) {
+  const u32 type = bytes.LE32();
+  bytes.Seek(40);
+  return type == 1 && bytes.LE32() == 0x464D4520 && !bytes.Failed();
+}
+
+// Each format: its signature check and the extensions that name it, the one given for it first.
+struct Signature {
+  bool (*matches)(ByteView bytes);
+  const char* extensions[3];
+};
+const Signature Signatures[] = {
+    {[](ByteView b) { return BeginsWith(b, "\x89PNG\r\n\x1A\n"); }, {".png"}},
+    {[](ByteView b) { return BeginsWith(b, "GIF87a") || BeginsWith(b, "GIF89a"); }, {".gif"}},
+    {[](ByteView b) { return BeginsWith(b, "\xFF\xD8\xFF"); }, {".jpg", ".jpeg", ".jpe"}},
+    {[](ByteView b) { return BeginsWith(b, std::string_view("II*\0", 4)) || BeginsWith(b, std::string_view("MM\0*", 4)); },
+     {".tif", ".tiff"}},
+    {IsBmp, {".bmp", ".dib", ".rle"}},
+    {IsWmf, {".wmf"}},
+    {IsEmf, {".emf"}},
+};
+
+}  // namespace
+
+const char* ImageExtensionOfBytes(ByteView bytes, const char* given) {
+  for (const Signature& format : Signatures) {
+    if (!format.matches(bytes)) continue;
+    for (const char* extension : format.extensions)
+      if (extension != nullptr && given != nullptr && strcasecmp(extension, given) == 0) return given;
+    return format.extensions[0];
+  }
+  return nullptr;
+}
 
 const char* ImageFileExtension(const char* path) {
   if (path == nullptr) return nullptr;

@@ -43,6 +43,11 @@ extern ImageFormatHandler* ImageFormatList;
 // The text after the last "." of the file name (the first character is never taken as that dot),
 // or the empty text at the path's end when the name has none; null for a null path.
 const char* ImageFileExtension(const char* path);
+// The extension of the picture format whose signature the bytes begin with (".png", ".gif", ".jpg",
+// ".bmp", ".tif", ".wmf" or ".emf"), or null when they begin with none of these. Where the extension
+// a document gives them (with its dot) names that same format, it is given back instead: ".jpeg"
+// stays ".jpeg".
+const char* ImageExtensionOfBytes(ByteView bytes, const char* given = nullptr);
 // The first non-empty image that a loader of the file's extension gives, else the first that a
 // probed loader gives, else an empty image. Prints nothing.
 ImageObj LoadImage(const char* fileName);

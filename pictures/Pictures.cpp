@@ -518,7 +518,20 @@ void IncludeInputFile(DocumentReader& reader, const char* fileName, BoxDescripto
   });
 }
 
-bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDescriptor& box) {
+namespace {
+
+// The picture as its bytes say it is: a document may label a GIF file a PNG one (RTF's \pngblip), and
+// the loaders of the label would refuse it.
+PictureBytes AsItsBytesSay(const PictureBytes& picture) {
+  PictureBytes said = picture;
+  if (const char* extension = ImageExtensionOfBytes(picture.bytes, picture.extension)) said.extension = extension;
+  return said;
+}
+
+}  // namespace
+
+bool IncludePicture(DocumentReader& reader, const PictureBytes& labelled, BoxDescriptor& box) {
+  const PictureBytes picture = AsItsBytesSay(labelled);
   // The same bytes again (one data URI used twice) are shown by the figure they gave the first time.
   const std::string key = PictureKey(picture.bytes);
   if (PlaceRepeatedPicture(reader, key, box)) return true;
@@ -545,7 +558,8 @@ bool IncludePicture(DocumentReader& reader, const PictureBytes& picture, BoxDesc
   return false;
 }
 
-ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& picture, DynString& shown) {
+ImageObj ReadPicture(DocumentReader& reader, const PictureBytes& labelled, DynString& shown) {
+  const PictureBytes picture = AsItsBytesSay(labelled);
   if (Setting().ExtractImages > 0) {
     shown = KeepPictureFile(picture);
     if (!shown.IsEmpty()) return LoadImage(shown.Text());

@@ -31,9 +31,10 @@ ImageObj LoadInputCopy(const DocumentReader& reader) {
   return LoadImage(copy.Name());
 }
 
-// A picture document read from standard input cannot be read again by its name, and its figure has
-// no name of its own: WordPerfect graphics are decoded from the input as always, any other picture
-// is loaded from a copy of its bytes; one that does not load gets the placeholder.
+// A picture document read from standard input, or embedded in another document, cannot be read
+// again by a name (the run's input is another file), and its figure has no name of its own:
+// WordPerfect graphics are decoded from the input as always, any other picture is loaded from a copy
+// of its bytes; one that does not load gets the placeholder.
 void IncludeInputPicture(DocumentReader& reader, BoxDescriptor& box) {
   ByteView magic = reader.Input.Sub(0, 4);
   if (magic.LE32() != WpFileMagic && ThisRun().ImageStyle != ImageStyleNone) {
@@ -68,9 +69,9 @@ int FirstPassWpg(DocumentReader& reader) {
                                 _("First pass WPG:"));
   reader.ObjectPosition = 0;
   // The WPG data is the whole input, its file header included; a BMP or PNG input gives none, and
-  // the picture is then loaded from the file by its name.
+  // the picture is then loaded from the file by its name, or from its bytes where it has none.
   BoxDescriptor box = WholeFileBox(reader.Input.Size());
-  if (ReadsStandardInput()) {
+  if (ReadsStandardInput() || reader.NestingDepth > 0) {
     IncludeInputPicture(reader, box);
   } else {
     IncludeInputFile(reader, Setting().InputName.Text(), box);

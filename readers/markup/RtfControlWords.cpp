@@ -130,6 +130,13 @@ void Page(RtfReader& r, const RtfToken&) {
   if (!r.InMainText()) return Text(r, " ");
   EndParagraph(r, 'P');
 }
+// \pagebb: the paragraph begins on a new page. Its properties come before its text; where text
+// stands on the line already, that line ends first and the break follows it.
+void PageBreakBefore(RtfReader& r, const RtfToken& t) {
+  if (!r.InMainText() || (t.hasParam && t.param == 0)) return;
+  if (r.LineState == LineStatus::HasText) EndParagraph(r, 'h');
+  EndParagraph(r, 'P');
+}
 void SoftPage(RtfReader& r, const RtfToken&) {
   if (r.InMainText()) EndParagraph(r, 'p');
 }
@@ -177,6 +184,7 @@ void PictureKind(RtfReader& r, const RtfToken&) {
     owner->pictureKind = Kind;
 }
 void Bookmark(RtfReader& r, const RtfToken&) { r.RtfBookmark(); }
+void ListText(RtfReader& r, const RtfToken&) { r.RtfListText(); }
 void FieldInstruction(RtfReader& r, const RtfToken&) { r.RtfFieldInstruction(); }
 void Field(RtfReader& r, const RtfToken&) {
   if (r.InText()) r.state.field = static_cast<i32>(r.groups.size()) - 1;
@@ -330,6 +338,9 @@ constexpr ControlWord ControlWords[] = {
     {"striked", Strike},
     {"v", Hidden},
     {"nosupersub", NoSuperSub},
+    {"pagebb", PageBreakBefore},
+    {"listtext", ListText},
+    {"pntext", ListText},
     {"-", OptionalHyphen},
     {"_", NonBreakingHyphen},
     {"emspace", Tab},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "charsets/CharsetConverter.h"
@@ -73,6 +74,17 @@ std::vector<std::string> InstructionWords(const std::string& text) {
 }
 
 bool SameWord(const std::string& word, const char* upper) { return strcasecmp(word.c_str(), upper) == 0; }
+
+// Whether a REF field shows what LaTeX's \ref can: a REF shows its bookmark's text unless a switch
+// asks for the number of the paragraph it stands in (\n, \r, \w), and \ref prints a number only for a
+// label where LaTeX numbers something (a note). Elsewhere the field's result stays: "See
+// Introduction" rather than "See ".
+bool ShowsNumber(const std::vector<std::string>& words, const std::unordered_set<std::string>& numbered) {
+  if (!numbered.contains(Trimmed(words[1]))) return false;
+  for (std::size_t i = 2; i < words.size(); ++i)
+    if (SameWord(words[i], "\\n") || SameWord(words[i], "\\r") || SameWord(words[i], "\\w")) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -154,6 +166,10 @@ void RtfReader::EndDestination(RtfGroup& group) {
       EscapeLabel(name.c_str(), TextStream);
       EndLabel(*this);
       label.Leave();
+      // A label in a note's text takes the note's number; elsewhere the text LaTeX makes of a
+      // document numbers nothing.
+      if (group.saved.destination == RtfDestination::NoteText && numberedBookmarks.size() < MaxNumberedBookmarks)
+        numberedBookmarks.insert(name);
       Describe("Label");
       break;
     }
@@ -329,7 +345,7 @@ void RtfReader::EndField(RtfGroup& group) {
       PutRtfCharacter(static_cast<u16>(number), converter);
       converted = true;
     }
-  } else if (SameWord(words[0], "PAGEREF") || SameWord(words[0], "REF")) {
+  } else if (SameWord(words[0], "PAGEREF") || (SameWord(words[0], "REF") && ShowsNumber(words, numberedBookmarks))) {
     EnsureTableRow();
     FormatText();
     BeginReference(*this, SameWord(words[0], "REF") ? ReferenceKind::Number : ReferenceKind::Page);
@@ -341,7 +357,44 @@ void RtfReader::EndField(RtfGroup& group) {
     groups[static_cast<std::size_t>(state.field)].converted = true;
 }
 
+void RtfReader::RtfListText() {
+  // The label's own group, converted where its paragraph's text begins.
+  if (writingListLabel) return;
+  if (!InText() || groups.empty()) {
+    state.destination = RtfDestination::Skip;
+    return;
+  }
+  // A label whose paragraph had no text stands on its own.
+  WriteListLabel();
+  listLabel = {true, groups.back().begin, state.destination, NestingDepth};
+  state.destination = RtfDestination::Skip;
+}
+
+void RtfReader::WriteListLabel() {
+  if (!listLabel.pending || state.destination != listLabel.destination || NestingDepth != listLabel.nestingDepth ||
+      groups.size() + 1 >= MaxRtfGroupDepth)
+    return;
+  listLabel.pending = false;
+  // The group is read again from its brace on, as a group of the paragraph's text, and the input
+  // goes on where it stood.
+  const u64 resume = Input.Position();
+  const std::size_t depth = groups.size();
+  Input.Seek(listLabel.begin);
+  writingListLabel = true;
+  PushRtfState();
+  while (groups.size() > depth && !Input.AtEnd()) {
+    const RtfToken token = ReadRtfToken(Input);
+    if (token.kind == RtfTokenKind::End || !ProcessRtfToken(token)) break;
+  }
+  while (groups.size() > depth) PopRtfState();
+  writingListLabel = false;
+  Input.Seek(resume);
+}
+
 void RtfReader::RtfParagraph() {
+  // A paragraph of its label alone.
+  WriteListLabel();
+  if (writingListLabel) return;
   if (InMainText()) {
     if (LineState != LineStatus::Empty) EndParagraph(*this, 'h');
     EndParagraph(*this, 'h');
@@ -357,6 +410,8 @@ void RtfReader::RtfParagraph() {
 }
 
 void RtfReader::RtfParagraphDefault() {
+  // The label's \pard belongs to no paragraph of its own.
+  if (writingListLabel) return;
   state.inTableParagraph = false;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
@@ -505,14 +560,17 @@ void RtfReader::RtfNestedRow() {
 
 void RtfReader::EnsureTableRow() {
   OpenTableFromRowEnd();
-  if (!table || state.destination != RtfDestination::Text || !rowEnded) return;
-  if (!state.inTableParagraph) {
-    CloseTable();
-    return;
+  if (table && state.destination == RtfDestination::Text && rowEnded) {
+    if (!state.inTableParagraph) {
+      CloseTable();
+    } else {
+      rowEnded = false;
+      TableRow(*this, RuleSingle);
+      cellIndex = 0;
+    }
   }
-  rowEnded = false;
-  TableRow(*this, RuleSingle);
-  cellIndex = 0;
+  // Text begins here: the list label before it comes first.
+  WriteListLabel();
 }
 
 void RtfReader::RtfCell() {

@@ -2,6 +2,9 @@
 // or \bin bytes, is gathered up to the group's closing brace and then goes to the picture inclusion
 // with its kind; an object's data is an OLE1 object whose native data is converted by a nested
 // reader.
+#include <strings.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -54,6 +57,36 @@ std::string BmpFileHeader(std::string_view bitmap) {
   for (const u64 value : {total > 0xFFFFFFFFu ? u64{0} : total, u64{0}, rows})
     for (int byte = 0; byte < 4; ++byte) header += static_cast<char>((value >> (8 * byte)) & 0xFF);
   return header;
+}
+
+// Whether the object's class is an equation editor's (Microsoft Equation, MathType: "Equation.3",
+// "Equation.DSMT4"): its data converts to a formula, which says more than the picture of it.
+bool IsFormulaClass(const std::string& name) { return strncasecmp(name.c_str(), "Equation.", 9) == 0; }
+
+// Whether the rest of an object's group, from the input on, holds its result's picture; closes is
+// the number of groups open around the input up to and with the object's own.
+bool ResultHoldsPicture(ByteView input, std::size_t closes) {
+  if (closes == 0) return false;
+  std::size_t depth = closes, resultDepth = 0;
+  while (!input.AtEnd()) {
+    if (const std::string_view run = PlainRtfRun(input, input.Remaining()); !run.empty()) {
+      input.Skip(run.size());
+      continue;
+    }
+    const RtfToken token = ReadRtfToken(input);
+    if (token.kind == RtfTokenKind::End) break;
+    if (token.kind == RtfTokenKind::GroupOpen) ++depth;
+    if (token.kind == RtfTokenKind::GroupClose) {
+      if (--depth == 0) return false;
+      if (depth < resultDepth) resultDepth = 0;
+    }
+    if (token.kind != RtfTokenKind::Word) continue;
+    const std::string_view word = token.Keyword();
+    if (word == "bin") input.Skip(std::min<u64>(token.param > 0 ? static_cast<u64>(token.param) : 0, input.Remaining()));
+    if (word == "result") resultDepth = depth;
+    if (word == "pict" && resultDepth != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -123,13 +156,20 @@ void RtfReader::ConvertObject(RtfGroup& group) {
     Describe("!Object");
     return;
   }
+  // An object that is no formula (a picture of Paint or Word, a chart) is shown by the picture of its
+  // result, as the document shows it; its data is converted only where the object has no such picture.
+  const bool inObject = state.object >= 0 && static_cast<std::size_t>(state.object) < groups.size();
+  if (inObject && !IsFormulaClass(object.className) &&
+      ResultHoldsPicture(Input, groups.size() - 1 - static_cast<std::size_t>(state.object))) {
+    Describe("Object %.40s", object.className.c_str());
+    return;
+  }
   EnsureTableRow();
   FormatText();
   const NestedResult result = ConvertNested(*this, object.data, {.shownName = object.className.c_str()});
   formatDirty = true;
   if (result.outcome == NestedOutcome::Converted) {
-    if (state.object >= 0 && static_cast<std::size_t>(state.object) < groups.size())
-      groups[static_cast<std::size_t>(state.object)].converted = true;
+    if (inObject) groups[static_cast<std::size_t>(state.object)].converted = true;
     Describe("Object %.40s", object.className.c_str());
     return;
   }

@@ -105,6 +105,8 @@ int RtfReader::FirstPassRtf() {
   if (!groups.empty() || uncountedDepth > 0) {
     Warn(*this, _("\nError: Unmatched brace while parsing rtf.\n"));
   }
+  // A list label whose paragraph never came stands at the end.
+  WriteListLabel();
   // What the unclosed groups began ends with the document: notes and headers close their braces.
   uncountedDepth = 0;
   while (!groups.empty()) PopRtfState();
@@ -208,7 +210,9 @@ void RtfReader::PushRtfState() {
     ++uncountedDepth;
     return;
   }
-  groups.emplace_back().saved = state;
+  RtfGroup& group = groups.emplace_back();
+  group.saved = state;
+  group.begin = Input.Position();
   state.skipIfUnknown = false;
   // What is nested deeper than the reader keeps states for is left out: a destination begun there
   // would have no brace of its own to end it.

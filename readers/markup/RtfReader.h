@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/AttributeStack.h"
@@ -124,6 +125,7 @@ struct RtfGroup {
 
   RtfState saved;   // what the closing brace puts back
   RtfDestination ends = RtfDestination::Text;  // the destination this group began, ended at its brace
+  u64 begin = 0;      // where the group's content begins in the input, after its brace
   std::string data;  // gathered bytes: a name, an instruction, picture or object data
   i32 pendingDigit = -1;  // a hex digit waiting for its pair
   i32 fontNumber = -1;   // in a font table: the font being defined
@@ -187,6 +189,11 @@ class RtfReader : public DocumentReader {
   void RtfPicture();
   void RtfEmbeddedObject();
   void RtfTableRowDefinition();
+  // \listtext, \pntext: the label of the paragraph that follows (its number or bullet). Writers put
+  // the group before the paragraph's own \pard and properties, which would end the label's line:
+  // the group is kept and converted where the paragraph's text begins (WriteListLabel).
+  void RtfListText();
+  void WriteListLabel();
   // A row of a table inside a cell ends (\nestrow): its cells are words of the cell around it, its
   // rows lines of it.
   void RtfNestedRow();
@@ -260,7 +267,20 @@ class RtfReader : public DocumentReader {
   bool rowEnded = false;
   // How far a search for the definition at a row's end found none: no search begins before it.
   u64 rowSearchEnd = 0;
+  // The list label waiting for its paragraph's text: its group, and the text it belongs to.
+  struct ListLabel {
+    bool pending = false;
+    u64 begin = 0;
+    RtfDestination destination = RtfDestination::Text;
+    u8 nestingDepth = 0;
+  } listLabel;
+  bool writingListLabel = false;
+  // The bookmarks met in a place LaTeX numbers (a note's text), whose \ref shows that number.
+  std::unordered_set<std::string> numberedBookmarks;
 };
+
+// At most this many bookmarks are kept as numbered; later ones are referred to by their text.
+constexpr std::size_t MaxNumberedBookmarks = 1 << 16;
 
 // Groups nest this deep at most with a state of their own; the text of the deepest and of those
 // inside it is left out.

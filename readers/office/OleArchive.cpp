@@ -51,17 +51,18 @@ int CollectChain(const OleArchive& archive, u32 start, std::vector<u32>& blocks)
   });
 }
 
-// The blocks of a chain read one after another into one buffer of 32-bit numbers.
+// The blocks of a chain read one after another into one buffer of 32-bit numbers: as many whole
+// blocks as can be read, up to the first one the chain or the file fails at (then a bad chain).
 int ReadChainNumbers(const OleArchive& archive, u32 start, std::vector<u32>& numbers) {
   std::vector<u32> blocks;
-  if (const int error = CollectChain(archive, start, blocks)) return error;
+  const int chain = CollectChain(archive, start, blocks);
   numbers.reserve(blocks.size() * (archive.blockSize / 4));
   for (u32 block : blocks) {
     ByteView data = BigBlock(archive, block);
     if (data.Failed()) return OleBadChain;
     while (!data.AtEnd()) numbers.push_back(data.LE32());
   }
-  return 0;
+  return chain;
 }
 
 // Reads the depot blocks named by the header's list and the extension blocks. The header's count
@@ -199,8 +200,10 @@ int OpenArchive(OleArchive& archive) {
   try {
     if (const int error = ReadBigDepot(archive, header, depotBlocks)) return error;
     archive.visitedBy.assign(archive.bigDepot.size(), 0);
+    // The small blocks hold only the small streams: a small-block depot that cannot be read whole
+    // leaves out the streams whose blocks it does not name, and the archive opens with the rest.
     if (smallDepotStart != OleEndOfChain) {
-      if (const int error = ReadChainNumbers(archive, smallDepotStart, archive.smallDepot)) return error;
+      archive.smallBlocksDamaged = ReadChainNumbers(archive, smallDepotStart, archive.smallDepot) != 0;
       if (archive.smallDepot.size() > archive.visitedBy.size()) archive.visitedBy.resize(archive.smallDepot.size());
     }
     std::vector<u32> directory;
@@ -217,15 +220,16 @@ int OpenArchive(OleArchive& archive) {
       }
     }
     if (archive.entries.empty() || !Reorder(archive)) return OleNotCompound;
-    // The small-block stream is the root's data, always in big blocks.
+    // The small-block stream is the root's data, always in big blocks; a chain that fails leaves the
+    // small blocks beyond it out, as a depot that fails does.
     if (!archive.smallDepot.empty()) {
       const OleDirEntry& root = archive.entries[archive.root];
       const u64 blocks = (static_cast<u64>(root.size) + archive.blockSize - 1) / archive.blockSize;
-      if (const int error = WalkChain(archive, archive.bigDepot, root.startBlock, blocks, [&](u32 block) {
+      if (WalkChain(archive, archive.bigDepot, root.startBlock, blocks, [&](u32 block) {
             archive.smallStreamBlocks.push_back(block);
             return 0;
-          }))
-        return error;
+          }) != 0)
+        archive.smallBlocksDamaged = true;
     }
   } catch (const std::bad_alloc&) {
     return OleOutOfMemory;

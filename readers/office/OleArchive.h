@@ -101,6 +101,9 @@ struct OleArchive {
   std::vector<u32> smallDepot;
   // The big blocks that hold the small-block stream, in order.
   std::vector<u32> smallStreamBlocks;
+  // Whether the small-block depot or stream could be read only in part: the small streams whose
+  // blocks lie beyond cannot be read.
+  bool smallBlocksDamaged = false;
   // Per big block, the number of the last chain walk that visited it: a walk meets its own number
   // again only on a block it has already been to.
   mutable std::vector<u32> visitedBy;

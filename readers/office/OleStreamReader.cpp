@@ -32,12 +32,17 @@ bool HoldsNoDocument(const char* name) {
 // How many entries the message of an archive without a document names; the others are counted.
 constexpr int NamedEntries = 8;
 
-// Adds an entry's name to the list of what the archive holds: printable characters only (the
-// property sets' names begin with a control byte), the entries past the first few counted.
-void ListEntry(DynString& list, int& listed, const OleDirEntry& entry) {
+// An entry's name in printable characters only: the property sets' names begin with a control byte.
+DynString PrintableName(const OleDirEntry& entry) {
   DynString name;
   for (const char* c = entry.name; *c != '\0'; ++c)
     if (static_cast<u8>(*c) >= 0x20) name += static_cast<u8>(*c) < 0x7F ? *c : '?';
+  return name;
+}
+
+// Adds an entry's name to the list of what the archive holds, the entries past the first few counted.
+void ListEntry(DynString& list, int& listed, const OleDirEntry& entry) {
+  const DynString name = PrintableName(entry);
   if (name.IsEmpty()) return;
   if (++listed > NamedEntries) return;
   if (!list.IsEmpty()) list += ", ";
@@ -90,17 +95,21 @@ int OleStreamReader::FirstPassOleStream() {
     OleDumpEntry(cursor, LogStream);
     const OleDirEntry& entry = OleEntryRecord(*cursor);
     ListEntry(holds, listed, entry);
-    if (!OleIsStream(cursor) || HoldsNoDocument(entry.name)) continue;
+    if (!OleIsStream(cursor)) continue;
+    if (HoldsNoDocument(entry.name)) {
+      // Where the small blocks could be read only in part, a stream that lies in them and is read by
+      // no one here (a Word document's table, the summary) is named when it is among those lost.
+      if (archive->smallBlocksDamaged && entry.size < OleSmallStreamLimit) {
+        std::vector<u8> bytes;
+        if (const int error = OleReadStream(*archive, entry, bytes)) ReportDamagedStream(entry, error);
+      }
+      continue;
+    }
     int error = 0;
     std::unique_ptr<OleStreamHandle> stream = OleOpenStream(*cursor, &error, prefix, ".$$$");
     if (error == OleErrorCreate) ExitProgram(ExitTemporaryFile, (prefix + "XXXXXX.$$$").Text(), nullptr, errno);
     if (stream == nullptr) {
-      ++ThisRun().CorruptedObjectCount;
-      if (MessageOut != nullptr) {
-        progress.ProgressEnd();
-        std::fprintf(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
-                     entry.name, error);
-      }
+      ReportDamagedStream(entry, error);
       continue;
     }
     // Whatever names a stream a Word document, its reader reads the document's other streams out of
@@ -132,6 +141,14 @@ int OleStreamReader::FirstPassOleStream() {
     UnsupportedContent = holds.IsEmpty() ? DynString(_("no named entries")) : holds;
   }
   return result;
+}
+
+void OleStreamReader::ReportDamagedStream(const OleDirEntry& entry, int error) {
+  ++ThisRun().CorruptedObjectCount;
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  std::fprintf(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
+               PrintableName(entry).Text(), error);
 }
 
 std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&) { return std::make_unique<OleStreamReader>(); }

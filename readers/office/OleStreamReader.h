@@ -11,6 +11,7 @@
 #include "core/FormatInfo.h"
 
 struct OleArchive;
+struct OleDirEntry;
 
 // Makes the reader of a Word document's main stream, which reads the document's other streams out
 // of the archive.
@@ -26,6 +27,8 @@ class OleStreamReader : public DocumentReader {
 
  private:
   int FirstPassOleStream();
+  // A stream that cannot be read is counted as corrupted and named in a warning.
+  void ReportDamagedStream(const OleDirEntry& entry, int error);
 
   WordStreamReaderMaker makeWordReader_;
 };

@@ -262,6 +262,29 @@ void WordReader::LookUpSection(u32 cp, u64 position) {
   sectionKnown_ = true;
   // A section that ends where it begins, or before the walk, is left behind at the next character.
   sectionEnd_ = std::max(end, position + 1);
+  // The mark at the section's end breaks as the next section begins: a continuous section (a change
+  // of columns) goes on on the same page.
+  sectionMarkCp_ = NoCp;
+  nextSectionNewPage_ = true;
+  const u32 count = sections_.Count();
+  u32 i = 0;
+  while (i + 1 < count && sections_.fcs[i + 1] <= cp) ++i;
+  if (i + 1 >= count || sections_.fcs[i + 1] == 0) return;
+  SEP next;
+  u64 nextBegin = 0, nextEnd = 0;
+  int nextPiece = -1;
+  WordSectionBounds(version_, next, nextBegin, nextEnd, sections_.fcs[i + 1], sections_, nextPiece, clx_, main_, &stsh_);
+  if (nextPiece >= 0) ApplyPieceSepPrm(version_, next, static_cast<u32>(nextPiece), &stsh_, clx_);
+  sectionMarkCp_ = sections_.fcs[i + 1] - 1;
+  nextSectionNewPage_ = next.bkc != 0;
+}
+
+void WordReader::PageOrSectionBreak() {
+  if (cp_ == sectionMarkCp_ && !nextSectionNewPage_) {
+    HardReturn(*this);
+    return;
+  }
+  HardPage(*this);
 }
 
 void WordReader::LookUpParagraph(u32 piece, u64 position, u64 pieceEnd) {
@@ -354,7 +377,7 @@ void WordReader::WordChar(u64 limit) {
       break;
     case 11:
     case 13: HardReturn(*this); break;
-    case 12: HardPage(*this); break;
+    case 12: PageOrSectionBreak(); break;
     case 19: WordField(limit); break;
     case 30: CharacterStr(*this, "-"); break;
     case 31: SoftHyphen(*this); break;

@@ -60,6 +60,9 @@ class WordReader : public DocumentReader {
   void ConvertStory(const char* name, u32 cpBegin, u32 cpEnd);
   void WordPieceTextLoop(u32 piece, u64 begin, u64 end, u32 cp);
   void LookUpSection(u32 cp, u64 position);
+  // Character 12: a page break, or the mark that ends a section, which begins a page only when the
+  // next section does.
+  void PageOrSectionBreak();
   void LookUpParagraph(u32 piece, u64 position, u64 pieceEnd);
   void LookUpRun(u32 cp, u64 position, u64 pieceEnd);
   void WordAttributes();
@@ -110,6 +113,10 @@ class WordReader : public DocumentReader {
   // The current section, paragraph and run as FC intervals; looked up again when the walk leaves one.
   u64 sectionEnd_ = 0;
   bool sectionKnown_ = false;
+  // The position of the current section's mark, its last character (NoCp: the last section, or no
+  // table), and whether the section after it begins on a page of its own (its break kind, bkc).
+  u32 sectionMarkCp_ = 0xFFFFFFFF;
+  bool nextSectionNewPage_ = true;
   u64 paragraphBegin_ = 0, paragraphEnd_ = 0;
   bool paragraphKnown_ = false;
   u64 runBegin_ = 0, runEnd_ = 0;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TinyBmp.h"
+#include "tests/support/WordFile.h"
 #include "tests/support/Corpus.h"
 
 namespace {
@@ -274,4 +277,71 @@ TEST(RtfPictureTest, DibitmapGetsAFileHeaderMacpictIsLeftOut) {
   EXPECT_TRUE(ContainsInOrder(tex, {"before", "after"})) << tex;
   EXPECT_EQ(tex.find("0a1b"), std::string::npos) << tex;
   EXPECT_EQ(tex.find("\\includegraphics"), std::string::npos) << tex;
+}
+
+namespace {
+
+// A Windows metafile of one rectangle: the plain header, window origin and extent, the rectangle and
+// the end record.
+std::string RectangleMetafile() {
+  std::string records;
+  auto record = [&records](unsigned function, std::initializer_list<unsigned> words) {
+    records += LittleEndian(static_cast<unsigned>(3 + words.size()), 4) + LittleEndian(function, 2);
+    for (unsigned w : words) records += LittleEndian(w, 2);
+  };
+  record(0x020B, {0, 0});
+  record(0x020C, {100, 100});
+  record(0x041B, {90, 90, 10, 10});
+  records += LittleEndian(3, 4) + LittleEndian(0, 2);
+  return LittleEndian(1, 2) + LittleEndian(9, 2) + LittleEndian(0x300, 2) +
+         LittleEndian(static_cast<unsigned>((18 + records.size()) / 2), 4) + LittleEndian(8, 2) + LittleEndian(0, 4) +
+         LittleEndian(0, 2) + records;
+}
+
+}  // namespace
+
+// Pictures show as pictures, never as the placeholder that asks for a manual conversion: an object
+// that is no formula by its result's picture, an object without a result by its own picture (a
+// bitmap read from the object's bytes, not from the document's file), and a picture whose label names
+// another format than its bytes do by its bytes' format.
+TEST(RtfPictureTest, ObjectsAndMislabelledPicturesShowTheirPicture) {
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
+                        43);
+  auto object = [](const std::string& className, const std::string& data, const std::string& result) {
+    return "{\\object\\objemb{\\*\\objclass " + className + "}{\\*\\objdata " + Hex(Ole1Object(className, data)) + "}" +
+           result + "}";
+  };
+  const std::string result = "{\\result {\\pict\\wmetafile8\\picw100\\pich100 " + Hex(RectangleMetafile()) + "}}";
+  const struct {
+    const char* what;
+    std::string picture;
+    const char* kept;  // the extension of the picture file kept with -extract-images
+  } cases[] = {
+      {"a Paint object with its result", object("Paint.Picture", TinyBmp(2, 2, 255, 0, 0), result), ".wmf"},
+      {"a Word picture object with its result",
+       object("Word.Picture.8", WordDocumentFile({{{Widen("\x01\r"), true}}, {}}).Bytes(), result), ".wmf"},
+      {"a Paint object without a result", object("PBrush", TinyBmp(2, 2, 255, 0, 0), ""), nullptr},
+      {"a GIF picture labelled PNG", "{\\pict\\pngblip\\picw1\\pich1 " + Hex(gif) + "}", ".gif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.rtf", "{\\rtf1\\ansi Before " + c.picture + " after.\\par}");
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"in.rtf", "in.tex", "-S", "-extract-images"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("placeholder"), std::string::npos) << run.err;
+    const std::string tex = dir.Read("in.tex");
+    EXPECT_TRUE(ContainsInOrder(tex, {"Before", "\\includegraphics", "after."})) << tex;
+    if (c.kept != nullptr) {
+      const std::vector<std::string> names = dir.Names();
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) { return name.ends_with(c.kept); }))
+          << c.kept;
+    }
+    if (!HaveLatex()) continue;
+    const TypesetPage page = Typeset(dir.Path(), "in.tex");
+    EXPECT_EQ(page.error, "") << tex;
+    EXPECT_TRUE(ContainsInOrder(page.text, {"Before", "after."})) << page.text;
+    EXPECT_EQ(page.text.find("Please convert"), std::string::npos) << page.text;
+  }
 }

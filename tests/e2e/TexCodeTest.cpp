@@ -101,7 +101,7 @@ std::string MathTypeEquation() {
 std::string RtfLabels() {
   std::string rtf = "{\\rtf1\\ansi ";
   for (const std::string& p : Payloads)
-    rtf += "a{\\*\\bkmkstart " + RtfText(p) + "} b {\\field{\\*\\fldinst REF \"" + RtfText(p) +
+    rtf += "a{\\*\\bkmkstart " + RtfText(p) + "} b {\\field{\\*\\fldinst PAGEREF \"" + RtfText(p) +
            "\"}{\\fldrslt r}} c\\par\n";
   return rtf + "}";
 }

@@ -19,6 +19,7 @@
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TinyBmp.h"
+#include "tests/support/WordFile.h"
 #include "tests/support/Corpus.h"
 
 namespace {
@@ -383,6 +384,22 @@ std::vector<PageCase> Cases() {
                     "SessionFactoryBuilder", "end."},
                    {}});
   cases.push_back({"5.x: pages of unknown user symbols", UserSymbolPages(), {}, {"Before", "-?-", "After"}, {}});
+  // A reference to a heading that LaTeX does not number shows the heading's text, as the field did.
+  cases.push_back({"RTF: a reference to an unnumbered heading",
+                   "{\\rtf1\\ansi{\\*\\bkmkstart _Ref1}Introduction{\\*\\bkmkend _Ref1}\\par See "
+                   "{\\field{\\*\\fldinst REF _Ref1 \\\\h}{\\fldrslt Introduction}} for details.\\par}",
+                   {},
+                   {"See Introduction for details."},
+                   {}});
+  // Word writes each item's label before the \pard and the properties of its paragraph.
+  cases.push_back({"RTF: list labels before their paragraphs' properties",
+                   "{\\rtf1\\ansi Steps:\\par{\\listtext\\pard\\plain 1.\\tab}\\pard\\ql\\fi-360\\li720 First step\\par"
+                   "{\\listtext\\pard\\plain 2.\\tab}\\pard\\ql\\fi-360\\li720 Second step\\par}",
+                   {},
+                   {"Steps:", "First step", "Second step"},
+                   {},
+                   {},
+                   {{"1.", "First step"}, {"2.", "Second step"}}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"
@@ -436,6 +453,49 @@ INSTANTIATE_TEST_SUITE_P(EachFaultClass, FaultClassPage, ::testing::ValuesIn(Cas
                          [](const ::testing::TestParamInfo<PageCase>& param) {
                            return std::to_string(param.index) + "_" + TestNameOf(param.param.name);
                          });
+
+// The page each word first stands on; 0 when it stands on none.
+int PageOf(const TypesetPage& page, const std::string& word) {
+  for (const PlacedWord& placed : page.words)
+    if (placed.text == word) return placed.page;
+  return 0;
+}
+
+// A page begins where the document begins one, and only there: at a Word page break, at a Word
+// section's mark when the next section begins a page (a continuous section, a change of columns,
+// goes on on the same page), and at an RTF paragraph that breaks the page before it.
+TEST(TypesetPageTest, PagesBreakWhereTheDocumentBreaksThem) {
+  SKIP_WITHOUT_LATEX();
+  // "First page." and a page break, "Second page." and "Same page." ending section 1 with its mark,
+  // section 2 "Next section." breaking as its sprmSBkc says.
+  auto word = [](char breakKind) {
+    WordDocumentContents contents{{{Widen("First page.\r\fSecond page.\rSame page.\fNext section.\r"), true}}, {}, false,
+                                  {{0, ""}}};
+    contents.sections = {{0, ""}, {37, std::string("\x09\x30", 2) + breakKind}};
+    return WordDocumentFile(contents).Bytes();
+  };
+  const struct {
+    const char* name;
+    const char* file;
+    std::string document;
+    std::vector<std::pair<std::string, int>> pages;
+  } cases[] = {
+      {"Word: a continuous section", "doc.doc", word(0), {{"First", 1}, {"Second", 2}, {"Same", 2}, {"Next", 2}}},
+      {"Word: a section on a new page", "doc.doc", word(2), {{"First", 1}, {"Second", 2}, {"Same", 2}, {"Next", 3}}},
+      {"RTF: a paragraph with a page break before it", "doc.rtf",
+       "{\\rtf1\\ansi First.\\par\\pard\\pagebb Second.\\par\\pard Same.\\par}", {{"First.", 1}, {"Second.", 2}, {"Same.", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.file, c.document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.file, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex", true);
+    ASSERT_EQ(page.error, "") << dir.Read("doc.tex");
+    for (const auto& [text, number] : c.pages) EXPECT_EQ(PageOf(page, text), number) << text << "\n" << dir.Read("doc.tex");
+  }
+}
 
 // Index entries holding what LaTeX or makeindex reads as their own: each document, in RTF and in
 // WordPerfect 5.x, holds every entry; LaTeX takes it, makeindex its entries, and the index shows

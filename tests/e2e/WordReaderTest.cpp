@@ -421,6 +421,32 @@ TEST(WordStoryTest, StoriesFollowTheBodyEachNamed) {
   EXPECT_TRUE(ContainsInOrder(open.body, {"body text", "\n% Footnotes\n", "note"}));
 }
 
+// A Word 97 document whose small-block depot cannot be read (its chain runs past the file): its main
+// and table streams lie in big blocks and are whole, so the document converts; each stream of the
+// small blocks that is lost is named.
+TEST(WordCompoundFileTest, DamagedSmallBlocksLeaveTheDocumentWhole) {
+  std::string text;
+  while (text.size() < 3000) text += "Whole words of the document. ";
+  CompoundFileWriter file = WordDocumentFile({{{Widen(text + "\r"), true}}, {}}, std::string(5000, '\0'));
+  file.Stream("\x05SummaryInformation", std::string(400, 's'));
+  file.Stream("\x01" "CompObj", std::string(100, 'c'));
+  std::string bytes = file.Bytes();
+  // The depot's first block lies past the file's end; the depot names it free.
+  CompoundFileWriter::Put32(bytes, 60, 127);
+  ASSERT_LT(bytes.size(), 127u * 512);
+  ScratchDir dir;
+  dir.Write("doc.doc", bytes);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(ContainsInOrder(run.err, {"The OLE stream 'SummaryInformation' is damaged (problem No:5)",
+                                        "The OLE stream 'CompObj' is damaged (problem No:5)"}))
+      << run.err;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(page.text.find("Whole words of the document."), std::string::npos) << page.text;
+}
+
 // An encrypted document ends with status 67 and its message; nothing of it is read as text.
 TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
   WordDocumentContents contents{{{Widen("secret\r"), true}}, {}, true};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "images/ImageFormats.h"
@@ -20,6 +21,42 @@ TEST(ImageFileExtension, TheTextAfterTheLastDotOfTheName) {
   const char* path = "dir.d/x";
   EXPECT_EQ(ImageFileExtension(path), path + 7);  // the end of the path, not null
   EXPECT_EQ(ImageFileExtension(nullptr), nullptr);
+}
+
+// A picture's format by its first bytes, whatever a document labels it: the label where it names the
+// same format, none where the bytes name no format of the table.
+TEST(ImageExtensionOfBytes, TheFormatTheBytesBeginWith) {
+  const std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) + std::string(36, '\0');
+  const std::string emf = std::string("\x01\0\0\0", 4) + std::string(36, '\0') + " EMF" + std::string(40, '\0');
+  const struct {
+    std::string bytes;
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"GIF89a" + std::string(20, '\0'), ".png", ".gif"},
+      {"GIF87a" + std::string(20, '\0'), nullptr, ".gif"},
+      {"\x89PNG\r\n\x1A\n" + std::string(20, '\0'), ".jpg", ".png"},
+      {"\xFF\xD8\xFF\xE0" + std::string(20, '\0'), ".jpeg", ".jpeg"},
+      {"\xFF\xD8\xFF\xE0" + std::string(20, '\0'), ".png", ".jpg"},
+      {std::string("II*\0", 4) + std::string(20, '\0'), ".png", ".tif"},
+      {bmp, ".png", ".bmp"},
+      {bmp, ".DIB", ".DIB"},
+      {"BM" + std::string(40, '\0'), ".png", nullptr},  // no information header of any size
+      {std::string("\xD7\xCD\xC6\x9A", 4) + std::string(20, '\0'), ".emf", ".wmf"},
+      {std::string("\x01\0\x09\0\0\x03", 6) + std::string(20, '\0'), ".emf", ".wmf"},
+      {emf, ".wmf", ".emf"},
+      {"GIF8", ".png", nullptr},
+      {"", ".png", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 6));
+    const char* found = ImageExtensionOfBytes(ByteView(std::string_view(c.bytes)), c.given);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      EXPECT_STREQ(found, c.expected);
+    }
+  }
 }
 
 // Loaders that note their calls; a picture comes out only where `accept` names the loader.

@@ -74,6 +74,10 @@ struct WordDocumentContents {
   // Structures of the table stream by the number of their place in the FIB (40 the body's shape
   // anchors, 50 the drawings ...): their bytes, after the piece table.
   std::map<int, std::string> structures = {};
+  // With runs, the sections from their first character position, with their property modifiers
+  // (sprmSBkc ...): the section table and each section's properties, which lie in the main stream
+  // before the text.
+  std::vector<WordCharRun> sections = {};
 };
 
 inline std::u16string Widen(const std::string& text) {
@@ -189,7 +193,28 @@ inline CompoundFileWriter WordDocumentFile(const WordDocumentContents& contents,
     CompoundFileWriter::Put32(main, 154 + 8 * 13 + 4, 12);
   }
   std::string table = clx + bins;
-  for (const auto& [pair, bytes] : contents.structures) {
+  std::map<int, std::string> structures = contents.structures;
+  if (!contents.sections.empty()) {
+    // The section table: the sections' first positions and the text's end, then one descriptor of
+    // each (fn, fcSepx, fnMpr, fcMpr), its properties (cb, grpprl) from 0x600 of the main stream on.
+    std::string starts, seds;
+    std::size_t at = 0x600;
+    for (const WordCharRun& section : contents.sections) {
+      std::string place(4, '\0'), sed(12, '\0');
+      CompoundFileWriter::Put32(place, 0, section.cp);
+      CompoundFileWriter::Put32(sed, 2, static_cast<unsigned>(at));
+      CompoundFileWriter::Put32(sed, 8, 0xFFFFFFFF);
+      starts += place;
+      seds += sed;
+      CompoundFileWriter::Put16(main, at, static_cast<unsigned>(section.grpprl.size()));
+      main.replace(at + 2, section.grpprl.size(), section.grpprl);
+      at += 2 + section.grpprl.size();
+    }
+    std::string lastCp(4, '\0');
+    CompoundFileWriter::Put32(lastCp, 0, cp);
+    structures[6] = starts + lastCp + seds;
+  }
+  for (const auto& [pair, bytes] : structures) {
     CompoundFileWriter::Put32(main, 154 + 8 * pair, static_cast<unsigned>(table.size()));
     CompoundFileWriter::Put32(main, 154 + 8 * pair + 4, static_cast<unsigned>(bytes.size()));
     table += bytes;

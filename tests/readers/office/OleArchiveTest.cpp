@@ -284,6 +284,45 @@ TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
   }
 }
 
+// Small blocks that can be read only in part leave out the small streams that lie beyond them; the
+// archive opens, and every other stream copies out whole. Streams: three of 47 small blocks each
+// (blocks 0-46, 47-93, 94-140; a small-block depot of two blocks, a small-block stream of 18 big
+// blocks) and one in big blocks. Block 127 lies past the file and is free in the depot.
+TEST(OleArchiveTest, DamagedSmallBlocksLeaveOutOnlyTheStreamsInThem) {
+  const struct {
+    const char* what;
+    std::function<void(const CompoundFileWriter&, std::string&)> damage;
+    std::vector<int> copyErrors;
+  } cases[] = {
+      {"the small-block depot's chain runs past the file after its first block",
+       [](const CompoundFileWriter& f, std::string& s) { Put::Put32(s, f.DepotOffset(f.SmallDepotStart()), 127); },
+       {0, 0, OleBadChain, 0}},
+      {"the small-block depot starts past the file",
+       [](const CompoundFileWriter&, std::string& s) { Put::Put32(s, 60, 127); },
+       {OleBadChain, OleBadChain, OleBadChain, 0}},
+      {"the small-block stream's chain runs past the file after eleven blocks",
+       [](const CompoundFileWriter& f, std::string& s) { Put::Put32(s, f.DepotOffset(f.StartBlock(0) + 10), 127); },
+       {0, OleErrorRead, OleErrorRead, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFileWriter file;
+    const std::vector<std::string> streams = {Pattern(3000, 'a'), Pattern(3000, 'b'), Pattern(3000, 'c'),
+                                              Pattern(5000, 'd')};
+    for (std::size_t i = 0; i < streams.size(); ++i) file.Stream("s" + std::to_string(i), streams[i]);
+    std::string bytes = file.Bytes();
+    c.damage(file, bytes);
+    const Opened opened = Open(bytes);
+    ASSERT_EQ(opened.error, OleOpened);
+    EXPECT_EQ(opened.copyErrors, c.copyErrors);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (c.copyErrors[i] == 0) {
+        EXPECT_EQ(opened.copies[i], streams[i]) << i;
+      }
+    }
+  }
+}
+
 TEST(OleArchiveTest, BigStreamChainThatLoopsIsABadChain) {
   CompoundFileWriter file = TwoStreams();
   std::string bytes = file.Bytes();
