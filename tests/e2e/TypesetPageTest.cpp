@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/equations/MtefWriter.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
@@ -567,6 +568,34 @@ TEST(TypesetPageTest, AbiWordCellsBelowATallCellKeepTheirColumns) {
     EXPECT_GT(place(below).top, place(above).top) << below << "\n" << tex;
   }
   EXPECT_LT(place("Tall").left, place("Bob").left) << tex;
+}
+
+// MathType equations that LaTeX refused: a subscript after a subscript (in MTEF 3 and MTEF 5
+// numbering), a letter of the output code page in a formula, which must take its math form, and a
+// set in parentheses whose closing brace carries a subscript, which left the \left without its
+// \right.
+TEST(TypesetPageTest, MathTypeScriptsAndAccentedLettersAreSet) {
+  SKIP_WITHOUT_LATEX();
+  for (const auto& [version, subscript] : {std::pair<int, u8>{3, 15}, {5, 27}}) {
+    SCOPED_TRACE(version);
+    const u8 subscriptVariation = version == 3 ? 1 : 0;
+    MtefWriter eq(version);
+    eq.Line().Text("T");
+    for (const char* script : {"a", "b"})
+      eq.Tmpl(subscript, subscriptVariation).Size(MtefWriter::Sub).LineOf(script).EmptyLine().End();
+    eq.Text("=").Char(0x100).Char(0xE9).Tmpl(1, version == 3 ? 0 : 3).Line().Char('{', 0x86).Text("x").Char('}', 0x86);
+    eq.Tmpl(subscript, subscriptVariation).LineOf("k").EmptyLine().End().End().Char('(', 0x86).Char(')', 0x86).End();
+    eq.End();
+    ScratchDir dir;
+    dir.Write("doc.mtf", eq.Stream());
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.mtf", "doc.tex", "-S", "-cp-UTF8"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "") << tex;
+    for (const char* letter : {"T", "a", "b", "=", "x", "k"})
+      EXPECT_NE(page.text.find(letter), std::string::npos) << letter << page.text;
+  }
 }
 
 }  // namespace
