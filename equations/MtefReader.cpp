@@ -76,6 +76,31 @@ std::string FunctionForm(std::string_view name) {
   return "{\\rm " + std::string(name) + '}';
 }
 
+
+// Whether the character at is a brace of the document: a brace the conversion escaped ("\}").
+bool EscapedBrace(std::string_view text, std::size_t at) {
+  return at > 0 && text[at - 1] == '\\' && (text[at] == '{' || text[at] == '}');
+}
+
+// Where the group that the text ends with opens; npos when the text ends with no group.
+std::size_t GroupStart(std::string_view text) {
+  if (text.empty() || text.back() != '}' || EscapedBrace(text, text.size() - 1)) return std::string_view::npos;
+  int depth = 0;
+  for (std::size_t at = text.size(); at-- > 0;) {
+    if (EscapedBrace(text, at)) continue;
+    if (text[at] == '}') ++depth;
+    if (text[at] == '{' && --depth == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Whether the text ends with a script: a group or a character after "_" or "^".
+bool EndsWithScript(std::string_view text) {
+  if (text.empty()) return false;
+  const std::size_t at = text.back() == '}' ? GroupStart(text) : text.size() - 1;
+  return at != std::string_view::npos && at > 0 && (text[at - 1] == '_' || text[at - 1] == '^');
+}
+
 }  // namespace
 
 int MtefReader::ConvertFirstPass() { return FirstPassMtef(); }
@@ -387,6 +412,9 @@ std::string MtefReader::CharacterText(u16 code) {
   // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
   if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
   const bool space = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces);
+  // A raw letter of the output code page is text, which TeX refuses in math (an accented one): a
+  // formula's characters take their LaTeX forms, which have math forms.
+  const OutputCodePageScope plainLatex(NoOutputCodePage);
   const CharText latex = space ? CharText("") : CharToLatex(code, this, InputCharset);
   const char* form = space ? MtefSpaces[code - FirstMtefSpace] : latex.Text();
   // Most characters of a formula are letters and signs that math mode takes as they are; only a
@@ -465,6 +493,24 @@ void MtefReader::ReadMtefChar(u8 options) {
 void MtefReader::TakeOperandZero(std::string& head, const char* formulaTemplate, std::string& operand) {
   if (!TemplateUses(formulaTemplate, '0')) return;
   while (!head.empty() && IsSpace(static_cast<unsigned char>(head.back()))) head.pop_back();
+  // What a script follows is the script of the one before (two subscripts in a row): it stays
+  // where it is, and the new script stands on an empty base, which TeX takes as no double script.
+  const bool script = std::strstr(formulaTemplate, "0_") != nullptr || std::strstr(formulaTemplate, "0^") != nullptr;
+  if (script && EndsWithScript(head)) {
+    operand = "{}";
+    return;
+  }
+  // A group holding a brace of the document ("{\rm \}}", a set's closing brace) is the operand
+  // whole: the operand scanner would pair the document's brace and leave a group open.
+  const std::size_t groupStart = GroupStart(head);
+  if (groupStart != std::string::npos) {
+    const std::string_view group = std::string_view(head).substr(groupStart);
+    if (group.find("\\{") != std::string_view::npos || group.find("\\}") != std::string_view::npos) {
+      operand = group;
+      head.resize(groupStart);
+      return;
+    }
+  }
   const bool group = !head.empty() && head.back() == '}';
   TakePrecedingOperand(head, operand, budget_);
   if (group && (operand.empty() || operand.back() != '}')) {

@@ -3,6 +3,7 @@
 // the document). Formatting comes from each element's "props" attribute.
 #include "readers/markup/AbiWordReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,7 +43,9 @@ enum : u8 {
   ActSection = 164,
   ActPageBreak = 165,
   ActData = 166,
-  ActSkipText = 167,  // an element whose text is no text of the document: metadata, ignored words
+  // An element whose text is no text of the document: metadata, the RDF statements about the
+  // document's parts (an .odt's "styles.xml", "content.xml"), ignored words.
+  ActSkipText = 167,
   ActApostrophe = 168,
   ActNote = 169,
   ActListDefinition = 170,
@@ -57,14 +60,14 @@ constexpr MarkupTagRow StartRows[] = {
     {"D", ActData, 0},               {"ENDNOTE", ActNote, EndnoteStart}, {"FIELD", ActField, 0},
     {"FOOT", ActNote, FootnoteStart}, {"FRAME", ActFrame, 0},     {"IGNOREDWORDS", ActSkipText, 0},
     {"IMAGE", ActImage, 0},          {"L", ActListDefinition, 0}, {"M", ActSkipText, 0},
-    {"P", ActParagraphStart, 0},     {"PBR", ActPageBreak, 0},    {"SECTION", ActSection, 0},
-    {"TABLE", ActTable, TableStart},
+    {"P", ActParagraphStart, 0},     {"PBR", ActPageBreak, 0},    {"RDF", ActSkipText, 0},
+    {"SECTION", ActSection, 0},      {"TABLE", ActTable, TableStart},
 };
 
 constexpr MarkupTagRow EndRows[] = {
     {"C", ActSpanEnd, 0},         {"CELL", ActTable, CellEnd},       {"D", ActData, 1},
     {"ENDNOTE", ActNote, EndnoteEnd}, {"FOOT", ActNote, FootnoteEnd},  {"IGNOREDWORDS", ActSkipText, 1},
-    {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},
+    {"M", ActSkipText, 1},         {"P", ActParagraphEnd, 0},         {"RDF", ActSkipText, 1},
     {"SECTION", ActSection, 1},    {"TABLE", ActTable, TableEnd},
 };
 constexpr MarkupTagTable StartTags(StartRows);
@@ -74,6 +77,8 @@ constexpr MarkupTagTable EndTags(EndRows);
 constexpr std::size_t MaxSpanDepth = 64;
 // A table keeps at most this many columns; cells beyond them join the last one.
 constexpr std::size_t MaxTableColumns = 100;
+// Attachments beyond this are read as this: no table of a document has so many rows.
+constexpr long MaxTableRows = 1L << 24;
 // A picture named by its data keeps this many characters of the name.
 constexpr std::size_t MaxPictureName = 64;
 // LaTeX's lists nest four deep.
@@ -93,6 +98,12 @@ std::string_view Prop(const AbiWordProps& props, std::string_view key) {
   for (const auto& [k, v] : props)
     if (k == key) return v;
   return {};
+}
+
+// A cell's attachment: the grid line its side lies on, 0 when the props name none.
+long Attachment(const AbiWordProps& props, std::string_view key) {
+  const long value = std::strtol(std::string(Prop(props, key)).c_str(), nullptr, 10);
+  return std::clamp(value, 0L, static_cast<long>(MaxTableRows));
 }
 
 // The list styles whose labels count; the others (Bullet, Dashed, Square, Star, ...) are bullets.
@@ -215,6 +226,10 @@ class AbiWordReader : public TaggedDocumentReader {
   bool inItem_ = false;
   // The notes the text is in.
   int noteDepth_ = 0;
+  // The outermost table's row in work: its top attachment (-1 before the first row), and the column
+  // after its last cell.
+  long rowTop_ = -1;
+  long column_ = 0;
   bool headersPlaced_ = false;
   // Whether the even pages have a header, a footer of their own.
   bool evenPlaced_[2] = {false, false};
@@ -578,6 +593,8 @@ void AbiWordReader::AbiWordTable() {
       if (columns >= MaxTableColumns) break;
     }
     format.columns.resize(std::min(columns, MaxTableColumns));
+    rowTop_ = -1;
+    column_ = 0;
     for (std::size_t i = 0; i < format.columns.size() && i < widths.size(); ++i) format.columns[i].width = widths[i];
   }
   RunTable(std::move(format));
@@ -597,16 +614,26 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
     return;
   }
   const AbiWordProps props = PropsOf(*this);
-  const long left = std::strtol(std::string(Prop(props, "left-attach")).c_str(), nullptr, 10);
-  const long right = std::strtol(std::string(Prop(props, "right-attach")).c_str(), nullptr, 10);
-  CellSpan span;
-  if (right > left + 1 && right - left <= static_cast<long>(tableColumns_)) span.columns = static_cast<u16>(right - left);
-  if (left == 0) {
+  const long columns = static_cast<long>(tableColumns_);
+  const long left = std::clamp(Attachment(props, "left-attach"), 0L, columns);
+  const long right = Attachment(props, "right-attach");
+  const std::string_view top = Prop(props, "top-attach");
+  // A cell attached lower than the row begins the next row; without attachments a row begins at
+  // the first column. A row below a cell that covers several rows may begin further right.
+  const bool newRow = rowTop_ < 0 || (top.empty() ? left == 0 : Attachment(props, "top-attach") != rowTop_);
+  if (newRow) {
     TableRow(*this, RuleSingle);
     TableFlags |= RowIsOpen;
+    rowTop_ = top.empty() ? rowTop_ + 1 : Attachment(props, "top-attach");
+    column_ = 0;
   }
+  // The places of the cells above that reach down into this row stay empty.
+  for (; column_ < left; ++column_) TableCell(*this);
+  CellSpan span;
+  if (right > left + 1 && right - left <= columns) span.columns = static_cast<u16>(right - left);
   TableCell(*this, span);
   TableFlags |= CellIsOpen;
+  column_ = std::max(column_ + 1, std::min(right, columns));
 }
 
 const PictureData* AbiWordReader::FindData(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/equations/MtefWriter.h"
 #include "tests/readers/wordperfect/Wp5FixtureWriter.h"
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/readers/wordperfect/WpOldFixtureWriter.h"
@@ -585,6 +586,76 @@ TEST(TypesetPageTest, TheReportsOwnNumbersStandOnce) {
   EXPECT_EQ(Count(page.text, "(1)"), 0) << page.text;
   EXPECT_NE(Count(page.text, "P\xC3\xA9zenas"), 0) << page.text;
   EXPECT_EQ(Count(page.text, "P\xC3\x89zenas"), 0) << page.text;
+}
+
+
+// An AbiWord document that AbiWord read from an .odt: the statements it keeps about the package's
+// parts are no words of the page, and the cells of a row below a cell over two rows stand under
+// those of the row above, the place of the tall cell left empty.
+TEST(TypesetPageTest, AbiWordCellsBelowATallCellKeepTheirColumns) {
+  SKIP_WITHOUT_LATEX();
+  auto cell = [](int left, int top, int bottom, const std::string& text) {
+    return "<cell props=\"left-attach:" + std::to_string(left) + "; right-attach:" + std::to_string(left + 1) +
+           "; top-attach:" + std::to_string(top) + "; bot-attach:" + std::to_string(bottom) + "\"><p>" + text +
+           "</p></cell>";
+  };
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<metadata>\n"
+      "<m key=\"abiword.generator\">AbiWord</m>\n</metadata>\n<rdf>\n<t s=\"content.xml\" "
+      "p=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#type\" objecttype=\"1\">"
+      "http://docs.oasis-open.org/ns/office/1.2/meta/pkg#Document</t>\n<t s=\"\" p=\"pkg#hasPart\" "
+      "objecttype=\"1\">styles.xml</t>\n<t s=\"\" p=\"pkg#hasPart\" objecttype=\"1\">content.xml</t>\n</rdf>\n"
+      "<section><p>Before</p><table>" +
+      cell(0, 0, 2, "Tall") + cell(1, 0, 1, "Bert") + cell(2, 0, 1, "Carl") + cell(1, 1, 2, "Bob") +
+      cell(2, 1, 2, "Cid") + "</table><p>After</p></section>\n</abiword>\n";
+  ScratchDir dir;
+  dir.Write("doc.abw", document);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.abw", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string tex = dir.Read("doc.tex");
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex", true);
+  ASSERT_EQ(page.error, "") << tex;
+  for (const char* absent : {"oasis", "styles.xml", "content.xml"})
+    EXPECT_EQ(page.text.find(absent), std::string::npos) << absent << "\n" << page.text;
+  auto place = [&page](const std::string& text) {
+    for (const PlacedWord& word : page.words)
+      if (word.text == text) return word;
+    ADD_FAILURE() << text << " is not on the page";
+    return PlacedWord{};
+  };
+  for (const auto& [above, below] : {std::pair<const char*, const char*>{"Bert", "Bob"}, {"Carl", "Cid"}}) {
+    EXPECT_NEAR(place(below).left, place(above).left, 2.0) << below << "\n" << tex;
+    EXPECT_GT(place(below).top, place(above).top) << below << "\n" << tex;
+  }
+  EXPECT_LT(place("Tall").left, place("Bob").left) << tex;
+}
+
+// MathType equations that LaTeX refused: a subscript after a subscript (in MTEF 3 and MTEF 5
+// numbering), a letter of the output code page in a formula, which must take its math form, and a
+// set in parentheses whose closing brace carries a subscript, which left the \left without its
+// \right.
+TEST(TypesetPageTest, MathTypeScriptsAndAccentedLettersAreSet) {
+  SKIP_WITHOUT_LATEX();
+  for (const auto& [version, subscript] : {std::pair<int, u8>{3, 15}, {5, 27}}) {
+    SCOPED_TRACE(version);
+    const u8 subscriptVariation = version == 3 ? 1 : 0;
+    MtefWriter eq(version);
+    eq.Line().Text("T");
+    for (const char* script : {"a", "b"})
+      eq.Tmpl(subscript, subscriptVariation).Size(MtefWriter::Sub).LineOf(script).EmptyLine().End();
+    eq.Text("=").Char(0x100).Char(0xE9).Tmpl(1, version == 3 ? 0 : 3).Line().Char('{', 0x86).Text("x").Char('}', 0x86);
+    eq.Tmpl(subscript, subscriptVariation).LineOf("k").EmptyLine().End().End().Char('(', 0x86).Char(')', 0x86).End();
+    eq.End();
+    ScratchDir dir;
+    dir.Write("doc.mtf", eq.Stream());
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.mtf", "doc.tex", "-S", "-cp-UTF8"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    EXPECT_EQ(page.error, "") << tex;
+    for (const char* letter : {"T", "a", "b", "=", "x", "k"})
+      EXPECT_NE(page.text.find(letter), std::string::npos) << letter << page.text;
+  }
 }
 
 }  // namespace

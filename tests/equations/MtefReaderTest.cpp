@@ -127,6 +127,37 @@ TEST_F(MtefReaderTest, RecordsBecomeTheirLatex) {
        "w"},
       {"MTEF 5 fence bits: 3 is both sides", WithSlots(5, 1, 3), {"x\\left( a\\right)  y"}, "w"},
       {"MTEF 5 subscript on the operand before", WithSlots(5, 27, 0), {"x_{a}b", "y"}},
+      // TeX refuses a second subscript on one base.
+      {"MTEF 3: a subscript after a subscript stands on an empty base",
+       W(3).Line().Text("T").Tmpl(15, 1).LineOf("a").EmptyLine().End()
+           .Tmpl(15, 1).LineOf("b").EmptyLine().End().End().Data(),
+       {"T_{a}{}_{b}"},
+       "{a}_{b}"},
+      {"MTEF 5: a superscript after a superscript",
+       W(5).Line().Text("T").Tmpl(28, 0).EmptyLine().LineOf("a").End()
+           .Tmpl(28, 0).EmptyLine().LineOf("b").End().End().Data(),
+       {"T^{a}{}^{b}"},
+       "{a}^{b}"},
+      // A brace character of the document ("\\}") is no group of the formula: the set before the
+      // script stays whole and every group closes where it opened.
+      {"a set's closing brace before a subscript, in a fence",
+       W(3).Line()
+           .Tmpl(1, 0)
+           .Line()
+           .Char('{', 0x86)
+           .Text("x")
+           .Char('}', 0x86)
+           .Tmpl(15, 1)
+           .LineOf("k")
+           .EmptyLine()
+           .End()
+           .End()
+           .Char('(', 0x86)
+           .Char(')', 0x86)
+           .End()
+           .End()
+           .Data(),
+       {"\\left( {\\rm \\{}x{\\rm \\}}_{k}", "\\right)"}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);

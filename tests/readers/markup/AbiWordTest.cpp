@@ -56,6 +56,15 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        "<cell props=\"left-attach:0; right-attach:1; top-attach:1; bot-attach:2\"><p>d</p></cell>"
        "<cell props=\"left-attach:1; right-attach:3; top-attach:1; bot-attach:2\"><p>e</p></cell></table><p>after</p>",
        {"[l]{|p{", "|p{", "|p{", "a", "&", "b", "&", "c", "\\\\", "d", "&", "\\multicolumn{2}{p{", "e", "\\end{longtable}", "after"}},
+      // A row below a cell that reaches down into it begins where the row's first cell stands,
+      // the place of the cell above left empty.
+      {"a row below a cell over two rows",
+       "<table><cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:2\"><p>A1</p></cell>"
+       "<cell props=\"left-attach:1; right-attach:2; top-attach:0; bot-attach:1\"><p>B1</p></cell>"
+       "<cell props=\"left-attach:2; right-attach:3; top-attach:0; bot-attach:1\"><p>C1</p></cell>"
+       "<cell props=\"left-attach:1; right-attach:2; top-attach:1; bot-attach:2\"><p>B2</p></cell>"
+       "<cell props=\"left-attach:2; right-attach:3; top-attach:1; bot-attach:2\"><p>C2</p></cell></table>",
+       {"A1", "&", "B1", "&", "C1", "\\\\ \\hline\n", "&", "B2", "&", "C2", "\\end{longtable}"}},
       {"a header section placed before the text",
        "<section header=\"1\"><p>body</p></section><section type=\"header\" id=\"1\"><p>Head <field "
        "type=\"page_number\"/></p></section>",
@@ -114,10 +123,15 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
 TEST(AbiWordTest, MetadataAndIgnoredWordsAreNoText) {
   const std::string body = Body(
       AbiWord("<metadata><m key=\"dc.title\">Secret</m></metadata><ignoredwords><iw>Hidden</iw></ignoredwords>"
+              // The statements AbiWord keeps of a document it read from an .odt.
+              "<rdf>\n<t s=\"content.xml\" p=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#type\" objecttype=\"1\">"
+              "http://docs.oasis-open.org/ns/office/1.2/meta/pkg#Document</t>\n<t s=\"styles.xml\" p=\"pkg#hasPart\">"
+              "styles.xml</t>\n</rdf>"
               "<p>shown</p><data><d name=\"x\" base64=\"yes\">Q29kZWQ=</d></data>")
           .latex);
   EXPECT_TRUE(ContainsInOrder(body, {"shown"}));
-  for (const char* word : {"Secret", "Hidden", "Q29"}) EXPECT_EQ(body.find(word), std::string::npos) << word;
+  for (const char* word : {"Secret", "Hidden", "Q29", "oasis", "styles"})
+    EXPECT_EQ(body.find(word), std::string::npos) << word;
 }
 
 // A run of plain characters goes at once: each of them, and each blank, must still come out as it
