@@ -617,14 +617,14 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
   const long columns = static_cast<long>(tableColumns_);
   const long left = std::clamp(Attachment(props, "left-attach"), 0L, columns);
   const long right = Attachment(props, "right-attach");
-  const std::string_view top = Prop(props, "top-attach");
-  // A cell attached lower than the row begins the next row; without attachments a row begins at
-  // the first column. A row below a cell that covers several rows may begin further right.
-  const bool newRow = rowTop_ < 0 || (top.empty() ? left == 0 : Attachment(props, "top-attach") != rowTop_);
-  if (newRow) {
+  const bool attached = !Prop(props, "top-attach").empty();
+  const long top = attached ? Attachment(props, "top-attach") : rowTop_ + 1;
+  // A cell attached to another top than the row's begins the next row; without attachments a row
+  // begins at the first column. A row below a cell that covers several rows may begin further right.
+  if (rowTop_ < 0 || (attached ? top != rowTop_ : left == 0)) {
     TableRow(*this, RuleSingle);
     TableFlags |= RowIsOpen;
-    rowTop_ = top.empty() ? rowTop_ + 1 : Attachment(props, "top-attach");
+    rowTop_ = top;
     column_ = 0;
   }
   // The places of the cells above that reach down into this row stay empty.
