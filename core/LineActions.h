@@ -25,8 +25,10 @@ inline void MarkLineHoldsObject(DocumentReader& reader) { reader.LineState = Lin
 
 // A block set apart from the text (a displayed formula) interrupts the line: a line that holds
 // text, or that a hard line end waits to end, ends as a soft one, and the block stands outside the
-// line's envelope.
+// line's envelope and outside the groups of the attributes open in the line, which open again at
+// the text after it.
 inline void EndLineBeforeBlock(DocumentReader& reader) {
+  AttrCloseTo(reader.Attributes, reader.TextStream, 0);
   if (reader.LineEndCode == 'h') reader.LineState = LineStatus::HasText;
   reader.LineEndCode = 's';
   if (reader.LineState == LineStatus::HasText) NewLine(reader);

@@ -71,7 +71,7 @@ void DocumentTitle::Close() {
 MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
     : reader_(reader),
       kind_(kind),
-      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::EndsHeading),
+      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::Block),
       outer_(reader.OpenList) {
   DocumentReader& r = reader_;
   r.OpenList = this;
@@ -80,12 +80,12 @@ MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
   if (r.LineState == LineStatus::AfterCentring) PutCommentMark(r);
   else if (r.LineState > LineStatus::Empty) NewLine(r);
   inRow_ = scope_.OuterEnvelope() == Envelope::TableRow;
+  inCell_ = inRow_ || (outer_ != nullptr && outer_->inCell_);
   depth_ = r.NestingDepth;
   if (r.ListEnvironments < MaxListEnvironments) ++r.ListEnvironments;
   else if (outer_ != nullptr && outer_->form_ != Form::Words && outer_->depth_ + 1 == depth_ && !inRow_)
     form_ = Form::OuterItems;
   else form_ = Form::Words;
-  AttrStackInit(r.Attributes);
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   r.LineEnvelope = Envelope::Plain;
@@ -95,16 +95,36 @@ void MarkupList::Begin() {
   if (begun_) return;
   begun_ = true;
   if (form_ != Form::Environment) return;
-  if (inRow_) PutText(reader_, "\\vbox{");
-  std::fprintf(reader_.TextStream, "\\begin{%s}", EnvironmentName(kind_));
-  NewLine(reader_);
+  DocumentReader& r = reader_;
+  // No group of the text spans the environment's begin.
+  AttrCloseTo(r.Attributes, r.TextStream, 0);
+  // An indent or an alignment that the list's text opened before its first item begins inside an
+  // item: in a list, LaTeX stops at an environment before the first item. The begin itself stands
+  // where the list does, outside that envelope.
+  const Envelope envelope = r.LineEnvelope;
+  r.LineEnvelope = Envelope::Plain;
+  if (inRow_) PutText(r, "\\vbox{");
+  std::fprintf(r.TextStream, "\\begin{%s}", EnvironmentName(kind_));
+  if (envelope != Envelope::Plain) {
+    PutText(r, "\\item[] ");
+    itemOpen_ = true;
+  }
+  NewLine(r);
+  r.LineEnvelope = envelope;
+}
+
+void MarkupList::MarkLabel() {
+  // In a cell a paragraph that holds only the label does not end: the item's text goes beside it.
+  reader_.LineState = inCell_ ? LineStatus::InTableRow : LineStatus::HasText;
+  itemOpen_ = true;
 }
 
 void MarkupList::Item() {
   Begin();
+  // An item's label stands outside the groups of the text before it; they open again after it.
+  AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
   PutText(reader_, form_ == Form::Words ? " " : "\\item ");
-  reader_.LineState = LineStatus::HasText;
-  itemOpen_ = true;
+  MarkLabel();
 }
 
 void MarkupList::EnsureItem() {
@@ -113,9 +133,10 @@ void MarkupList::EnsureItem() {
   // Text before the first item of a list set in another stands in that list's item.
   if (form_ != Form::Environment) return;
   Begin();
+  if (itemOpen_) return;
+  AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
   PutText(reader_, "\\item[] ");
-  reader_.LineState = LineStatus::HasText;
-  itemOpen_ = true;
+  MarkLabel();
 }
 
 void MarkupList::Close() {

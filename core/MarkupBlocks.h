@@ -57,6 +57,10 @@ class MarkupList {
   // Later calls do nothing.
   void Close();
 
+  // The list stands in a table's cell (in a box there), or in a list that does: a line break would
+  // end the table's row, so its paragraphs end as paragraphs.
+  bool InCell() const { return inCell_; }
+
  private:
   // How the list is set: an environment of its own, items of the list around it, or words apart.
   enum class Form : u8 { Environment, OuterItems, Words };
@@ -67,6 +71,7 @@ class MarkupList {
   MarkupList* outer_;
   Form form_ = Form::Environment;
   bool inRow_ = false;
+  bool inCell_ = false;
   u8 depth_ = 0;  // the nesting depth of the list's own text
   bool begun_ = false;
   bool itemOpen_ = false;
@@ -74,6 +79,8 @@ class MarkupList {
 
   // Opens the environment (once).
   void Begin();
+  // An item's label has been written.
+  void MarkLabel();
 };
 
 // Text whose lines are kept as they stand, as a listing or preformatted text holds them: set flush

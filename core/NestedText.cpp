@@ -6,7 +6,10 @@ namespace {
 
 // The attributes the text begins in, after what the scope ends on entry.
 const AttributeStack& AttributesOnEntry(DocumentReader& reader, unsigned keeps) {
-  if (keeps & NestedText::EndsHeading) EndHeadingText(reader);
+  if (keeps & NestedText::Block) {
+    EndHeadingText(reader);
+    if (reader.TextStream != nullptr) AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  }
   return reader.Attributes;
 }
 

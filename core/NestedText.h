@@ -29,7 +29,10 @@ class NestedText {
     KeepScript = 8,       // the script in force comes back
     // A block on lines of its own (a list, a table): the heading whose text it meets ends before it,
     // as a heading's title holds one paragraph, and the text after the block is the heading's no more.
-    EndsHeading = 16,
+    // The groups of the character formats open in the text close before it too: an underline or a
+    // superscript cannot hold a list or a table. They stay on the stack, to open again at the text
+    // inside the block (each cell, each item) and after it.
+    Block = 16,
   };
 
   // One level deeper; the nesting mode stays until the caller sets the text's own. Callers check

@@ -87,10 +87,44 @@ bool EnvironmentEnds(SecondPassState& state) {
   return next != cur && (IsEnvironmentEnvelope(cur) || IsEnvironmentEnvelope(next)) && next != '!' && cur != '^';
 }
 
+// Ends the environment that is open, the one begun last, whatever envelope the line stands in.
 void EndEnvironment(SecondPassState& state) {
   if (state.NoEnvOpen) return;
-  if (const char* name = EnvironmentName(state.Cur().Envelope)) WriteFormatted(state, "\\end{%s}\n", name);
+  const char envelope = state.OpenEnvelope != 0 ? state.OpenEnvelope : state.Cur().Envelope;
+  if (const char* name = EnvironmentName(envelope)) WriteFormatted(state, "\\end{%s}\n", name);
   state.NoEnvOpen = 1;
+  state.OpenEnvelope = 0;
+}
+
+// Nested texts deeper than this keep no record of the environment around them (pass 1 nests them
+// far less deep).
+constexpr std::size_t MaxOuterEnvelopes = 256;
+
+// A nested text begins (its '!' line): the environment open around it stays open while the nested
+// text, which begins in none, begins and ends its own.
+void EnterNested(SecondPassState& state) {
+  if (state.OuterEnvelopes.size() >= MaxOuterEnvelopes) {
+    ++state.NestedBeyond;
+    return;
+  }
+  state.OuterEnvelopes.push_back(state.NoEnvOpen ? 0 : state.OpenEnvelope);
+  state.NoEnvOpen = 1;
+  state.OpenEnvelope = 0;
+}
+
+// A nested text ends (its '^' line): what it left open ends, and the environment around it is the
+// open one again.
+void LeaveNested(SecondPassState& state) {
+  if (state.NestedBeyond > 0) {
+    --state.NestedBeyond;
+    return;
+  }
+  if (state.OuterEnvelopes.empty()) return;
+  EndEnvironment(state);
+  const char outer = state.OuterEnvelopes.back();
+  state.OuterEnvelopes.pop_back();
+  state.OpenEnvelope = outer;
+  state.NoEnvOpen = outer == 0 ? 1 : 0;
 }
 
 void WriteTabbingStops(SecondPassState& state) {
@@ -156,10 +190,16 @@ bool BeginEnvironment(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
   CloseBeforeSwitch(state);
   state.NoEnvOpen = 0;
+  state.OpenEnvelope = cur.Envelope;
   switch (cur.Envelope) {
     case 'I':
     case 'i':
-      if (cur.Text.IsEmpty()) return true;
+      // A nested text (a list) that begins the block stands in it: the block begins here.
+      if (cur.Text.IsEmpty() && state.Next().Envelope != '!') {
+        state.NoEnvOpen = 1;
+        state.OpenEnvelope = 0;
+        return true;
+      }
       if (cur.IndentNesting < 2 || !IsIndentEnvelope(prev.Envelope))
         WriteOutput(state, prev.Text.IsEmpty() ? "\\zerotestlastline\n" : "\\testlastline\n\n");
       WriteFormatted(state, "\\begin{indenting}{%3.2fcm}\n", WpUnitsToCmByInch(cur.Indent));
@@ -189,9 +229,16 @@ bool SwitchEnvironment(SecondPassState& state) {
     CloseBeforeSwitch(state);
     EndEnvironment(state);
     SwitchColumns(state);
+  } else if (prev.Envelope == '^' && (state.NoEnvOpen || state.OpenEnvelope != cur.Envelope)) {
+    // After a nested text the environment around it goes on only where the text stays in its
+    // envelope; otherwise it ends here, and the line's own begins.
+    if (!state.NoEnvOpen) {
+      CloseBeforeSwitch(state);
+      EndEnvironment(state);
+    }
+    if (!IsEnvironmentEnvelope(cur.Envelope)) return false;
   } else if (!EnvironmentStarts(state)) {
     if (cur.TabsSet && cur.Envelope == 'T') WriteTabbingStops(state);
-    if (cur.Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
     return false;
   }
   return BeginEnvironment(state);
@@ -576,6 +623,8 @@ void ProcessLine(SecondPassState& state) {
   PassTwoLine& next = state.Next();
   if (cur.TabsSet) CopyTabStops(state);
   state.progress.ProgressUpdate(state.lineCounter);
+  if (cur.Envelope == '!') EnterNested(state);
+  else if (cur.Envelope == '^') LeaveNested(state);
   RewriteLine(state);
   if (SwitchEnvironment(state)) {
     DropCurrentLine(state);
@@ -601,7 +650,9 @@ void ProcessLine(SecondPassState& state) {
 
 void FinishDocument(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
-  if (state.Cur().Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
+  // Every environment still open ends, the innermost first.
+  EndEnvironment(state);
+  while (!state.OuterEnvelopes.empty()) LeaveNested(state);
   EndEnvironment(state);
   if (ThisRun().ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
   WriteDocumentEnd(state);

@@ -31,6 +31,11 @@ struct SecondPassState {
   std::array<PassTwoLine, 4> lines;
   u16 TabStops[TabStopCapacity] = {};  // the tab stops in force
   u8 NoEnvOpen = 1;                    // 1: no environment of the envelope kinds is open
+  char OpenEnvelope = 0;               // the envelope whose environment is open (0: none begun)
+  // For each nested text being written (from its '!' line to its '^' line), the envelope whose
+  // environment stood open around it (0: none): after the nested text it goes on, or ends there.
+  std::vector<char> OuterEnvelopes;
+  u32 NestedBeyond = 0;                // nested texts deeper than OuterEnvelopes keeps
   i32 TabCount = 0;                    // valid entries of TabStops
   u8 ColumnBreaks = 1;                 // columns begun on the current page of multi-column text
   bool TextWritten = false;            // a line of the body has been written

@@ -99,7 +99,7 @@ Table::Table(DocumentReader& reader, TableFormat format)
       format_(std::move(format)),
       breaksOverPages_(MayBreakOverPages(reader, format_)),
       hasWidths_(ParagraphColumns(format_)),
-      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::EndsHeading),
+      scope_(reader, NestedText::KeepAttributes | NestedText::KeepEnvelope | NestedText::Block),
       outer_(reader.OpenTable) {
   DocumentReader& r = reader_;
   if (outer_ != nullptr && outer_->Holding()) startInOuter_ = outer_->held_->Offset();
@@ -115,7 +115,6 @@ Table::Table(DocumentReader& reader, TableFormat format)
     std::fprintf(r.TextStream, "\\begin{%s}", environment_);
     NewLine(r);
   }
-  AttrStackInit(r.Attributes);
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   NewLine(r);

@@ -62,8 +62,8 @@ struct CellSpan {
 };
 
 // An open table, from its begin to its close. The begin ends the line before the table, opens the
-// placement's environment (a longtable places itself) and writes the column format; the rows start
-// with an empty attribute stack. Closing ends the last line, closes the environment and puts back
+// placement's environment (a longtable places itself) and writes the column format; the groups of
+// the attributes open in the text close before the table and open again at each cell's text. Closing ends the last line, closes the environment and puts back
 // the attributes and the envelope that stood before the table. The table is one nested text
 // deeper: callers check NestingAllowed first. The format, the columns' widths with it, stays with
 // the table until it closes; while it is open it is the reader's OpenTable, which the row and cell

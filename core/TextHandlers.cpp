@@ -9,6 +9,7 @@
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
+#include "core/MarkupBlocks.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -299,6 +300,18 @@ void HardReturn(DocumentReader& reader) {
   if (HeadingTextOpen(reader)) {
     PutText(reader, " ");
     reader.Describe("!HRt");
+    return;
+  }
+  if (reader.OpenList != nullptr && reader.OpenList->InCell()) {
+    // A list in a table's cell stands in a box there: a line break would end the table's row, so
+    // its paragraph ends as one. An item's label alone on its line keeps its text beside it.
+    if (reader.LineState == LineStatus::HasText) {
+      // No group of the text spans the paragraph's end (math cannot); they open again after it.
+      AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+      PutText(reader, "\\par");
+      EndParagraph(reader, 's');
+    }
+    reader.Describe("HRt");
     return;
   }
   EndParagraph(reader, 'h');

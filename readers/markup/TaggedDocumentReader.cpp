@@ -176,6 +176,7 @@ bool TaggedDocumentReader::PerformCommon(u8 action, u8 subcode) {
     case ActRule: DrawHorizontalLine(*this, DefaultRule); return true;
     case ActIndentEnd: EndIndent(*this); return true;
     case ActNoBreakSpace:
+      if (list_ != nullptr) list_->EnsureItem();
       if (kept_ != nullptr) kept_->Blank();
       else CharacterStr(*this, "~");
       Describe(" ");
@@ -252,11 +253,12 @@ void TaggedDocumentReader::PutWideCharacter() {
 }
 
 void TaggedDocumentReader::PutLatex(const char* latex) {
+  // Kept lines that began outside the list hold text of it too: that text needs its item.
+  if (list_ != nullptr) list_->EnsureItem();
   if (kept_ != nullptr) {
     kept_->Character(latex);
     return;
   }
-  if (list_ != nullptr) list_->EnsureItem();
   CharacterStr(*this, latex);
 }
 
@@ -264,13 +266,21 @@ void TaggedDocumentReader::PutCode(i32 c, CharsetConverter* converter) {
   switch (c) {
     case '\r': return;  // the line feed after it, or none, ends the line
     case '\n':
-      if (kept_ != nullptr) kept_->LineEnd();
-      else PutLineEnd();
+      if (kept_ == nullptr) {
+        PutLineEnd();
+        return;
+      }
+      if (list_ != nullptr) list_->EnsureItem();
+      kept_->LineEnd();
       return;
     case '\t':
     case ' ':
-      if (kept_ == nullptr) PutBlank();
-      else if (c == '\t') kept_->Tab();
+      if (kept_ == nullptr) {
+        PutBlank();
+        return;
+      }
+      if (list_ != nullptr) list_->EnsureItem();
+      if (c == '\t') kept_->Tab();
       else kept_->Blank();
       return;
     case 0: return;

@@ -109,8 +109,9 @@ TEST_F(TableTest, BeginWritesTheColumnFormatOnALineOfItsOwn) {
   }
 }
 
-// A whole table: the attributes open before it stay out of its rows and come back after it, and
-// the lines after it are in the envelope of the lines before.
+// A whole table: the groups of the attributes open before it close before it (no group spans a
+// table), open again in each cell's text and after it, and the lines after it are in the envelope
+// of the lines before.
 TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
   RefuseLongtable();
   struct Case {
@@ -121,11 +122,11 @@ TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
     const char* closing;
     std::string closingRecords;
   } cases[] = {
-      {"after its last row", TablePlacement::Left, true, " \\hline\na & {\\bfseries b} \\\\ \\hline\n", "\n",
+      {"after its last row", TablePlacement::Left, true, " \\hline\n{\\bfseries a} & {\\bfseries b} \\\\ \\hline\n", "\n",
        "%" + Line("^s")},
-      {"centred", TablePlacement::Centred, true, " \\hline\na & {\\bfseries b} \\\\ \\hline\n", "\\end{center}\n\n",
+      {"centred", TablePlacement::Centred, true, " \\hline\n{\\bfseries a} & {\\bfseries b} \\\\ \\hline\n", "\\end{center}\n\n",
        Line("s") + "%" + Line("^s")},
-      {"cut short in a cell", TablePlacement::Left, false, " \\hline\na & {\\bfseries b", "}\n", "%" + Line("^s")},
+      {"cut short in a cell", TablePlacement::Left, false, " \\hline\n{\\bfseries a} & {\\bfseries b", "}\n", "%" + Line("^s")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,6 +135,7 @@ TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
     Open(b, AttrBold);
     CharacterStr(r, "x");
     Table table(r, Format({Left, Left}, c.placement));
+    EXPECT_EQ(b.Text().substr(0, 14), "{\\bfseries x}\n");
     const std::size_t rowsStart = b.Text().size();
     TableRow(r, RuleSingle);
     CharacterStr(r, "a");
@@ -150,6 +152,7 @@ TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
     EXPECT_EQ(b.Records().substr(closingRecordsStart), c.closingRecords) << "once, however often closed";
     const std::vector<int> codes(r.Attributes.codes, r.Attributes.codes + r.Attributes.count);
     EXPECT_EQ(codes, std::vector<int>{AttrBold});
+    EXPECT_EQ(r.Attributes.opened, 0) << "to open again at the text after the table";
     EXPECT_EQ(r.LineEnvelope, Envelope::Plain);
     EXPECT_EQ(r.LineState, LineStatus::AfterNested);
     EXPECT_EQ(r.NestingDepth, 0);

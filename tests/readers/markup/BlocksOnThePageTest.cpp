@@ -2,11 +2,14 @@
 // documents compile, and every word is on the page in its order.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "readers/markup/AbiWordReader.h"
 #include "readers/markup/DocBookReader.h"
 #include "readers/markup/HtmlReader.h"
+#include "readers/markup/RtfReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
@@ -45,12 +48,19 @@ std::vector<std::string> NestedWords(std::size_t depth, const std::string& inner
 void ExpectOnThePage(const Case& c) {
   SCOPED_TRACE(c.name);
   const std::string latex = ConvertMarkup(c.reader, c.document).latex;
-  EXPECT_TRUE(ContainsInOrder(Body(latex), c.latex));
+  EXPECT_TRUE(ContainsInOrder(Body(latex), c.latex)) << latex;
   ScratchDir dir;
   dir.Write("doc.tex", latex);
   const TypesetPage page = Typeset(dir.Path(), "doc.tex");
   ASSERT_EQ(page.error, "") << latex;
   EXPECT_TRUE(ContainsInOrder(page.text, c.words)) << latex;
+  EXPECT_LE(page.widestOverfull, MarginAllowance) << latex;
+}
+
+std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>"; }
+
+std::string AbiWord(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n" + body + "\n</abiword>\n";
 }
 
 // LaTeX nests itemize and enumerate four deep each and all lists six deep: a list deeper than that
@@ -107,6 +117,99 @@ TEST(BlocksOnThePageTest, BlocksInsideAHeadingEndIt) {
        {"Title", "Inside", "listed", "words", "Body"}, {"\\section{Title", "}", "\\item", "listed"}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
+}
+
+// An underline, a superscript or bold still on when a list or table begins closes before it (none
+// of them can hold one: LaTeX stops at a table's column format inside \uline) and opens again in
+// each cell or item and after the block.
+TEST(BlocksOnThePageTest, CharacterFormatsCloseAroundBlocks) {
+  SKIP_WITHOUT_LATEX();
+  const std::string table = "\\trowd\\cellx2000\\cellx4000 \\intbl one two\\cell three\\cell\\row \\pard after\\par}";
+  const Case cases[] = {
+      {"RTF: an underline across a table", CreateRtfReader, "{\\rtf1\\ansi Before \\ul under\\par " + table,
+       {"Before under", "one two", "three", "after"}, {"\\uline{under}", "\\begin{longtable}", "\\uline{one two}", "\\uline{after}"}},
+      {"RTF: bold and underline across a table", CreateRtfReader, "{\\rtf1\\ansi Before \\b\\ul under " + table,
+       {"Before under", "one two", "three", "after"}, {"\\uline{under }}", "\\begin{longtable}", "\\uline{after}"}},
+      {"HTML: an underline across a list", CreateHtmlReader, Html("<u>x<ul><li>a</ul>y</u>"), {"x", "a", "y"},
+       {"\\uline{x}", "\\begin{itemize}", "\\item \\uline{a}", "\\end{itemize}", "\\uline{y}"}},
+      {"HTML: a superscript across a list", CreateHtmlReader, Html("<sup>2<ol><li>a</ol></sup>"), {"2", "1.", "a"},
+       {"$^{{\\rm 2}}$", "\\begin{enumerate}", "\\item $^{{\\rm a}}$", "\\end{enumerate}"}},
+      {"HTML: an underline across a table", CreateHtmlReader,
+       Html("<u>x<table><tr><td>cell</td><td>two</td></tr></table>y</u>"), {"x", "cell", "two", "y"},
+       {"\\uline{x}", "\\begin{longtable}", "\\uline{cell}", "\\end{longtable}", "\\uline{y}"}},
+  };
+  for (const Case& c : cases) ExpectOnThePage(c);
+}
+
+// Markup nested as browsers allow it: environments end in the order they began whatever order the
+// tags close in, text before a list's first item gets an item, and no character format holds an item.
+TEST(BlocksOnThePageTest, MarkupNestedAsBrowsersAllowCompiles) {
+  SKIP_WITHOUT_LATEX();
+  const Case cases[] = {
+      {"a list in a definition", CreateHtmlReader, Html("<dl><dt>Term</dt><dd><ul><li>x</li></ul></dd></dl>after"),
+       {"Term", "x", "after"}, {"\\begin{indenting}", "\\begin{itemize}", "\\end{itemize}", "\\end{indenting}"}},
+      {"a definition, then a table that ends the page", CreateHtmlReader,
+       Html("<dl><dd>a</dd></dl><table><tr><td>x</td></tr></table>"), {"a", "x"},
+       {"\\begin{indenting}", "\\begin{longtable}", "\\end{longtable}", "\\end{indenting}"}},
+      {"a format open before the first item", CreateHtmlReader, Html("<ul><s>~<li>x</ul>"), {"x"},
+       {"\\item[] \\sout{", "}\\item \\sout{x}"}},
+      {"a list in preformatted text", CreateHtmlReader, Html("<pre>x<ul><small> <li>a</ul></pre>"), {"x", "a"},
+       {"\\begin{itemize}", "\\item {\\tt {\\small a}}", "\\end{itemize}"}},
+      {"an indent before the first item", CreateHtmlReader, Html("<ol><dd>@</dd></ol>"), {"@"},
+       {"\\begin{enumerate}\\item[]", "\\begin{indenting}", "\\end{indenting}", "\\end{enumerate}"}},
+      {"an indent and a listing in a list", CreateHtmlReader, Html("<ul><dd>x</dd><pre>p</pre></ul>"), {"x", "p"},
+       {"\\begin{itemize}\\item[]", "\\end{indenting}", "\\end{flushleft}", "\\end{itemize}"}},
+  };
+  for (const Case& c : cases) ExpectOnThePage(c);
+}
+
+// A list in a table's cell stands in a box as wide as the cell; its paragraphs end as paragraphs, a
+// line break ("\\") would end the table's row.
+TEST(BlocksOnThePageTest, ListInACellKeepsItsRow) {
+  SKIP_WITHOUT_LATEX();
+  const Case cases[] = {
+      {"HTML: paragraphs in items", CreateHtmlReader,
+       Html("<table><tr><td><ol><li><p>Open the valve</p></li><li><p>Close it</p></li></ol></td><td>b</td></tr>"
+            "<tr><td>next</td><td>row</td></tr></table>"),
+       {"1. Open the", "valve", "2. Close it", "row"}, {"\\item \nOpen the valve\\par", "\\item \nClose it"}},
+      {"HTML: a line break in an item", CreateHtmlReader,
+       Html("<table><tr><td><ul><li><sup>Lift the lever and<br>then turn it</sup></li></ul></td><td>b</td></tr></table>"),
+       {"Lifttheleverand", "thenturnit", "b"}, {"\\item $^{{\\rm Lift the lever and}}$\\par", "then turn it"}},
+      {"AbiWord: list paragraphs in a cell", CreateAbiWordReader,
+       AbiWord("<section><table><cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\">"
+               "<p listid=\"1\" level=\"1\">first</p><p listid=\"1\" level=\"1\">second</p></cell>"
+               "<cell props=\"left-attach:1; right-attach:2; top-attach:0; bot-attach:1\"><p>b</p></cell></table></section>"),
+       {"first", "second", "b"}, {"first", "second"}},
+  };
+  for (const Case& c : cases) ExpectOnThePage(c);
+}
+
+// Tag soup of the block and character tags a browser nests freely, each a few dozen tags long with
+// words between: every document compiles.
+std::string TagSoup(unsigned seed, int tags) {
+  static const char* const names[] = {"ul", "ol", "li", "dl", "dt",  "dd", "pre", "table", "tr", "td", "th", "u",
+                                      "s",  "sup", "sub", "b", "i", "small", "big", "p", "br", "center", "tt", "strike"};
+  static const char* const words[] = {"alpha", "beta", "gamma", "x", "@", "~"};
+  std::mt19937 random(seed);
+  std::string document;
+  for (int i = 0; i < tags; ++i) {
+    const unsigned pick = random() % 100;
+    const char* name = names[random() % std::size(names)];
+    if (pick < 45) document += "<" + std::string(name) + ">";
+    else if (pick < 75) document += "</" + std::string(name) + ">";
+    else document += std::string(random() % 2 == 0 ? " " : "") + words[random() % std::size(words)];
+  }
+  return Html(document);
+}
+
+TEST(BlocksOnThePageTest, TagSoupCompiles) {
+  SKIP_WITHOUT_LATEX();
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const std::string document = TagSoup(seed, 40);
+    SCOPED_TRACE(document);
+    const std::string latex = ConvertMarkup(CreateHtmlReader, document).latex;
+    EXPECT_EQ(CompileLatex(latex), "") << latex;
+  }
 }
 
 }  // namespace
