@@ -12,6 +12,7 @@
 #include "charsets/InternalChar.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ u16 UserSymbolToInternal(int n, DocumentReader* reader) {
   if (!ThisRun().UnsetUserSymbols.warned && reader != nullptr && reader->MessageOut != nullptr) {
     ThisRun().UnsetUserSymbols.warned = true;
     reader->progress.ProgressEnd();
-    std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
-                 static_cast<unsigned>(symbol));
+    PutMessage(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
+               static_cast<unsigned>(symbol));
   }
   ++ThisRun().UnsetUserSymbols.characters;
   ThisRun().UnsetUserSymbols.symbols.set(symbol);

@@ -15,6 +15,7 @@
 #include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int OleStreamReader::FirstPassOleStream() {
     // Whatever the verbosity: the user must learn why nothing was converted.
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
+      PutMessage(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
     }
     UnsupportedContent = _("nothing that can be read");
     return 0;
@@ -98,8 +99,8 @@ int OleStreamReader::FirstPassOleStream() {
       ++ThisRun().CorruptedObjectCount;
       if (MessageOut != nullptr) {
         progress.ProgressEnd();
-        std::fprintf(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
-                     entry.name, error);
+        PutMessage(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
+                   entry.name, error);
       }
       continue;
     }
