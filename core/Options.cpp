@@ -444,8 +444,7 @@ namespace {
 // The characters a picture folder may hold: TeX reads the folder's name in \FigDir, in the option
 // lists of \epsfig and \includegraphics and in \graphicspath, where each of the others is a command,
 // a comment, a parameter, a group, a list separator, an active character or a byte of an encoding
-// that the folder was not made in. A backslash is a character of a folder's name here, which TeX
-// would read as a command.
+// that the folder was not made in. A backslash separates folders, as in a name typed for DOS.
 bool FolderTakesInLatex(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::strchr("/._-+", c) != nullptr;
@@ -478,6 +477,9 @@ DynString FigureDirForLatex() {
   if (IsAbsolutePath(dir.Text()) == 1 && !Setting().OutputDir.IsEmpty() &&
       SafeStrNCmp(dir.Text(), Setting().OutputDir.Text(), Setting().OutputDir.Length()) == 0)
     dir = "./" + DynString(dir.Text() + Setting().OutputDir.Length());
+  // TeX reads "\\" as a command: the path is written with "/" whatever system named it.
+  for (int i = 0; i < dir.Length(); ++i)
+    if (dir[i] == '\\') dir[i] = '/';
   return dir;
 }
 
@@ -496,6 +498,9 @@ void PrepareFigureDir() {
   separator = WritesToStandardOutput() ? 0 : LastSeparatorPos(EditSettings().OutputName.Text());
   if (separator > 0) EditSettings().OutputDir = SubString(EditSettings().OutputName, 0, separator + 1);
   if (SafeStrCmp(EditSettings().FigureDir.Text(), ".") == 0) return;
+  // The folder is made as LaTeX names it: TeX would read a backslash as a command.
+  for (int i = 0; i < EditSettings().FigureDir.Length(); ++i)
+    if (EditSettings().FigureDir[i] == '\\') EditSettings().FigureDir[i] = '/';
   RefuseUnreadableFigureDir();
   DynString full = MergePaths(EditSettings().OutputDir, EditSettings().FigureDir, false);
   if (full.Length() > 0 && (full[full.Length() - 1] == '/' || full[full.Length() - 1] == '\\'))

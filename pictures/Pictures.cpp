@@ -473,13 +473,12 @@ bool PlaceRepeatedPicture(DocumentReader& reader, const std::string& key, BoxDes
 
 // The key of the file a document names, read where the search for it looks first; empty when the
 // box holds the picture's WordPerfect graphics in the input or when a PostScript file is copied as it
-// is. A name that no file answers is keyed by the name itself, so that its placeholder is made once
-// however often the document names it (a key of bytes holds no "m"); a picture without a name or
-// data of its own is the placeholder of them all.
+// is, or when the picture has no name of its own. A name that no file answers is keyed by the name
+// itself, so that its placeholder is made once however often the document names it (a key of bytes
+// holds no "m").
 std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
+  if (TakesGeneratedName(fileName) || IsPostScriptName(fileName)) return std::string();
   if ((box.Embedded == BoxDataWpg5 || box.Embedded == BoxDataWpg6) && box.DataLength != 0) return std::string();
-  if (TakesGeneratedName(fileName)) return "missing:";
-  if (IsPostScriptName(fileName)) return std::string();
   for (const DynString& source : CandidatePaths(fileName)) {
     MappedInput file;
     if (file.OpenRegular(source.Text())) return PictureKey(file.View());

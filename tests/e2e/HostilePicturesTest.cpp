@@ -203,7 +203,7 @@ TEST(HostilePictures, NoPictureIsTakenFromAFileOfAFixedName) {
 // a character TeX reads otherwise (a comment, a parameter, a group, a command, an active character)
 // would stop LaTeX or name another folder.
 TEST(HostilePictures, APictureFolderIsReadByLatexAsMadeOrRefused) {
-  for (const char* folder : {"fig%dir", "fig#1", "fig{x", "fig}x", "fig\\x", "fig dir", "fig~x", "fig,x", "fig\xC3\xA9"}) {
+  for (const char* folder : {"fig%dir", "fig#1", "fig{x", "fig}x", "fig dir", "fig~x", "fig,x", "fig\xC3\xA9"}) {
     SCOPED_TRACE(folder);
     ScratchDir dir;
     dir.Write("doc.html", Html("red.bmp"));
@@ -213,7 +213,9 @@ TEST(HostilePictures, APictureFolderIsReadByLatexAsMadeOrRefused) {
     EXPECT_NE(run.err.find("which LaTeX cannot read in a file name"), std::string::npos) << run.err;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.html", "red.bmp"}));
   }
-  for (const char* folder : {"figs", "fig.d/sub-1", "fig_x+y"}) {
+  // A backslash separates folders, as in a name typed for DOS: the folder is made as LaTeX names it.
+  for (const auto& [folder, made] : {std::pair{"figs", "figs"}, {"fig.d/sub-1", "fig.d/sub-1"}, {"fig_x+y", "fig_x+y"},
+                                     {"fig.d\\x", "fig.d/x"}}) {
     SCOPED_TRACE(folder);
     ScratchDir dir;
     dir.Write("doc.html", Html("red.bmp"));
@@ -221,7 +223,8 @@ TEST(HostilePictures, APictureFolderIsReadByLatexAsMadeOrRefused) {
     ASSERT_EQ(mkdir((dir / "fig.d").c_str(), 0700), 0);
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S", "-fig-output-dir", folder}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(dir.Exists(std::string(folder) + "/red.eps"));
+    EXPECT_TRUE(dir.Exists(std::string(made) + "/red.eps"));
+    EXPECT_NE(dir.Read("doc.tex").find(std::string("\\newcommand{\\FigDir}{") + made + "}"), std::string::npos);
     if (HaveLatex()) {
       EXPECT_EQ(PageFaults(dir.Path(), "doc.tex"), "");
     }
