@@ -18,20 +18,21 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "readers/ReaderList.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
 // Aborts unless the user asks to go on; used when the start-up self-tests fail.
 void ContinueAnyway() {
   if (Setting().Interactive && isatty(STDIN_FILENO)) {
-    std::fputs(_("\nContinue anyway? y/N "), ThisRun().MessageStream);
+    PutMessageText(ThisRun().MessageStream, _("\nContinue anyway? y/N "));
     int c = std::getchar();
     if (c == 'y' || c == 'Y') {
       std::getchar();
       return;
     }
   } else {
-    std::fputs(_("\nFatal: Preventing to run defective code."), ThisRun().MessageStream);
+    PutMessageText(ThisRun().MessageStream, _("\nFatal: Preventing to run defective code."));
   }
   std::abort();
 }
@@ -42,8 +43,8 @@ void SelfTestPrintf() {
   std::snprintf(buffer, sizeof buffer, "%4.3f", 1234.567);
   if (std::strcmp(buffer, "1234.567") != 0) {
     PrintBanner();
-    std::fprintf(ThisRun().MessageStream, _("\nFatal: Problem inside locale conversion of doubles '%s' expected '%s'!"),
-                 buffer, "1234.567");
+    PutMessage(ThisRun().MessageStream, _("\nFatal: Problem inside locale conversion of doubles '%s' expected '%s'!"),
+               buffer, "1234.567");
     ContinueAnyway();
     return;
   }
@@ -51,8 +52,8 @@ void SelfTestPrintf() {
   text.Printf("%4.3f", 2345.678);
   if (SafeStrCmp(text.Text(), "2345.678") != 0) {
     PrintBanner();
-    std::fprintf(ThisRun().MessageStream, _("\nFatal: Printing to string does not work, obtained '%s' expected '%s'!"),
-                 text.Text(), "2345.678");
+    PutMessage(ThisRun().MessageStream, _("\nFatal: Printing to string does not work, obtained '%s' expected '%s'!"),
+               text.Text(), "2345.678");
     ContinueAnyway();
   }
 }

@@ -55,7 +55,7 @@ void SwitchAttributeOn(DocumentReader& reader, int code) {
   }
   if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("strange attribute"))) {
     reader.progress.ProgressEnd();
-    std::fprintf(reader.MessageOut, _("\nWarning: Strange attribute %d!"), code);
+    PutMessage(reader.MessageOut, _("\nWarning: Strange attribute %d!"), code);
   }
   reader.Describe("Attr %d On", code);
 }

@@ -64,20 +64,20 @@ void RefuseCollidingNames() {
   // Standard input may be a file redirected into the run: it is compared as what it is.
   const char* input = ReadsStandardInput() ? "/dev/stdin" : Setting().InputName.Text();
   if (!WritesToStandardOutput() && IsSameFile(Setting().OutputName.Text(), input)) {
-    std::fprintf(ThisRun().MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
-                 Setting().OutputName.Text());
+    PutMessage(ThisRun().MessageStream, _("\nError: File %s is the input document; it will not be overwritten."),
+               Setting().OutputName.Text());
     ExitProgram(ExitCannotCreate, Setting().OutputName.Text());
   }
   if (Setting().LogName.IsEmpty()) return;
   if (SafeStrCmp(Setting().LogName.Text(), Setting().InputName.Text()) == 0 ||
       IsSameFile(Setting().LogName.Text(), input)) {
-    std::fputs(_("\nError: Log filename equals document filename. This could erase original document!"),
-               ThisRun().MessageStream);
+    PutMessageText(ThisRun().MessageStream,
+                   _("\nError: Log filename equals document filename. This could erase original document!"));
     ExitProgram(ExitCannotCreate, Setting().LogName.Text());
   }
   if (!WritesToStandardOutput() && IsSameFile(Setting().LogName.Text(), Setting().OutputName.Text())) {
-    std::fputs(_("\nError: Log filename equals output filename. The log would be mixed into the document!"),
-               ThisRun().MessageStream);
+    PutMessageText(ThisRun().MessageStream,
+                   _("\nError: Log filename equals output filename. The log would be mixed into the document!"));
     ExitProgram(ExitCannotCreate, Setting().LogName.Text());
   }
 }
@@ -92,18 +92,18 @@ void CheckColorStyle() {
 std::unique_ptr<DocumentReader> CreateNamedReader(const DynString& name, bool overridesDetection) {
   std::unique_ptr<DocumentReader> reader = CreateReader(name.Text(), ThisRun().DetectedFormat);
   if (reader == nullptr) {
-    std::fprintf(ThisRun().MessageStream,
-                 overridesDetection ? _("\nError: FORCED conversion module \"%s\" was not found!")
-                                    : _("\nError: forced conversion module \"%s\" was not found!"),
-                 name.Text());
-    std::fputs(_("\nType \"varnelle -v\" to see a list of available modules."), ThisRun().MessageStream);
+    PutMessage(ThisRun().MessageStream,
+               overridesDetection ? _("\nError: FORCED conversion module \"%s\" was not found!")
+                                  : _("\nError: forced conversion module \"%s\" was not found!"),
+               name.Text());
+    PutMessageText(ThisRun().MessageStream, _("\nType \"varnelle -v\" to see a list of available modules."));
     ExitProgram(ExitUnknownModule);
   }
-  std::fprintf(ThisRun().MessageStream,
-               overridesDetection
-                   ? _("\nWarning: Conversion module %s is FORCED. No autodetection is possible. ERRORS may occur!!!")
-                   : _("\nWarning: Conversion module %s is forced. No autodetection is possible. ERRORS may occur!!!"),
-               name.Text());
+  PutMessage(ThisRun().MessageStream,
+             overridesDetection
+                 ? _("\nWarning: Conversion module %s is FORCED. No autodetection is possible. ERRORS may occur!!!")
+                 : _("\nWarning: Conversion module %s is forced. No autodetection is possible. ERRORS may occur!!!"),
+             name.Text());
   return reader;
 }
 
@@ -141,7 +141,7 @@ void OpenLog() {
   if (Setting().LogName.IsEmpty()) return;
   ThisRun().LogFile = OpenForWrite(Setting().LogName.Text(), "w", ThisRun().MessageStream);
   if (ThisRun().LogFile == nullptr) {
-    std::fprintf(ThisRun().MessageStream, _("\nWarning: Cannot open log file %s ..."), Setting().LogName.Text());
+    PutMessage(ThisRun().MessageStream, _("\nWarning: Cannot open log file %s ..."), Setting().LogName.Text());
     return;
   }
   std::fprintf(ThisRun().LogFile,
@@ -156,8 +156,8 @@ void OpenLog() {
 void ReportUnsetUserSymbols(FILE* messages) {
   const UnsetUserSymbolTally& tally = ThisRun().UnsetUserSymbols;
   if (messages == nullptr || tally.characters <= 1) return;
-  std::fprintf(messages, _("\nInfo: %ld characters of %d different user symbols were written as \"-?-\"."),
-               static_cast<long>(tally.characters), static_cast<int>(tally.symbols.count()));
+  PutMessage(messages, _("\nInfo: %ld characters of %d different user symbols were written as \"-?-\"."),
+             static_cast<long>(tally.characters), static_cast<int>(tally.symbols.count()));
 }
 
 void RunSecondPass() {
@@ -185,7 +185,7 @@ void WriteStatistics() {
                  "%%  There were %ld characters of user symbols without a font set (-CurrentFontSet).\n",
                  static_cast<long>(ThisRun().UnsetUserSymbols.characters));
   if (std::fclose(ThisRun().LogFile) != 0)
-    std::fputs(_("\nError: Log file is not completely written."), ThisRun().MessageStream);
+    PutMessageText(ThisRun().MessageStream, _("\nError: Log file is not completely written."));
   ThisRun().LogFile = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/MessageLimit.h"
 
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
                                                     "subsubsection", "paragraph", "subparagraph", ""};
@@ -320,13 +321,13 @@ int UnimplementedNote(DocumentReader& reader, const char* feature, const char* f
   if (!ThisRun().LastUnimplemented.IsEmpty() && SafeStrCmp(feature, ThisRun().LastUnimplemented.Text()) == 0) return 0;
   ThisRun().LastUnimplemented = feature;
   reader.progress.ProgressEnd();
-  std::fprintf(reader.MessageOut,
-               _("\nNote: Please send me this %s file for Varnelle improvement, unimplemented feature \"%s\"."),
-               formatName != nullptr ? formatName : "", feature != nullptr ? feature : "");
+  PutMessage(reader.MessageOut,
+             _("\nNote: Please send me this %s file for Varnelle improvement, unimplemented feature \"%s\"."),
+             formatName != nullptr ? formatName : "", feature != nullptr ? feature : "");
   return 1;
 }
 
 void OutOfMemoryNote(DocumentReader* reader) {
   FILE* out = reader != nullptr ? reader->MessageOut : stderr;
-  if (out != nullptr) std::fputs(_("\nFatal: Not enough memory."), out);
+  PutMessageText(out, _("\nFatal: Not enough memory."));
 }

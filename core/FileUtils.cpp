@@ -21,6 +21,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/LengthUnits.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -137,12 +138,12 @@ FILE* OpenForWrite(const char* name, const char* mode, FILE* messages) {
   if (messages == nullptr) messages = stderr;
   const char* shownName = name != nullptr ? name : "";
   if (Setting().NoClobber && NameExists(name)) {
-    std::fprintf(messages, _("\nError: File '%s' protected against overwritting."), shownName);
+    PutMessage(messages, _("\nError: File '%s' protected against overwritting."), shownName);
     return nullptr;
   }
   FILE* file = (name != nullptr && mode != nullptr) ? std::fopen(name, mode) : nullptr;
   if (file == nullptr) {
-    std::fprintf(messages, _("\nError: File '%s' can not be created."), shownName);
+    PutMessage(messages, _("\nError: File '%s' can not be created."), shownName);
     return nullptr;
   }
   UnlockedStream(file);

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
+#include "core/MessageLimit.h"
 
 std::vector<FormatCheckEntry> FormatCheckTable() {
   std::vector<FormatCheckEntry> table;
@@ -67,8 +68,8 @@ DetectionResult RunFormatChecks(ByteView& input, FormatInfo* record, const Mappe
     if (score <= 0) continue;
     if (score == best) {
       if (ThisRun().MessageStream != nullptr) {
-        std::fprintf(ThisRun().MessageStream, _("\nWarning: two file formats hit %s and %s, please use -FORCE."),
-                     record->readerName, candidate.readerName);
+        PutMessage(ThisRun().MessageStream, _("\nWarning: two file formats hit %s and %s, please use -FORCE."),
+                   record->readerName, candidate.readerName);
       }
     } else if (score > best) {
       best = score;

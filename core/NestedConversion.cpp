@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
+#include "core/MessageLimit.h"
 
 static_assert(EmbeddedCopySlots > MaxNestedConversions,
               "each nested conversion and a deciphered document may hold a copy at once");
@@ -90,8 +91,8 @@ bool WithinLimits(DocumentReader& outer, u64 size) {
   }
   if (!tally.limitWarned && outer.MessageOut != nullptr) {
     outer.progress.ProgressEnd();
-    std::fputs(_("\nWarning: Embedded documents nest too deep or repeat too often, the rest are not converted."),
-               outer.MessageOut);
+    PutMessageText(outer.MessageOut,
+                   _("\nWarning: Embedded documents nest too deep or repeat too often, the rest are not converted."));
   }
   tally.limitWarned = true;
   return false;

@@ -22,6 +22,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "utils/TextScan.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const PackageOption* FindPackageOption(const char* name) {
 
 void WarnUnknownArgument(const char* argument) {
   PrintBanner();
-  std::fprintf(ThisRun().MessageStream, _("Warning: Unknown argument \"%s\"!\n"), argument);
+  PutMessage(ThisRun().MessageStream, _("Warning: Unknown argument \"%s\"!\n"), argument);
 }
 
 // "/" starts an option only when what follows could be one: an absolute path such as
@@ -136,7 +137,7 @@ class OptionParser {
     if (WritesToStandardOutput()) EditSettings().Verbosity = 0;
     if (EditSettings().PackageFlags[PackageAmsSymb] >= PackageState::WhenNeeded &&
         IsLatex209(EditSettings().LatexVersion))
-      std::fputs(_("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"), ThisRun().MessageStream);
+      PutMessageText(ThisRun().MessageStream, _("\nWarning: Package \"amssymb\" should not be used in LaTeX 2.09!"));
   }
 
  private:
@@ -144,8 +145,8 @@ class OptionParser {
     if (fromEnvironment_) {
       // A name there would be converted - or overwritten - in every run that does not name its own.
       PrintBanner();
-      std::fprintf(ThisRun().MessageStream,
-                   _("Warning: \"%s\" in the environment variable is not a switch; it is ignored.\n"), argument);
+      PutMessage(ThisRun().MessageStream,
+                 _("Warning: \"%s\" in the environment variable is not a switch; it is ignored.\n"), argument);
     } else if (EditSettings().InputName.IsEmpty())
       EditSettings().InputName = argument;
     else if (EditSettings().OutputName.IsEmpty())
@@ -161,8 +162,8 @@ class OptionParser {
     }
     if (ThisRun().MessageStream != nullptr) {
       PrintBanner();
-      std::fprintf(ThisRun().MessageStream, _("\nMissing argument%s%s!"), option != nullptr ? " " : "",
-                   option != nullptr ? option : "");
+      PutMessage(ThisRun().MessageStream, _("\nMissing argument%s%s!"), option != nullptr ? " " : "",
+                 option != nullptr ? option : "");
     }
     return false;
   }
@@ -199,7 +200,7 @@ class OptionParser {
     if (Is(name, {"extract-images", "extractImages", "extractimages", "Extract-Images"}))
       return EditSettings().ExtractImages = 1, true;
     if (Is(name, {"extractWPG", "extract-WPG", "extract-wpg", "Extract-WPG"})) {
-      std::fputs(_("\n-extract-WPG is deprecated, use -extract-images instead."), ThisRun().MessageStream);
+      PutMessageText(ThisRun().MessageStream, _("\n-extract-WPG is deprecated, use -extract-images instead."));
       return EditSettings().ExtractImages = 1, true;
     }
     if (Is(name, {"CurrentFontSet"})) {
@@ -261,7 +262,7 @@ class OptionParser {
       if (const char* language = AfterPrefix(rest, "lang")) {
         language = WithoutOneDash(language);
         if (!ExcludeLanguage(EditSettings().ExcludedLanguages, language) && ThisRun().MessageStream != nullptr)
-          std::fprintf(ThisRun().MessageStream, _("\nLanguage \"%s\" not present."), language);
+          PutMessage(ThisRun().MessageStream, _("\nLanguage \"%s\" not present."), language);
         return true;
       }
       if (Is(rest, {"interactive"})) return EditSettings().Interactive = 0, true;
@@ -271,7 +272,7 @@ class OptionParser {
     if (Is(rest, {"extract-images", "extractImages", "extractimages"})) return EditSettings().ExtractImages = -1, true;
     if (Is(rest, {"extract-WPG", "extractWPG", "extractwpg"})) {
       if (ThisRun().MessageStream != nullptr)
-        std::fputs(_("\n-no-extract-WPG is deprecated, use -no-extract-images instead."), ThisRun().MessageStream);
+        PutMessageText(ThisRun().MessageStream, _("\n-no-extract-WPG is deprecated, use -no-extract-images instead."));
       return EditSettings().ExtractImages = -1, true;
     }
     if (Is(rest, {"fix-spaces", "fixspaces"})) return EditSettings().FixSpaces = 0, true;
@@ -378,7 +379,7 @@ class OptionParser {
     EditSettings().CodePageStyles = 0;
     EditSettings().OutputCharset = nullptr;
     PrintBanner();
-    std::fprintf(ThisRun().MessageStream, _("Warning: Unknown output codepage \"%s\"!\n"), value);
+    PutMessage(ThisRun().MessageStream, _("Warning: Unknown output codepage \"%s\"!\n"), value);
   }
 
   int argc_;
@@ -421,8 +422,8 @@ void ReadStyleFile(const char* name) {
   if (file == nullptr || fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
     int error = file == nullptr ? errno : EISDIR;
     if (file != nullptr) std::fclose(file);
-    std::fprintf(ThisRun().MessageStream, _("\nError: Configuration file %s can not be read: %s.\n"), name,
-                 std::strerror(error));
+    PutMessage(ThisRun().MessageStream, _("\nError: Configuration file %s can not be read: %s.\n"), name,
+               std::strerror(error));
     return;
   }
   bool inFonts = false;
@@ -436,6 +437,50 @@ void ReadStyleFile(const char* name) {
     else if (SafeStrCmp(line.Text(), "[Fonts]") == 0) inFonts = true;
   }
   std::fclose(file);
+}
+
+namespace {
+
+// The characters a picture folder may hold: TeX reads the folder's name in \FigDir, in the option
+// lists of \epsfig and \includegraphics and in \graphicspath, where each of the others is a command,
+// a comment, a parameter, a group, a list separator, an active character or a byte of an encoding
+// that the folder was not made in. A backslash separates folders, as in a name typed for DOS.
+bool FolderTakesInLatex(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("/._-+", c) != nullptr;
+}
+
+// A picture folder whose name LaTeX would not read as the folder made ends the run before anything
+// is converted.
+void RefuseUnreadableFigureDir() {
+  const DynString dir = FigureDirForLatex();
+  for (int i = 0; i < dir.Length(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(dir[i]);
+    if (FolderTakesInLatex(c)) continue;
+    char shown[8];
+    if (c >= 0x20 && c < 0x7F)
+      std::snprintf(shown, sizeof shown, "%c", c);
+    else
+      std::snprintf(shown, sizeof shown, "\\x%02X", c);
+    PutMessage(ThisRun().MessageStream,
+               _("\nError: The picture folder %s holds the character '%s', which LaTeX cannot read in a file "
+                 "name; use letters, digits and \"-_.+/\" only."),
+               ShownName(Setting().FigureDir.Text()).Text(), shown);
+    ExitProgram(ExitCannotCreate, ShownName(Setting().FigureDir.Text()).Text());
+  }
+}
+
+}  // namespace
+
+DynString FigureDirForLatex() {
+  DynString dir = Setting().FigureDir;
+  if (IsAbsolutePath(dir.Text()) == 1 && !Setting().OutputDir.IsEmpty() &&
+      SafeStrNCmp(dir.Text(), Setting().OutputDir.Text(), Setting().OutputDir.Length()) == 0)
+    dir = "./" + DynString(dir.Text() + Setting().OutputDir.Length());
+  // TeX reads "\\" as a command: the path is written with "/" whatever system named it.
+  for (int i = 0; i < dir.Length(); ++i)
+    if (dir[i] == '\\') dir[i] = '/';
+  return dir;
 }
 
 void PrepareFigureDir() {
@@ -453,6 +498,10 @@ void PrepareFigureDir() {
   separator = WritesToStandardOutput() ? 0 : LastSeparatorPos(EditSettings().OutputName.Text());
   if (separator > 0) EditSettings().OutputDir = SubString(EditSettings().OutputName, 0, separator + 1);
   if (SafeStrCmp(EditSettings().FigureDir.Text(), ".") == 0) return;
+  // The folder is made as LaTeX names it: TeX would read a backslash as a command.
+  for (int i = 0; i < EditSettings().FigureDir.Length(); ++i)
+    if (EditSettings().FigureDir[i] == '\\') EditSettings().FigureDir[i] = '/';
+  RefuseUnreadableFigureDir();
   DynString full = MergePaths(EditSettings().OutputDir, EditSettings().FigureDir, false);
   if (full.Length() > 0 && (full[full.Length() - 1] == '/' || full[full.Length() - 1] == '\\'))
     full = SubString(full, 0, full.Length() - 1);
@@ -462,6 +511,6 @@ void PrepareFigureDir() {
 ImageFormatPrinter PrintImageFormatEntries = nullptr;
 
 void PrintImageFormats() {
-  std::fputs(_("Supported image formats:\n"), ThisRun().MessageStream);
+  PutMessageText(ThisRun().MessageStream, _("Supported image formats:\n"));
   if (PrintImageFormatEntries != nullptr) PrintImageFormatEntries(ThisRun().MessageStream, false);
 }

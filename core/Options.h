@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdio>
 
+#include "utils/DynString.h"
+
 // The three sources of settings, applied in this order: the environment, the command line, and the
 // configuration file that an option names.
 
@@ -18,6 +20,8 @@ bool ArgumentsNameStandardOutput(int argc, const char* const* argv);
 void ReadStyleFile(const char* name);
 // Derives the input, output and figure directories and creates the figure directory.
 void PrepareFigureDir();
+// The picture folder as the LaTeX names it (\FigDir): relative to the output where it lies below it.
+DynString FigureDirForLatex();
 void PrintImageFormats();
 // Prints the picture formats into the version line (versionLine) or the "-help images" list. The
 // image library is not part of the core: the program sets this when it links one in.

@@ -6,6 +6,7 @@
 #include "core/Labels.h"
 #include "core/Languages.h"
 #include "core/Messages.h"
+#include "core/Options.h"
 #include "core/RunState.h"
 #include "core/SecondPass.h"
 #include "core/Settings.h"
@@ -164,13 +165,8 @@ void WriteDocumentClass(SecondPassState& state) {
 // The picture directory as the document names it: relative to the output when it lies below it.
 void WriteFigureDir(SecondPassState& state) {
   if ((ThisRun().ImageStyle & 1) == 0 || ImagePackage() == nullptr) return;
-  DynString dir = Setting().FigureDir;
-  if (IsAbsolutePath(dir.Text()) == 1 && !Setting().OutputDir.IsEmpty() &&
-      SafeStrNCmp(dir.Text(), Setting().OutputDir.Text(), Setting().OutputDir.Length()) == 0)
-    dir = "./" + DynString(dir.Text() + Setting().OutputDir.Length());
-  // TeX reads "\" as a command: the path is written with "/" whatever system named it.
-  for (int i = 0; i < dir.Length(); ++i)
-    if (dir[i] == '\\') dir[i] = '/';
+  // A folder of characters TeX would not read as they stand was refused before the run began.
+  const DynString dir = FigureDirForLatex();
   WriteFormatted(state, "\\newcommand{\\FigDir}{%s}\n", dir.Text());
   if (ThisRun().ImageStyle == (ImageStylePostScript | 1)) WriteOutput(state, "\\ShowDisplacementBoxes\n");
   if (ThisRun().ImageStyle == (ImageStyleGraphicx | 1)) WriteFormatted(state, "\\graphicspath{{%s/}}\n", dir.Text());

@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "utils/Streams.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void OpenOutput() {
   }
   const char* name = Setting().OutputName.Text();
   if (Setting().NoClobber && NameExists(name)) {
-    std::fprintf(ThisRun().MessageStream, _("\nError: File '%s' protected against overwritting."), name);
+    PutMessage(ThisRun().MessageStream, _("\nError: File '%s' protected against overwritting."), name);
     ExitProgram(ExitCannotCreate, name);
   }
   ThisRun().OutputTarget = ResolvedName(Setting().OutputName);
@@ -220,8 +221,8 @@ void CloseRunFiles() {
     for (const DynString* name : {&ThisRun().StrName, &ThisRun().TblName})
       if (!name->IsEmpty()) unlink(name->Text());
   } else if (!ThisRun().StrName.IsEmpty() && ThisRun().MessageStream != nullptr) {
-    std::fprintf(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"),
-                 ThisRun().StrName.Text(), ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
+    PutMessage(ThisRun().MessageStream, _("\nInfo: The intermediate files are kept: %s %s\n"), ThisRun().StrName.Text(),
+               ThisRun().TblName.IsEmpty() ? "" : ThisRun().TblName.Text());
   }
   // The copies of the documents whose nested conversions the run ended in.
   for (int slot = RunFileEmbedded; slot < RunFileSlotCount; ++slot)

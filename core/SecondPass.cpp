@@ -16,6 +16,7 @@
 #include "utils/CharClass.h"
 #include "utils/TextScan.h"
 #include "core/LengthUnits.h"
+#include "core/MessageLimit.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}
@@ -61,7 +62,7 @@ __attribute__((format(printf, 2, 3))) void Complain(SecondPassState& state, cons
   state.progress.ProgressEnd();
   va_list args;
   va_start(args, format);
-  std::vfprintf(state.Messages(), format, args);
+  PutMessageV(state.Messages(), format, args);
   va_end(args);
 }
 

@@ -77,6 +77,9 @@ void InstallSignalHandlers() {
   // Every other signal waits while the handler cleans up, so none can cut it short.
   sigfillset(&action.sa_mask);
   for (int signal : HandledSignals) sigaction(signal, &action, nullptr);
+  // A file that reaches the size limit (ulimit -f) would end the run at once and leave its files
+  // behind: ignored, the write fails with EFBIG instead, and the run ends as on a full device.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalsHeld::SignalsHeld() {

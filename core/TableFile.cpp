@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
+#include "core/MessageLimit.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;
@@ -88,7 +89,7 @@ __attribute__((format(printf, 2, 3))) void Complain(const TableReadState& state,
   if (state.messages == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(state.messages, format, args);
+  PutMessageV(state.messages, format, args);
   va_end(args);
 }
 

@@ -12,6 +12,7 @@
 #include "core/TableFile.h"
 #include "core/LengthUnits.h"
 #include "utils/typedfs.h"
+#include "core/MessageLimit.h"
 
 // Most texts are a character or an accent command of a few bytes: they go straight into the
 // stream's buffer (the run's streams do their own locking), without fputs' length count and general
@@ -47,5 +48,5 @@ inline bool LayoutWarningsShown(const DocumentReader& reader) {
 // Warnings start on a clean line, over the percentage shown.
 inline void WarnOnCleanLine(DocumentReader& reader, const char* message) {
   reader.progress.ProgressEnd();
-  std::fputs(message, reader.MessageOut);
+  PutMessageText(reader.MessageOut, message);
 }

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/MessageLimit.h"
 
 namespace {
 // The outline levels of paragraph numbers, as many as the style package counts.
@@ -56,8 +57,8 @@ void OpenTocMark(DocumentReader& reader, int level) {
   if (open >= 0) {
     if (reader.MessageOut != nullptr) {
       reader.progress.ProgressEnd();
-      std::fprintf(reader.MessageOut, _("\nWarning: Double MarkToC %d inside %d, second one will be ignored!"), level,
-                   reader.Attributes.codes[open] - AttrPartTitle);
+      PutMessage(reader.MessageOut, _("\nWarning: Double MarkToC %d inside %d, second one will be ignored!"), level,
+                 reader.Attributes.codes[open] - AttrPartTitle);
     }
     return;
   }

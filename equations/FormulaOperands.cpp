@@ -16,6 +16,7 @@
 #include "equations/FormulaScan.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ void FormulaWarning(DocumentReader& reader, const char* format, ...) {
   reader.progress.ProgressEnd();
   va_list args;
   va_start(args, format);
-  std::vfprintf(reader.MessageOut, format, args);
+  PutMessageV(reader.MessageOut, format, args);
   va_end(args);
 }
 

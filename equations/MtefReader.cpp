@@ -20,6 +20,7 @@
 #include "equations/MtefTemplates.h"
 #include "equations/FormulaConversion.h"
 #include "utils/CharClass.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void MtefReader::Warn(const char* kind, const char* format, ...) {
   progress.ProgressEnd();
   va_list args;
   va_start(args, format);
-  std::vfprintf(MessageOut, format, args);
+  PutMessageV(MessageOut, format, args);
   va_end(args);
 }
 

@@ -1,9 +1,10 @@
 // One picture per input: byte 0 picks an extension of the image registry (or none, so that only
 // the probing pass reads it; the registry's extensions are listed in alphabetical order whether
 // they have a loader yet or not, so that a saved input keeps its extension as loaders are added),
-// LoadImage reads the rest, and the images loaded are turned upright by their Exif blocks, go
-// through the palette reduction, the transposition, the flips and row copies into every depth, and
-// are written as an EPS figure. Any input must end in an image or an empty one - never a crash, a
+// LoadImage reads the rest, and the images loaded (a reduced copy of a raster past a few megapixels,
+// as the program reduces the rasters it writes) go through the palette reduction, the
+// transposition, the flips and row copies into every depth, are turned upright by their Exif blocks
+// and are written as an EPS figure. Any input must end in an image or an empty one - never a crash, a
 // sanitizer report, a leak or a hang.
 //
 // Byte 0 = 0xFE selects the WordPerfect graphics decoder: the rest is a WPG file (with its
@@ -115,33 +116,44 @@ std::vector<std::unique_ptr<Raster1DAbstract>> RowsOfEveryDepth(u32 width) {
   return rows;
 }
 
-// The whole-picture operations take time in proportion to the pixels: on a small input that a
-// run-length format blows up to the raster limit they would make a slow unit out of what is only a
-// large picture. Such pictures still load and have their rows copied.
-constexpr u64 WholePictureLimit = u64{1} << 22;
+// The harness's own work on a picture takes time in proportion to its pixels and its row width: the
+// whole-picture operations, the row copies into every depth (nineteen rows of each width) and the
+// EPS figure. A small input that claims a large raster would make a slow unit of what costs the
+// program little, since it reduces large rasters before it writes them. So a raster past a few
+// megapixels, or with rows past a few thousand columns, is exercised as a reduced copy (every n-th
+// row and column), as the program exercises its figures.
+constexpr u64 WholePictureLimit = u64{1} << 18;
+constexpr u32 RowWidthLimit = u32{1} << 10;
 
-bool WithinWholePictureLimit(const Raster2DBase& raster) {
-  return u64{raster.GetSize()} * raster.RowCount() <= WholePictureLimit;
+// The smallest step that brings the raster within both limits.
+u32 ExerciseStep(u32 width, u32 height) {
+  u32 step = 1;
+  while (ReducedCount(width, step) > RowWidthLimit ||
+         u64{ReducedCount(width, step)} * ReducedCount(height, step) > WholePictureLimit)
+    step = step < (u32{1} << 31) ? step * 2 : 0xFFFFFFFFu;
+  return step;
 }
-
-// A row of every depth is made for the copies: for a few very wide rows (a header may claim millions
-// of columns over a handful of rows) those nineteen rows alone would take hundreds of megabytes.
-constexpr u32 RowCopyWidthLimit = u32{1} << 18;
 
 void Exercise(ImageObj& image) {
   Raster2DBase* raster = image.Raster;
   if (raster == nullptr || raster->RowCount() == 0) return;
-  const u32 width = raster->GetSize();
-  const u32 height = raster->RowCount();
-  if (WithinWholePictureLimit(*raster)) {
-    ReducePalette(&image, 256);
+  if (const u32 step = ExerciseStep(raster->GetSize(), raster->RowCount()); step > 1) {
+    Raster2DBase* reduced = ReducedRaster(raster, step);
+    // A copy that cannot be made leaves a picture the harness does not work on.
+    image.AttachRaster(reduced);
     raster = image.Raster;
     if (raster == nullptr || raster->RowCount() == 0) return;
-    std::unique_ptr<Raster2DBase> turned(RotateRaster90(raster));
-    FlipRowsVertical(raster);
-    MirrorRows(raster);
   }
-  if (width > RowCopyWidthLimit) return;
+  ReducePalette(&image, 256);
+  raster = image.Raster;
+  if (raster == nullptr || raster->RowCount() == 0) return;
+  {
+    std::unique_ptr<Raster2DBase> turned(RotateRaster90(raster));
+  }
+  FlipRowsVertical(raster);
+  MirrorRows(raster);
+  const u32 width = raster->GetSize();
+  const u32 height = raster->RowCount();
   // A few rows suffice: the copies do the same to every row.
   const u32 rows = height < 8 ? height : 8;
   for (auto& row : RowsOfEveryDepth(width)) {
@@ -391,13 +403,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    : data[0] == 0xFD ? LoadEmfImage(picture)
                    : data[0] == 0xFB ? LoadSvgImage(picture)
                                      : LoadImage(picture);
+  // The rasters are brought within the harness's limits first: turning a large one upright costs as
+  // much as any other whole-picture operation.
+  for (ImageObj* at = &image; at != nullptr; at = at->Next) Exercise(*at);
   ApplyExifOrientation(image);
-  // Writing the chain as EPS also takes time in proportion to its pixels.
-  bool writable = !image.IsEmpty();
-  for (ImageObj* at = &image; at != nullptr; at = at->Next) {
-    Exercise(*at);
-    if (at->Raster != nullptr && !WithinWholePictureLimit(*at->Raster)) writable = false;
-  }
-  if (writable) WriteImageEPS(workspace.FigurePath().c_str(), image);
+  if (!image.IsEmpty()) WriteImageEPS(workspace.FigurePath().c_str(), image);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "pictures/Pictures.h"
 #include "utils/MappedInput.h"
 #include "utils/Streams.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -188,9 +189,8 @@ DynString EpsBaseName(DocumentReader& reader, const char* pictureName) {
       if (reader.MessageOut != nullptr && !warned) {
         warned = true;
         reader.progress.ProgressEnd();
-        std::fprintf(reader.MessageOut,
-                     _("\nWarning: LaTeX cannot process filenames that contain '%c'-> fixed to '_'!"),
-                     c >= 0x20 && c < 0x7F ? c : '?');
+        PutMessage(reader.MessageOut, _("\nWarning: LaTeX cannot process filenames that contain '%c'-> fixed to '_'!"),
+                   c >= 0x20 && c < 0x7F ? c : '?');
       }
       base[i] = '_';
     }

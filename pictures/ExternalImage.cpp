@@ -13,6 +13,7 @@
 #include "pictures/InputSwap.h"
 #include "pictures/wpg/WpgImage.h"
 #include "utils/MappedInput.h"
+#include "core/MessageLimit.h"
 
 BoxDescriptor WholeFileBox(u64 size) {
   BoxDescriptor box;
@@ -47,8 +48,8 @@ ImageObj ReadLentWpg(DocumentReader& reader, MappedInput file, const char* fileN
   for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
     if (block->Length == 0 || reader.MessageOut == nullptr || Setting().Verbosity < 0) continue;
     reader.progress.ProgressEnd();
-    std::fprintf(reader.MessageOut, _("\nError: Embedded image on pos %Xh, size %u discarded!"), block->Offset,
-                 block->Length);
+    PutMessage(reader.MessageOut, _("\nError: Embedded image on pos %Xh, size %u discarded!"), block->Offset,
+               block->Length);
   }
   return picture;
 }
@@ -64,7 +65,7 @@ bool OpenPicture(DocumentReader& reader, const char* fileName, MappedInput& file
   if (!file.OpenRegular(fileName)) {
     if (errno == ENODEV && reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader.progress.ProgressEnd();
-      std::fprintf(reader.MessageOut, _("\nWarning: Picture %s is not a regular file and is not read."), fileName);
+      PutMessage(reader.MessageOut, _("\nWarning: Picture %s is not a regular file and is not read."), fileName);
     }
     return false;
   }
@@ -77,7 +78,7 @@ ImageObj ReadRegistered(DocumentReader& reader, const char* fileName, bool wpgEn
   if (wpgEnded) {
     if (reader.MessageOut != nullptr) {
       reader.progress.ProgressEnd();
-      std::fputs(_("\nWarning: Valid WPG file seems to be empty!"), reader.MessageOut);
+      PutMessageText(reader.MessageOut, _("\nWarning: Valid WPG file seems to be empty!"));
     }
     return ImageObj();
   }

@@ -47,10 +47,10 @@ bool TakeFigureBudget(DocumentReader& reader, const ImageObj& chain, const char*
   ++ThisRun().IgnoredObjectCount;
   if (reader.MessageOut != nullptr && ShowMessageOfKind(N_("figure budget"))) {
     reader.progress.ProgressEnd();
-    std::fprintf(reader.MessageOut,
-                 _("\nWarning: The document's figures would hold more than %llu million pixels; picture %s gets a "
-                   "placeholder."),
-                 static_cast<unsigned long long>(MaxDocumentFigurePixels / 1'000'000), shown);
+    PutMessage(reader.MessageOut,
+               _("\nWarning: The document's figures would hold more than %llu million pixels; picture %s gets a "
+                 "placeholder."),
+               static_cast<unsigned long long>(MaxDocumentFigurePixels / 1'000'000), shown);
   }
   return false;
 }
@@ -59,8 +59,8 @@ void ReportDamagedRaster(DocumentReader& reader, const char* shown, const Raster
   ++ThisRun().CorruptedObjectCount;
   if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("damaged raster"))) return;
   reader.progress.ProgressEnd();
-  std::fprintf(reader.MessageOut, _("\nWarning: Bitmap %s is damaged: its data holds %u of the %u rows it claims."), shown,
-               damage.Held, damage.Claimed);
+  PutMessage(reader.MessageOut, _("\nWarning: Bitmap %s is damaged: its data holds %u of the %u rows it claims."),
+             shown, damage.Held, damage.Claimed);
 }
 
 void ReportDamagedRasters(DocumentReader& reader, const ImageObj& chain, const char* shown) {

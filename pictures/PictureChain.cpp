@@ -45,13 +45,13 @@ bool MayReadPicture(const char* fileName, const char* shown) {
   const DynString name = ShownName(shown != nullptr ? shown : "");
   if (OnChain(IdentityOf(fileName))) {
     if (FILE* messages = RefusalStream())
-      std::fprintf(messages, _("\nWarning: Picture %s shows itself; it is left out."), name.Text());
+      PutMessage(messages, _("\nWarning: Picture %s shows itself; it is left out."), name.Text());
     return false;
   }
   if (ThisRun().PicturesBeingRead.size() >= static_cast<std::size_t>(PictureNestingLimit)) {
     if (FILE* messages = RefusalStream())
-      std::fprintf(messages, _("\nWarning: Picture %s lies more than %d pictures deep; it is left out."), name.Text(),
-                   PictureNestingLimit);
+      PutMessage(messages, _("\nWarning: Picture %s lies more than %d pictures deep; it is left out."), name.Text(),
+                 PictureNestingLimit);
     return false;
   }
   return true;

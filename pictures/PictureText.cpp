@@ -24,6 +24,7 @@
 #include "pictures/ObjectCodeReader.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void ReadWp5TextInImage(DocumentReader& reader, VectorList& list, int length, Ps
   if (nested == nullptr) {
     if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader.progress.ProgressEnd();
-      std::fputs(_("\nError: WP5.x converter is not available in this build!"), reader.MessageOut);
+      PutMessageText(reader.MessageOut, _("\nError: WP5.x converter is not available in this build!"));
     }
     return;
   }
@@ -340,8 +341,8 @@ void CheckPolygonCapacity(DocumentReader& reader, u32& count, u64 bytesLeft, u32
   if (pointBytes == 0 || u64{count} * pointBytes <= bytesLeft) return;
   if (reader.MessageOut != nullptr) {
     reader.progress.ProgressEnd();
-    std::fprintf(reader.MessageOut, _("\nError: The size of polygon %ld is not enough to fit %d elements!"),
-                 static_cast<long>(bytesLeft), static_cast<int>(count));
+    PutMessage(reader.MessageOut, _("\nError: The size of polygon %ld is not enough to fit %d elements!"),
+               static_cast<long>(bytesLeft), static_cast<int>(count));
   }
   count = static_cast<u32>(bytesLeft / pointBytes);
 }

@@ -91,7 +91,7 @@ void Report(DocumentReader& reader, const char* format, ...) {
   reader.progress.ProgressEnd();
   va_list args;
   va_start(args, format);
-  std::vfprintf(reader.MessageOut, format, args);
+  PutMessageV(reader.MessageOut, format, args);
   va_end(args);
 }
 
@@ -267,8 +267,8 @@ bool ConvertEmbeddedBlocks(DocumentReader& reader, EmbeddedDataBlocks& blocks, D
   for (EmbeddedDataBlock& block : blocks) {
     const ByteView bytes = BlockBytes(reader, block);
     if (bytes.Size() == 0) continue;
-    std::fputs(_("\nResource 'embedded image' is lost, no support of multiple scenes, please fix."),
-               ThisRun().ConsoleStream);
+    PutMessageText(ThisRun().ConsoleStream,
+                   _("\nResource 'embedded image' is lost, no support of multiple scenes, please fix."));
     if (Setting().ExtractImages >= 0) KeepLostBlock(bytes);
   }
   blocks.clear();
@@ -472,8 +472,10 @@ bool PlaceRepeatedPicture(DocumentReader& reader, const std::string& key, BoxDes
 }
 
 // The key of the file a document names, read where the search for it looks first; empty when the
-// box holds the picture's WordPerfect graphics in the input, when a PostScript file is copied as it
-// is, or when no file is there.
+// box holds the picture's WordPerfect graphics in the input or when a PostScript file is copied as it
+// is, or when the picture has no name of its own. A name that no file answers is keyed by the name
+// itself, so that its placeholder is made once however often the document names it (a key of bytes
+// holds no "m").
 std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
   if (TakesGeneratedName(fileName) || IsPostScriptName(fileName)) return std::string();
   if ((box.Embedded == BoxDataWpg5 || box.Embedded == BoxDataWpg6) && box.DataLength != 0) return std::string();
@@ -481,15 +483,17 @@ std::string NamedFileKey(const char* fileName, const BoxDescriptor& box) {
     MappedInput file;
     if (file.OpenRegular(source.Text())) return PictureKey(file.View());
   }
-  return std::string();
+  return std::string("missing:") + fileName;
 }
 
 // Places the picture of the file, looked for along the search path, and notes the figure written
 // for the key (none when it is empty).
 void PlaceNamedFile(DocumentReader& reader, const char* fileName, BoxDescriptor& box, WpgCopy copies,
                     const std::string& key) {
-  const DynString written = PlacePicture(reader, fileName, box, copies, [&reader](const DynString& pictureName) {
-    return FindExternalImage(reader, pictureName);
+  // A generated name is no file of the document's: one of that name beside it is someone else's.
+  const bool named = !TakesGeneratedName(fileName);
+  const DynString written = PlacePicture(reader, fileName, box, copies, [&reader, named](const DynString& pictureName) {
+    return named ? FindExternalImage(reader, pictureName) : ImageObj();
   });
   if (!key.empty() && !written.IsEmpty()) RememberFigure(key, written);
 }
@@ -721,8 +725,8 @@ void LimitImageSize(ImageObj& chain) {
   const double yPoints = MillimetresToPoints(std::fabs(box.MaxY));
   if (xPoints <= LargestPicturePoints && yPoints <= LargestPicturePoints) return;
   if (Setting().ShrinkImages == 0) {
-    std::fprintf(stderr, _("\nWarning image is oversized %d %d, will produce error in LaTeX processing."),
-                 static_cast<int>(MillimetresToPoints(box.MaxX)), static_cast<int>(MillimetresToPoints(box.MaxY)));
+    PutMessage(stderr, _("\nWarning image is oversized %d %d, will produce error in LaTeX processing."),
+               static_cast<int>(MillimetresToPoints(box.MaxX)), static_cast<int>(MillimetresToPoints(box.MaxY)));
     return;
   }
   const float factor = static_cast<float>(LargestPicturePoints / std::max(xPoints, yPoints));

@@ -11,13 +11,16 @@ readers alone still may where no action fits, since their codes set that state o
 folder is held to the rule from its first line. Every header and footer goes through
 core's HeaderFooterText: no reader opens or ends one by hand. A file named for a document format
 lives in the folder of the reader that converts it: what two families of readers share is named
-for what it is, not for one of them.
+for what it is, not for one of them. Messages reach the message stream only through core's
+message writers (PutMessage, PutMessageV, PutMessageText), which hold every kind to its limit: no
+file writes to MessageOut or MessageStream by itself.
 
     tools/check_layering.py [ROOT]   prints every include that crosses a missing link or reaches
                                      from core into a reader's folder, every assignment of the line
                                      state where it is core's alone, every header or footer a
-                                     reader opens or ends by hand, and every file named for a
-                                     document format outside its reader's folder; exit 1 if any.
+                                     reader opens or ends by hand, every file named for a document
+                                     format outside its reader's folder, and every write to the
+                                     message stream past the message writers; exit 1 if any.
                                      ROOT is the source tree (default: the one this script is in)
 """
 import pathlib
@@ -36,6 +39,10 @@ LINE_STATE_OWNERS = (("core",), ("readers", "wordperfect"))
 LINE_STATE_ASSIGNMENT = re.compile(r"\b(LineState|LineEnvelope|LineEndCode|NestingMode|TocLevelOffset)\s*[|&+-]?=(?!=)")
 # A call of the handlers that open and end a header or footer, which HeaderFooterText makes.
 HEADER_BY_HAND = re.compile(r"(?<![\w.>:])(HeaderFooter|HeaderFooterEnded)\s*\(")
+# A write of the C library to the message stream, which only the message writers make.
+RAW_MESSAGE_WRITE = re.compile(r"std::(?:v?fprintf|fputs|fputc|putc|fwrite)\((?:[^;/]|/(?!/))*?\b(MessageOut|MessageStream)\b")
+STRING = re.compile(r'"(?:\\.|[^"\\])*"')
+MESSAGE_WRITER = pathlib.Path("core/MessageLimit.cpp")
 # The document formats by the words that open a file's name, each with its reader's folder. Picture
 # formats are no document readers' (pictures/, images/): WPG's "Wpg" is not WordPerfect's "Wp".
 FORMAT_FOLDERS = [
@@ -115,6 +122,18 @@ def headers_by_hand(relative, text):
     return lines_matching(relative, text, HEADER_BY_HAND, "calls {}, which only HeaderFooterText does")
 
 
+def raw_message_writes(relative, text):
+    """Where a file writes to the message stream without the message writers."""
+    if relative == MESSAGE_WRITER:
+        return []
+    # Texts emptied first: a message may hold ";" or "//".
+    code = "\n".join(STRING.sub('""', line).split("//")[0] for line in text.splitlines())
+    return [
+        f"{relative}:{code.count(chr(10), 0, found.start()) + 1}: writes to {found.group(1)} past the message writers"
+        for found in RAW_MESSAGE_WRITE.finditer(code)
+    ]
+
+
 def misplaced_format(relative):
     """The reader's folder of the format the file is named for, when the file lies outside it."""
     if relative.stem in NOT_FORMATS:
@@ -145,6 +164,7 @@ def main():
         text = source.read_text(errors="replace")
         problems.extend(line_state_assignments(relative, text))
         problems.extend(headers_by_hand(relative, text))
+        problems.extend(raw_message_writes(relative, text))
         for header in INCLUDE.findall(text):
             included = owner(pathlib.Path(header), folders)
             if relative.parts[0] == CORE and pathlib.Path(header).parts[0] in READER_FOLDERS:

@@ -10,6 +10,7 @@
 #include "charsets/latex/CharForms.h"
 #include "charsets/CharsetConverter.h"
 #include "charsets/InternalChar.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TextHandlers.h"
@@ -86,8 +87,8 @@ u16 UserSymbolToInternal(int n, DocumentReader* reader) {
   if (!ThisRun().UnsetUserSymbols.warned && reader != nullptr && reader->MessageOut != nullptr) {
     ThisRun().UnsetUserSymbols.warned = true;
     reader->progress.ProgressEnd();
-    std::fprintf(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
-                 static_cast<unsigned>(symbol));
+    PutMessage(reader->MessageOut, _("\nWarning: Please define /CurrentFontSet for user symbol %u!"),
+               static_cast<unsigned>(symbol));
   }
   ++ThisRun().UnsetUserSymbols.characters;
   ThisRun().UnsetUserSymbols.symbols.set(symbol);

@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/vector/VectorObject.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ void EmfReader::ReportHeader(int result) {
   if (MessageOut == nullptr) return;
   progress.ProgressEnd();
   if (result == -4)
-    std::fputs(_("\nError: EMF header has no \" EMF\" signature."), MessageOut);
+    PutMessageText(MessageOut, _("\nError: EMF header has no \" EMF\" signature."));
   else
-    std::fprintf(MessageOut, _("\nError: EMF header record is missing or too short (%d)."), result);
+    PutMessage(MessageOut, _("\nError: EMF header record is missing or too short (%d)."), result);
 }
 
 int EmfReader::ParseEmf() {

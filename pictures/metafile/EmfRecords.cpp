@@ -19,6 +19,7 @@
 #include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/EmfReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -404,8 +405,9 @@ void EmfReader::RestoreDC(VectorList&, ByteView&) {
 void EmfReader::RefuseWorldTransform() {
   if (MessageOut == nullptr || !ShowMessageOfKind(N_("unusable world transform"))) return;
   progress.ProgressEnd();
-  std::fputs(_("\nWarning: a world transform of the EMF picture is not finite or is flat; the previous one is kept."),
-             MessageOut);
+  PutMessageText(
+      MessageOut,
+      _("\nWarning: a world transform of the EMF picture is not finite or is flat; the previous one is kept."));
 }
 
 void EmfReader::SetWorldTransform(VectorList&, ByteView& record) {
@@ -709,7 +711,7 @@ void EmfReader::ExtCreateFontIndirectW(VectorList&, ByteView& record) {
   font.OwnGlyphs = OwnGlyphFont(charset, face);
   if (unknownSet && MessageOut != nullptr && ShowMessageOfKind(N_("Unsupported charset"))) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nUnsupported charset: %X."), charset);
+    PutMessage(MessageOut, _("\nUnsupported charset: %X."), charset);
   }
   SetDescription("%s(H=%d,set=%u,rot=%d)", "EXTCREATEFONTINDIRECTW", height, charset, rotation / 10);
   if (height > 0) rotation = -rotation;

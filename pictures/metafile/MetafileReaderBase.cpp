@@ -20,6 +20,7 @@
 #include "images/vector/VectorObject.h"
 #include "pictures/WpgReader.h"
 #include "text/WindowsCharset.h"
+#include "core/MessageLimit.h"
 
 DrawingState::DrawingState() {
   Ps.FillStyle = 1;
@@ -128,7 +129,7 @@ void MetafileReaderBase::RestoreDrawingState() {
   if (SavedStates == nullptr) {
     if (MessageOut != nullptr && ShowMessageOfKind(N_("DC stack is empty"))) {
       progress.ProgressEnd();
-      std::fputs(_("\nError: DC stack is empty."), MessageOut);
+      PutMessageText(MessageOut, _("\nError: DC stack is empty."));
     }
     return;
   }
@@ -582,8 +583,8 @@ void MetafileReaderBase::ReportCutRecord(u64 position) {
   ContentLeftOut = true;
   if (MessageOut == nullptr) return;
   progress.ProgressEnd();
-  std::fprintf(MessageOut, _("\nError: The record at %llXh runs past the end of the file; the picture ends before it."),
-               static_cast<unsigned long long>(position));
+  PutMessage(MessageOut, _("\nError: The record at %llXh runs past the end of the file; the picture ends before it."),
+             static_cast<unsigned long long>(position));
 }
 
 CharsetConverter* FontCharsetConverter(u8 charset, const char* face, bool& unknownSet) {

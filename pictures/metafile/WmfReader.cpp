@@ -17,6 +17,7 @@
 #include "images/vector/VectorObject.h"
 #include "pictures/PictureChecks.h"
 #include "pictures/metafile/EmfReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ bool WmfReader::CheckWmfRecordSize(u32 words) {
   if (RecordWords - 3 >= words) return true;
   if (MessageOut != nullptr && ShowMessageOfKind(N_("WMF record is too small"))) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nError: WMF record %X size %d is too small, expected %u!"),
-                 static_cast<unsigned>(ParamPosition), static_cast<int>(RecordWords), words + 3);
+    PutMessage(MessageOut, _("\nError: WMF record %X size %d is too small, expected %u!"),
+               static_cast<unsigned>(ParamPosition), static_cast<int>(RecordWords), words + 3);
   }
   return false;
 }
@@ -121,7 +122,7 @@ void WmfReader::ReportCorruptWmfObject(const char* name) {
   ++ThisRun().CorruptedObjectCount;
   if (MessageOut == nullptr || !ShowMessageOfKind(N_("corrupted wmf object"))) return;
   progress.ProgressEnd();
-  std::fprintf(MessageOut, _("\nError: corrupted wmf object: \"%s\"."), name);
+  PutMessage(MessageOut, _("\nError: corrupted wmf object: \"%s\"."), name);
 }
 
 void WmfReader::DispatchRecord(VectorList& objects) {
@@ -178,7 +179,7 @@ int WmfReader::ParseWmf() {
     ContentLeftOut = true;
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: Invalid WMF header size %u, expected size=9!"), headerWords);
+      PutMessage(MessageOut, _("\nError: Invalid WMF header size %u, expected size=9!"), headerWords);
     }
     return -1;
   }
@@ -269,7 +270,7 @@ void WmfReader::ReportCutHeader() {
   ContentLeftOut = true;
   if (MessageOut == nullptr) return;
   progress.ProgressEnd();
-  std::fputs(_("\nError: WMF header is cut short."), MessageOut);
+  PutMessageText(MessageOut, _("\nError: WMF header is cut short."));
 }
 
 int WmfPlaceableReader::FirstPassWmfPlaceable() {
@@ -286,7 +287,7 @@ int WmfPlaceableReader::FirstPassWmfPlaceable() {
   const u16 stored = Input.LE16();
   if (stored != computed && MessageOut != nullptr) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nWarning: Invalid WMF CRC %X, expected %X."), stored, computed);
+    PutMessage(MessageOut, _("\nWarning: Invalid WMF CRC %X, expected %X."), stored, computed);
   }
   return FirstPassWmf();
 }

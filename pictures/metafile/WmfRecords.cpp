@@ -20,6 +20,7 @@
 #include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/WmfReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void WmfReader::SelectObject(VectorList&) {
     SetDescription("!SelectObject");
     if (MessageOut != nullptr && ShowMessageOfKind(N_("cannot select WMF object"))) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: cannot select WMF object on position %d."), index);
+      PutMessage(MessageOut, _("\nError: cannot select WMF object on position %d."), index);
     }
     return;
   }
@@ -244,7 +245,7 @@ void WmfReader::SelectPalette(VectorList&) {
     SetDescription("%s(%u)", "!SelectPalette", index);
     if (MessageOut != nullptr && ShowMessageOfKind(N_("cannot select WMF object"))) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: cannot select WMF object on position %d."), index);
+      PutMessage(MessageOut, _("\nError: cannot select WMF object on position %d."), index);
     }
     return;
   }
@@ -303,7 +304,7 @@ void WmfReader::CreateFontIndirect(VectorList&) {
   font.FontConverter = FontCharsetConverter(charset, face, unknownSet);
   if (unknownSet && MessageOut != nullptr && ShowMessageOfKind(N_("Unsupported charset"))) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nUnsupported charset: %Xh."), charset);
+    PutMessage(MessageOut, _("\nUnsupported charset: %Xh."), charset);
   }
   SetDescription("%s(H=%d,set=%u,rot=%d)", "CreateFontIndirect", height, charset, rotation / 10);
   if (WindowExtY < 0) rotation = -rotation;
@@ -710,8 +711,8 @@ void WmfReader::ExtTextOut(VectorList& objects) {
   if (n > room) {
     if (MessageOut != nullptr && ShowMessageOfKind(N_("text cannot fit into object"))) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: text with size %d cannot fit into object, cut to %u."), static_cast<int>(n),
-                   static_cast<unsigned>(room));
+      PutMessage(MessageOut, _("\nError: text with size %d cannot fit into object, cut to %u."), static_cast<int>(n),
+                 static_cast<unsigned>(room));
     }
     n = static_cast<u32>(room);
   }

@@ -405,7 +405,7 @@ void SvgReader::ReportSvg(const char* format, ...) {
   progress.ProgressEnd();
   va_list args;
   va_start(args, format);
-  std::vfprintf(MessageOut, format, args);
+  PutMessageV(MessageOut, format, args);
   va_end(args);
 }
 

@@ -158,7 +158,7 @@ void Wpg2RecordReader::Run() {
       if (BrushSlot(c_.l2, code) == nullptr) {
         if (r_.MessageOut != nullptr) {
           r_.progress.ProgressEnd();
-          std::fprintf(r_.MessageOut, _("\nError: Cannot allocate slot for brush #%u."), code);
+          PutMessage(r_.MessageOut, _("\nError: Cannot allocate slot for brush #%u."), code);
         }
         break;
       }
@@ -337,8 +337,8 @@ void Wpg2RecordReader::StartWpg2() {
   r_.Describe("Start WPG2");
   if (c_.header.Precision != 0 && r_.MessageOut != nullptr) {
     r_.progress.ProgressEnd();
-    std::fprintf(r_.MessageOut, _("\nError: Unsupported precision %d, please send me this image for analysis."),
-                 c_.header.Precision);
+    PutMessage(r_.MessageOut, _("\nError: Unsupported precision %d, please send me this image for analysis."),
+               c_.header.Precision);
   }
   // The description is the record's; the children describe themselves.
   char description[ObjectDescriptionSize];
@@ -372,7 +372,7 @@ bool Wpg2RecordReader::BitmapData() {
   if (compression > 1) {
     if (r_.MessageOut != nullptr) {
       r_.progress.ProgressEnd();
-      std::fprintf(r_.MessageOut, _("Error: Unsupported WPG2 compression %d, please report."), compression);
+      PutMessage(r_.MessageOut, _("Error: Unsupported WPG2 compression %d, please report."), compression);
     }
     return false;
   }
@@ -412,7 +412,7 @@ bool Wpg2RecordReader::BitmapData() {
     if ((result < 0 || rows < height) && r_.MessageOut != nullptr &&
         ShowMessageOfKind(N_("cannot decompress WPG raster"))) {
       r_.progress.ProgressEnd();
-      std::fputs(_("\nError: cannot decompress current WPG raster, skipping!"), r_.MessageOut);
+      PutMessageText(r_.MessageOut, _("\nError: cannot decompress current WPG raster, skipping!"));
     }
   } else {
     for (u32 row = 0; row < rows; ++row) {
@@ -692,7 +692,7 @@ void Wpg2RecordReader::BrushPattern() {
   } else {
     if (r_.MessageOut != nullptr && ShowMessageOfKind(N_("Unexpected hatch pattern"))) {
       r_.progress.ProgressEnd();
-      std::fprintf(r_.MessageOut, _("\nWarning: Unexpected hatch pattern %d."), p);
+      PutMessage(r_.MessageOut, _("\nWarning: Unexpected hatch pattern %d."), p);
     }
     state().FillStyle = 1;
   }

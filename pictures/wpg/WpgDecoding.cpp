@@ -183,7 +183,7 @@ int DecodeWpg2Tokens(Out& out, ByteView& in, FILE* messages) {
     } else if (t == 0x7E) {
       if (out.OnFirstRow()) {
         if (messages != nullptr && ShowMessageOfKind(N_("WPG token XOR on the first line")))
-          std::fputs(_("\nWPG token XOR on the first line is not supported, please report!"), messages);
+          PutMessageText(messages, _("\nWPG token XOR on the first line is not supported, please report!"));
       } else {
         out.StartXor();
       }
@@ -197,7 +197,7 @@ int DecodeWpg2Tokens(Out& out, ByteView& in, FILE* messages) {
       const u32 n = in.U8() + 1u;
       if (!out.AtRowStart()) {
         if (messages != nullptr && ShowMessageOfKind(N_("WPG2 unaligned token RST")))
-          std::fprintf(messages, _("\nUnsupported WPG2 unaligned token RST x=%u, please report!\n"), out.Column());
+          PutMessage(messages, _("\nUnsupported WPG2 unaligned token RST x=%u, please report!\n"), out.Column());
         return -3;
       }
       RepeatRows(out, n);
@@ -312,13 +312,13 @@ void ReportRasterAllocFailure(DocumentReader& reader, int width, int height) {
   if (reader.MessageOut == nullptr) return;
   reader.progress.ProgressEnd();
   if (width == 0 || height == 0)
-    std::fprintf(reader.MessageOut, _("\nWarning: Zero size raster (%dx%d)?"), width, height);
+    PutMessage(reader.MessageOut, _("\nWarning: Zero size raster (%dx%d)?"), width, height);
   else
-    std::fprintf(reader.MessageOut, _("\nError: Not enough memory to store image raster (%dx%d)!"), width, height);
+    PutMessage(reader.MessageOut, _("\nError: Not enough memory to store image raster (%dx%d)!"), width, height);
 }
 
 void ReportBlobAllocFailure(DocumentReader& reader, int bytes) {
   if (reader.MessageOut == nullptr) return;
   reader.progress.ProgressEnd();
-  std::fprintf(reader.MessageOut, _("\nError: Not enough memory to store blob with %d bytes!"), bytes);
+  PutMessage(reader.MessageOut, _("\nError: Not enough memory to store blob with %d bytes!"), bytes);
 }

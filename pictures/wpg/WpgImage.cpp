@@ -26,6 +26,7 @@
 #include "pictures/PictureText.h"
 #include "pictures/wpg/Wpg2Records.h"
 #include "pictures/wpg/WpgDecoding.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class ExtractionFile {
   void ReportFailure() {
     if (reader_.MessageOut != nullptr && Setting().Verbosity >= 0) {
       reader_.progress.ProgressEnd();
-      std::fprintf(reader_.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target_.Text());
+      PutMessage(reader_.MessageOut, _("\nError: Cannot extract image to the file '%s'!"), target_.Text());
     }
   }
 
@@ -624,8 +625,8 @@ ImageObj ReadWpgImage(DocumentReader& reader, const char* name, BoxDescriptor& b
         if (std::strcmp(had, found.extension) != 0) {
           if (reader.MessageOut != nullptr && Setting().Verbosity >= 0) {
             reader.progress.ProgressEnd();
-            std::fprintf(reader.MessageOut, _("\nError: File '%s' has wrong extension, should be used '%s'!"),
-                         target.Text(), found.extension);
+            PutMessage(reader.MessageOut, _("\nError: File '%s' has wrong extension, should be used '%s'!"),
+                       target.Text(), found.extension);
           }
           finalName = SubString(target, 0, static_cast<int>(dot - target.Text()));
           finalName += ".";

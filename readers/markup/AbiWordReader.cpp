@@ -686,8 +686,8 @@ std::string AbiWordReader::DecodeData(const PictureData& data) {
   Base64Decoded decoded = Base64Decode(text, Base64Strays::Skip, [this](char c) {
     if (MessageOut != nullptr && ShowMessageOfKind(N_("invalid base64 character"))) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
-                   static_cast<unsigned char>(c));
+      PutMessage(MessageOut, _("\nWarning: Invalid character '%c' (%d) inside base64 data will be ignored!"), c,
+                 static_cast<unsigned char>(c));
     }
   });
   InputBytes.GiveBack(bytes.data() + data.start, bytes.data() + data.start + decoded.read);

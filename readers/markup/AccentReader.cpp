@@ -1,5 +1,7 @@
 #include "readers/markup/AccentReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -16,8 +18,12 @@
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/TaggedDocumentReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
+
+// The most characters of a picture's extension kept.
+constexpr std::size_t MaxExtension = 8;
 
 // The actions that are Accent's own.
 constexpr u8 ActEmbeddedImage = ActHtmlStart;
@@ -177,9 +183,12 @@ void AccentReader::AccentEmbeddedImage() {
   const std::string rest = TagRest();
   std::string_view field = SkipBlanks(rest);
   if (field.starts_with("GRAPHIC")) field = SkipBlanks(field.substr(7));
+  // The extension names the picture's type and goes into the name of its file: a few characters, in
+  // lower case as the loaders know them.
   std::string extension = ".";
   while (!field.empty() && std::isalnum(static_cast<unsigned char>(field.front())) != 0) {
-    extension += field.front();
+    if (extension.size() <= MaxExtension)
+      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(field.front())));
     field.remove_prefix(1);
   }
   field = SkipBlanks(field);
@@ -188,20 +197,25 @@ void AccentReader::AccentEmbeddedImage() {
   if (error != std::errc() || end == field.data()) {
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fputs(_("\nError: Length of embedded image is not specified!"), MessageOut);
+      PutMessageText(MessageOut, _("\nError: Length of embedded image is not specified!"));
     }
     return;
   }
-  NextEmbeddedImageName(extension.c_str());
-  // The picture's bytes follow the line end after the tag; they are stepped over, never beyond the
-  // input's end.
+  // The picture's bytes follow the line end after the tag, never beyond the input's end; the text
+  // goes on after them.
   u64 at = MarkupPosition();
   const ByteView& bytes = CharReader.Bytes();
   if (bytes.Sub(at, 1).Peek() == '\r') ++at;
   if (bytes.Sub(at, 1).Peek() == '\n') ++at;
-  SeekMarkup(std::min<u64>(at + std::min<u64>(length, bytes.Size()), bytes.Size()));
+  at = std::min<u64>(at, bytes.Size());
+  const u64 stop = std::min<u64>(at + std::min<u64>(length, bytes.Size()), bytes.Size());
+  // The picture is read from its bytes, never from a file that happens to stand beside the input.
+  PictureBytes picture;
+  picture.bytes = bytes.Sub(at, stop - at);
+  picture.extension = extension.c_str();
   BoxDescriptor box = DocumentPictureBox();
-  IncludeImage(*this, "dummy", box);
+  if (picture.bytes.Failed() || !IncludePicture(*this, picture, box)) IncludeImage(*this, nullptr, box);
+  SeekMarkup(stop);
   Describe("!Embedded image");
 }
 

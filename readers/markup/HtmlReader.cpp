@@ -28,6 +28,7 @@
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
 #include "utils/CharReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void HtmlReader::ReportEntity(std::string_view name) {
   if (MessageOut == nullptr) return;
   progress.ProgressEnd();
   const std::string shown(name);
-  std::fprintf(MessageOut, _("\nError: Unknown translation for character \"&%s;\"."), shown.c_str());
+  PutMessage(MessageOut, _("\nError: Unknown translation for character \"&%s;\"."), shown.c_str());
 }
 
 void HtmlReader::TableTag(u8 subcode) {
@@ -260,11 +261,11 @@ void HtmlReader::HtmlImage() {
   const std::string* source = Attribute("src");
   const DataUriRow* row = source != nullptr ? FindDataUri(*source) : nullptr;
   if (row == nullptr) {
-    IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : "dummy", box);
+    IncludeImage(*this, source != nullptr && !source->empty() ? source->c_str() : nullptr, box);
     return;
   }
   const std::string bytes = DataUriBytes(*source, *row);
-  if (!IncludeOwnPicture(bytes, row->extension, box)) IncludeImage(*this, "dummy", box);
+  if (!IncludeOwnPicture(bytes, row->extension, box)) IncludeImage(*this, nullptr, box);
 }
 
 bool HtmlReader::IncludeOwnPicture(std::string_view bytes, const char* extension, BoxDescriptor& box) {

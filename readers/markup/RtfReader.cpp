@@ -22,6 +22,7 @@
 #include "readers/markup/RtfKeywords.h"
 #include "readers/markup/UnicodeTextReaders.h"
 #include "utils/WordIndex.h"
+#include "core/MessageLimit.h"
 
 RtfGroup::RtfGroup() = default;
 RtfGroup::~RtfGroup() = default;
@@ -36,7 +37,7 @@ namespace {
 void Warn(RtfReader& r, const char* message) {
   if (r.MessageOut == nullptr) return;
   r.progress.ProgressEnd();
-  std::fputs(message, r.MessageOut);
+  PutMessageText(r.MessageOut, message);
 }
 
 // Lead bytes of the double-byte character sets: Shift-JIS (128) and the others (Korean 129, GB2312
@@ -104,6 +105,11 @@ int RtfReader::FirstPassRtf() {
   }
   if (!groups.empty() || uncountedDepth > 0) {
     Warn(*this, _("\nError: Unmatched brace while parsing rtf.\n"));
+  }
+  if (groupsTooDeep > 0 && MessageOut != nullptr) {
+    progress.ProgressEnd();
+    PutMessage(MessageOut, _("\nWarning: %ld groups of the document nest deeper than %d; their text is left out."),
+               static_cast<long>(groupsTooDeep), MaxRtfGroupDepth);
   }
   // A list label whose paragraph never came stands at the end.
   WriteListLabel();
@@ -216,7 +222,10 @@ void RtfReader::PushRtfState() {
   state.skipIfUnknown = false;
   // What is nested deeper than the reader keeps states for is left out: a destination begun there
   // would have no brace of its own to end it.
-  if (groups.size() == MaxRtfGroupDepth) state.destination = RtfDestination::Skip;
+  if (groups.size() == MaxRtfGroupDepth && state.destination != RtfDestination::Skip) {
+    state.destination = RtfDestination::Skip;
+    ++groupsTooDeep;
+  }
 }
 
 bool RtfReader::PopRtfState() {
@@ -259,7 +268,7 @@ void RtfReader::RtfCodePage(std::string_view number) {
   const std::string digits(number);
   if (MessageOut != nullptr) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nWarning: Cannot initialize codepage converter for codepage %s!"), digits.c_str());
+    PutMessage(MessageOut, _("\nWarning: Cannot initialize codepage converter for codepage %s!"), digits.c_str());
   }
   progress.ProgressShow();
 }

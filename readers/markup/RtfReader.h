@@ -235,6 +235,8 @@ class RtfReader : public DocumentReader {
   std::vector<RtfGroup> groups;
   // Groups beyond the depth that the reader keeps states for: counted, so their braces still pair.
   i32 uncountedDepth = 0;
+  // Groups whose text was left out for lying that deep, told once at the end.
+  i64 groupsTooDeep = 0;
   std::vector<u32> colours;
   std::unordered_map<i32, RtfFont> fonts;
   CharsetConverter* unicodeCharset = nullptr;

@@ -17,6 +17,7 @@
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "text/NamedEntities.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ void TaggedDocumentReader::ChooseCharset(std::string_view name) {
   InputCharset = CurrentCharset();
   if (known || MessageOut == nullptr) return;
   progress.ProgressEnd();
-  std::fprintf(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
+  PutMessage(MessageOut, _("\nError: Cannot initialize charset converter %s!"), CharsetName());
 }
 
 bool TaggedDocumentReader::NamedEntity(std::string_view name) {

@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "utils/CharReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int UnicodeTextReader::ConvertFirstPass() {
                          caption_);
   if ((InputCharset == nullptr || InputCharset->CodeCount() == 0) && MessageOut != nullptr) {
     progress.ProgressEnd();
-    std::fputs(_("\nError: Cannot initialize unicode charset converter!"), MessageOut);
+    PutMessageText(MessageOut, _("\nError: Cannot initialize unicode charset converter!"));
   }
   // The ASCII characters that are their own text after the input table, and the blanks, gather into
   // runs written at once: what each writes, 0 for the others.

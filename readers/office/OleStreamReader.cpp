@@ -15,6 +15,7 @@
 #include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordReader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int OleStreamReader::FirstPassOleStream() {
     // Whatever the verbosity: the user must learn why nothing was converted.
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
+      PutMessage(MessageOut, _("\nError: Problem No:%d during OLE archive open.\n"), error);
     }
     UnsupportedContent = _("nothing that can be read");
     return 0;
@@ -147,8 +148,8 @@ void OleStreamReader::ReportDamagedStream(const OleDirEntry& entry, int error) {
   ++ThisRun().CorruptedObjectCount;
   if (MessageOut == nullptr) return;
   progress.ProgressEnd();
-  std::fprintf(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
-               PrintableName(entry).Text(), error);
+  PutMessage(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
+             PrintableName(entry).Text(), error);
 }
 
 std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&) { return std::make_unique<OleStreamReader>(); }

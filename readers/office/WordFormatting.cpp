@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "readers/office/WordSprms.h"
 #include "readers/office/WordStyleSheet.h"
+#include "core/MessageLimit.h"
 
 int FindPlcfBounds(u32& begin, u32& end, u32 fc, std::span<const u32> positions) {
   if (positions.size() < 2) return 1;
@@ -62,7 +63,7 @@ const FKP* FindPage(int version, bool paragraphs, FkpCache& cache, u32 fc, const
   for (u32 tried = 0; tried < bins.Count(); ++tried, ++page) {
     const FKP& fkp = paragraphs ? ReadPapxFkp(version, cache, page, main) : ReadChpxFkp(cache, page, main);
     if (PageCovers(fkp, fc, bins)) return &fkp;
-    std::fputs(_(alert), stderr);
+    PutMessageText(stderr, _(alert));
   }
   return nullptr;
 }
@@ -73,18 +74,18 @@ int WordParaBounds(int version, FkpCache& cache, u32& begin, u32& end, u32 fc, c
                    const ByteView& main) {
   BTE bte;
   if (fc == 0xFFFFFFFF) {
-    std::fputs(_("Para Bounds not found!\n"), stderr);
+    PutMessageText(stderr, _("Para Bounds not found!\n"));
     return 1;
   }
   if (BteOfFc(bte, fc, bins) != 0) {
-    std::fputs(_("BTE not found!\n"), stderr);
+    PutMessageText(stderr, _("BTE not found!\n"));
     return 1;
   }
   const FKP* fkp = FindPage(version, true, cache, fc, bte, bins, main,
                             N_("\nAlert, insane repeat \"insane\" paragraph structure,making wild stab in the dark to "
                                "attempt to continue."));
   if (fkp == nullptr) {
-    std::fputs(_("Para Bounds not found!\n"), stderr);
+    PutMessageText(stderr, _("Para Bounds not found!\n"));
     return 1;
   }
   return FindPlcfBounds(begin, end, fc, fkp->boundaries);
@@ -95,18 +96,18 @@ int WordCharBounds(FkpCache& cache, u32& begin, u32& end, u32 cp, const CLX& clx
   const u64 fc = CpToFc(cp, clx);
   BTE bte;
   if (clx.PieceCount() == 0 || fc >= 0xFFFFFFFF) {
-    std::fputs(_("Char Bounds not found!\n"), stderr);
+    PutMessageText(stderr, _("Char Bounds not found!\n"));
     return 1;
   }
   if (BteOfFc(bte, static_cast<u32>(fc), bins) != 0) {
-    std::fputs(_("\nBTE not found!"), stderr);
+    PutMessageText(stderr, _("\nBTE not found!"));
     return 1;
   }
   const FKP* fkp = FindPage(Word97, false, cache, static_cast<u32>(fc), bte, bins, main,
                             N_("Alert, insane repeat \"insane\" character run structure,making wild stab in the dark "
                                "to attempt to continue\n"));
   if (fkp == nullptr) {
-    std::fputs(_("Char Bounds not found!\n"), stderr);
+    PutMessageText(stderr, _("Char Bounds not found!\n"));
     return 1;
   }
   return FindPlcfBounds(begin, end, static_cast<u32>(fc), fkp->boundaries);

@@ -10,6 +10,7 @@
 #include "core/CharFormat.h"
 #include "core/ExitProgram.h"
 #include "core/MarkupBlocks.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
@@ -76,20 +77,20 @@ int WordReader::FirstPassWord() {
   if (fib_.fEncrypted) ExitProgram(ExitCannotDecrypt);
   if (fib_.fComplex && MessageOut != nullptr) {
     progress.ProgressEnd();
-    std::fputs(_("\nWarning: Complex format is not finished yet!"), MessageOut);
+    PutMessageText(MessageOut, _("\nWarning: Complex format is not finished yet!"));
   }
   const u32 fibEnd = FibLength(version_);
   if (fib_.fcMin < fibEnd || fib_.fcMin > fib_.fcMac) {
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: FIB.fcMin is corrupted %ld!"), static_cast<long>(fib_.fcMin));
+      PutMessage(MessageOut, _("\nError: FIB.fcMin is corrupted %ld!"), static_cast<long>(fib_.fcMin));
     }
     fib_.fcMin = fibEnd;
   }
   if (fib_.fcMac > main_.Size()) {
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      std::fprintf(MessageOut, _("\nError: FIB.fcMac is bigger than file size %ld!"), static_cast<long>(fib_.fcMac));
+      PutMessage(MessageOut, _("\nError: FIB.fcMac is bigger than file size %ld!"), static_cast<long>(fib_.fcMac));
     }
     fib_.fcMac = static_cast<u32>(main_.Size());
   }
@@ -208,8 +209,8 @@ void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
     if (begin > main_.Size() || end > main_.Size()) {
       if (MessageOut != nullptr) {
         progress.ProgressEnd();
-        std::fprintf(MessageOut, _("Piece Bounds out of range begin=%ld end=%ld!\n"), static_cast<long>(begin),
-                     static_cast<long>(end));
+        PutMessage(MessageOut, _("Piece Bounds out of range begin=%ld end=%ld!\n"), static_cast<long>(begin),
+                   static_cast<long>(end));
       }
       end = main_.Size();
     }

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "readers/office/WordSprmCall.h"
 #include "readers/office/WordStyleSheet.h"
+#include "core/MessageLimit.h"
 
 SprmFields SplitSprm(u16 code) {
   SprmFields fields;
@@ -362,9 +363,9 @@ void SprmCLid(SprmCall& call) {
 }
 
 void SprmCHpsInc(SprmCall&) {
-  std::fputs(_("This document has an unsupported sprm (sprmCHpsInc), please mail the varnelle maintainers with this "
-               "document, as i haven't been able to get any examples of it so as to figure out how to handle it\n"),
-             stderr);
+  PutMessageText(
+      stderr, _("This document has an unsupported sprm (sprmCHpsInc), please mail the varnelle maintainers with this "
+                "document, as i haven't been able to get any examples of it so as to figure out how to handle it\n"));
 }
 
 void SprmCHpsNew50(SprmCall& call) {

@@ -18,6 +18,7 @@
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp5Groups.h"
 #include "equations/FormulaConversion.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void ConvertTextBox(Wp5Reader& r, const ByteView& data, BoxDescriptor& box) {
   const i64 textStart = static_cast<i64>(data.Origin() + CaptionField + box.CaptionLength);
   if (box.SizeMode != BoxTextWidth && box.Width <= 1.0f && r.MessageOut != nullptr) {
     r.progress.ProgressEnd();
-    std::fprintf(r.MessageOut, _("\nWarning: The width of the Box is %f, are you sure?"), box.Width);
+    PutMessage(r.MessageOut, _("\nWarning: The width of the Box is %f, are you sure?"), box.Width);
   }
   if (r.LineState == LineStatus::AfterCentring) {
     std::fputs("%", r.TableStream);
@@ -301,7 +302,7 @@ ByteView Wp5GraphicsObject(Wp5Reader& r, int n) {
     }
   }
   r.progress.ProgressEnd();
-  if (r.MessageOut != nullptr) std::fprintf(r.MessageOut, _("\nError: Graphics object #%d cannot be read!"), n);
+  if (r.MessageOut != nullptr) PutMessage(r.MessageOut, _("\nError: Graphics object #%d cannot be read!"), n);
   std::fflush(stdout);
   return {};
 }

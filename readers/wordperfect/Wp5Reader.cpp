@@ -20,6 +20,7 @@
 #include "readers/wordperfect/Wp6Reader.h"
 #include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpMac3Reader.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -211,13 +212,12 @@ void Wp5Reader::ReadWp5Prefix() {
     if (next != 0 && (next <= a || next >= DocumentStart)) {
       progress.ProgressEnd();
       if (MessageOut != nullptr)
-        std::fprintf(MessageOut, _("\nError: WP prefix area is corrupted (block #%d), attempting to ignore!"), block);
+        PutMessage(MessageOut, _("\nError: WP prefix area is corrupted (block #%d), attempting to ignore!"), block);
       return;
     }
     if (descriptorSize != count * PacketDescriptorSize) {
       if (MessageOut != nullptr)
-        std::fprintf(MessageOut, _("\nWarning: Suspicious size of packet descriptors, skipping packet block %d!"),
-                     block);
+        PutMessage(MessageOut, _("\nWarning: Suspicious size of packet descriptors, skipping packet block %d!"), block);
     } else if (type == IndexBlockType) {
       // The count and the size take the block header as one of the entries: a block of n has the
       // header and n - 1 descriptors, and what follows them is already packet data.
@@ -234,8 +234,7 @@ void Wp5Reader::ReadWp5Prefix() {
         if (invalid) {
           if (packetType >= 1 && packetType <= 255 && offset != 0xFFFFFFFF && length != 0 && MessageOut != nullptr &&
               Setting().Verbosity > 0)
-            std::fprintf(MessageOut, _("\nWarning: Packet #%d inside block #%d has an invalid data pointer!"), i,
-                         block);
+            PutMessage(MessageOut, _("\nWarning: Packet #%d inside block #%d has an invalid data pointer!"), i, block);
           continue;
         }
         switch (packetType) {

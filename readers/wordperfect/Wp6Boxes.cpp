@@ -342,13 +342,13 @@ void ConvertOleEquation(Wp6Reader& r, const Wp6Resource& ole) {
   if (copy == nullptr) {
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE copy"))) {
       r.progress.ProgressEnd();
-      std::fprintf(r.MessageOut, _("\nError: File '%s' can not be created."), name.Name());
+      PutMessage(r.MessageOut, _("\nError: File '%s' can not be created."), name.Name());
     }
     return;
   }
   if (data.Bytes()[0] != OleFirstByte && r.MessageOut != nullptr && ShowMessageOfKind(N_("OLE offset"))) {
     r.progress.ProgressEnd();
-    std::fputs(_("\nWarning: Incorrect guess of OLE offset. Please send me this file for analysis."), r.MessageOut);
+    PutMessageText(r.MessageOut, _("\nWarning: Incorrect guess of OLE offset. Please send me this file for analysis."));
   }
   const bool written = std::fwrite(data.Bytes().data(), 1, data.Size(), copy) == data.Size();
   const bool closed = std::fclose(copy) == 0;
@@ -438,7 +438,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
   if (n == 0) {
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("box resources"))) {
       r.progress.ProgressEnd();
-      std::fprintf(r.MessageOut, _("\nWarning: Box contains unexpected amount of resources %d!"), 0);
+      PutMessage(r.MessageOut, _("\nWarning: Box contains unexpected amount of resources %d!"), 0);
     }
     return;
   }
@@ -456,7 +456,7 @@ void Wp6Box(Wp6Reader& r, WpObject& object) {
     if (number == 0) {
       if (r.MessageOut != nullptr && ShowMessageOfKind(N_("resource 0"))) {
         r.progress.ProgressEnd();
-        std::fputs(_("\nWarning: Resource #0 should not be referred from data!"), r.MessageOut);
+        PutMessageText(r.MessageOut, _("\nWarning: Resource #0 should not be referred from data!"));
       }
       continue;
     }

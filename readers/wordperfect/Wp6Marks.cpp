@@ -266,8 +266,8 @@ void Wp6Label(Wp6Reader& r, WpObject& object) {
   if (!FieldsFit(r, fields)) return;
   if (count != 1 && r.MessageOut != nullptr && ShowMessageOfKind(N_("label resources"))) {
     r.progress.ProgressEnd();
-    std::fprintf(r.MessageOut, _("\nWarning: Label contains unexpected amount of resources %d!"),
-                 static_cast<int>(count));
+    PutMessage(r.MessageOut, _("\nWarning: Label contains unexpected amount of resources %d!"),
+               static_cast<int>(count));
   }
   Wp6Resource entry;
   if (r.ReadWp6Resource(n, entry)) return;

@@ -22,6 +22,7 @@
 #include "core/TextHandlers.h"
 #include "core/LengthUnits.h"
 #include "readers/wordperfect/Wp6Groups.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
     object.end = *endCode;
   } else if (r.MessageOut != nullptr && ShowMessageOfKind(N_("note index"))) {
     r.progress.ProgressEnd();
-    std::fputs(_("\nWarning: Cannot remove strange Endnote index!"), r.MessageOut);
+    PutMessageText(r.MessageOut, _("\nWarning: Cannot remove strange Endnote index!"));
   }
 }
 
@@ -204,7 +205,7 @@ void TrackUndo(Wp6Reader& r, u8 type, int number) {
       while (popped != number && !r.UndoStack.IsEmpty()) {
         if (r.MessageOut != nullptr && ShowMessageOfKind(N_("undo stack"))) {
           r.progress.ProgressEnd();
-          std::fprintf(r.MessageOut, _("\nError: Undo/Redo stack is corrupted, Type=%d!"), static_cast<int>(type));
+          PutMessage(r.MessageOut, _("\nError: Undo/Redo stack is corrupted, Type=%d!"), static_cast<int>(type));
         }
         popped = r.UndoStack.PopTop();
       }
@@ -406,7 +407,7 @@ void Wp6Undo(Wp6Reader& r, WpObject& object) {
   if (!FieldsFit(r, fields)) return;
   if (type > 3 && r.MessageOut != nullptr && ShowMessageOfKind(N_("undo type"))) {
     r.progress.ProgressEnd();
-    std::fprintf(r.MessageOut, _("\nWarning: Strange Undo type:%d!"), static_cast<int>(type));
+    PutMessage(r.MessageOut, _("\nWarning: Strange Undo type:%d!"), static_cast<int>(type));
   }
   if (Setting().UndoRedoFlag != 0 && type == 0 && r.UndoStack.IsEmpty() && object.end != WpObject::NoEnd &&
       NestingAllowed(r)) {

@@ -112,8 +112,8 @@ bool Wp6Reader::ReadWp6Resource(u16 n, Wp6Resource& entry) {
   ++ThisRun().CorruptedObjectCount;
   if (MessageOut != nullptr && ShowMessageOfKind(N_("corrupted resource"))) {
     progress.ProgressEnd();
-    std::fprintf(MessageOut, _("\nWarning: Resource #%d seems to be corrupted, its contents will be ignored!"),
-                 static_cast<int>(n));
+    PutMessage(MessageOut, _("\nWarning: Resource #%d seems to be corrupted, its contents will be ignored!"),
+               static_cast<int>(n));
   }
   return true;
 }
@@ -121,8 +121,7 @@ bool Wp6Reader::ReadWp6Resource(u16 n, Wp6Resource& entry) {
 void Wp6Reader::WarnWp6Resource(u16 n) {
   if (MessageOut == nullptr || !ShowMessageOfKind(N_("strange resource"))) return;
   progress.ProgressEnd();
-  std::fprintf(MessageOut, _("\nWarning: Strange content of the resource #%d, it will be ignored!"),
-               static_cast<int>(n));
+  PutMessage(MessageOut, _("\nWarning: Strange content of the resource #%d, it will be ignored!"), static_cast<int>(n));
 }
 
 std::optional<Wp6Text> Wp6Reader::TextOf(const Wp6Resource& entry, bool cutAllowed) const {

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "utils/CharReader.h"
 #include "utils/MappedInput.h"
+#include "core/MessageLimit.h"
 
 // clang-format off
 const u8 Wp4GroupLengths[64] = {
@@ -104,7 +105,7 @@ const WpFileType* FindWpFileType(u8 type) {
 constexpr const char* ProtectedDocumentName = "Password-protected WordPerfect Document";
 
 void WarnEncrypted() {
-  std::fputs(_("\nWarning: File seems to be encrypted. Conversion may not be possible!!"), ThisRun().MessageStream);
+  PutMessageText(ThisRun().MessageStream, _("\nWarning: File seems to be encrypted. Conversion may not be possible!!"));
 }
 
 u16 MakeVersion(unsigned major, unsigned minor) { return static_cast<u16>((major << 8) | minor); }
@@ -154,9 +155,9 @@ int CheckWpPrefix(ByteView& input, FormatInfo* record) {
   if (type == TypeMacintosh && major >= 1 && major <= 4) {
     if (!areaInFile) return 0;
     if (major == 1 && ThisRun().MessageStream != nullptr) {
-      std::fprintf(ThisRun().MessageStream,
-                   _("\nWarning: Unknown MAC WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
-                   versionWord, 1U, unsigned{minor});
+      PutMessage(ThisRun().MessageStream,
+                 _("\nWarning: Unknown MAC WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
+                 versionWord, 1U, unsigned{minor});
     }
     record->version = MakeVersion(major, minor);
     record->documentStart = documentOffset;
@@ -186,9 +187,9 @@ int CheckWpPrefix(ByteView& input, FormatInfo* record) {
       record->version = MakeVersion(major + 5U, minor);
       record->readerName = "WP6.x";
       if (ThisRun().MessageStream != nullptr) {
-        std::fprintf(ThisRun().MessageStream,
-                     _("\nWarning: Unknown WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
-                     versionWord, major + 5U, unsigned{minor});
+        PutMessage(ThisRun().MessageStream,
+                   _("\nWarning: Unknown WP version 0x%x. Guessing WP%u.%u. EXPECT ERRORS!!! Please report."),
+                   versionWord, major + 5U, unsigned{minor});
         if (encryption != 0) WarnEncrypted();
       }
     }

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/MessageLimit.h"
 
 namespace {
 constexpr std::size_t DecipherBlockSize = 4096;
@@ -40,7 +41,7 @@ void WpCipher::Apply(u8* bytes, std::size_t count) {
 bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE* messages, MappedInput* source) {
   FILE* out = messages != nullptr ? messages : stderr;
   if (password.IsEmpty()) {
-    std::fputs(_("\nError: Password is empty."), out);
+    PutMessageText(out, _("\nError: Password is empty."));
     return false;
   }
   if (Setting().Verbosity > 0) std::fputs(_("\nDecrypting ...\n\n"), ThisRun().ConsoleStream);
@@ -53,8 +54,8 @@ bool DecryptToFile(ByteView input, FILE* output, const DynString& password, FILE
     std::copy_n(bytes.data() + at, count, block);
     cipher.Apply(block, count);
     if (output != nullptr && std::fwrite(block, 1, count, output) != count) {
-      std::fprintf(out, _("\nError: Couldn't write %lu bytes to the temporary file.\n"),
-                   static_cast<unsigned long>(count));
+      PutMessage(out, _("\nError: Couldn't write %lu bytes to the temporary file.\n"),
+                 static_cast<unsigned long>(count));
       return false;
     }
     if (source != nullptr) source->Forget(rest.Origin() + at + count);

@@ -15,6 +15,7 @@
 #include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpCipher.h"
 #include "utils/MappedInput.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ const char* DetectPlainReader(ByteView& bytes, FILE* messages) {
       std::strstr(ThisRun().DetectedFormat.readerName, " encrypted") == nullptr)
     return ThisRun().DetectedFormat.readerName;
   bytes.Seek(0);
-  std::fprintf(messages != nullptr ? messages : stderr, _("\nAutodetection is unsure, default: %s."), "WP4.x");
+  PutMessage(messages != nullptr ? messages : stderr, _("\nAutodetection is unsure, default: %s."), "WP4.x");
   return "WP4.x";
 }
 

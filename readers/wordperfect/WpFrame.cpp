@@ -66,8 +66,8 @@ void ReportInconsistentObject(ObjectCodeReader& reader, i64 position) {
   ++ThisRun().CorruptedObjectCount;
   if (reader.MessageOut == nullptr || !ShowMessageOfKind(N_("consistency check failed"))) return;
   reader.progress.ProgressEnd();
-  std::fprintf(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
-               static_cast<unsigned long>(position), static_cast<unsigned>(reader.ObjectCode));
+  PutMessage(reader.MessageOut, _("\nError: Object %lX:%X consistency check failed. Trying to ignore."),
+             static_cast<unsigned long>(position), static_cast<unsigned>(reader.ObjectCode));
 }
 
 void WriteWp5LogLine(DocumentReader& reader, const WpObject& object) {

@@ -95,8 +95,8 @@ void CollectWpMac3Equation(WpMac3Reader& r, DynString& formula, i64 limit) {
       } else {
         r.ObjectPosition = static_cast<u32>(at + 4);
         if (r.MessageOut != nullptr && ShowMessageOfKind(N_("0xC0 is not closed")))
-          std::fprintf(r.MessageOut, _("\nError: 0xC0 is not closed by its counterpart! File position=0x%X"),
-                       static_cast<unsigned>(at));
+          PutMessage(r.MessageOut, _("\nError: 0xC0 is not closed by its counterpart! File position=0x%X"),
+                     static_cast<unsigned>(at));
       }
       return true;
     }

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpMac3Groups.h"
+#include "core/MessageLimit.h"
 
 namespace {
 
@@ -102,13 +103,13 @@ void WpMac3Reader::ReadMacResourceMap() {
   // offset wraps around into the fork.
   if (ForkStart + DataStart > documentStart) {
     if (messages != nullptr)
-      std::fprintf(messages, _("\nWrong resource start offset %lu >= document start %lu."),
-                   static_cast<unsigned long>(DataStart), static_cast<unsigned long>(documentStart));
+      PutMessage(messages, _("\nWrong resource start offset %lu >= document start %lu."),
+                 static_cast<unsigned long>(DataStart), static_cast<unsigned long>(documentStart));
     DataSize = 0;
     return;
   }
   if (ResourceDataEnd() > documentStart) {
-    if (messages != nullptr) std::fprintf(messages, _("\nWrong resource data size %u."), DataSize);
+    if (messages != nullptr) PutMessage(messages, _("\nWrong resource data size %u."), DataSize);
     DataSize = 0;
     return;
   }
@@ -127,13 +128,13 @@ void WpMac3Reader::ReadMacResourceMap() {
   }
   if (ForkStart + MapStart > documentStart) {
     if (messages != nullptr)
-      std::fprintf(messages, _("\nWrong resource map start offset %u >= document start %u."), MapStart,
-                   static_cast<unsigned>(documentStart));
+      PutMessage(messages, _("\nWrong resource map start offset %u >= document start %u."), MapStart,
+                 static_cast<unsigned>(documentStart));
     MapSize = 0;
     return;
   }
   if (ForkStart + MapStart + i64{MapSize} > documentStart) {
-    if (messages != nullptr) std::fprintf(messages, _("\nWrong resource map data size %u."), MapSize);
+    if (messages != nullptr) PutMessage(messages, _("\nWrong resource map data size %u."), MapSize);
     MapSize = 0;
     return;
   }
@@ -198,7 +199,7 @@ u32 WpMac3Reader::FindMacResource(u16 id) {
   }
   progress.ProgressEnd();
   if (MessageOut != nullptr && ShowMessageOfKind(N_("Resource cannot be read")))
-    std::fprintf(MessageOut, _("\nError: Resource #%d cannot be read!"), id);
+    PutMessage(MessageOut, _("\nError: Resource #%d cannot be read!"), id);
   return 0;
 }
 

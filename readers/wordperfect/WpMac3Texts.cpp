@@ -75,7 +75,7 @@ void PopUndoUntil(WpMac3Reader& r, int value, int type) {
     r.UndoStack.pop_back();
     if (top == value) return;
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("Undo/Redo stack is corrupted")))
-      std::fprintf(r.MessageOut, _("\nError: Undo/Redo stack is corrupted, Type=%d!"), type);
+      PutMessage(r.MessageOut, _("\nError: Undo/Redo stack is corrupted, Type=%d!"), type);
   }
 }
 
@@ -168,7 +168,7 @@ void WpMac3Undo(WpMac3Reader& r, WpObject& object) {
     r.Describe("%sUndo (%s:%d)", undoing ? "" : "!", UndoTypes[type], number);
   else {
     if (r.MessageOut != nullptr && ShowMessageOfKind(N_("Strange Undo type")))
-      std::fprintf(r.MessageOut, _("\nWarning: Strange Undo type:%d!"), type);
+      PutMessage(r.MessageOut, _("\nWarning: Strange Undo type:%d!"), type);
     r.Describe("%sUndo (?%d:%d)", undoing ? "" : "!", type, number);
   }
 }

@@ -14,6 +14,7 @@
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TinyBmp.h"
 
 namespace {
 
@@ -153,6 +154,80 @@ TEST(HostilePictures, PicturesInsideThemselvesEndInThePlaceholder) {
     const std::vector<std::string> figures = IncludedFigures(latex);
     ASSERT_EQ(figures.size(), 1u) << latex;
     EXPECT_NE(dir.Read(figures[0]).find("manually!"), std::string::npos);
+  }
+}
+
+// A picture without a file of its own (data in the document, or nothing at all) is never taken from a
+// file that happens to stand beside the document under a fixed or a generated name.
+TEST(HostilePictures, NoPictureIsTakenFromAFileOfAFixedName) {
+  const std::string embedded = TinyBmp(4, 3, 255, 0, 0);
+  struct Case {
+    const char* name;
+    std::string document;
+    const char* documentName;
+    bool placeholder;  // the figure is the placeholder, not the document's own picture
+  } cases[] = {
+      {"embedded Accent picture",
+       "<VER Accent Software International 1.2>\r\nbefore<FLD GRAPHIC BMP " + std::to_string(embedded.size()) +
+           ">\r\n" + embedded + "after",
+       "doc.acc", false},
+      {"picture without a source", "<html><body><p>Before <img> after</p></body></html>", "doc.html", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The figure's bounding box in a directory of the document alone, and in one that also holds a
+    // picture of another size under the names a lookup would try.
+    std::string boxes[2];
+    std::string figure;
+    for (int stocked = 0; stocked < 2; ++stocked) {
+      ScratchDir dir;
+      dir.Write(c.documentName, c.document);
+      if (stocked == 1) {
+        dir.Write("dummy", TinyBmp(9, 7, 0, 0, 255));
+        dir.Write(figure.substr(0, figure.size() - 4) + ".wpg", TinyBmp(9, 7, 0, 0, 255));
+      }
+      const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.documentName, "doc.tex", "-S"}, dir.Path());
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::vector<std::string> figures = IncludedFigures(dir.Read("doc.tex"));
+      ASSERT_EQ(figures.size(), 1u) << dir.Read("doc.tex");
+      figure = figures[0];
+      const std::string eps = dir.Read(figure);
+      EXPECT_EQ(eps.find("manually!") != std::string::npos, c.placeholder) << stocked;
+      boxes[stocked] = eps.substr(eps.find("%%BoundingBox"), 40);
+    }
+    EXPECT_EQ(boxes[1], boxes[0]);
+  }
+}
+
+// A picture folder is named in the LaTeX as it was made, or refused before anything is converted:
+// a character TeX reads otherwise (a comment, a parameter, a group, a command, an active character)
+// would stop LaTeX or name another folder.
+TEST(HostilePictures, APictureFolderIsReadByLatexAsMadeOrRefused) {
+  for (const char* folder : {"fig%dir", "fig#1", "fig{x", "fig}x", "fig dir", "fig~x", "fig,x", "fig\xC3\xA9"}) {
+    SCOPED_TRACE(folder);
+    ScratchDir dir;
+    dir.Write("doc.html", Html("red.bmp"));
+    dir.Write("red.bmp", TinyBmp(4, 3, 255, 0, 0));
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S", "-fig-output-dir", folder}, dir.Path());
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_NE(run.err.find("which LaTeX cannot read in a file name"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.html", "red.bmp"}));
+  }
+  // A backslash separates folders, as in a name typed for DOS: the folder is made as LaTeX names it.
+  for (const auto& [folder, made] : {std::pair{"figs", "figs"}, {"fig.d/sub-1", "fig.d/sub-1"}, {"fig_x+y", "fig_x+y"},
+                                     {"fig.d\\x", "fig.d/x"}}) {
+    SCOPED_TRACE(folder);
+    ScratchDir dir;
+    dir.Write("doc.html", Html("red.bmp"));
+    dir.Write("red.bmp", TinyBmp(4, 3, 255, 0, 0));
+    ASSERT_EQ(mkdir((dir / "fig.d").c_str(), 0700), 0);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S", "-fig-output-dir", folder}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(dir.Exists(std::string(made) + "/red.eps"));
+    EXPECT_NE(dir.Read("doc.tex").find(std::string("\\newcommand{\\FigDir}{") + made + "}"), std::string::npos);
+    if (HaveLatex()) {
+      EXPECT_EQ(PageFaults(dir.Path(), "doc.tex"), "");
+    }
   }
 }
 

@@ -192,6 +192,29 @@ TEST(PictureBudget, APictureUsedAgainIsWrittenOnce) {
   for (const std::string& figure : figures) EXPECT_TRUE(dir.Exists(figure)) << figure;
 }
 
+// A picture named again and again that no file answers: one placeholder and one warning for the
+// name, as for a file that is there, not a placeholder file and a warning for every use.
+TEST(PictureBudget, AMissingPictureNamedAgainHasOnePlaceholder) {
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += Img("x.png") + Img("y.png");
+  ScratchDir dir;
+  dir.Write("doc.html", Html(body));
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.html", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> figures = IncludedFigures(dir.Read("doc.tex"));
+  ASSERT_EQ(figures.size(), 60u);
+  for (std::size_t i = 2; i < figures.size(); ++i) EXPECT_EQ(figures[i], figures[i % 2]) << i;
+  EXPECT_NE(figures[0], figures[1]);
+  int written = 0;
+  EpsBytes(dir, &written);
+  EXPECT_EQ(written, 2);
+  std::size_t warnings = 0;
+  for (std::size_t at = run.err.find("cannot be converted"); at != std::string::npos;
+       at = run.err.find("cannot be converted", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 2u) << run.err;
+}
+
 // Eight uses of one data URI of a bitmap that claims 5900 x 5900 pixels: one conversion, one file.
 TEST(PictureBudget, ADataUriUsedEightTimesIsConvertedOnce) {
   const std::string uri = "data:image/bmp;base64," + Base64(RleBmp(5900, 5900, ShortRows(2)));

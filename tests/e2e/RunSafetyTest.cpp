@@ -133,17 +133,22 @@ TEST(RunSafetyTest, InputCutShortDuringTheRunKeepsTheOldOutput) {
 }
 
 // A disk that fills up: the shell limits the size of every file the program writes, and writes past
-// the limit fail as they do on a full disk.
+// the limit fail as they do on a full disk. The signal that the limit sends is ignored by the shell,
+// or left at its default, which would end the run where it stands with its files behind.
 TEST(RunSafetyTest, FullDiskKeepsTheOldOutput) {
-  ScratchDir dir;
-  dir.Write("big.wp", LongDocument("lorem", Paragraphs));
-  dir.Write("big.tex", "the output of an earlier run");
-  ProgramResult result = RunProgram(
-      "/bin/sh", {"-c", std::string("ulimit -f 2048; trap '' XFSZ; exec ") + VARNELLE_BINARY + " -S big.wp"}, dir.Path());
-  EXPECT_EQ(result.status, 32) << result.err;
-  EXPECT_NE(result.err.find("Error: Output device is full."), std::string::npos) << result.err;
-  EXPECT_EQ(dir.Read("big.tex"), "the output of an earlier run");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big.tex", "big.wp"}));
+  for (const char* signal : {"trap '' XFSZ; ", ""}) {
+    SCOPED_TRACE(signal);
+    ScratchDir dir;
+    dir.Write("big.wp", LongDocument("lorem", Paragraphs));
+    dir.Write("big.tex", "the output of an earlier run");
+    ProgramResult result = RunProgram(
+        "/bin/sh", {"-c", std::string("ulimit -f 2048; ") + signal + "exec " + VARNELLE_BINARY + " -S big.wp"},
+        dir.Path());
+    EXPECT_EQ(result.status, 32) << result.err;
+    EXPECT_NE(result.err.find("Error: Output device is full."), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Read("big.tex"), "the output of an earlier run");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big.tex", "big.wp"}));
+  }
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(HtmlTest, PictureWidthsAndTheLanguage) {
       Html("<html lang=\"en-US\"><img src=\"none.png\" width=\"50%\"><img src=\"none.png\" width=\"0%\">"
            "<img src=\"none.png\" width=\"200\"><img>").latex;
   EXPECT_TRUE(ContainsInOrder(latex, {"\\usepackage[USenglish]{babel}", "[width=0.50\\linewidth]", "[width=\\linewidth]",
-                                      "[width=\\FitWidth{5.25cm}]", "dummy"}));
+                                      "[width=\\FitWidth{5.25cm}]", "_img.eps"}));
 }
 
 TEST(HtmlTest, MalformedUtf8CountsOneCharacterEachAndTheTextGoesOn) {

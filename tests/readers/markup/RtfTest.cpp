@@ -254,6 +254,22 @@ TEST(RtfControlWordTest, BadBracesAreReportedAndTheTextKept) {
   EXPECT_NE(extra.text.find("kept"), std::string::npos);
 }
 
+// Text nested deeper than the reader keeps groups for is left out, and said so with a count of the
+// groups; a destination already skipped there is no loss.
+TEST(RtfControlWordTest, TextNestedTooDeepIsReported) {
+  const auto nested = [](int depth, const std::string& inner) {
+    return std::string(depth, '{') + inner + std::string(depth, '}');
+  };
+  const ReaderConverted deep = ConvertRtf("before " + nested(MaxRtfGroupDepth + 1, "deep") + nested(3000, "deeper") +
+                                          " after");
+  EXPECT_TRUE(ContainsInOrder(deep.text, {"before", "after"}));
+  EXPECT_NE(deep.messages.find("2 groups of the document nest deeper than 2048; their text is left out."),
+            std::string::npos)
+      << deep.messages;
+  const ReaderConverted skipped = ConvertRtf("before {\\*\\unknown " + nested(MaxRtfGroupDepth + 1, "x") + "} after");
+  EXPECT_EQ(skipped.messages.find("nest deeper"), std::string::npos) << skipped.messages;
+}
+
 // Hebrew text that begins a centred, flush left or flush right block: its environment's own start
 // of a paragraph took the place of the block's, whose end then stopped LaTeX ("missing \item").
 TEST(RtfControlWordTest, HebrewFirstInAnAlignedBlockCompiles) {
