@@ -193,7 +193,8 @@ std::vector<Case> Cases() {
            .Fixed(0xC3, {0, 0x80})
            .Group(0xDC, 2, "")
            .Bytes(),
-       {"{\\bfseries x", "a & b", "\\end{longtable}", "y}"}},
+       // No group spans the table: bold closes before it, holds each cell's text and opens again after it.
+       {"{\\bfseries x}", "{\\bfseries a} & {\\bfseries b}", "\\end{longtable}", "{\\bfseries y}"}},
       {"columns of their widths",
        Table(Doc(), TableData(0, 1, 1, 1, 0, 2, {144, 72})).Text("after").Bytes(),
        {"[l]{|p{\\TableColumn{0.6667}{7.62cm}{4\\tabcolsep+3\\arrayrulewidth}}|p{\\TableColumn{0.3333}{7.62cm}", "a & b",
