@@ -200,7 +200,6 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
   const int raised = RaisedAttribute(reader.Attributes);
   if (raised < 0) return false;
   if (raised < reader.Attributes.opened) AttrCloseTo(reader.Attributes, reader.TextStream, raised);
-  reader.LineState = LineStatus::HasText;
   PutText(reader, " ");
   reader.LastTextTail = TextTail::Plain;
   return true;
@@ -209,8 +208,8 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
 
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
-  if (BlankLeavesRaisedText(reader, text)) return;
   reader.LineState = LineStatus::HasText;
+  if (BlankLeavesRaisedText(reader, text)) return;
   // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
   // after it is not in the script until it is opened again.
   if (const int attribute = ScriptAttribute(reader.CurrentScript);
@@ -226,6 +225,10 @@ void CharacterStr(DocumentReader& reader, const char* text) {
     CopyInMath(reader, text);
     reader.LastTextTail = TextTail::Plain;
   }
+}
+
+void PutBlank(DocumentReader& reader) {
+  if (!BlankLeavesRaisedText(reader, " ")) PutJoined(reader, " ");
 }
 
 void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {

@@ -398,6 +398,11 @@ std::vector<PageCase> Cases() {
   std::string raised = "{\\rtf1\\ansi Text{\\super ";
   for (int i = 0; i < 40; ++i) raised += "see note " + std::to_string(i) + " ";
   cases.push_back({"RTF: a superscript of words", raised + "} end.\\par}", {}, {"see note 3", "Text", "end."}, {}});
+  Wp5Fixture raisedWp5;
+  raisedWp5.Text("Text ").Fixed(0xC3, {5});
+  for (int i = 0; i < 40; ++i) raisedWp5.Text("see note " + std::to_string(i) + " ");
+  raisedWp5.Fixed(0xC4, {5}).Text("end.").Code(0x0A);
+  cases.push_back({"5.x: a superscript of words", raisedWp5.Bytes(), {}, {"see note 3", "Text", "end."}, {}});
   cases.push_back({"HTML: a superscript of words", "<html><body><p>Text <sup>see note 3</sup> end.</p></body></html>", {},
                    {"see note 3"}, {}});
   cases.push_back({"DocBook: listings ending in a blank",
