@@ -95,12 +95,15 @@ struct Sink {
   }
 };
 
-void EmitOpens(AttributeStack& stack, const Sink& sink) {
+const char* EmitOpens(AttributeStack& stack, const Sink& sink) {
+  const char* last = nullptr;
   while (stack.opened < stack.count) {
     const AttributeEntry& entry = ThisRun().AttributeTablePtr[stack.codes[stack.opened++]];
-    sink.Put(stack.mathStart != 0 && entry.mathOn != nullptr ? entry.mathOn : entry.on);
+    last = stack.mathStart != 0 && entry.mathOn != nullptr ? entry.mathOn : entry.on;
+    sink.Put(last);
     if (stack.mathStart == 0 && entry.on[0] == '$') stack.mathStart = stack.opened;
   }
+  return last;
 }
 
 void CloseTo(AttributeStack& stack, const Sink& sink, int level) {
@@ -158,7 +161,7 @@ int AttrFind(const AttributeStack& stack, int code) {
   return -1;
 }
 
-void AttrEmitOpens(AttributeStack& stack, FILE* stream) { EmitOpens(stack, {stream, nullptr}); }
+const char* AttrEmitOpens(AttributeStack& stack, FILE* stream) { return EmitOpens(stack, {stream, nullptr}); }
 
 void AttrEmitOpensStr(AttributeStack& stack, DynString& out) {
   out.Erase();

@@ -70,7 +70,8 @@ void AttrStackInit(AttributeStack& stack);
 void AttrPush(AttributeStack& stack, int code);
 // Index of the code searched from the top; -1 when absent.
 int AttrFind(const AttributeStack& stack, int code);
-void AttrEmitOpens(AttributeStack& stack, FILE* stream);
+// Writes the openings still pending; gives the last one written, null when there was none.
+const char* AttrEmitOpens(AttributeStack& stack, FILE* stream);
 void AttrEmitOpensStr(AttributeStack& stack, DynString& out);
 // Closes the open attributes above level (0: all); they stay on the stack, to reopen later.
 void AttrCloseTo(AttributeStack& stack, FILE* stream, int level);

@@ -10,12 +10,13 @@
 #include "charsets/CharsetConverter.h"
 #include "core/DocumentReader.h"
 #include "core/Languages.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
-#include "core/MessageLimit.h"
+#include "core/TextHandlers.h"
 
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
                                                     "subsubsection", "paragraph", "subparagraph", ""};
@@ -51,10 +52,13 @@ void ApplyColor(DocumentReader& reader, const ColorRecord& color) {
   const char* name = ColorName(red, green, blue);
   // A colour switch inside an open group would end with it; the groups reopen after the switch.
   CloseAttributes(reader);
+  char command[64];
   if (name[0] != '?')
-    std::fprintf(reader.TextStream, "\\color{%s}", name);
+    std::snprintf(command, sizeof command, "\\color{%s}", name);
   else
-    std::fprintf(reader.TextStream, "\\color[rgb]{%1.2f,%1.2f,%1.2f}", red / 255.0, green / 255.0, blue / 255.0);
+    std::snprintf(command, sizeof command, "\\color[rgb]{%1.2f,%1.2f,%1.2f}", red / 255.0, green / 255.0, blue / 255.0);
+  // LaTeX's \color skips the blanks after it.
+  PutCommand(reader, command, true);
   reader.Describe("Color:%s", name);
 }
 
@@ -116,7 +120,7 @@ void InsertDate(DocumentReader& reader) {
 
 void InsertPageNumber(DocumentReader& reader) {
   AttrEmitOpens(reader.Attributes, reader.TextStream);
-  std::fputs("\\thepage ", reader.TextStream);
+  PutCommand(reader, "\\thepage ");
   reader.LineState = LineStatus::HasText;
   reader.Describe("Insert Pg Num");
 }

@@ -310,12 +310,13 @@ void EscapeLabel(const char* text, FILE* stream) {
     const char* spelled = LabelSpelling(*text);
     if (spelled != nullptr) {
       std::fputs(spelled, stream);
-    } else if (c < 0x20 || c == 0x7F) {
-      // A control character stops TeX or is a line end, which would also split the text file's
-      // line from its record: spelled by its code.
-      std::fprintf(stream, "_x%02x", c);
-    } else {
+    } else if (IsAlnum(c) || c == '-') {
       std::fputc(c, stream);
+    } else {
+      // Every other byte by its code: a key is read back from the .aux file as a command name, where
+      // a blank, a sign a language makes active or a byte of UTF-8 may stop TeX, and the second
+      // pass breaks lines after the points and slashes of text that looks like an address.
+      std::fprintf(stream, "_x%02x", c);
     }
   }
 }

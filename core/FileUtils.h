@@ -58,8 +58,10 @@ DynString MergePaths(const DynString& dir, const DynString& name, bool trailing)
 // when memory is short (s is then unchanged).
 int WpuToCm(DynString& s);
 
-// Writes text with the characters that LaTeX label names cannot hold spelled out ("_" as "_und", a
-// control character by its code, "_x0d").
+// Writes text as the key of a label or a reference: letters, digits and "-" as they are, the signs
+// special to TeX by name ("_" as "_und") and every other byte by its code ("_x0d", "_x2f"), so that
+// the key is the same for the same text, different for different texts, and TeX reads it back from
+// the .aux file whatever the text holds.
 void EscapeLabel(const char* text, FILE* stream);
 
 // True when both names stand for one file, however they are spelled: "./x.wp" and "x.wp", a

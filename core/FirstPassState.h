@@ -58,6 +58,9 @@ enum Script : u8 { ScriptLatin = 1, ScriptCyrillic = 2, ScriptHebrew = 3, Script
 // part added, so that the centred part stays in the middle (AfterRight).
 enum class CentreFill : u8 { None, AfterCentred, AfterRight };
 
+// How the text written last ends, for what may follow it (FirstPassState::LastTextTail).
+enum class TextTail : u8 { Plain, CommandWord, LigatureSign };
+
 struct FirstPassState {
   AttributeStack Attributes;
   CharFormatContext FormatContext;
@@ -90,6 +93,9 @@ struct FirstPassState {
   // The font position that the text written last in Cyrillic ends in, after the font's ligatures;
   // -1 when there is none to join the next text.
   i16 CyrillicGlyph = -1;
+  // What the text written last on the line ends in, as it bears on the text after it: a command
+  // word, after which TeX skips the blanks; a "?" or "!", which a "`" after it joins into one sign.
+  TextTail LastTextTail = TextTail::Plain;
   Nesting NestingMode = Nesting::Main;
   // Converting a document embedded in another one, whose text goes on in the outer one's.
   bool Embedded = false;

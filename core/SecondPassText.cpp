@@ -66,6 +66,15 @@ bool At(std::string_view s, std::size_t i, std::string_view pattern) {
   return i <= s.size() && s.size() - i >= pattern.size() && SameChars(s.data() + i, pattern);
 }
 
+// Whether a backslash escapes the character at i ("\ ", a listing's blank, is text): a blank so
+// escaped is never trimmed, or the backslash would take the next character, often the brace that
+// closes its group.
+bool Escaped(std::string_view s, std::size_t i) {
+  std::size_t backslashes = 0;
+  while (backslashes < i && s[i - 1 - backslashes] == '\\') ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 // A backslash and the character after it are read together.
 std::size_t Step(std::string_view s, std::size_t i) { return s[i] == '\\' && i + 1 < s.size() ? 2 : 1; }
 
@@ -179,7 +188,7 @@ bool UnwrapHeadingGroups(std::string& s) {
 bool TrimHeadingEnd(std::string& s) {
   bool changed = false;
   for (;;) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t') && !Escaped(s, s.size() - 1)) {
       s.pop_back();
       changed = true;
     }
@@ -420,6 +429,7 @@ void TrimLineEnd(DynString& text) {
   int n = text.Length();
   while (n > 1) {
     if (IsSpace(static_cast<unsigned char>(text[n - 1]))) {
+      if (Escaped(View(text), static_cast<std::size_t>(n - 1))) break;
       --n;
     } else if (n > 2 && text[n - 1] == '>' && text[n - 2] == '\\') {
       n -= 2;

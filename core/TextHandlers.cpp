@@ -18,6 +18,33 @@
 #include "core/TextHandlerSupport.h"
 
 namespace {
+// What a text ends in, for the text written after it.
+TextTail TailOf(std::string_view text) {
+  if (text.empty()) return TextTail::Plain;
+  if (text.back() == '?' || text.back() == '!') return TextTail::LigatureSign;
+  // A command word, with or without the blank that ends it: letters after a backslash that no other
+  // backslash escapes.
+  std::size_t end = text.size();
+  if (text[end - 1] == ' ') --end;
+  std::size_t start = end;
+  while (start > 0 && IsAlpha(static_cast<unsigned char>(text[start - 1]))) --start;
+  if (start == end || start == 0 || text[start - 1] != '\\') return TextTail::Plain;
+  std::size_t backslashes = 0;
+  while (backslashes < start && text[start - 1 - backslashes] == '\\') ++backslashes;
+  return backslashes % 2 == 1 ? TextTail::CommandWord : TextTail::Plain;
+}
+
+// Writes text after whatever the line holds so that neither takes a character of the other: a
+// blank after a command word stays a blank, and a "`" after "?" or "!" stays a quote, not the
+// inverted sign TeX's fonts join them into.
+void PutJoined(DocumentReader& reader, const char* text) {
+  if ((text[0] == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
+      (text[0] == '`' && reader.LastTextTail == TextTail::LigatureSign))
+    PutText(reader, "{}");
+  PutText(reader, text);
+  reader.LastTextTail = TailOf(text);
+}
+
 // The attribute that opens a script group, by script.
 int ScriptAttribute(int script) {
   switch (script) {
@@ -76,8 +103,10 @@ int CyrillicJoin(int glyph, char next) {
 // where the text ends.
 void SeparateCyrillicLetters(DocumentReader& reader, const char* text) {
   if (reader.CyrillicGlyph >= 0 && CyrillicJoin(reader.CyrillicGlyph, text[0]) >= 0 &&
-      reader.Attributes.opened == reader.Attributes.count)
+      reader.Attributes.opened == reader.Attributes.count) {
     PutText(reader, "{}");
+    reader.LastTextTail = TextTail::Plain;
+  }
   int glyph = -1;
   for (const char* p = text; *p != '\0'; ++p) {
     const int joined = glyph >= 0 ? CyrillicJoin(glyph, *p) : -1;
@@ -94,11 +123,11 @@ void SwitchScript(DocumentReader& reader, const char* text) {
       if (int attribute = ScriptAttribute(reader.CurrentScript); attribute >= 0)
         while (AttrFind(reader.Attributes, attribute) >= 0) AttrRemoveAndWrite(reader, attribute);
       reader.CurrentScript = ScriptLatin;
-      PutText(reader, "\\rm ");
+      PutCommand(reader, "\\rm ");
       return;
     case ScriptHebrew:
       // cjhebrew starts a paragraph of its own, which would break a centred line without a strut.
-      if (reader.LineEnvelope == Envelope::CentredLine) PutText(reader, "\\strut ");
+      if (reader.LineEnvelope == Envelope::CentredLine) PutCommand(reader, "\\strut ");
       [[fallthrough]];
     case ScriptCyrillic:
     case ScriptGeorgian:
@@ -156,9 +185,32 @@ void CopyInMath(DocumentReader& reader, const char* text) {
 }
 }  // namespace
 
+namespace {
+// The lowest super- or subscript on the stack, open or pending; -1 when there is none.
+int RaisedAttribute(const AttributeStack& stack) {
+  for (int i = 0; i < std::clamp(stack.count, 0, AttributeStackSize); ++i)
+    if (stack.codes[i] == AttrSuperscript || stack.codes[i] == AttrSubscript) return i;
+  return -1;
+}
+
+// A super- or subscript is set in math, which drops blanks and where no line ends: its words are
+// set one by one, the script closed before each blank (and line end) and opened again before the
+// next word, so that the blank stays a blank and a line may end there.
+bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
+  if (text != " ") return false;
+  const int raised = RaisedAttribute(reader.Attributes);
+  if (raised < 0) return false;
+  if (raised < reader.Attributes.opened) AttrCloseTo(reader.Attributes, reader.TextStream, raised);
+  PutText(reader, " ");
+  reader.LastTextTail = TextTail::Plain;
+  return true;
+}
+}  // namespace
+
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
   reader.LineState = LineStatus::HasText;
+  if (BlankLeavesRaisedText(reader, text)) return;
   // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
   // after it is not in the script until it is opened again.
   if (const int attribute = ScriptAttribute(reader.CurrentScript);
@@ -166,9 +218,23 @@ void CharacterStr(DocumentReader& reader, const char* text) {
     reader.CurrentScript = ScriptLatin;
   if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
   if (reader.CurrentScript == ScriptCyrillic) SeparateCyrillicLetters(reader, text);
-  if (reader.Attributes.opened < reader.Attributes.count) AttrEmitOpens(reader.Attributes, reader.TextStream);
-  if (reader.Attributes.mathStart == 0) PutText(reader, text);
-  else CopyInMath(reader, text);
+  if (reader.Attributes.opened < reader.Attributes.count)
+    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream)) reader.LastTextTail = TailOf(opening);
+  if (reader.Attributes.mathStart == 0) {
+    PutJoined(reader, text);
+  } else {
+    CopyInMath(reader, text);
+    reader.LastTextTail = TextTail::Plain;
+  }
+}
+
+void PutBlank(DocumentReader& reader) {
+  if (!BlankLeavesRaisedText(reader, " ")) PutJoined(reader, " ");
+}
+
+void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {
+  PutText(reader, command);
+  reader.LastTextTail = skipsBlanks ? TextTail::CommandWord : TailOf(command);
 }
 
 void CharacterRun(DocumentReader& reader, std::string_view run) {
@@ -186,8 +252,17 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
     }
     return;
   }
+  // A blank of a super- or subscript ends its group: there too each character goes on its own.
+  if (RaisedAttribute(reader.Attributes) >= 0 && run.find(' ') != std::string_view::npos) {
+    for (const char c : run) {
+      const char one[2] = {c, '\0'};
+      CharacterStr(reader, one);
+    }
+    return;
+  }
   // Inside math too the characters are copied as they are.
   PutBytes(reader, run);
+  if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
 }
 
 void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run) {
@@ -196,8 +271,9 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
   if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
     reader.LineState = LineStatus::HasText;
-    PutText(reader, text);
+    PutJoined(reader, text);
     PutBytes(reader, run);
+    if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
     return;
   }
   CharacterStr(reader, text);
@@ -230,19 +306,16 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
     PutText(reader, "\\vfil ");
     reader.PendingVfil = 0;
   }
-  if (breaks) {
-    // A super- or subscript is math: it cannot run into the next paragraph, so it is closed here
-    // (with everything opened inside it) and reopened before the next text.
-    AttributeStack& stack = reader.Attributes;
-    for (int i = 0; i < std::clamp(stack.opened, 0, AttributeStackSize); ++i) {
-      if (stack.codes[i] == AttrSuperscript || stack.codes[i] == AttrSubscript) {
-        AttrCloseTo(stack, reader.TextStream, i);
-        break;
-      }
-    }
-  }
+  // A super- or subscript is math: it cannot run into the next paragraph, and in it the end of a line
+  // would be no blank, so it is closed here (with everything opened inside it) and reopened before
+  // the next text.
+  if (const int raised = RaisedAttribute(reader.Attributes); raised >= 0 && raised < reader.Attributes.opened)
+    AttrCloseTo(reader.Attributes, reader.TextStream, raised);
   EndHeadingText(reader);
+  // The end of a line that does not break is a blank between its words.
+  if (!breaks && reader.LastTextTail == TextTail::CommandWord) PutText(reader, "{}");
   PutText(reader, "\n");
+  reader.LastTextTail = TextTail::Plain;
   reader.CyrillicGlyph = -1;
   WriteLineRecord(reader);
   if (breaks && (reader.LineEnvelope == Envelope::Indented || reader.LineEnvelope == Envelope::IndentedAlt))

@@ -18,6 +18,13 @@ class DocumentReader;
 // another one, opens the pending attributes, and inside a math group turns text accents into their
 // math forms. A null or empty text writes nothing.
 void CharacterStr(DocumentReader& reader, const char* text);
+// A blank between words, written as it stands: after a command word it stays a blank, and it ends
+// the super- or subscript it stands in, where the line may then break.
+void PutBlank(DocumentReader& reader);
+// Writes a command that text of the line may follow, so that a blank of that text stays a blank:
+// after a command word, and after any command that skipsBlanks (LaTeX's \color does), the text's
+// first blank gets an empty group before it.
+void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks = false);
 // A run of characters that are each their own text (IsOwnLatexChar of their internal codes, none
 // of them '$' or '\\'): what CharacterStr gives for each in turn, written at once where nothing
 // can come between them.

@@ -60,7 +60,8 @@ int UseGraphicsPackage(int style);
 // character is counted in UnsetUserSymbols, and the first one a run meets is warned about.
 u16 UserSymbolToInternal(int n, DocumentReader* reader);
 
-// The ASCII letters, digits, the blank and the signs that TeX sets as they stand: the internal codes
+// The ASCII letters, digits, the blank and the signs that TeX sets as they stand (not '"', which a
+// language may make a shorthand): the internal codes
 // that are their own text whatever the output code page, the options and the place in the text
 // (never a raw byte of another page, never escaped, never a tab command), and converting one notes
 // nothing. A reader may gather a run of them and write it at once (CharacterRun).
@@ -68,7 +69,7 @@ inline constexpr auto OwnLatexChars = [] {
   std::array<bool, 0x80> own{};
   for (int code = '0'; code <= '9'; ++code) own[code] = true;
   for (int code = 'A'; code <= 'Z'; ++code) own[code] = own[code + 'a' - 'A'] = true;
-  for (const char sign : std::string_view(" !\"'()*+,./:;=?@[]")) own[static_cast<u8>(sign)] = true;
+  for (const char sign : std::string_view(" !'()*+,./:;=?@[]")) own[static_cast<u8>(sign)] = true;
   return own;
 }();
 constexpr bool IsOwnLatexChar(u32 code) { return code < OwnLatexChars.size() && OwnLatexChars[code]; }

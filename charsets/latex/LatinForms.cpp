@@ -59,8 +59,12 @@ constexpr auto AsciiTexts = [] {
 const char* AsciiForm(u16 code, const DocumentReader& reader) {
   // The grave accent command \` sets a tab inside tabbing.
   if (code == '`') return InTabbing(reader) ? "\\a`{}" : "`";
-  if (Setting().TexCharsMode == 0)
+  if (Setting().TexCharsMode == 0) {
     if (const char* escaped = EscapedTexChar(code)) return escaped;
+    // Babel's German, Polish, Russian, Spanish, Dutch and other languages make '"' start a shorthand
+    // ("a is \"a, "s is \ss): the sign by its position in the font, which no shorthand reads.
+    if (code == '"') return "\\char34{}";
+  }
   return &AsciiTexts[2 * code];
 }
 

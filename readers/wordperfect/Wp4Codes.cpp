@@ -31,7 +31,7 @@ bool FieldsFit(Wp4Reader& r, const ByteView& data) {
 }
 
 void PageNumber(Wp4Reader& r, WpObject&) { InsertPageNumber(r); }
-void Blank(Wp4Reader& r, WpObject&) { PutText(r, " "); }
+void Blank(Wp4Reader& r, WpObject&) { PutBlank(r); }
 void HardReturnCode(Wp4Reader& r, WpObject&) { HardReturn(r); }
 void SoftPageCode(Wp4Reader& r, WpObject&) { EndParagraph(r, 'p'); }
 void HardPageCode(Wp4Reader& r, WpObject&) { EndParagraph(r, 'P'); }

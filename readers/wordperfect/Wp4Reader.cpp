@@ -178,7 +178,7 @@ void Wp4Reader::CopyPlainText() {
   // itself, and so the run is written at once. A log shows every byte, so it needs the frame.
   if (LogStream != nullptr || FontCharset != nullptr || NestingMode != Nesting::Main || ScriptPending != 0 ||
       LineState != LineStatus::HasText || CurrentScript != ScriptLatin || WantedScript != ScriptLatin ||
-      Attributes.opened < Attributes.count || Attributes.mathStart != 0)
+      Attributes.opened < Attributes.count || Attributes.mathStart != 0 || LastTextTail != TextTail::Plain)
     return;
   const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
   const std::size_t length = ByteRunLength(rest, plainText_);

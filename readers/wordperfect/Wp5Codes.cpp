@@ -31,7 +31,7 @@ void HardReturnCode(Wp5Reader& r, WpObject&) { HardReturn(r); }
 void SoftPageCode(Wp5Reader& r, WpObject&) { EndParagraph(r, 'p'); }
 void HardPageCode(Wp5Reader& r, WpObject&) { HardPage(r); }
 void SoftReturnCode(Wp5Reader& r, WpObject&) { SoftReturn(r); }
-void Blank(Wp5Reader& r, WpObject&) { PutText(r, " "); }
+void Blank(Wp5Reader& r, WpObject&) { PutBlank(r); }
 
 void TextCharacter(Wp5Reader& r, WpObject&) { WriteDocumentCharacter(r, r.ObjectCode); }
 

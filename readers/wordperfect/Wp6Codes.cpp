@@ -48,7 +48,7 @@ void ExtendedCharacter(Wp6Reader& r, WpObject& object) {
              static_cast<unsigned>(value & 0xFF));
 }
 
-void Blank(Wp6Reader& r, WpObject&) { PutText(r, " "); }
+void Blank(Wp6Reader& r, WpObject&) { PutBlank(r); }
 void HardSpace(Wp6Reader& r, WpObject&) { PutText(r, "~"); }
 void SoftHyphenCode(Wp6Reader& r, WpObject&) { SoftHyphen(r); }
 void HyphenCode(Wp6Reader& r, WpObject&) { HyphenChar(r); }

@@ -171,7 +171,7 @@ std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<con
   if (r.LogStream != nullptr || r.FontCharset != nullptr ||
       (r.NestingMode != Nesting::Main && r.NestingMode != Nesting::Text) || r.LineState != LineStatus::HasText ||
       r.CurrentScript != ScriptLatin || r.WantedScript != ScriptLatin || r.Attributes.opened < r.Attributes.count ||
-      r.Attributes.mathStart != 0 || static_cast<i64>(r.ObjectPosition) >= end)
+      r.Attributes.mathStart != 0 || r.LastTextTail != TextTail::Plain || static_cast<i64>(r.ObjectPosition) >= end)
     return {};
   const std::span<const u8> rest =
       reader.Input.Sub(r.ObjectPosition, static_cast<u64>(end - static_cast<i64>(r.ObjectPosition))).Bytes();

@@ -380,8 +380,10 @@ TEST(FileUtilsTest, EscapeLabel) {
       {"a_b{c}", "a_undb_opbc_clb"},
       {"$%\\_{}", "_dol_prc_bsl_und_opb_clb"},
       {"a#b&c^d~e", "a_hshb_ampc_hatd_tlde"},
-      {"Fig. 1: intro", "Fig. 1: intro"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"Fig. 1: intro", "Fig_x2e_x201_x3a_x20intro"},
+      {"\xC3\xA9t\xC3\xA9", "_xc3_xa9t_xc3_xa9"},
+      // an address: no point or slash that the second pass would break after
+      {"http://www.example.org/a-b", "http_x3a_x2f_x2fwww_x2eexample_x2eorg_x2fa-b"},
       // control characters: a line end would split the text file's line, DEL stops TeX
       {"a\rb\n\x7f\tc\x1b", "a_x0db_x0a_x7f_x09c_x1b"},
       {"", ""},

@@ -72,7 +72,7 @@ TEST(CharacterStrTest, SwitchesScripts) {
       {2, 1, ' ', ":", ":", 2, {AttrCyrillic}},
       {2, 1, ' ', "?", "?", 2, {AttrCyrillic}},
       {2, 1, ' ', ";", "\\rm ;", 1, {}},
-      {2, 1, ' ', " ", "\\rm  ", 1, {}},
+      {2, 1, ' ', " ", "\\rm {} ", 1, {}},
       {2, 1, ' ', "..", "\\rm ..", 1, {}},
       {2, 1, ' ', "a", "\\rm a", 1, {}},
       {3, 1, ' ', ".", "\\end{cjhebrew}\\rm .", 1, {}},
@@ -201,6 +201,64 @@ TEST(CharacterStrTest, DollarsAreCountedPerCall) {
   CharacterStr(b.reader, "$");
   CharacterStr(b.reader, "$");
   EXPECT_EQ(b.Text(), "$_{{\\rm }{\\rm }{\\rm ");
+}
+
+// Nothing written takes a character of what follows it: a blank after a command word or a command
+// that skips blanks stays a blank, and a "`" after "?" or "!" stays apart from it, whichever writer
+// put the two side by side.
+TEST(CharacterStrTest, NoTextTakesTheCharacterAfterIt) {
+  enum Kind { Char, Run, Command, BlankSkipper, SoftEnd };
+  struct Step {
+    Kind kind;
+    const char* text;
+  };
+  struct Case {
+    std::vector<Step> steps;
+    const char* written;
+  } cases[] = {
+      {{{Char, "\\cprime "}, {Char, " "}, {Char, "x"}}, "\\cprime {} x"},
+      {{{Char, "\\cprime "}, {Run, " zayavku"}}, "\\cprime {} zayavku"},
+      {{{Char, "\\L"}, {Char, " x"}}, "\\L{} x"},
+      {{{Char, "\\cprime "}, {Char, "x"}}, "\\cprime x"},
+      {{{Char, "\\'{a}"}, {Char, " "}}, "\\'{a} "},
+      {{{Char, "a\\\\"}, {Char, " "}}, "a\\\\ "},  // a line break, no command word
+      {{{Command, "\\thepage "}, {Run, " of"}}, "\\thepage {} of"},
+      {{{BlankSkipper, "\\color{black}"}, {Char, " "}}, "\\color{black}{} "},
+      {{{BlankSkipper, "\\color{black}"}, {Char, "x"}}, "\\color{black}x"},
+      {{{Char, "\\cprime "}, {SoftEnd, ""}, {Char, "x"}}, "\\cprime {}\nx"},
+      {{{Run, "Really?"}, {Char, "`"}}, "Really?{}`"},
+      {{{Char, "!"}, {Char, "``"}}, "!{}``"},
+      {{{Char, "?"}, {Char, "x"}, {Char, "`"}}, "?x`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Bound b;
+    for (const Step& step : c.steps) {
+      switch (step.kind) {
+        case Char: CharacterStr(b.reader, step.text); break;
+        case Run: CharacterRun(b.reader, step.text); break;
+        case Command: PutCommand(b.reader, step.text); break;
+        case BlankSkipper: PutCommand(b.reader, step.text, true); break;
+        case SoftEnd: EndParagraph(b.reader, 's'); break;
+      }
+    }
+    EXPECT_EQ(b.Text(), c.written);
+  }
+  // An attribute's opening that ends in a command word, before a blank.
+  Bound b;
+  AttrPush(b.reader.Attributes, AttrBold);
+  CharacterRun(b.reader, " x");
+  EXPECT_EQ(b.Text(), "{\\bf {} x");
+}
+
+// A super- or subscript is closed before each blank of its text, where a line may then end, and
+// opened again before the next word.
+TEST(CharacterStrTest, RaisedTextIsSetWordByWord) {
+  Bound b;
+  AttrPush(b.reader.Attributes, AttrSuperscript);
+  CharacterRun(b.reader, "see note  3");
+  EXPECT_EQ(b.Text(), "$^{{\\rm see}}$ $^{{\\rm note}}$  $^{{\\rm 3");
+  EXPECT_EQ(b.Codes(), std::vector<int>{AttrSuperscript});
 }
 
 TEST(CharacterStrTest, TextOutsideMathIsCopiedUnchanged) {
@@ -396,8 +454,9 @@ TEST(EndParagraphTest, HardEndsCloseScriptsFromTheLowest) {
       {'h', {AttrBold, AttrSuperscript, AttrItalic}, "{\\rm }}$", 1},
       {'P', {AttrSubscript, AttrSuperscript}, "}}}}$", 0},
       {'h', {AttrBold, AttrItalic}, "", 2},
-      {'s', {AttrSuperscript}, "", 1},
-      {'p', {AttrSuperscript}, "", 1},
+      // a line end inside a script would be no blank in math: soft ones close it too
+      {'s', {AttrSuperscript}, "}}$", 0},
+      {'p', {AttrSuperscript}, "}}$", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.closing);

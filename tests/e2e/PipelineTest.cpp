@@ -33,7 +33,7 @@ const Case Cases[] = {
      {"\\documentclass[11pt]{article}", "\\usepackage{varnelle}", "\\begin{document}", "First paragraph.",
       "Second one.", "\\end{document}"}},
     {"attributes", "text plain \non 12\ntext bold \non 8\ntext both\noff 12\ntext  italic\noff 8\nhrt\n",
-     {"plain {\\bfseries bold {\\itshape both\\/}}{\\itshape  italic\\/}"}},
+     {"plain {\\bfseries bold {\\itshape both\\/}}{\\itshape {} italic\\/}"}},
     {"superscript", "text x\non 5\ntext 2\noff 5\nhrt\n", {"x$^{{\\rm 2}}$"}},
     {"centred line", "text Before.\nhrt\ncenter\ntext Middle\nhrt\ntext After.\nhrt\n",
      {"Before.", "\\begin{center}", "Middle", "\\end{center}", "After."}},

@@ -105,7 +105,8 @@ TEST(TextDocumentsTest, Utf16WithoutItsMarkReadsAsWithIt) {
     ASSERT_EQ(bare.status, 0) << bare.err;
     const std::string text = dir.Read("marked.tex");
     EXPECT_EQ(dir.Read("bare.tex"), text);
-    EXPECT_NE(text.find("hello=\"world\""), std::string::npos) << text;
+    // A straight quote is written by its place in the font, which no language's shorthand reads.
+    EXPECT_NE(text.find("hello=\\char34{}world\\char34{}"), std::string::npos) << text;
   }
 }
 

@@ -401,6 +401,43 @@ std::vector<PageCase> Cases() {
                    {},
                    {},
                    {{"1.", "First step"}, {"2.", "Second step"}}});
+  // Nothing written takes the character after it: a command before a blank, a control space before
+  // a closing brace, "?" or "!" before a "`", a label's key read back from the .aux file.
+  cases.push_back({"RTF: commands before blanks",
+                   "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}Visit our {\\cf1 site} today. Page \\chpgn"
+                   "  of 2. Really?` and !` too.\\par}",
+                   {},
+                   {"site today.", "Page 1 of 2.", "Really?\u2018 and !\u2018 too."},
+                   {"\u00BF", "\u00A1"}});
+  std::string soft;  // words joined at each soft sign, one word wider than the line
+  for (int i = 0; i < 60; ++i) soft += "\u0436\u0438\u0437\u043d\u044c ";
+  cases.push_back({"UTF-8 text: soft signs before blanks", "\xEF\xBB\xBF" + soft + "\n", {}, {}, {}});
+  cases.push_back({"... in UTF-8", "\xEF\xBB\xBF" + soft + "\n", {"-cp-UTF8"}, {}, {}});
+  std::string raised = "{\\rtf1\\ansi Text{\\super ";
+  for (int i = 0; i < 40; ++i) raised += "see note " + std::to_string(i) + " ";
+  cases.push_back({"RTF: a superscript of words", raised + "} end.\\par}", {}, {"see note 3", "Text", "end."}, {}});
+  Wp5Fixture raisedWp5;
+  raisedWp5.Text("Text ").Fixed(0xC3, {5});
+  for (int i = 0; i < 40; ++i) raisedWp5.Text("see note " + std::to_string(i) + " ");
+  raisedWp5.Fixed(0xC4, {5}).Text("end.").Code(0x0A);
+  cases.push_back({"5.x: a superscript of words", raisedWp5.Bytes(), {}, {"see note 3", "Text", "end."}, {}});
+  cases.push_back({"HTML: a superscript of words", "<html><body><p>Text <sup>see note 3</sup> end.</p></body></html>", {},
+                   {"see note 3"}, {}});
+  cases.push_back({"DocBook: listings ending in a blank",
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.2//EN\" \"x\">\n"
+                   "<article><title>T</title><para>Before.</para><screen>cd directory </screen>"
+                   "<programlisting>ls </programlisting><para>After.</para></article>\n",
+                   {},
+                   {"Before.", "cd directory", "ls", "After."},
+                   {}});
+  cases.push_back({"HTML: preformatted text ending in a blank", "<html><body><p>Before</p><pre>a </pre><p>After</p></body></html>",
+                   {}, {"Before", "a", "After"}, {}});
+  cases.push_back({"RTF: a bookmark named like an address",
+                   "{\\rtf1\\ansi {\\*\\bkmkstart http://www.example.org}Here{\\*\\bkmkend http://www.example.org}, see page "
+                   "{\\field{\\*\\fldinst PAGEREF http://www.example.org}{\\fldrslt 1}}.\\par}",
+                   {},
+                   {"Here, see page 1."},
+                   {"??"}});
   cases.push_back({"AbiWord: a table of two columns",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><table>"
                    "<cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\"><p>left</p></cell>"
@@ -428,6 +465,10 @@ TEST_P(FaultClassPage, ReadsRightOnThePage) {
   const ProgramResult run = RunProgram(VARNELLE_BINARY, args, dir.Path());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::string tex = dir.Read("doc.tex");
+  // A reference reads its label from the .aux file the run before wrote.
+  if (tex.find("ref{") != std::string::npos) {
+    EXPECT_EQ(Typeset(dir.Path(), "doc.tex").error, "") << tex;
+  }
   const TypesetPage page = Typeset(dir.Path(), "doc.tex");
   EXPECT_EQ(page.error, "") << tex;
   if (!page.error.empty()) return;
@@ -551,6 +592,34 @@ TEST(TypesetPageTest, IndexEntriesComeOutAsTheirText) {
     for (const auto& e : entries)
       EXPECT_NE(page.text.find(e.shown), std::string::npos) << e.shown << "\n" << dir.Read("doc.ind") << page.text;
     EXPECT_EQ(dir.Read("doc.ilg").find("!! Input index error"), std::string::npos) << dir.Read("doc.ilg");
+  }
+}
+
+// Straight quotes in German text, where babel makes '"' start a shorthand ("a is an a umlaut, "s
+// a sharp s, "- a break point): the signs stay signs, in RTF and in WordPerfect 5.x. Where babel's
+// German is missing the LaTeX text shows it.
+TEST(TypesetPageTest, StraightQuotesInGermanStayQuotes) {
+  SKIP_WITHOUT_LATEX();
+  Wp5Fixture wp5;
+  wp5.Group(0xD3, 0x11, std::string(2, '\0') + "DE" + std::string(2, '\0')).Text("Sag \"a\" und \"s\" und x\"-y.").Code(0x0A);
+  for (const auto& [name, document] :
+       {std::pair<std::string, std::string>{"doc.rtf", "{\\rtf1\\ansi {\\lang1031 Sag \"a\" und \"s\" und x\"-y.}\\par}"},
+        {"doc.wp", wp5.Bytes()}}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write(name, document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {name, "doc.tex", "-S"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    ASSERT_NE(tex.find("german"), std::string::npos) << tex;
+    const std::string body = tex.substr(tex.find("\\begin{document}"));
+    EXPECT_EQ(body.find('"'), std::string::npos) << body;
+    if (!TexFileAvailable("germanb.ldf")) continue;
+    const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+    ASSERT_EQ(page.error, "") << tex;
+    EXPECT_EQ(page.text.find("\u00E4"), std::string::npos) << page.text;
+    EXPECT_EQ(page.text.find("\u00DF"), std::string::npos) << page.text;
+    EXPECT_NE(page.text.find("-y."), std::string::npos) << page.text;
   }
 }
 

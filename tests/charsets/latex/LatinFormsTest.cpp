@@ -185,7 +185,7 @@ TEST(LatinFormsTest, TexCharsPassTheFourteenSpecialCharactersUnchanged) {
   EditSettings().TexCharsMode = 0;
   for (u16 code = 0x20; code < 0x7F; ++code)
     if (std::string(LatinCharForm(code, reader)) != std::string(1, static_cast<char>(code))) ++changed;
-  EXPECT_EQ(changed, 14);
+  EXPECT_EQ(changed, 15) << "the fourteen and the double quote, which languages make a shorthand";
   ResetConditions();
 }
 

@@ -41,7 +41,7 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        {"\\uline{u}", "\\sout{s}"}},
       {"superscript", "<p>x<c props=\"text-position:superscript\">2</c></p>", {"x$^{{\\rm 2}}$"}},
       {"a combining accent, the numero sign", "<p>cafe\xCC\x81 &#8470;</p>", {"caf\\'{e} \\textnumero{}"}},
-      {"XML entities", "<p>&amp; &lt;&gt; &quot;&apos; &#233;&#x3b1;</p>", {"\\& $<$$>$ \"' \\'{e}$\\alpha$"}},
+      {"XML entities", "<p>&amp; &lt;&gt; &quot;&apos; &#233;&#x3b1;</p>", {"\\& $<$$>$ \\char34{}' \\'{e}$\\alpha$"}},
       {"a page number", "<p>Page <field type=\"page_number\"/></p>", {"Page \\thepage"}},
       {"a list label is no text", "<p><field type=\"list_label\"/>item</p>", {"\nitem"}},
       {"a page break", "<p>a</p><p><pbr/>b</p>", {"a", "\\newpage", "b"}},
