@@ -87,10 +87,13 @@ bool EnvironmentEnds(SecondPassState& state) {
   return next != cur && (IsEnvironmentEnvelope(cur) || IsEnvironmentEnvelope(next)) && next != '!' && cur != '^';
 }
 
+// Ends the innermost environment of the current level, the one begun, whatever envelope the line
+// that ends it has.
 void EndEnvironment(SecondPassState& state) {
-  if (state.NoEnvOpen) return;
-  if (const char* name = EnvironmentName(state.Cur().Envelope)) WriteFormatted(state, "\\end{%s}\n", name);
-  state.NoEnvOpen = 1;
+  OpenEnvironments& open = state.environments;
+  if (!open.OpenHere()) return;
+  if (const char* name = EnvironmentName(open.Innermost())) WriteFormatted(state, "\\end{%s}\n", name);
+  open.envelopes.pop_back();
 }
 
 void WriteTabbingStops(SecondPassState& state) {
@@ -155,7 +158,10 @@ bool BeginEnvironment(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& prev = state.Prev();
   CloseBeforeSwitch(state);
-  state.NoEnvOpen = 0;
+  // Two environments of one level never nest: the one still open ends first.
+  EndEnvironment(state);
+  if (IsEnvironmentEnvelope(cur.Envelope) && !(IsIndentEnvelope(cur.Envelope) && cur.Text.IsEmpty()))
+    state.environments.envelopes += cur.Envelope;
   switch (cur.Envelope) {
     case 'I':
     case 'i':
@@ -181,20 +187,44 @@ bool BeginEnvironment(SecondPassState& state) {
   return false;
 }
 
+// A '^' line closes a nested text: the environments it began and left open end before the line's
+// text (a header's closing brace), and the level around it is current again.
+void LeaveNestedLevel(SecondPassState& state) {
+  OpenEnvironments& open = state.environments;
+  if (open.levels.empty()) return;
+  if (open.OpenHere()) CloseBeforeSwitch(state);
+  while (open.OpenHere()) EndEnvironment(state);
+  open.levels.pop_back();
+}
+
 // Ends and begins what changes between PREV and CUR; true when CUR is to be dropped.
 bool SwitchEnvironment(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& prev = state.Prev();
+  OpenEnvironments& open = state.environments;
+  if (cur.Envelope == '^') LeaveNestedLevel(state);
+  bool drop = false;
   if (prev.Columns != cur.Columns) {
     CloseBeforeSwitch(state);
     EndEnvironment(state);
     SwitchColumns(state);
-  } else if (!EnvironmentStarts(state)) {
-    if (cur.TabsSet && cur.Envelope == 'T') WriteTabbingStops(state);
-    if (cur.Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
-    return false;
+    drop = BeginEnvironment(state);
+  } else if (prev.Envelope == '^' && cur.Envelope != '!' && cur.Envelope != '^' &&
+             !(open.OpenHere() && open.Innermost() == cur.Envelope)) {
+    // After a nested text the environment it stood in goes on only for a line in the same one.
+    if (open.OpenHere()) {
+      CloseBeforeSwitch(state);
+      EndEnvironment(state);
+    }
+    if (IsEnvironmentEnvelope(cur.Envelope)) drop = BeginEnvironment(state);
+  } else if (EnvironmentStarts(state)) {
+    drop = BeginEnvironment(state);
+  } else if (cur.TabsSet && cur.Envelope == 'T') {
+    WriteTabbingStops(state);
   }
-  return BeginEnvironment(state);
+  // A nested text begins: what it begins is a level of its own.
+  if (cur.Envelope == '!') open.levels.push_back(open.envelopes.size());
+  return drop;
 }
 
 void ResetRecord(PassTwoLine& line) {
@@ -403,7 +433,7 @@ void EndHardReturnLine(SecondPassState& state) {
   if (EnvironmentEnds(state)) {
     // The groups close before the paragraph ends: an italic correction cannot stand in vertical mode.
     CloseNextAttributes(state, false);
-    WriteOutput(state, state.NoEnvOpen ? "\\nwln\n" : "\n");
+    WriteOutput(state, state.environments.OpenHere() ? "\n" : "\\nwln\n");
     EndEnvironment(state);
   } else if (next.Envelope == '^') {
     WriteOutput(state, "\n");
@@ -590,8 +620,12 @@ void ProcessLine(SecondPassState& state) {
 
 void FinishDocument(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
-  if (state.Cur().Envelope != ' ' && prev.Envelope == '^') state.NoEnvOpen = 0;
-  EndEnvironment(state);
+  // Whatever is still open ends with the document, the nested texts' first.
+  OpenEnvironments& open = state.environments;
+  while (!open.envelopes.empty()) {
+    if (!open.OpenHere()) open.levels.pop_back();
+    else EndEnvironment(state);
+  }
   if (ThisRun().ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
   WriteDocumentEnd(state);
   if (Setting().Verbosity > 0) state.progress.ProgressSet(100);
