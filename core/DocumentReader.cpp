@@ -55,6 +55,7 @@ void DocumentReader::ResetReaderState() {
   NestingMode = Nesting::Main;
   NoteAlignment = Envelope::Plain;
   NoteLineStart = NoteBreakAt = -1;
+  FootnotesOpen = EndnotesOpen = 0;
   OpenTable = nullptr;
   OpenList = nullptr;
   ListEnvironments = 0;

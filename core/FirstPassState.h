@@ -105,6 +105,10 @@ struct FirstPassState {
   Envelope NoteAlignment = Envelope::Plain;
   long NoteLineStart = -1;
   long NoteBreakAt = -1;
+  // The notes whose text the current text stands in, by what LaTeX makes of them (Notes.h): a
+  // footnote's text loses a footnote in it, an endnote's text stops LaTeX at one in it.
+  u8 FootnotesOpen = 0;
+  u8 EndnotesOpen = 0;
   i16 TocLevelOffset = 120;
   u8 NestingDepth = 0;
   // The innermost table open in the text (Tables.h), whose rows and cells the table handlers write.

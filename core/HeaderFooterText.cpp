@@ -8,10 +8,14 @@
 
 DocumentReader& HeaderFooterText::EndLineBefore(DocumentReader& reader, const Options& options) {
   const bool ownLines = options.layout == Layout::OwnLines;
+  // Attributes left open hold the header in their group, whatever environment it leaves.
+  const bool leaves = (!ownLines || options.outerAttributes == OuterAttributes::Closed) &&
+                      InBodyEnvironment(reader.LineEnvelope);
   if (ownLines) reader.LineEndCode = 's';
   // In the line, the attributes close in the line that goes on.
   else AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-  if (reader.LineState == LineStatus::AfterCentring) {
+  // The line a centring left open ends as the environment does, when the header leaves it.
+  if (reader.LineState == LineStatus::AfterCentring && !leaves) {
     if (ownLines && options.centredLineEnd == CentredLineEnd::StructuralLine) std::fputc('%', reader.TableStream);
     PutText(reader, "%");
     NewLine(reader);
@@ -20,7 +24,26 @@ DocumentReader& HeaderFooterText::EndLineBefore(DocumentReader& reader, const Op
   }
   if (!ownLines) reader.LineEndCode = 's';
   else if (options.outerAttributes == OuterAttributes::Closed) AttrCloseTo(reader.Attributes, reader.TextStream, 0);
+  if (leaves) LeaveBodyEnvironment(reader);
   return reader;
+}
+
+bool HeaderFooterText::InBodyEnvironment(Envelope envelope) {
+  return envelope != Envelope::Plain && envelope != Envelope::TableRow && envelope != Envelope::NestedLine &&
+         envelope != Envelope::NestedEnd;
+}
+
+// A header stands in no environment of the body: fancyhdr's definitions hold only in the group
+// they are made in, and a group of the body would undo them at its end. A structural line in no
+// envelope comes first, at which the second pass ends the environment; the envelope stays, and the
+// lines after the header begin it again. A table's row cannot end there, and keeps the header.
+void HeaderFooterText::LeaveBodyEnvironment(DocumentReader& reader) {
+  const Envelope envelope = reader.LineEnvelope;
+  reader.LineEnvelope = Envelope::Plain;
+  std::fputc('%', reader.TableStream);
+  PutText(reader, "%");
+  NewLine(reader);
+  reader.LineEnvelope = envelope;
 }
 
 unsigned HeaderFooterText::Keeps(const Options& options) {
@@ -30,9 +53,7 @@ unsigned HeaderFooterText::Keeps(const Options& options) {
   return options.script == ScriptInside::Carried ? keeps : keeps | NestedText::KeepScript;
 }
 
-bool HeaderFooterText::StepsOutOf(Envelope envelope) {
-  return envelope == Envelope::FlushLeft || envelope == Envelope::TableRow;
-}
+bool HeaderFooterText::StepsOutOf(Envelope envelope) { return envelope != Envelope::Plain; }
 
 HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurrence, const Options& options)
     : reader_(reader), options_(options), scope_(EndLineBefore(reader, options), Keeps(options)) {

@@ -1,11 +1,13 @@
 #pragma once
-// The text of a header or footer, written where the reader meets it. On lines of its own (the
+// The text of a header or footer, written where the reader meets it, outside the environment of
+// the body it interrupts. On lines of its own (the
 // default): the line before it ends, the attributes in force close, HeaderFooter opens it on a line
 // of its own, and the text inside starts with no attribute, in the nested-text mode; closing ends its
 // last line and writes the closing brace on the line that ends the nested text. In the line (RTF's
 // headers, which stand in a paragraph's text): the header goes on in the line it interrupts, and
-// steps out of it onto lines of its own only in a flush-left block or a table's row, whose lines
-// hold no header. Either way closing puts back what stood before.
+// steps out of it onto lines of its own in a centred, aligned or indented block or a table's row:
+// the block's environment would end inside the header's argument. Either way closing puts back
+// what stood before.
 #include "core/NestedText.h"
 
 class DocumentReader;
@@ -52,6 +54,9 @@ class HeaderFooterText {
  private:
   // Ends the line before the header; returns the reader for the scope.
   static DocumentReader& EndLineBefore(DocumentReader& reader, const Options& options);
+  // Whether the envelope's lines stand in an environment of the body that the header leaves.
+  static bool InBodyEnvironment(Envelope envelope);
+  static void LeaveBodyEnvironment(DocumentReader& reader);
   static unsigned Keeps(const Options& options);
   // Whether an in-line header stands on lines of its own in the envelope around it.
   static bool StepsOutOf(Envelope envelope);

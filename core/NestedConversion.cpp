@@ -36,6 +36,9 @@ void NestedReader::Bind(MappedInput input, u64 start, FILE* table, FILE* text) {
   // Binding starts a reader at the top level.
   reader_->NestingDepth = static_cast<u8>(outer_.NestingDepth + 1);
   reader_->Embedded = true;
+  // The embedded document's notes stand in the outer one's note, when it is in one.
+  reader_->FootnotesOpen = outer_.FootnotesOpen;
+  reader_->EndnotesOpen = outer_.EndnotesOpen;
   // In a table's row the embedded document's text stays in the cell: a line of its own would end
   // the table, and the rows after it would stand in a table without its columns.
   if (outer_.LineEnvelope == Envelope::TableRow) {

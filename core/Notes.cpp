@@ -35,7 +35,16 @@ const char* NoteOpening(DocumentReader& reader, NoteKind kind) {
 
 Note::Note(DocumentReader& reader, NoteKind kind)
     : reader_(CloseAttributesAround(reader)), text_(reader, NestedText::EmptyAttributes) {
+  if (kind == NoteKind::Endnote && reader.EndnotesOpen > 0) kind = NoteKind::Footnote;
   const char* opening = NoteOpening(reader, kind);
+  // A refused endnote package makes the endnote a footnote.
+  form_ = kind == NoteKind::Endnote && PackageInUse(PackageEndnotes) ? Form::Endnote : Form::Footnote;
+  if (form_ == Form::Footnote && reader.FootnotesOpen > 0) {
+    form_ = Form::InText;
+    opening = " (";
+  }
+  if (form_ == Form::Endnote) ++reader.EndnotesOpen;
+  else if (form_ == Form::Footnote) ++reader.FootnotesOpen;
   reader.NestingMode = Nesting::Text;
   PutText(reader, opening);
   reader.LineState = LineStatus::HasText;
@@ -47,7 +56,9 @@ void Note::End() {
   ended_ = true;
   AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
   CloseNoteAlignment(reader_);
-  PutText(reader_, "}");
+  PutText(reader_, form_ == Form::InText ? ")" : "}");
+  if (form_ == Form::Endnote) --reader_.EndnotesOpen;
+  else if (form_ == Form::Footnote) --reader_.FootnotesOpen;
   text_.Leave();
   reader_.LineState = LineStatus::HasText;
 }

@@ -11,6 +11,11 @@
 //
 // Endnotes need their package. One the user refused still converts: the package's state becomes
 // "refused but needed", and the preamble then makes every \endnote a \footnote.
+//
+// A note's text holds no note that LaTeX would make of the same kind: an endnote's text written to
+// the endnotes' file stops LaTeX at an endnote in it, and a footnote in a footnote's text loses its
+// own. An endnote in an endnote is a footnote of the endnotes' page; a footnote in a footnote (or
+// such an endnote in a footnote's text) is set in the text around it, in parentheses.
 #include "core/DocumentReader.h"
 #include "core/NestedText.h"
 #include "utils/typedfs.h"
@@ -34,8 +39,12 @@ class Note {
   void End();
 
  private:
+  // What the note is set as.
+  enum class Form : u8 { Footnote, Endnote, InText };
+
   DocumentReader& reader_;
   NestedText text_;
+  Form form_ = Form::Footnote;
   bool ended_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/ExitProgram.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Preamble.h"
 #include "core/RunState.h"
@@ -16,7 +17,6 @@
 #include "utils/CharClass.h"
 #include "utils/TextScan.h"
 #include "core/LengthUnits.h"
-#include "core/MessageLimit.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}
@@ -88,44 +88,13 @@ bool EnvironmentEnds(SecondPassState& state) {
   return next != cur && (IsEnvironmentEnvelope(cur) || IsEnvironmentEnvelope(next)) && next != '!' && cur != '^';
 }
 
-// Ends the environment that is open, the one begun last, whatever envelope the line stands in.
+// Ends the innermost environment of the current level, the one begun, whatever envelope the line
+// that ends it has.
 void EndEnvironment(SecondPassState& state) {
-  if (state.NoEnvOpen) return;
-  const char envelope = state.OpenEnvelope != 0 ? state.OpenEnvelope : state.Cur().Envelope;
-  if (const char* name = EnvironmentName(envelope)) WriteFormatted(state, "\\end{%s}\n", name);
-  state.NoEnvOpen = 1;
-  state.OpenEnvelope = 0;
-}
-
-// Nested texts deeper than this keep no record of the environment around them (pass 1 nests them
-// far less deep).
-constexpr std::size_t MaxOuterEnvelopes = 256;
-
-// A nested text begins (its '!' line): the environment open around it stays open while the nested
-// text, which begins in none, begins and ends its own.
-void EnterNested(SecondPassState& state) {
-  if (state.OuterEnvelopes.size() >= MaxOuterEnvelopes) {
-    ++state.NestedBeyond;
-    return;
-  }
-  state.OuterEnvelopes.push_back(state.NoEnvOpen ? 0 : state.OpenEnvelope);
-  state.NoEnvOpen = 1;
-  state.OpenEnvelope = 0;
-}
-
-// A nested text ends (its '^' line): what it left open ends, and the environment around it is the
-// open one again.
-void LeaveNested(SecondPassState& state) {
-  if (state.NestedBeyond > 0) {
-    --state.NestedBeyond;
-    return;
-  }
-  if (state.OuterEnvelopes.empty()) return;
-  EndEnvironment(state);
-  const char outer = state.OuterEnvelopes.back();
-  state.OuterEnvelopes.pop_back();
-  state.OpenEnvelope = outer;
-  state.NoEnvOpen = outer == 0 ? 1 : 0;
+  OpenEnvironments& open = state.environments;
+  if (!open.OpenHere()) return;
+  if (const char* name = EnvironmentName(open.Innermost())) WriteFormatted(state, "\\end{%s}\n", name);
+  open.envelopes.pop_back();
 }
 
 void WriteTabbingStops(SecondPassState& state) {
@@ -190,17 +159,16 @@ bool BeginEnvironment(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& prev = state.Prev();
   CloseBeforeSwitch(state);
-  state.NoEnvOpen = 0;
-  state.OpenEnvelope = cur.Envelope;
+  // Two environments of one level never nest: the one still open ends first.
+  EndEnvironment(state);
+  // An indented block that begins with no text is left out, unless a nested text (a list) begins it
+  // and stands in it.
+  const bool emptyIndent = IsIndentEnvelope(cur.Envelope) && cur.Text.IsEmpty() && state.Next().Envelope != '!';
+  if (IsEnvironmentEnvelope(cur.Envelope) && !emptyIndent) state.environments.envelopes += cur.Envelope;
   switch (cur.Envelope) {
     case 'I':
     case 'i':
-      // A nested text (a list) that begins the block stands in it: the block begins here.
-      if (cur.Text.IsEmpty() && state.Next().Envelope != '!') {
-        state.NoEnvOpen = 1;
-        state.OpenEnvelope = 0;
-        return true;
-      }
+      if (emptyIndent) return true;
       if (cur.IndentNesting < 2 || !IsIndentEnvelope(prev.Envelope))
         WriteOutput(state, prev.Text.IsEmpty() ? "\\zerotestlastline\n" : "\\testlastline\n\n");
       WriteFormatted(state, "\\begin{indenting}{%3.2fcm}\n", WpUnitsToCmByInch(cur.Indent));
@@ -222,27 +190,44 @@ bool BeginEnvironment(SecondPassState& state) {
   return false;
 }
 
+// A '^' line closes a nested text: the environments it began and left open end before the line's
+// text (a header's closing brace), and the level around it is current again.
+void LeaveNestedLevel(SecondPassState& state) {
+  OpenEnvironments& open = state.environments;
+  if (open.levels.empty()) return;
+  if (open.OpenHere()) CloseBeforeSwitch(state);
+  while (open.OpenHere()) EndEnvironment(state);
+  open.levels.pop_back();
+}
+
 // Ends and begins what changes between PREV and CUR; true when CUR is to be dropped.
 bool SwitchEnvironment(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& prev = state.Prev();
+  OpenEnvironments& open = state.environments;
+  if (cur.Envelope == '^') LeaveNestedLevel(state);
+  bool drop = false;
   if (prev.Columns != cur.Columns) {
     CloseBeforeSwitch(state);
     EndEnvironment(state);
     SwitchColumns(state);
-  } else if (prev.Envelope == '^' && (state.NoEnvOpen || state.OpenEnvelope != cur.Envelope)) {
-    // After a nested text the environment around it goes on only where the text stays in its
-    // envelope; otherwise it ends here, and the line's own begins.
-    if (!state.NoEnvOpen) {
+    drop = BeginEnvironment(state);
+  } else if (prev.Envelope == '^' && cur.Envelope != '!' && cur.Envelope != '^' &&
+             !(open.OpenHere() && open.Innermost() == cur.Envelope)) {
+    // After a nested text the environment it stood in goes on only for a line in the same one.
+    if (open.OpenHere()) {
       CloseBeforeSwitch(state);
       EndEnvironment(state);
     }
-    if (!IsEnvironmentEnvelope(cur.Envelope)) return false;
-  } else if (!EnvironmentStarts(state)) {
-    if (cur.TabsSet && cur.Envelope == 'T') WriteTabbingStops(state);
-    return false;
+    if (IsEnvironmentEnvelope(cur.Envelope)) drop = BeginEnvironment(state);
+  } else if (EnvironmentStarts(state)) {
+    drop = BeginEnvironment(state);
+  } else if (cur.TabsSet && cur.Envelope == 'T') {
+    WriteTabbingStops(state);
   }
-  return BeginEnvironment(state);
+  // A nested text begins: what it begins is a level of its own.
+  if (cur.Envelope == '!') open.levels.push_back(open.envelopes.size());
+  return drop;
 }
 
 void ResetRecord(PassTwoLine& line) {
@@ -462,7 +447,7 @@ void EndHardReturnLine(SecondPassState& state) {
   if (EnvironmentEnds(state)) {
     // The groups close before the paragraph ends: an italic correction cannot stand in vertical mode.
     CloseNextAttributes(state, false);
-    WriteOutput(state, state.NoEnvOpen ? "\\nwln\n" : "\n");
+    WriteOutput(state, state.environments.OpenHere() ? "\n" : "\\nwln\n");
     EndEnvironment(state);
   } else if (next.Envelope == '^') {
     WriteOutput(state, "\n");
@@ -624,8 +609,6 @@ void ProcessLine(SecondPassState& state) {
   PassTwoLine& next = state.Next();
   if (cur.TabsSet) CopyTabStops(state);
   state.progress.ProgressUpdate(state.lineCounter);
-  if (cur.Envelope == '!') EnterNested(state);
-  else if (cur.Envelope == '^') LeaveNested(state);
   RewriteLine(state);
   if (SwitchEnvironment(state)) {
     DropCurrentLine(state);
@@ -651,10 +634,12 @@ void ProcessLine(SecondPassState& state) {
 
 void FinishDocument(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
-  // Every environment still open ends, the innermost first.
-  EndEnvironment(state);
-  while (!state.OuterEnvelopes.empty()) LeaveNested(state);
-  EndEnvironment(state);
+  // Whatever is still open ends with the document, the nested texts' first.
+  OpenEnvironments& open = state.environments;
+  while (!open.envelopes.empty()) {
+    if (!open.OpenHere()) open.levels.pop_back();
+    else EndEnvironment(state);
+  }
   if (ThisRun().ColumnsFlag > 2 && prev.Columns > 1) WriteOutput(state, "\\end{multicols}\n");
   WriteDocumentEnd(state);
   if (Setting().Verbosity > 0) state.progress.ProgressSet(100);

@@ -15,6 +15,20 @@
 #include "utils/MappedInput.h"
 #include "utils/typedfs.h"
 
+// The environments pass 2 has begun and not yet ended, innermost last. A nested text on lines of
+// its own (a header, a note, a table: the lines from a '!' line to its '^' line) is a level of its
+// own: what it begins ends with it, and the environment it stands in goes on after it, or ends
+// there when the line after it stands in no or another environment.
+struct OpenEnvironments {
+  std::string envelopes;            // the envelope of each environment begun, innermost last
+  std::vector<std::size_t> levels;  // where each nested text's environments begin in it
+
+  std::size_t LevelStart() const { return levels.empty() ? 0 : levels.back(); }
+  // Whether an environment of the current level is open, and the innermost one.
+  bool OpenHere() const { return envelopes.size() > LevelStart(); }
+  char Innermost() const { return envelopes.empty() ? ' ' : envelopes.back(); }
+};
+
 struct SecondPassState {
   SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages);
 
@@ -30,12 +44,7 @@ struct SecondPassState {
   u8 LanguageCount = 0;  // babel languages that the preamble declared
   std::array<PassTwoLine, 4> lines;
   u16 TabStops[TabStopCapacity] = {};  // the tab stops in force
-  u8 NoEnvOpen = 1;                    // 1: no environment of the envelope kinds is open
-  char OpenEnvelope = 0;               // the envelope whose environment is open (0: none begun)
-  // For each nested text being written (from its '!' line to its '^' line), the envelope whose
-  // environment stood open around it (0: none): after the nested text it goes on, or ends there.
-  std::vector<char> OuterEnvelopes;
-  u32 NestedBeyond = 0;                // nested texts deeper than OuterEnvelopes keeps
+  OpenEnvironments environments;
   i32 TabCount = 0;                    // valid entries of TabStops
   u8 ColumnBreaks = 1;                 // columns begun on the current page of multi-column text
   bool TextWritten = false;            // a line of the body has been written

@@ -260,6 +260,12 @@ void Table::Close() {
   if (closed_) return;
   closed_ = true;
   DocumentReader& r = reader_;
+  // A table whose text ended before the table did ends its last row in the table's envelope,
+  // whatever a code of the row left it in: otherwise its environment would stay open.
+  if (!rowsEnded_) {
+    r.LineEnvelope = Envelope::TableRow;
+    EndTable(r);
+  }
   if (Holding()) Release();
   AttrCloseTo(r.Attributes, r.TextStream, 0);
   EndCell();
@@ -365,7 +371,10 @@ void EndTable(DocumentReader& reader) {
   bool inTable = reader.LineEnvelope == Envelope::TableRow;
   if (inTable) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    if (reader.OpenTable != nullptr) reader.OpenTable->EndCell();
+    if (reader.OpenTable != nullptr) {
+      reader.OpenTable->EndCell();
+      reader.OpenTable->rowsEnded_ = true;
+    }
     PutText(reader, " \\\\ \\hline\n");
   } else {
     PutText(reader, " \n");

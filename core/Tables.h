@@ -65,7 +65,8 @@ struct CellSpan {
 // placement's environment (a longtable places itself) and writes the column format; the groups of
 // the attributes open in the text close before the table and open again at each cell's text. Closing ends the last line, closes the environment and puts back
 // the attributes and the envelope that stood before the table. The table is one nested text
-// deeper: callers check NestingAllowed first. The format, the columns' widths with it, stays with
+// deeper: callers check NestingAllowed first. A table closed before its end (its text ran to the
+// end of the file) ends its last row first, as its end would. The format, the columns' widths with it, stays with
 // the table until it closes; while it is open it is the reader's OpenTable, which the row and cell
 // actions below write through. A table of paragraph columns holds its text until it closes (see
 // above); a table inside it reports what it measured, so that the cell holding it makes room.
@@ -93,6 +94,8 @@ class Table {
   bool NextColumn();
 
  private:
+  friend void EndTable(DocumentReader& reader);
+
   void WriteColumn(std::size_t first, std::size_t count, bool withRuleBefore);
   void WriteColumnFormat();
   bool Holding() const { return held_ != nullptr && held_->Capturing(); }
@@ -130,6 +133,7 @@ class Table {
   std::size_t column_ = 0;  // the first column of the cell in work
   std::size_t span_ = 1;    // the columns it covers
   bool cellBraceOpen_ = false;
+  bool rowsEnded_ = false;  // EndTable ended the last row
   bool closed_ = false;
   std::unique_ptr<CapturedText> held_;
   std::vector<CellMark> marks_;

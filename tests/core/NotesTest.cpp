@@ -116,6 +116,40 @@ TEST_F(NotesTest, StaysOnItsLineInEveryEnvelope) {
   }
 }
 
+// A note's text holds no note that LaTeX makes of its kind: LaTeX stops at an endnote in an
+// endnote's text and loses a footnote's in a footnote's.
+TEST_F(NotesTest, ANoteInANoteOfItsKindIsAFootnoteOrItsText) {
+  struct Case {
+    NoteKind outer;
+    NoteKind inner;
+    PackageState endnotes;
+    const char* written;
+  } cases[] = {
+      {NoteKind::Endnote, NoteKind::Endnote, WhenNeeded, "\\endnote{o\\footnote{i}t}"},
+      {NoteKind::Footnote, NoteKind::Footnote, WhenNeeded, "\\footnote{o (i)t}"},
+      {NoteKind::Endnote, NoteKind::Endnote, Refused, "\\endnote{o (i)t}"},
+      {NoteKind::Footnote, NoteKind::Endnote, WhenNeeded, "\\footnote{o\\endnote{i}t}"},
+      {NoteKind::Endnote, NoteKind::Footnote, WhenNeeded, "\\endnote{o\\footnote{i}t}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ThisRun().PackageFlags[PackageEndnotes] = c.endnotes;
+    BoundReader bound;
+    DocumentReader& r = bound.reader;
+    {
+      Note outer(r, c.outer);
+      CharacterStr(r, "o");
+      {
+        Note inner(r, c.inner);
+        CharacterStr(r, "i");
+      }
+      CharacterStr(r, "t");
+    }
+    EXPECT_EQ(bound.Text(), c.written);
+    EXPECT_EQ(r.FootnotesOpen + r.EndnotesOpen, 0);
+  }
+}
+
 // A reader whose note closes when a group of its input ends keeps the note with the group.
 TEST_F(NotesTest, OpensInOneCallAndClosesInALaterOne) {
   BoundReader bound;

@@ -155,6 +155,53 @@ note
 B
 \end{center}
 )"},
+      // A nested text's lines lie between a '!' and a '^' line: the environment around it goes on
+      // after it only for a line of the same environment, and what it begins ends with it.
+      {"a line in another environment after a nested text ends the one around it",
+       {{"A", "C"}, {"\\footnote{%", "!"}, {"note"}, {"}", "^"}, {"B", "L"}},
+       R"(\begin{center}
+A
+\footnote{%
+note
+}
+\end{center}
+\begin{flushleft}
+B
+\end{flushleft}
+)"},
+      {"a plain line after a nested text ends the block around it",
+       {{"A", "L"}, {"", "!"}, {"\\headtext{\\allpages}{H}"}, {"", "^"}, {"B"}},
+       R"(\begin{flushleft}
+A
+
+\headtext{\allpages}{H}
+
+\end{flushleft}
+B
+)"},
+      {"a table ending a centred block ends both", {{"A", "C"}, {"%", "%!"}, {"a & b", "B"}, {"%", "%^"}},
+       R"(\begin{center}
+A
+
+\noindent\begin{tabular}
+a & b
+\end{tabular}
+\end{center}
+)"},
+      {"a nested text's environment ends before the line that closes it",
+       {{"A"}, {"\\headtext{\\allpages}{%", "!"}, {"H", "C"}, {"%", "%!"}, {"a & b", "B"}, {"%", "%^"}, {"}", "^"}, {"B"}},
+       R"(A
+\headtext{\allpages}{%
+\begin{center}
+H
+
+\noindent\begin{tabular}
+a & b
+\end{tabular}
+\end{center}
+}
+B
+)"},
       {"an empty centred line after plain text opens nothing", {{"A"}, {"", "C"}, {"B"}}, "A\n\nB\n"},
       {"a flush-left line holding only a title stays plain", {{"A"}, {"\\section{Title}", "L"}, {"B", "L"}}, R"(A
 \section{Title}

@@ -126,7 +126,9 @@ TEST_F(TableTest, ClosingPutsBackTheSurroundings) {
        "%" + Line("^s")},
       {"centred", TablePlacement::Centred, true, " \\hline\n{\\bfseries a} & {\\bfseries b} \\\\ \\hline\n", "\\end{center}\n\n",
        Line("s") + "%" + Line("^s")},
-      {"cut short in a cell", TablePlacement::Left, false, " \\hline\n{\\bfseries a} & {\\bfseries b", "}\n", "%" + Line("^s")},
+      // Its last row ends as the table's end would end it.
+      {"cut short in a cell", TablePlacement::Left, false, " \\hline\n{\\bfseries a} & {\\bfseries b", "} \\\\ \\hline\n\n",
+       Line("Bh") + "%" + Line("^s")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +328,7 @@ TEST_F(TableRowsAndCellsTest, CellsSpanTheirColumns) {
       {"a span beyond the row is cut to it", {1, 5}, true, "a & \\multicolumn{2}{c|}{b} \\\\ \\hline\n"},
       {"a span of none is one column", {0, 1, 1}, true, "a & b & c \\\\ \\hline\n"},
       {"a fourth cell joins the third", {1, 1, 1, 1}, true, "a & b & c d \\\\ \\hline\n"},
-      {"cut short in a joined cell", {3}, false, "\\multicolumn{3}{|l|}{a}\n"},
+      {"cut short in a joined cell", {3}, false, "\\multicolumn{3}{|l|}{a} \\\\ \\hline\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -308,6 +308,62 @@ std::vector<PageCase> Cases() {
                    {},
                    {"paragraph39", "Error(MATDEP)"},
                    {}});
+  // A header in a centred or flush-left paragraph is set outside the paragraph's environment, which
+  // ends where the text after the header stands in no or another one; a paragraph that holds only a
+  // table ends its environment as any other.
+  const std::string centredHeader =
+      "{\\rtf1\\ansi\\pard\\qc{\\header\\pard\\qc Centred head\\par}Body centred.\\par\\pard\\ql Left text.\\par}";
+  cases.push_back({"RTF: a header in a centred paragraph", centredHeader, {}, {"Centred head", "Body centred.", "Left text."},
+                   {}});
+  cases.push_back({"... with fancyhdr", centredHeader, {"-fancyhdr"}, {"Centred head", "Body centred.", "Left text."}, {}});
+  cases.push_back({"RTF: a header in each section's flush-left paragraph",
+                   "{\\rtf1\\ansi\\sectd\\pard\\ql{\\header First head\\par}\\pard\\ql Body one.\\par\\sect"
+                   "\\sectd\\pard\\ql{\\header Second head\\par}\\pard\\ql Body two.\\par\\pard\\qc Centred tail.\\par}",
+                   {},
+                   {"Second head", "Body one.", "Body two.", "Centred tail."},
+                   {}});
+  cases.push_back({"RTF: flush-left paragraphs holding only tables",
+                   "{\\rtf1\\ansi\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ql Ann\\cell Bob\\cell\\row"
+                   "\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\qc Cid\\cell Dan\\cell\\row}",
+                   {},
+                   {"Ann", "Bob", "Cid", "Dan"},
+                   {}});
+  // A note's text holds no note that LaTeX makes of its kind: an endnote in an endnote is a footnote
+  // of the endnotes' page, a footnote in a footnote stands in its text.
+  for (const auto& [name, outerKind] : {std::pair{"6.x: an endnote in an endnote", 2}, {"6.x: a footnote in a footnote", 0}}) {
+    Wp6Fixture notes;
+    const int inner = notes.TextResource(Wp6Fixture().Words("inner words").Body());
+    const std::string end(4, '\0');
+    const int outer = notes.TextResource(Wp6Fixture()
+                                             .Words("outer words ")
+                                             .Group(0xD7, outerKind, Wp6Fixture::NoteData(inner))
+                                             .Group(0xD7, outerKind + 1, end)
+                                             .Words(" tail words")
+                                             .Body());
+    notes.Words("Body").Group(0xD7, outerKind, Wp6Fixture::NoteData(outer)).Group(0xD7, outerKind + 1, end).Words(" after");
+    cases.push_back({name, notes.Bytes(), {}, {"Body", "after", "outer words", "inner words", "tail words"}, {}});
+  }
+  for (const auto& [name, note] : {std::pair{"AbiWord: an endnote in an endnote", "endnote"}, {"AbiWord: a footnote in a footnote", "foot"}}) {
+    const std::string open = std::string("<") + note + "><p>", close = std::string("</p></") + note + ">";
+    cases.push_back({name,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE abiword>\n<abiword>\n<section><p>Body" + open +
+                         "outer words" + open + "inner words" + close + " tail words" + close + " after</p></section></abiword>",
+                     {},
+                     {"Body", "after", "outer words", "inner words", "tail words"},
+                     {}});
+  }
+  // A Macintosh table the file ends in, a header (of every page) and text in its row: the table ends
+  // with its last row, before the endnotes are set and the document ends.
+  for (const auto& [name, endnote] : {std::pair{"Mac 3.x: a table open at the end, with an endnote", true},
+                                      {"Mac 3.x: a table open at the end", false}}) {
+    WpMac3Fixture open;
+    open.Group(0xE2, 1, WpMac3Fixture::TableData(0, 1, 1, 1, 0, 1)).Text("cell");
+    if (endnote) open.Group(0xD6, 1, std::string(27, '\0') + WpMac3Fixture::Be16(0) + "note");
+    open.Group(0xD5, 0, std::string(14, '\0') + WpMac3Fixture::Be16(0) + '\3' + std::string(6, '\0') + "Head").Text("text");
+    std::vector<std::string> texts = {"cell", "Head", "text"};
+    if (endnote) texts.push_back("note");
+    cases.push_back({name, open.Bytes(), {}, texts, {}});
+  }
   cases.push_back({"HTML: a layout table of one cell",
                    "<html><body><table><tr><td>" + words + "</td></tr></table></body></html>",
                    {},

@@ -70,6 +70,17 @@ std::string RunDvips(const std::string& dir, const std::string& base, const std:
   return "";
 }
 
+// LaTeX on a document, halting at its first error. A run that does not end (a document that sends
+// LaTeX round in a loop) is killed at a time limit no document of the tests comes near, and reported.
+ProgramResult RunLatexOnce(const std::string& dir, const std::string& texName, const std::vector<std::string>& env) {
+  constexpr unsigned limit = ScaledSeconds(60);
+  RunningProgram latex("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir,
+                       {.env = env, .limitSeconds = limit});
+  ProgramResult run = latex.Wait();
+  if (latex.TimedOut()) run.out = "latex did not end within " + std::to_string(limit) + " seconds\n" + run.out;
+  return run;
+}
+
 }  // namespace
 
 ProgramResult RunLatex(const std::string& dir, const std::vector<std::string>& switches) {
@@ -78,7 +89,7 @@ ProgramResult RunLatex(const std::string& dir, const std::vector<std::string>& s
 
 std::string CompileLatexIn(const std::string& dir, const std::string& texName) {
   const std::vector<std::string> env = TexEnvironment();
-  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir, env);
+  ProgramResult run = RunLatexOnce(dir, texName, env);
   const std::string base = texName.substr(0, texName.rfind('.'));
   if (run.status != 0) return run.out + ReadWholeFile(dir + "/" + base + ".log");
   return RunDvips(dir, base, env);
@@ -262,7 +273,7 @@ TypesetPage Typeset(const std::string& dir, const std::string& texName, bool wit
   TypesetPage page;
   const std::vector<std::string> env = TexEnvironment();
   const std::string base = texName.substr(0, texName.rfind('.'));
-  ProgramResult run = RunProgram("latex", {"-interaction=nonstopmode", "-halt-on-error", texName}, dir, env);
+  ProgramResult run = RunLatexOnce(dir, texName, env);
   const std::string log = ReadWholeFile(dir + "/" + base + ".log");
   if (run.status != 0) {
     page.error = run.out + log;

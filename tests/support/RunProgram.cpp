@@ -50,7 +50,8 @@ std::vector<std::string> ScratchDir::Names() const {
 }
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
-                               const std::string& dir, const ProgramOptions& options) {
+                               const std::string& dir, const ProgramOptions& options)
+    : limitSeconds_(options.limitSeconds) {
   io_.Write("stdin", options.input);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -132,8 +133,18 @@ ProgramResult RunningProgram::Wait() {
   if (pid_ > 0) {
     int wstatus = 0;
     struct rusage usage = {};
+    const bool polled = terminal_ >= 0 || limitSeconds_ > 0;
+    const auto deadline = started_ + std::chrono::seconds(limitSeconds_);
     // A terminal echoes what was typed; reading it back keeps the echo from filling up.
-    while (wait4(pid_, &wstatus, terminal_ >= 0 ? WNOHANG : 0, &usage) == 0) {
+    while (wait4(pid_, &wstatus, polled ? WNOHANG : 0, &usage) == 0) {
+      if (limitSeconds_ > 0 && !timedOut_ && std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        timedOut_ = true;
+      }
+      if (terminal_ < 0) {
+        usleep(2000);
+        continue;
+      }
       char echo[256];
       struct pollfd ready = {terminal_, POLLIN, 0};
       if (poll(&ready, 1, 10) > 0 && read(terminal_, echo, sizeof echo) <= 0) usleep(1000);

@@ -3,6 +3,7 @@
 // files it left.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct ProgramOptions {
   std::string input = {};             // fed to standard input
   bool terminal = false;              // standard input is a terminal on which input is typed
   StandardOutput output = StandardOutput::File;
+  // Wait kills the program when it has not ended after this long (0: it waits as long as it runs).
+  unsigned limitSeconds = 0;
 };
 
 // A program started in the background, waited for when asked or when the object goes.
@@ -69,10 +72,15 @@ class RunningProgram {
   // Waits up to timeoutSeconds for text to appear on standard output; false when it did not.
   bool WaitForOutput(const std::string& text, double timeoutSeconds) const;
   ProgramResult Wait();
+  // Whether Wait had to kill it at its time limit.
+  bool TimedOut() const { return timedOut_; }
 
  private:
   ScratchDir io_;
   pid_t pid_ = -1;
+  unsigned limitSeconds_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  bool timedOut_ = false;
   int terminal_ = -1;  // the controlling side of the terminal, while it is open
   bool waited_ = false;
   ProgramResult result_;

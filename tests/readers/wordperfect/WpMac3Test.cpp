@@ -51,21 +51,6 @@ std::string BoxData(int placement, int resource, const std::string& caption, con
   return data + Be16(static_cast<int>(equation.size())) + equation;
 }
 
-// A table definition: row rule and borders (B1), inner lines (B2), the alignment byte and the columns.
-// A table definition: 96 bytes, the column count the last of them, then 10 a column (two bytes, the
-// width in points as big-endian 16.16 fixed point, a u32), as an independent reader (wpd2raw) reads
-// them back from fixtures of 1, 2 and 5 columns. Widths of 0 unless given.
-std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns,
-                      const std::vector<int>& points = {}) {
-  std::string data = Zeros(8) + Byte(rowRule) + Byte(left) + Byte(0) + Byte(right) + Zeros(24) + Zeros(3) +
-                     Byte(inner) + Zeros(31) + Byte(alignment) + Zeros(23) + Byte(columns);
-  for (int i = 0; i < columns; ++i) {
-    const int width = static_cast<std::size_t>(i) < points.size() ? points[static_cast<std::size_t>(i)] : 0;
-    data += Zeros(2) + Be16(width) + Zeros(6);
-  }
-  return data;
-}
-
 WpMac3Fixture Table(WpMac3Fixture doc, const std::string& definition) {
   return doc.Group(0xE2, 1, definition)
       .Text("a")
@@ -185,10 +170,10 @@ std::vector<Case> Cases() {
        {"[Corrupted!!]"},
        true},
       {"table with single and double borders",
-       Table(Doc().Text("x").Group(0xDC, 2, ""), TableData(0, 1, 7, 1, 0, 2)).Text("after").Bytes(),
+       Table(Doc().Text("x").Group(0xDC, 2, ""), WpMac3Fixture::TableData(0, 1, 7, 1, 0, 2)).Text("after").Bytes(),
        {"\\begin{longtable}", "[l]{|l|l||}", "a & b", "c & d", "\\end{longtable}", "after"}},
       {"bold around a table",
-       Table(Doc().Fixed(0xC3, {0, 1}).Text("x").Group(0xDC, 2, ""), TableData(0, 1, 1, 1, 0, 2))
+       Table(Doc().Fixed(0xC3, {0, 1}).Text("x").Group(0xDC, 2, ""), WpMac3Fixture::TableData(0, 1, 1, 1, 0, 2))
            .Text("y")
            .Fixed(0xC3, {0, 0x80})
            .Group(0xDC, 2, "")
@@ -196,22 +181,22 @@ std::vector<Case> Cases() {
        // No group spans the table: bold closes before it, holds each cell's text and opens again after it.
        {"{\\bfseries x}", "{\\bfseries a} & {\\bfseries b}", "\\end{longtable}", "{\\bfseries y}"}},
       {"columns of their widths",
-       Table(Doc(), TableData(0, 1, 1, 1, 0, 2, {144, 72})).Text("after").Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 1, 1, 1, 0, 2, {144, 72})).Text("after").Bytes(),
        {"[l]{|p{\\TableColumn{0.6667}{7.62cm}{4\\tabcolsep+3\\arrayrulewidth}}|p{\\TableColumn{0.3333}{7.62cm}", "a & b",
         "c & d", "\\end{longtable}", "after"}},
       {"five columns",
-       Table(Doc(), TableData(0, 0, 0, 0, 0, 5, {72, 72, 72, 72, 72})).Text("after").Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 0, 0, 0, 0, 5, {72, 72, 72, 72, 72})).Text("after").Bytes(),
        {"[l]{p{\\TableColumn{0.2000}{12.70cm}{10\\tabcolsep+0\\arrayrulewidth}}p{", "a & b", "c & d"}},
       {"table centred",
-       Table(Doc(), TableData(0, 0, 0, 0, 1, 2)).Text("after").Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 0, 0, 0, 1, 2)).Text("after").Bytes(),
        {"\\begin{longtable}", "[c]{cc}", "\\end{longtable}", "after"}},
       {"table of 0 columns is not converted",
-       Table(Doc(), TableData(0, 0, 0, 0, 0, 0)).Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 0, 0, 0, 0, 0)).Bytes(),
        {"a"},
        {"longtable"},
        {"[!Table Start]"}},
       {"table of 101 columns is not converted",
-       Table(Doc(), TableData(0, 0, 0, 0, 0, 101)).Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 0, 0, 0, 0, 101)).Bytes(),
        {"a"},
        {"longtable"},
        {"[!Table Start]"},
@@ -220,7 +205,7 @@ std::vector<Case> Cases() {
        {},
        false},
       {"table whose columns run past its end is corrupted",
-       Table(Doc(), TableData(0, 0, 0, 0, 0, 3).substr(0, 100)).Bytes(),
+       Table(Doc(), WpMac3Fixture::TableData(0, 0, 0, 0, 0, 3).substr(0, 100)).Bytes(),
        {"a"},
        {"longtable"},
        {"[Corrupted!!]"},
@@ -331,7 +316,7 @@ TEST(WpMac3EquationTest, EmptyEquationIsCounted) {
 TEST(WpMac3PageTest, AWideTableFitsTheLine) {
   SKIP_WITHOUT_LATEX();
   const std::string document =
-      Table(Doc(), TableData(0, 1, 1, 1, 0, 5, {150, 150, 150, 150, 150})).Text("after").Bytes();
+      Table(Doc(), WpMac3Fixture::TableData(0, 1, 1, 1, 0, 5, {150, 150, 150, 150, 150})).Text("after").Bytes();
   const ReaderConverted out = Convert(document, nullptr);
   TypesetPage page = TypesetConverted(out.latex);
   ASSERT_EQ(page.error, "");

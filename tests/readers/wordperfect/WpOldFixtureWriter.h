@@ -106,6 +106,21 @@ class WpMac3Fixture {
     return header + fork + body_;
   }
 
+  // A table definition's data: 96 bytes, the row rule and borders (B1), the inner lines (B2), the
+  // alignment byte and the column count the last of them, then 10 a column (two bytes, the width in
+  // points as big-endian 16.16 fixed point, a u32), as an independent reader (wpd2raw) reads them
+  // back from fixtures of 1, 2 and 5 columns. Widths of 0 unless given.
+  static std::string TableData(int rowRule, int left, int right, int inner, int alignment, int columns,
+                               const std::vector<int>& points = {}) {
+    std::string data = Zeros(8) + Byte(rowRule) + Byte(left) + Byte(0) + Byte(right) + Zeros(27) + Byte(inner) +
+                       Zeros(31) + Byte(alignment) + Zeros(23) + Byte(columns);
+    for (int i = 0; i < columns; ++i) {
+      const int width = static_cast<std::size_t>(i) < points.size() ? points[static_cast<std::size_t>(i)] : 0;
+      data += Zeros(2) + Be16(width) + Zeros(6);
+    }
+    return data;
+  }
+
   static std::string Be16(int v) { return Wp4Fixture::Be16(v); }
   static std::string Be32(unsigned v) { return Wp4Fixture::Be32(v); }
   static std::string Le32(unsigned v) {
@@ -114,6 +129,9 @@ class WpMac3Fixture {
   }
 
  private:
+  static std::string Zeros(int n) { return std::string(static_cast<std::size_t>(n), '\0'); }
+  static std::string Byte(int v) { return std::string(1, static_cast<char>(v)); }
+
   struct ResourceEntry {
     int id;
     std::string data;
