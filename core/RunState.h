@@ -23,6 +23,7 @@
 
 struct AttributeEntry;
 class MappedInput;
+class NestedText;
 
 // The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
 // document set in such a font holds one for nearly every character: the first symbol is warned
@@ -76,6 +77,14 @@ struct RunState {
     u64 bytesLeft = 0;
     bool limitWarned = false;
   } NestedConversions;
+  // The text that nested texts may still write (set by the first nested text the run meets), the
+  // innermost nested text open now, and whether the user has heard that the budget is spent.
+  struct NestedTextTally {
+    bool budgetSet = false;
+    u64 bytesLeft = 0;
+    NestedText* innermost = nullptr;
+    bool limitWarned = false;
+  } NestedTexts;
   // The packages as the options left them, raised as the document needs them.
   PackageStates PackageFlags = StartPackageStates;
   // The output code page of the options; labels are written with none, in plain ASCII.
