@@ -778,7 +778,8 @@ void EmfReader::ExtTextOutW(VectorList& objects, ByteView& record) {
     } else {
       code = UnicodeTable->ConvertCode(c);
     }
-    CharToPsText(*text, code, PsCodeTable, SymbolCodeTable, *this, State.Ps);
+    if (code == 0 && c != 0) UnconvertedPsChar(*text, State.Ps);
+    else CharToPsText(*text, code, PsCodeTable, SymbolCodeTable, *this, State.Ps);
     longest = std::max(longest, ++line);
   }
   if (text != nullptr) finish();
