@@ -88,7 +88,7 @@ bool WithinLimits(DocumentReader& outer, u64 size) {
     tally.budgetSet = true;
     tally.bytesLeft = outer.Input.Size() * MaxNestedConversions;
   }
-  if (tally.depth < MaxNestedConversions && NestingAllowed(outer) && size <= tally.bytesLeft) {
+  if (tally.depth < MaxNestedConversions && WithinNestedDepth(outer) && size <= tally.bytesLeft) {
     tally.bytesLeft -= size;
     return true;
   }

@@ -3,7 +3,8 @@
 // entry, a label - is converted in the middle of the text around it, in a mode of its own and one
 // nesting level deeper. The scope saves what the nested text changes and puts it back when the text
 // ends (at Leave, or whatever way the scope is left), and it is the one place that enforces the
-// depth limit: a crafted file nests groups inside groups as deep as their lengths allow. A colour or
+// depth limit (a crafted file nests groups inside groups as deep as their lengths allow) and the
+// run's budget of nested text (a crafted file names one text from many places). A colour or
 // language that ApplyCharFormat writes inside ends with the nested text, a TeX group: the scope puts
 // back the ones written before it. A nested text aligns none of its own lines unless it is a note's
 // (Notes.h): one inside a note's text leaves the note's alignment to the note.
@@ -14,8 +15,21 @@
 // Nested texts inside nested texts are converted up to this depth; deeper ones are left out.
 constexpr int MaxNestedDepth = 24;
 
-// Whether a nested text may begin here.
-inline bool NestingAllowed(const DocumentReader& reader) { return reader.NestingDepth < MaxNestedDepth; }
+// What the nested texts of a run may write together, against the size of the document that began
+// them: many times what a document's notes, comments and headers give, as no nested text is
+// converted twice unless the document names one text from many places. A note holding two notes
+// that name the next text, level after level, would otherwise double the output at each level (2 KB
+// writing hundreds of megabytes). A small document has the floor's room.
+constexpr u64 NestedTextOutputRatio = 64;
+constexpr u64 MinNestedTextBudget = 64u << 10;
+
+// Whether the reader is within MaxNestedDepth.
+inline bool WithinNestedDepth(const DocumentReader& reader) { return reader.NestingDepth < MaxNestedDepth; }
+// Whether what the run's nested texts wrote has spent their budget: further nested texts are then
+// left out, and the user hears of it once.
+bool NestedTextBudgetSpent(DocumentReader& reader);
+// Whether a nested text may begin here: within the depth and the run's budget.
+inline bool NestingAllowed(DocumentReader& reader) { return WithinNestedDepth(reader) && !NestedTextBudgetSpent(reader); }
 
 class NestedText {
  public:
@@ -52,8 +66,16 @@ class NestedText {
   Envelope OuterEnvelope() const { return envelope_; }
   Nesting OuterMode() const { return mode_; }
 
+  // The bytes written to the text stream since the scope began, when it counts them: the outermost
+  // nested text open on its stream does (one inside counts as part of it).
+  u64 WrittenSoFar() const;
+  const NestedText* Outer() const { return outer_; }
+
  private:
   DocumentReader& reader_;
+  NestedText* outer_;
+  FILE* stream_;
+  long start_ = -1;
   unsigned keeps_;
   bool left_ = false;
   Nesting mode_;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@
 
 struct AttributeEntry;
 class MappedInput;
+class NestedText;
+struct PictureFilesRead;
 
 // The user-defined symbols met while no font set (-CurrentFontSet) gives their characters. A
 // document set in such a font holds one for nearly every character: the first symbol is warned
@@ -76,6 +79,14 @@ struct RunState {
     u64 bytesLeft = 0;
     bool limitWarned = false;
   } NestedConversions;
+  // The text that nested texts may still write (set by the first nested text the run meets), the
+  // innermost nested text open now, and whether the user has heard that the budget is spent.
+  struct NestedTextTally {
+    bool budgetSet = false;
+    u64 bytesLeft = 0;
+    NestedText* innermost = nullptr;
+    bool limitWarned = false;
+  } NestedTexts;
   // The packages as the options left them, raised as the document needs them.
   PackageStates PackageFlags = StartPackageStates;
   // The output code page of the options; labels are written with none, in plain ASCII.
@@ -123,6 +134,9 @@ struct RunState {
   // The picture files being read, each inside the one before (a drawing that shows a picture by its
   // file): none is read again inside itself.
   std::vector<PictureIdentity> PicturesBeingRead;
+  // The pictures of files read inside the outermost picture being read, by file identity: a drawing
+  // that shows another many times reads it once. Kept by the pictures while the chain is not empty.
+  std::shared_ptr<PictureFilesRead> PicturesRead;
   // The user's umask, read for the first file the run gives a mode.
   std::optional<mode_t> CreationMask;
   // The number of the equation being converted, counted over the whole document; formula warnings

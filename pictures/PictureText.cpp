@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/SingleByteLetters.h"
@@ -43,8 +44,20 @@ constexpr const char* LatexToPostScript[][2] = {
     {"\\textyen{}", "\\245"},
     {"\\degrees ", "\\312"},
     {"\\textdegree{}", "\\312"},
-    {"$\\tt\\backslash$", "\\"},
+    {"$\\tt\\backslash$", "\\\\"},
 };
+
+// Whether a text is one that the picture's PostScript shows as meant: its backslashes begin only
+// octal escapes, an escaped backslash or an accent that the text export composes, not the other
+// LaTeX commands, which PostScript would print as letters.
+bool PostScriptShows(std::string_view text) {
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 2)) {
+    const std::string_view rest = text.substr(at + 1);
+    const char next = rest.empty() ? '\0' : rest.front();
+    if (next != '\\' && (next < '0' || next > '7') && !ComposedAccentAt(rest)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -61,6 +74,7 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
     text.AddText(shown, "Symbol", state);
     return;
   }
+  const i32 unconvertedBefore = ThisRun().UnconvertedCharCount;
   DynString latex(CharToLatex(code, &reader, nullptr).Text());
   if (latex.IsEmpty()) {
     text.AddTimesText("_", state);
@@ -71,7 +85,18 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
     return;
   }
   for (const auto& [from, to] : LatexToPostScript) latex = ReplaceAll(latex, from, to);
+  if (!PostScriptShows(latex.Text())) {
+    // CharToLatex counted the character when it had no form; one whose form is LaTeX counts here.
+    if (ThisRun().UnconvertedCharCount != unconvertedBefore) --ThisRun().UnconvertedCharCount;
+    UnconvertedPsChar(text, state);
+    return;
+  }
   text.AddTimesText(latex.Text(), state);
+}
+
+void UnconvertedPsChar(TextContainer& text, const PsState& state) {
+  ++ThisRun().UnconvertedCharCount;
+  text.AddTimesText("-?-", state);
 }
 
 namespace {

@@ -11,9 +11,13 @@ class TextContainer;
 
 // Appends one internal character to the text in the fonts of the state. textCodes maps internal
 // codes to the Times fonts' encoding and symbolCodes to the Symbol font; either may be null.
-// Code 0 adds nothing.
+// Code 0 adds nothing. A character whose LaTeX form PostScript cannot show gets the placeholder.
 void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCodes, const CharsetConverter* symbolCodes,
                   DocumentReader& reader, const PsState& state);
+// Appends the placeholder of a character without a form ("-?-", as the LaTeX text has it) and counts
+// the character as unconverted: one of no internal code, or whose form is LaTeX that PostScript
+// would print as its letters.
+void UnconvertedPsChar(TextContainer& text, const PsState& state);
 
 struct FloatBBox;
 struct FloatPoint;

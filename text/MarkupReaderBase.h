@@ -58,6 +58,9 @@ constexpr std::size_t MaxEntityName = 32;
 // first bytes of its text: a declaration cannot make the reader's memory grow without end.
 constexpr std::size_t MaxDeclaredEntities = 1024;
 constexpr std::size_t MaxDeclaredEntityText = 16u << 10;
+// The output that the declared entities of one document may make: a few references to a long text
+// cannot make a document of gigabytes.
+constexpr std::size_t MaxDeclaredEntityOutput = 16u << 20;
 
 class MarkupReaderBase {
  public:

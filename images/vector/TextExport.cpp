@@ -99,6 +99,12 @@ DynString ConvertAccents(const DynString& source) {
   return ComposeAccents(text, "\\accent39", "( \\47)", false);
 }
 
+bool ComposedAccentAt(std::string_view text) {
+  for (const AccentCommand& a : kAccents)
+    if (text.starts_with(a.command + 1)) return true;
+  return text.starts_with("accent39");
+}
+
 DynString StripShowSeparators(const DynString& text) {
   static const char* const kSeparators[] = {") show (", ") accentshow (", ") ACCENTSHOW (", "\\302)(", "\\317)(",
                                             "\\312)(",  "\\301)(",        "\\310)(",        "\\47)("};

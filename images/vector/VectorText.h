@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 // Text in drawings: raw PostScript blocks, and positioned, optionally turned runs of text in their
 // fonts, sizes and colours.
 #include "images/vector/VectorObject.h"
@@ -63,3 +64,5 @@ int CountLines(const char* text);
 DynString StripShowSeparators(const DynString& text);
 // The run text with its accent commands turned into accentshow compositions.
 DynString ConvertAccents(const DynString& text);
+// Whether the text behind a backslash begins an accent command that ConvertAccents composes.
+bool ComposedAccentAt(std::string_view text);

@@ -774,13 +774,16 @@ void EmfReader::ExtTextOutW(VectorList& objects, ByteView& record) {
     u16 code = 0;
     // A symbol font's glyphs come by their own codes (rtfjs-image-2.emf writes its "not equal" as
     // U+00B9 in Symbol), not by the Unicode characters of those numbers.
-    if (c >= 0xF000 || (State.OwnGlyphs && c < 0x100)) {
+    const bool ownGlyph = c >= 0xF000 || (State.OwnGlyphs && c < 0x100);
+    if (ownGlyph) {
       if (State.FontConverter == nullptr) continue;
       code = State.FontConverter->ConvertCode(c & 0xFF);
     } else {
       code = UnicodeTable->ConvertCode(c);
     }
-    CharToPsText(*text, code, PsCodeTable, SymbolCodeTable, *this, State.Ps);
+    // A character no font here has (a CJK one) is counted; a glyph of the font's own is left out.
+    if (code == 0 && c != 0 && !ownGlyph) UnconvertedPsChar(*text, State.Ps);
+    else CharToPsText(*text, code, PsCodeTable, SymbolCodeTable, *this, State.Ps);
     longest = std::max(longest, ++line);
   }
   if (text != nullptr) finish();

@@ -656,8 +656,10 @@ int WmfReader::AddTextLines(VectorList& objects, ByteView string, float x, float
     } else if (SafeStrCmp(converter->Name(), "symbolTOinternal") == 0) {
       const char shown[2] = {static_cast<char>(byte), '\0'};
       text->AddText(byte == '\\' ? "\\\\" : shown, "Symbol", State.Ps);
+    } else if (const u16 code = converter->ConvertCode(byte); code == 0 && byte != 0) {
+      UnconvertedPsChar(*text, State.Ps);
     } else {
-      CharToPsText(*text, converter->ConvertCode(byte), PsCodeTable, SymbolCodeTable, *this, State.Ps);
+      CharToPsText(*text, code, PsCodeTable, SymbolCodeTable, *this, State.Ps);
     }
     longest = std::max(longest, ++line);
   }

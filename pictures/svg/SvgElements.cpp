@@ -92,14 +92,6 @@ bool IsGroup(const VectorObject* object) {
   return dynamic_cast<const VectorList*>(object) != nullptr && dynamic_cast<const VectorPath*>(object) == nullptr;
 }
 
-// The objects of the list, those of nested groups included, counted as far as one past limit.
-u64 CountObjects(const VectorList& list, u64 limit) {
-  u64 count = 0;
-  for (const VectorObject* object = list.First; object != nullptr && count <= limit; object = object->Next)
-    count += 1 + (IsGroup(object) ? CountObjects(*static_cast<const VectorList*>(object), limit - count) : 0);
-  return count;
-}
-
 // The uses of the list and of the lists in it that have not received their instance.
 void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending) {
   for (VectorObject* object = list.First; object != nullptr; object = object->Next) {
@@ -111,6 +103,13 @@ void CollectPendingUses(VectorList& list, std::vector<SvgUseReference*>& pending
 }
 
 }  // namespace
+
+u64 CountObjects(const VectorList& list, u64 limit) {
+  u64 count = 0;
+  for (const VectorObject* object = list.First; object != nullptr && count <= limit; object = object->Next)
+    count += 1 + (IsGroup(object) ? CountObjects(*static_cast<const VectorList*>(object), limit - count) : 0);
+  return count;
+}
 
 SvgReader::SvgDefinitionScope SvgReader::EnterDefinition() {
   const SvgDefinitionScope outer{fromUse_, inDefinition_, definitionGroup_};

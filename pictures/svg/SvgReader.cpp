@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "charsets/CharsetConverter.h"
 #include "core/MessageLimit.h"
@@ -389,8 +390,26 @@ void SvgReader::FreeSvgLists() {
   usePainted_.clear();
 }
 
-void SvgReader::AddToDrawing(VectorObject* object) {
+u64 SvgReader::DrawnCount(const VectorList& objects) const {
+  return 1 + CountObjects(objects, MaxDrawnObjects - drawnObjects_);
+}
+
+bool SvgReader::FitsDrawing(u64 count) {
+  if (count <= MaxDrawnObjects - drawnObjects_) return true;
+  ContentLeftOut = true;
+  if (!std::exchange(drawnLeftOut_, true) && ShowMessageOfKind(N_("SVG drawing too large")))
+    ReportSvg(_("\nWarning: The drawing holds more than %llu objects; the others are left out."),
+              static_cast<unsigned long long>(MaxDrawnObjects));
+  return false;
+}
+
+void SvgReader::AddToDrawing(VectorObject* object, u64 count) {
   if (object == nullptr) return;
+  if (!FitsDrawing(count)) {
+    delete object;
+    return;
+  }
+  drawnObjects_ += count;
   FloatBBox box;
   object->CalcBBox(box);
   if (!box.IsEmpty()) {

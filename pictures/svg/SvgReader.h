@@ -203,8 +203,16 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // Turns the drawing into the picture, its y axis upwards, placed in millimetres.
   void SvgImageExtent();
 
-  // Grows the picture's box by the object's extent and appends it to the target list.
-  void AddToDrawing(VectorObject* object);
+  // Grows the picture's box by the object's extent and appends it to the target list, as count
+  // objects of the drawing (a picture shown brings all its own); past MaxDrawnObjects the object is
+  // left out (deleted), with one warning a drawing. The objects that uses copy are counted apart.
+  void AddToDrawing(VectorObject* object, u64 count = 1);
+  // The objects a list adds to the drawing, itself and all in it (a picture shown brings all its
+  // objects, which may show pictures in turn), counted up to just past what the drawing has left.
+  u64 DrawnCount(const VectorList& objects) const;
+  // Whether the drawing has room for that many more objects; false, with one warning a drawing,
+  // when it has not.
+  bool FitsDrawing(u64 count);
   // Reports a problem of the drawing on the message stream, when there is one.
   void ReportSvg(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -295,7 +303,13 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   void ReportDeepContent();
   // Text: the run placed where the pen stands, which moves on by its width.
   void FlushSvgTextRun(SvgTextState& text);
-  void AddSvgCharacter(SvgTextState& text, u16 code, bool blank);
+  // withoutForm: a character of no internal code, which gets the placeholder and is counted.
+  void AddSvgCharacter(SvgTextState& text, u16 code, bool blank, bool withoutForm = false);
+  // A character of the document's text as the markup reads it.
+  void AddMarkupCharacter(SvgTextState& text, i32 c);
+  // The text of an entity that the document declares, within MaxDeclaredEntityOutput for the
+  // drawing; false for another name.
+  bool AddDeclaredText(SvgTextState& text, std::string_view name);
   // One character into the run: those the text font has wait in the state's plain characters.
   void PutSvgCharacter(SvgTextState& text, u16 code);
   // Adds the waiting plain characters to the run.
@@ -307,7 +321,7 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // The internal code of a named or numeric entity; 0 for an unknown one.
   u16 SvgEntityCode(std::string_view name);
   // Places a loaded picture in the rectangle, moved by the element's transform; false when it holds
-  // nothing to place.
+  // nothing to place. One past the drawing's room is left out (true: it is not missing).
   bool PlaceSvgImage(const ImageObj& image, float x, float y, float width, float height);
 
  public:
@@ -348,6 +362,10 @@ class SvgReader : public MetafileReaderBase, public MarkupReaderBase {
   // and a drawing of a few nested definitions could otherwise ask for billions.
   u64 instancedObjects_ = 0;
   bool instancesLeftOut_ = false;
+  // The objects added to the drawing (a picture shown with all of its own), against MaxDrawnObjects.
+  u64 drawnObjects_ = 0;
+  bool drawnLeftOut_ = false;
+  std::size_t declaredOutput_ = 0;
   // Content nested deeper than MaxSvgNesting was left out (warned once a drawing).
   bool deepContentLeftOut_ = false;
   // Inside a definition: the inherited properties no element on the way to here set, which the
@@ -380,6 +398,13 @@ SvgTransform FitViewBox(const float box[4], float x, float y, float width, float
 
 // The most objects the instances of a drawing's uses copy, many times what real drawings place.
 constexpr u64 MaxInstancedObjects = 200000;
+
+// The most objects a drawing holds from its elements and the pictures it shows (the uses' copies
+// counted apart): many times what real drawings hold. A drawing that shows the next one ten times,
+// eight files deep, would otherwise hold ten million.
+constexpr u64 MaxDrawnObjects = 200000;
+// The objects of the list, those of its groups included, counting up to just past limit.
+u64 CountObjects(const VectorList& list, u64 limit);
 
 // Containers nest at most this deep; the content of deeper ones is stepped over.
 constexpr int MaxSvgNesting = 256;

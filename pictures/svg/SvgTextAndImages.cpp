@@ -24,6 +24,7 @@
 #include "pictures/Pictures.h"
 #include "pictures/svg/SvgReader.h"
 #include "text/NamedEntities.h"
+#include "utils/CharReader.h"
 
 namespace {
 
@@ -91,12 +92,12 @@ void SvgReader::FlushSvgTextRun(SvgTextState& text) {
   AddToDrawing(run);
 }
 
-void SvgReader::AddSvgCharacter(SvgTextState& text, u16 code, bool blank) {
+void SvgReader::AddSvgCharacter(SvgTextState& text, u16 code, bool blank, bool withoutForm) {
   if (blank) {
     text.pendingBlank = text.started;
     return;
   }
-  if (code == 0) return;
+  if (code == 0 && !withoutForm) return;
   if (text.run == nullptr) {
     text.run = new (std::nothrow) TextContainer;
     if (text.run == nullptr) return;
@@ -104,7 +105,41 @@ void SvgReader::AddSvgCharacter(SvgTextState& text, u16 code, bool blank) {
   if (text.pendingBlank) PutSvgCharacter(text, ' ');
   text.pendingBlank = false;
   text.started = true;
+  if (withoutForm) {
+    FlushSvgPlainText(text);
+    UnconvertedPsChar(*text.run, PaintState);
+    return;
+  }
   PutSvgCharacter(text, code);
+}
+
+void SvgReader::AddMarkupCharacter(SvgTextState& text, i32 c) {
+  const u16 code = CharReader.Internal(c);
+  AddSvgCharacter(text, code, IsBlank(c), code == 0 && c != 0);
+}
+
+bool SvgReader::AddDeclaredText(SvgTextState& text, std::string_view name) {
+  const std::string* declared = DeclaredEntity(name);
+  if (declared == nullptr || declaredOutput_ >= MaxDeclaredEntityOutput) return false;
+  declaredOutput_ += declared->size();
+  // The text is in the document's bytes, and in UTF-8 where the document is Unicode; the references
+  // it holds to entities declared before it are replaced already.
+  const TextEncoding encoding =
+      CharReader.Encoding() == TextEncoding::SingleByte ? TextEncoding::SingleByte : TextEncoding::Utf8;
+  ::CharReader chars(ByteView(std::string_view(*declared)), encoding);
+  for (i32 c = chars.Next(); c >= 0; c = chars.Next()) {
+    if (c == '&') {
+      const std::string_view rest = std::string_view(*declared).substr(chars.Position());
+      const std::size_t end = rest.substr(0, MaxEntityName + 1).find(';');
+      if (end != std::string_view::npos) {
+        AddSvgCharacter(text, SvgEntityCode(rest.substr(0, end)), false);
+        chars.Bytes().Seek(chars.Position() + end + 1);
+        continue;
+      }
+    }
+    AddMarkupCharacter(text, c);
+  }
+  return true;
 }
 
 void SvgReader::PutSvgCharacter(SvgTextState& text, u16 code) {
@@ -155,9 +190,11 @@ void SvgReader::SvgText() {
     switch (kind) {
       case MarkupTokenKind::Character:
       case MarkupTokenKind::WideCharacter:
-        AddSvgCharacter(text, CharReader.Internal(TokenChar), IsBlank(TokenChar));
+        AddMarkupCharacter(text, TokenChar);
         break;
-      case MarkupTokenKind::Entity: AddSvgCharacter(text, SvgEntityCode(EntityName()), false); break;
+      case MarkupTokenKind::Entity:
+        if (!AddDeclaredText(text, EntityName())) AddSvgCharacter(text, SvgEntityCode(EntityName()), false);
+        break;
       case MarkupTokenKind::StartTag:
       case MarkupTokenKind::EmptyElement:
         if (TagName() == "tspan" && spans < MaxSvgNesting) {
@@ -251,7 +288,9 @@ void SvgReader::SvgImage() {
       Describe("!Image");
       return;
     }
-    image = besideDrawing ? LoadImage(file.c_str()) : ReadExternalImage(*this, file.c_str());
+    image = ReadPictureFileOnce(file.c_str(), [&] {
+      return besideDrawing ? LoadImage(file.c_str()) : ReadExternalImage(*this, file.c_str());
+    });
   }
   if (!image.IsEmpty()) {
     ReduceLargePicture(*this, image, shown.Text());
@@ -295,6 +334,9 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
   if (box.IsEmpty() || box.MaxX <= box.MinX || box.MaxY <= box.MinY) return false;
   if (width <= 0) width = static_cast<float>(box.MaxX - box.MinX);
   if (height <= 0) height = static_cast<float>(box.MaxY - box.MinY);
+  // A picture past the drawing's room is left out before it is copied.
+  const u64 count = DrawnCount(*image.VecImage);
+  if (!FitsDrawing(count)) return true;
   VectorObject* clone = image.VecImage->VectorList::Clone();
   auto* objects = dynamic_cast<VectorList*>(clone);
   if (objects == nullptr) {
@@ -311,6 +353,6 @@ bool SvgReader::PlaceSvgImage(const ImageObj& image, float x, float y, float wid
     ScaleLineWidths(*objects, transform.LengthScale());
   }
   objects->Transform(fit);
-  AddToDrawing(objects);
+  AddToDrawing(objects, count);
   return true;
 }

@@ -398,12 +398,6 @@ bool TaggedDocumentReader::NumericEntity(std::string_view name) {
   return true;
 }
 
-namespace {
-// The output that the declared entities of one document may make: a few references to a long text
-// cannot make a document of gigabytes.
-constexpr std::size_t MaxDeclaredEntityOutput = 16u << 20;
-}  // namespace
-
 bool TaggedDocumentReader::DeclaredEntityText(std::string_view name) {
   const std::string* text = DeclaredEntity(name);
   if (text == nullptr || declaredOutput_ >= MaxDeclaredEntityOutput) return false;

@@ -42,8 +42,16 @@ std::optional<Wp6Text> TextOfResource(Wp6Reader& r, u16 n, bool cutAllowed) {
   return text;
 }
 
-// A resource whose text is already being converted: the document's texts form a loop.
-void ReportResourceLoop(Wp6Reader& r, i64 position) { ReportCorruptedWp6Group(r, position); }
+// Whether the text of a resource may be converted here: not when it is already being converted (the
+// document's texts form a loop, reported as a corrupted group) nor past the depth or the budget of
+// nested texts (the budget warns once itself).
+bool MayConvertResourceText(Wp6Reader& r, bool entered, i64 position) {
+  if (!entered || !WithinNestedDepth(r)) {
+    ReportCorruptedWp6Group(r, position);
+    return false;
+  }
+  return NestingAllowed(r);
+}
 
 constexpr int MaxCommentLevel = 10;
 
@@ -73,10 +81,7 @@ bool ConvertComment(Wp6Reader& r, u16 n, int level, i64 position) {
     return false;
   }
   const ResourceInConversion inComment(r, textNumber);
-  if (!inComment.Entered() || !NestingAllowed(r)) {
-    ReportResourceLoop(r, position);
-    return false;
-  }
+  if (!MayConvertResourceText(r, inComment.Entered(), position)) return false;
   NestedText comment(r, NestedText::EmptyAttributes, Nesting::Keys);
   WriteCommentPrefix(r, level);
   WalkWp6Text(r, Wp6Offset(text), Wp6EndOf(text), [&r, level](u8 code) {
@@ -151,10 +156,7 @@ void WriteNote(Wp6Reader& r, WpObject& object, bool endnote) {
   const std::optional<Wp6Text> text = TextOfResource(r, n, true);
   if (!text) return;
   const ResourceInConversion inNote(r, n);
-  if (!inNote.Entered() || !NestingAllowed(r)) {
-    ReportResourceLoop(r, position);
-    return;
-  }
+  if (!MayConvertResourceText(r, inNote.Entered(), position)) return;
   {
     Note note(r, endnote ? NoteKind::Endnote : NoteKind::Footnote);
     ConvertNoteText(r, *text, endnote);
@@ -267,10 +269,7 @@ void Wp6HeaderFooter(Wp6Reader& r, WpObject& object) {
     if (!text) return;
     inHeader.emplace(r, n);
   }
-  if ((inHeader && !inHeader->Entered()) || !NestingAllowed(r)) {
-    ReportResourceLoop(r, position);
-    return;
-  }
+  if (!MayConvertResourceText(r, !inHeader || inHeader->Entered(), position)) return;
   HeaderFooterText header(r, kind, switchedOff ? 0 : Occurrences[occurrence & 3],
                           {.centredLineEnd = HeaderFooterText::CentredLineEnd::StructuralLine,
                            .script = HeaderFooterText::ScriptInside::Latin});

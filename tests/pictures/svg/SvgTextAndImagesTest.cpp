@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "images/vector/VectorRaster.h"
 #include "images/vector/VectorText.h"
+#include "pictures/PictureChain.h"
 #include "readers/ReaderList.h"
 #include "tests/pictures/svg/SvgRun.h"
 #include "tests/support/FileBytes.h"
@@ -205,6 +206,70 @@ TEST_F(SvgTextAndImagesTest, DataUriPicturesAreReadFromMemoryOrKept) {
       EXPECT_EQ(dir.Read("20_img.png"), png);
     }
   }
+}
+
+// Text that PostScript must show as it is meant: a character without a form gets PostScript's
+// placeholder and is counted, whatever its form in LaTeX (or none at all); an entity the document
+// declares stands for its text.
+TEST_F(SvgTextAndImagesTest, TextWithoutAFormOrWithDeclaredEntities) {
+  const std::string declared = "<!DOCTYPE svg [<!ENTITY name \"Widget\">]>";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> texts;
+    int unconverted;
+  } cases[] = {
+      {"characters without a form", "<svg><text>A \xE2\x98\xBA B\xE4\xB8\xAD" "C</text></svg>", {"A -?- B-?-C"}, 2},
+      {"declared entity", declared + "<svg><text>Label &name; here</text></svg>", {"Label Widget here"}, 0},
+      {"declared entity alone", declared + "<svg><text>&name;</text></svg>", {"Widget"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const i32 before = ThisRun().UnconvertedCharCount;
+    const auto runs = Runs(*ReadSvg(c.text));
+    ASSERT_EQ(runs.size(), c.texts.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].text, c.texts[i]);
+    EXPECT_EQ(ThisRun().UnconvertedCharCount - before, c.unconverted);
+  }
+}
+
+// Drawings that show the next one ten times, four files deep: each file is read once while the
+// drawing is read (the last one's unreadable transform is reported once), and the drawing holds no
+// more than its room, the pictures past it left out with one warning.
+TEST_F(SvgTextAndImagesTest, PicturesThatShowPicturesAreReadOnceWithinTheDrawingsRoom) {
+  ScratchDir dir;
+  const auto showing = [](const std::string& file) {
+    std::string body;
+    for (int i = 0; i < 10; ++i) body += "<image x='" + std::to_string(i) + "' width='1' height='1' href='" + file + "'/>";
+    return body;
+  };
+  std::string leaf = "<rect width='3' height='3' transform='skew(3)'/>";
+  for (int i = 0; i < 20; ++i) leaf += "<rect x='" + std::to_string(i) + "' width='1' height='1'/>";
+  dir.Write("d4.svg", "<svg>" + leaf + "</svg>");
+  for (int level = 3; level >= 1; --level)
+    dir.Write("d" + std::to_string(level) + ".svg", "<svg>" + showing("d" + std::to_string(level + 1) + ".svg") + "</svg>");
+  EditSettings().OutputDir = (dir.Path() + "/").c_str();
+  EditSettings().FigureDir = ".";
+  SvgRun run;
+  run.text = "<svg>" + showing("d1.svg") + "</svg>";
+  run.reader->BaseDirectory = dir.Path();
+  TempFile messages;
+  run.reader->Input = ByteView(std::string_view(run.text));
+  run.reader->MessageOut = messages.get();
+  {
+    const PictureReading drawing(nullptr);
+    run.reader->ReadSvgElements();
+  }
+  run.reader->MessageOut = nullptr;
+  const std::string shown = messages.Contents();
+  const std::string transform = "unrecognised SVG transform";
+  EXPECT_EQ(shown.find(transform), shown.rfind(transform)) << shown.substr(0, 2000);
+  EXPECT_EQ(shown.find("more messages"), std::string::npos) << shown.substr(0, 2000);
+  const std::string room = "The drawing holds more than 200000 objects; the others are left out.";
+  EXPECT_NE(shown.find(room), std::string::npos) << shown.substr(0, 2000);
+  EXPECT_EQ(shown.find(room), shown.rfind(room));
+  EXPECT_LE(run.Objects().size(), MaxDrawnObjects);
+  EXPECT_GT(run.Objects().size(), MaxDrawnObjects / 2);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(BlocksOnThePageTest, ListInACellKeepsItsRow) {
        {"1. Open the", "valve", "2. Close it", "row"}, {"\\item \nOpen the valve\\par", "\\item \nClose it"}},
       {"HTML: a line break in an item", CreateHtmlReader,
        Html("<table><tr><td><ul><li><sup>Lift the lever and<br>then turn it</sup></li></ul></td><td>b</td></tr></table>"),
-       {"Lifttheleverand", "thenturnit", "b"}, {"\\item $^{{\\rm Lift the lever and}}$\\par", "then turn it"}},
+       {"Lift the lever and", "then turn it", "b"}, {"\\item $^{{\\rm Lift}}$", "$^{{\\rm and}}$\\par", "$^{{\\rm then}}$"}},
       {"AbiWord: list paragraphs in a cell", CreateAbiWordReader,
        AbiWord("<section><table><cell props=\"left-attach:0; right-attach:1; top-attach:0; bot-attach:1\">"
                "<p listid=\"1\" level=\"1\">first</p><p listid=\"1\" level=\"1\">second</p></cell>"

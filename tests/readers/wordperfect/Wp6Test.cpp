@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NestedText.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "tests/readers/wordperfect/Wp6Conversion.h"
@@ -486,6 +487,57 @@ const Case TableCases[] = {
      {"[!Table Start]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, Wp6DocumentTest, ::testing::ValuesIn(TableCases), CaseName());
+
+// Texts that name the next text twice, level after level, without a loop: the output doubles at each
+// level until the run's budget of nested text stops it, with one warning, and the text around them
+// stays.
+TEST(Wp6NestedTextBudget, TextsThatFanOutStopAtTheBudget) {
+  constexpr int Levels = 11;
+  const std::string leaf(100, 'x');
+  struct FanOut {
+    const char* name;
+    // The text of a level that names the next level's text (number n) twice.
+    std::function<int(Doc&, const std::string& text, int next)> add;
+    std::function<void(Doc&, int top)> place;
+  } cases[] = {
+      {"footnotes",
+       [](Doc& doc, const std::string& text, int next) {
+         Doc body;
+         body.Text(text);
+         for (int note = 0; next > 0 && note < 2; ++note) NoteEnd(body.Group(0xD7, 0, Doc::NoteData(next)));
+         return doc.TextResource(body.Body());
+       },
+       [](Doc& doc, int top) { NoteEnd(doc.Group(0xD7, 0, Doc::NoteData(top))); }},
+      {"comments",
+       [](Doc& doc, const std::string& text, int next) {
+         Doc body;
+         body.Text(text);
+         if (next > 0) body.Group(0xD4, 0x1D, Zeros(2) + Le16(next)).Group(0xD4, 0x1D, Zeros(2) + Le16(next));
+         return Comment(doc, body.Body());
+       },
+       [](Doc& doc, int top) { doc.Group(0xD4, 0x1D, Zeros(2) + Le16(top)); }},
+  };
+  for (const FanOut& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc doc;
+    int next = c.add(doc, leaf, 0);
+    for (int level = 1; level < Levels; ++level) next = c.add(doc, "level", next);
+    doc.Text("before");
+    c.place(doc, next);
+    doc.Text("after");
+    const std::string bytes = doc.Bytes();
+    const ReaderConverted out = ConvertWp6(bytes, {.withLog = false});
+    const u64 budget = std::max<u64>(bytes.size() * NestedTextOutputRatio, MinNestedTextBudget);
+    // The preamble, the text around and the one nested text that began within the budget.
+    EXPECT_LT(out.latex.size(), budget + 16384);
+    EXPECT_TRUE(ContainsInOrder(out.latex, {"before", leaf, "after"}));
+    const std::string warning = "nested texts write more than the document's size allows";
+    const std::size_t first = out.messages.find(warning);
+    EXPECT_NE(first, std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find(warning, first + 1), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("consistency check failed"), std::string::npos) << out.messages;
+  }
+}
 
 // Where a table stays a tabular (here: longtable refused), a footnote in its cell keeps its text on
 // the page; a row joined over both columns fits the line.
