@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 
@@ -31,9 +32,9 @@ bool NestedTextBudgetSpent(DocumentReader& reader) {
   if (written < tally.bytesLeft) return false;
   if (!tally.limitWarned && reader.MessageOut != nullptr) {
     reader.progress.ProgressEnd();
-    std::fputs(_("\nWarning: Notes, comments and other nested texts write more than the document's size allows; "
-                 "the rest of them are left out."),
-               reader.MessageOut);
+    PutMessageText(reader.MessageOut,
+                   _("\nWarning: Notes, comments and other nested texts write more than the document's size allows; "
+                     "the rest of them are left out."));
   }
   tally.limitWarned = true;
   return true;
