@@ -11,6 +11,7 @@
 #include "core/Conversion.h"
 #include "utils/DynString.h"
 #include "images/ImageFormats.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/RunFiles.h"
@@ -18,7 +19,6 @@
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "readers/ReaderList.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 
 #include "utils/CharClass.h"
 #include "utils/Streams.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/LengthUnits.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "core/ExitProgram.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
-#include "core/MessageLimit.h"
 
 std::vector<FormatCheckEntry> FormatCheckTable() {
   std::vector<FormatCheckEntry> table;

@@ -1,13 +1,12 @@
 #pragma once
-// The text of a header or footer, written where the reader meets it, outside the environment of
-// the body it interrupts. On lines of its own (the
-// default): the line before it ends, the attributes in force close, HeaderFooter opens it on a line
-// of its own, and the text inside starts with no attribute, in the nested-text mode; closing ends its
-// last line and writes the closing brace on the line that ends the nested text. In the line (RTF's
-// headers, which stand in a paragraph's text): the header goes on in the line it interrupts, and
-// steps out of it onto lines of its own in a centred, aligned or indented block or a table's row:
-// the block's environment would end inside the header's argument. Either way closing puts back
-// what stood before.
+// The text of a header or footer, written where the reader meets it, outside the environment of the
+// body it interrupts. On lines of its own (the default): the line before it ends, the attributes in
+// force close, HeaderFooter opens it on a line of its own, and the text inside starts with no
+// attribute, in the nested-text mode; closing ends its last line and writes the closing brace on
+// the line that ends the nested text. In the line (RTF's headers, which stand in a paragraph's
+// text): the header goes on in the line it interrupts, and steps out of it onto lines of its own in
+// a centred, aligned or indented block or a table's row: the block's environment would end inside
+// the header's argument. Either way closing puts back what stood before.
 #include "core/NestedText.h"
 
 class DocumentReader;

@@ -4,6 +4,7 @@
 
 #include "core/AttributeStack.h"
 #include "core/FormatDetection.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
@@ -11,7 +12,6 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
-#include "core/MessageLimit.h"
 
 static_assert(EmbeddedCopySlots > MaxNestedConversions,
               "each nested conversion and a deciphered document may hold a copy at once");

@@ -16,13 +16,13 @@
 #include "core/ExitProgram.h"
 #include "core/FileUtils.h"
 #include "core/Languages.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "utils/TextScan.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include "core/ExitProgram.h"
 #include "core/FileUtils.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Signals.h"
 #include "utils/Streams.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <bitset>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>

@@ -6,12 +6,12 @@
 #include "utils/BinaryIO.h"
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
-#include "core/MessageLimit.h"
 
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;

@@ -63,13 +63,14 @@ struct CellSpan {
 
 // An open table, from its begin to its close. The begin ends the line before the table, opens the
 // placement's environment (a longtable places itself) and writes the column format; the groups of
-// the attributes open in the text close before the table and open again at each cell's text. Closing ends the last line, closes the environment and puts back
-// the attributes and the envelope that stood before the table. The table is one nested text
-// deeper: callers check NestingAllowed first. A table closed before its end (its text ran to the
-// end of the file) ends its last row first, as its end would. The format, the columns' widths with it, stays with
-// the table until it closes; while it is open it is the reader's OpenTable, which the row and cell
-// actions below write through. A table of paragraph columns holds its text until it closes (see
-// above); a table inside it reports what it measured, so that the cell holding it makes room.
+// the attributes open in the text close before the table and open again at each cell's text.
+// Closing ends the last line, closes the environment and puts back the attributes and the envelope
+// that stood before the table. The table is one nested text deeper: callers check NestingAllowed
+// first. A table closed before its end (its text ran to the end of the file) ends its last row
+// first, as its end would. The format, the columns' widths with it, stays with the table until it
+// closes; while it is open it is the reader's OpenTable, which the row and cell actions below write
+// through. A table of paragraph columns holds its text until it closes (see above); a table inside
+// it reports what it measured, so that the cell holding it makes room.
 class Table {
  public:
   Table(DocumentReader& reader, TableFormat format);

@@ -11,8 +11,8 @@
 #include "core/Settings.h"
 #include "core/TableFile.h"
 #include "core/LengthUnits.h"
-#include "utils/typedfs.h"
 #include "core/MessageLimit.h"
+#include "utils/typedfs.h"
 
 // Most texts are a character or an accent command of a few bytes: they go straight into the
 // stream's buffer (the run's streams do their own locking), without fputs' length count and general

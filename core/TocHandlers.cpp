@@ -11,11 +11,11 @@
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
 #include "core/Labels.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
-#include "core/MessageLimit.h"
 
 namespace {
 // The outline levels of paragraph numbers, as many as the style package counts.

@@ -14,9 +14,9 @@
 #include "core/DocumentReader.h"
 #include "equations/EquationKeywords.h"
 #include "equations/FormulaScan.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/Floats.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
@@ -20,7 +21,6 @@
 #include "equations/MtefTemplates.h"
 #include "equations/FormulaConversion.h"
 #include "utils/CharClass.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "core/FileUtils.h"
 #include "core/DocumentReader.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunFiles.h"
 #include "core/RunState.h"
@@ -20,7 +21,6 @@
 #include "pictures/Pictures.h"
 #include "utils/MappedInput.h"
 #include "utils/Streams.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

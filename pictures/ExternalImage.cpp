@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "core/DocumentReader.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "images/ImageFormats.h"
 #include "pictures/InputSwap.h"
 #include "pictures/wpg/WpgImage.h"
 #include "utils/MappedInput.h"
-#include "core/MessageLimit.h"
 
 BoxDescriptor WholeFileBox(u64 size) {
   BoxDescriptor box;

@@ -13,6 +13,7 @@
 #include "charsets/SingleByteLetters.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
 #include "core/NestedText.h"
@@ -25,7 +26,6 @@
 #include "pictures/ObjectCodeReader.h"
 #include "utils/ByteView.h"
 #include "utils/DynString.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
 #include "core/LineActions.h"
-#include "core/MessageLimit.h"
 #include "core/NestedConversion.h"
 #include "core/RunFiles.h"
 #include "images/ExifOrientation.h"
@@ -42,6 +41,7 @@
 #include "images/ImageObj.h"
 #include "images/vector/CoordTransform.h"
 #include "images/vector/Geometry.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "utils/MappedInput.h"
 

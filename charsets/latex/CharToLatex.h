@@ -63,7 +63,8 @@ u16 UserSymbolToInternal(int n, DocumentReader* reader);
 // The ASCII letters, digits, the blank and the signs that TeX sets as they stand (not '"', which a
 // language may make a shorthand): the internal codes that are their own text whatever the output
 // code page, the options and the place in the text (never a raw byte of another page, never
-// escaped, never a tab command), and converting one notes nothing. A reader may gather a run of them and write it at once (CharacterRun).
+// escaped, never a tab command), and converting one notes nothing. A reader may gather a run of
+// them and write it at once (CharacterRun).
 inline constexpr auto OwnLatexChars = [] {
   std::array<bool, 0x80> own{};
   for (int code = '0'; code <= '9'; ++code) own[code] = true;

@@ -10,10 +10,10 @@
 
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/vector/VectorObject.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

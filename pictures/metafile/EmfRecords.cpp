@@ -9,6 +9,7 @@
 
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/loaders/BmpBitmap.h"
@@ -19,7 +20,6 @@
 #include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/EmfReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
 #include "core/FileUtils.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
@@ -20,7 +21,6 @@
 #include "images/vector/VectorObject.h"
 #include "pictures/WpgReader.h"
 #include "text/WindowsCharset.h"
-#include "core/MessageLimit.h"
 
 DrawingState::DrawingState() {
   Ps.FillStyle = 1;

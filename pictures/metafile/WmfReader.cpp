@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunState.h"
@@ -17,7 +18,6 @@
 #include "images/vector/VectorObject.h"
 #include "pictures/PictureChecks.h"
 #include "pictures/metafile/EmfReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

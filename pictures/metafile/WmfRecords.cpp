@@ -10,6 +10,7 @@
 
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "images/loaders/BmpBitmap.h"
@@ -20,7 +21,6 @@
 #include "pictures/FigureBudget.h"
 #include "pictures/PictureText.h"
 #include "pictures/metafile/WmfReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/DocumentReader.h"
-#include "core/Messages.h"
 #include "core/MessageLimit.h"
+#include "core/Messages.h"
 
 bool ReadWpgLength(ByteView& in, u32& length) {
   length = 0;

@@ -13,6 +13,7 @@
 #include "core/FileUtils.h"
 #include "core/Floats.h"
 #include "core/FormatDetection.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -26,7 +27,6 @@
 #include "pictures/PictureText.h"
 #include "pictures/wpg/Wpg2Records.h"
 #include "pictures/wpg/WpgDecoding.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

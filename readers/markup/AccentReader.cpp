@@ -11,6 +11,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/Tables.h"
@@ -18,7 +19,6 @@
 #include "pictures/Pictures.h"
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/TaggedDocumentReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

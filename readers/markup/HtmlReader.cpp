@@ -12,6 +12,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/Floats.h"
 #include "core/MarkupBlocks.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
@@ -28,7 +29,6 @@
 #include "text/TextCharset.h"
 #include "text/TextReader.h"
 #include "utils/CharReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/HeaderFooterText.h"
 #include "core/LineActions.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -22,7 +23,6 @@
 #include "readers/markup/RtfKeywords.h"
 #include "readers/markup/UnicodeTextReaders.h"
 #include "utils/WordIndex.h"
-#include "core/MessageLimit.h"
 
 RtfGroup::RtfGroup() = default;
 RtfGroup::~RtfGroup() = default;

@@ -10,6 +10,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/FeatureHandlers.h"
 #include "core/MarkupBlocks.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/RunState.h"
@@ -17,7 +18,6 @@
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 #include "text/NamedEntities.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

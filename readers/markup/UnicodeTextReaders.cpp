@@ -12,12 +12,12 @@
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "utils/CharReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

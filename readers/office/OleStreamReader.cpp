@@ -6,6 +6,7 @@
 
 #include "core/ExitProgram.h"
 #include "core/FileUtils.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedConversion.h"
 #include "core/ReaderRegistry.h"
@@ -15,7 +16,6 @@
 #include "readers/office/OfficeChecks.h"
 #include "readers/office/OleArchive.h"
 #include "readers/office/WordReader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "readers/office/WordSprms.h"
 #include "readers/office/WordStyleSheet.h"
-#include "core/MessageLimit.h"
 
 int FindPlcfBounds(u32& begin, u32& end, u32 fc, std::span<const u32> positions) {
   if (positions.size() < 2) return 1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "readers/office/WordSprmCall.h"
 #include "readers/office/WordStyleSheet.h"
-#include "core/MessageLimit.h"
 
 SprmFields SplitSprm(u16 code) {
   SprmFields fields;

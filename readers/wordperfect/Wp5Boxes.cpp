@@ -10,6 +10,7 @@
 #include "charsets/latex/CharToLatex.h"
 #include "equations/FormulaPlacement.h"
 #include "core/LineActions.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "pictures/Pictures.h"
 #include "core/NestedText.h"
@@ -18,7 +19,6 @@
 #include "core/TextHandlerSupport.h"
 #include "readers/wordperfect/Wp5Groups.h"
 #include "equations/FormulaConversion.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

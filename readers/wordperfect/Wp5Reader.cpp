@@ -8,6 +8,7 @@
 #include "core/AttributeStack.h"
 #include "charsets/latex/CharToLatex.h"
 #include "charsets/CharsetConverter.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/ReaderRegistry.h"
@@ -20,7 +21,6 @@
 #include "readers/wordperfect/Wp6Reader.h"
 #include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpMac3Reader.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

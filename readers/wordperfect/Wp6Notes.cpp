@@ -11,6 +11,7 @@
 #include "core/FeatureHandlers.h"
 #include "core/HeaderFooterText.h"
 #include "core/LineActions.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/NestedText.h"
 #include "core/Notes.h"
@@ -22,7 +23,6 @@
 #include "core/TextHandlers.h"
 #include "core/LengthUnits.h"
 #include "readers/wordperfect/Wp6Groups.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <span>
 
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "utils/CharReader.h"
 #include "utils/MappedInput.h"
-#include "core/MessageLimit.h"
 
 // clang-format off
 const u8 Wp4GroupLengths[64] = {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "core/MessageLimit.h"
 
 namespace {
 constexpr std::size_t DecipherBlockSize = 4096;

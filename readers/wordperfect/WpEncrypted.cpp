@@ -7,6 +7,7 @@
 #include "core/ExitProgram.h"
 #include "core/FileUtils.h"
 #include "core/FormatDetection.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/ReaderRegistry.h"
 #include "core/RunFiles.h"
@@ -15,7 +16,6 @@
 #include "readers/wordperfect/WpChecks.h"
 #include "readers/wordperfect/WpCipher.h"
 #include "utils/MappedInput.h"
-#include "core/MessageLimit.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
+#include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/WpMac3Groups.h"
-#include "core/MessageLimit.h"
 
 namespace {
 
