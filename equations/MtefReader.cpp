@@ -160,7 +160,17 @@ void MtefReader::SkipMtefDimensions() {
 
 bool MtefReader::ReadLineFields(u8 options) {
   ReadMtefNudge(options);
-  if ((options & OptionLineSpacing) != 0) Input.Skip(longForm_ ? 2 : 1);
+  if ((options & OptionLineSpacing) != 0) {
+    Input.Skip(longForm_ ? 2 : 1);
+    // Equation Editor never spaces a line; whether MathType 3 gives the spacing a byte or a word,
+    // no equation of its has shown.
+    if (!longForm_) {
+      Warn(N_("MTEF line spacing"),
+           _("\nWarning: An MTEF %u line gives its spacing, read as one byte; if it is a word, the records after it "
+             "are misread."),
+           MtefVersion);
+    }
+  }
   return (options & OptionLineEmpty) == 0;
 }
 
@@ -484,8 +494,18 @@ void MtefReader::ReadMtefChar(u8 options) {
   if (embellished && EnterList()) {
     ReadObjectList();
     LeaveList();
-    // MTEF 3 closes the embellishments of a character with a second END.
-    if (!longForm_ && !Input.AtEnd() && Input.Peek() == TagEnd) Input.U8();
+    // MTEF 3 closes the embellishments of a character with a second END. Equation Editor always
+    // writes it; another writer's list without it leaves the reading in doubt.
+    if (!longForm_ && !Input.AtEnd()) {
+      if (Input.Peek() == TagEnd) {
+        Input.U8();
+      } else {
+        Warn(N_("MTEF embellishments end"),
+             _("\nWarning: The embellishments of an MTEF %u character end with one END, not two; the records after "
+               "them may be misread."),
+             MtefVersion);
+      }
+    }
   }
   const int shown = code & 0xFF;
   Describe("CHAR %d:0x%X %c", typeface, code, shown >= 0x20 && shown < 0x7F ? shown : '.');
@@ -760,14 +780,16 @@ int MtefReader::FirstPassMtef() {
   bool afterLine = false;
   while (!Input.AtEnd() && !Input.Failed()) {
     if (Setting().Verbosity > 0) progress.ProgressUpdate(static_cast<int>(Input.Position()));
-    const u8 tagByte = Input.Peek();
-    if (tagByte == TagLine && afterLine) {
+    // In MTEF 2 and 3 a line's options share its tag's byte: a line moved, spaced or given a ruler
+    // by MathType 3 is a line of the equation all the same.
+    const u8 tag = longForm_ ? Input.Peek() : Input.Peek() & 0x0F;
+    if (tag == TagLine && afterLine) {
       EndEquationLine();
       EquationText += " \\nonumber \\\\ ";
     }
-    if (tagByte == TagLine) {
+    if (tag == TagLine) {
       afterLine = true;
-    } else if (tagByte != TagFull) {
+    } else if (tag != TagFull) {
       afterLine = false;
     }
     ReadMtefRecord();

@@ -258,6 +258,170 @@ TEST_F(MtefReaderTest, ReadingsThatTheRealEquationsSettle) {
   }
 }
 
+// MTEF 3 as MathType 3.x writes it, record by record and option by option, beyond what Equation
+// Editor writes: each equation reads as its records say, and compiles. Where no real equation has
+// shown a field's size, the reading goes on as the one reading known and says so.
+TEST_F(MtefReaderTest, MathType3RecordsAndOptionsReadAsTheirLayoutSays) {
+  struct MathType3Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> fragments;
+    std::string message = {};  // empty: no message
+  };
+  const std::vector<MathType3Case> cases = {
+      {"nudges of two bytes on a line, characters, a template and an embellishment",
+       W(3).Nudged(3, -2)
+           .Line()
+           .Text("a")
+           .Nudged(-1, 4)
+           .Char('b')
+           .Nudged(0, 2)
+           .Tmpl(14, 1)
+           .LineOf("c")
+           .LineOf("d")
+           .End()
+           .Char('x', W::Variable, 2)
+           .Nudged(1, 1)
+           .Embell(9)
+           .End()
+           .End()
+           .Text("y")
+           .End()
+           .Data(),
+       {"ab\\frac{c}{d}", "\\hat{x}", "y"}},
+      {"nudges of six bytes (128, 128 and two words) on a pile in a slot and on a matrix",
+       W(3).Line()
+           .Tmpl(14, 1)
+           .Nudged(300, -300)
+           .Pile(1)
+           .LineOf("a")
+           .LineOf("b")
+           .End()
+           .LineOf("c")
+           .End()
+           .Nudged(-200, 0)
+           .Matrix(1, 1, 2, std::string(2, '\0'))
+           .LineOf("m")
+           .LineOf("n")
+           .End()
+           .End()
+           .Data(),
+       {"\\frac{{\\begin{array}{l}a \\\\", "b\\end{array}}}{c}", "\\begin{array}{cc}m & n\\end{array}"}},
+      {"a FONT record and every SIZE form: 101 and a word, 100 with a size and a word, a size and a delta, "
+       "FULL to SUBSYM",
+       W(3).Line()
+           .Font(3, 2, "Arial Narrow")
+           .Char('a', 0x7D)
+           .Raw("\x09\x65")
+           .Word(320)
+           .Text("b")
+           .Raw("\x09\x64\x02")
+           .Word(0xFFFD)
+           .Text("c")
+           .Raw("\x09\x01\x7E")
+           .Text("d")
+           .Size(W::Sub)
+           .Size(W::Sub2)
+           .Size(W::Sym)
+           .Size(W::SubSym)
+           .Size(W::Full)
+           .Text("e")
+           .End()
+           .Data(),
+       {"abcde"}},
+      {"rulers of a pile and of a line: a count, and a type and a word for each stop",
+       W(3).Line()
+           .Tmpl(14, 1)
+           .Pile(1, 2)
+           .Raw("\x07\x02\x01")
+           .Word(16)
+           .Raw("\x02")
+           .Word(32)
+           .LineOf("a")
+           .LineOf("b")
+           .End()
+           .Record(W::LineTag, 2)
+           .Raw("\x07\x01\x01")
+           .Word(8)
+           .Text("c")
+           .End()
+           .End()
+           .End()
+           .Data(),
+       {"\\frac{{\\begin{array}{l}a \\\\", "b\\end{array}}}{c}"}},
+      {"an empty line moved",
+       W(3).Line().Text("x").Tmpl(15, 1).LineOf("k").Nudged(2, 2).EmptyLine().End().Text("y").End().Data(),
+       {"x_{k}", "y"}},
+      {"a character marked automatic, two embellishments closed by two ENDs, a template's own options",
+       W(3).Line()
+           .Char('x', W::Variable, 1)
+           .Char('z', W::Variable, 2)
+           .Embell(9)
+           .Embell(5)
+           .End()
+           .End()
+           .Tmpl(1, 0, 0x05)
+           .LineOf("a")
+           .Char('(', 0x86)
+           .Char(')', 0x86)
+           .End()
+           .Text("y")
+           .End()
+           .Data(),
+       {"x\\hat{z}'", "\\left( a\\right)", "y"}},
+      {"the lines of a pile at the top, moved or given a ruler, are the equation's lines",
+       W(3).Size(W::Full)
+           .Pile(1)
+           .LineOf("a")
+           .Nudged(0, 4)
+           .LineOf("b")
+           .Record(W::LineTag, 2)
+           .Raw(std::string("\x07\x00", 2))
+           .Text("c")
+           .End()
+           .End()
+           .Data(),
+       {"\\begin{eqnarray*}", "a \\nonumber \\\\", "b \\nonumber \\\\", "c"}},
+      {"a line moved, spaced and given a ruler, in that order: the spacing read as one byte, with a warning",
+       W(3).Line()
+           .Text("x")
+           .Tmpl(14, 1)
+           .Nudged(1, 1)
+           .Record(W::LineTag, 6)
+           .Raw(std::string("\x18\x07\x00", 3))
+           .Text("a")
+           .End()
+           .LineOf("b")
+           .End()
+           .Text("y")
+           .End()
+           .Data(),
+       {"x\\frac{a}{b}", "y"},
+       "Warning: An MTEF 3 line gives its spacing, read as one byte"},
+      {"a character's embellishments closed by one END: read on, with a warning",
+       W(3).Line().Char('x', W::Variable, 2).Embell(8).End().Text("y").End().Data(),
+       {"\\tilde{x}", "y"},
+       "Warning: The embellishments of an MTEF 3 character end with one END, not two"},
+  };
+  std::vector<NamedLatex> pieces;
+  MarkedPackages packages;
+  for (const MathType3Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartRun();
+    const Converted out = Convert(c.data);
+    EXPECT_TRUE(ContainsInOrder(out.text, c.fragments)) << out.text;
+    if (c.message.empty()) {
+      EXPECT_EQ(out.messages, "");
+    } else {
+      EXPECT_TRUE(ContainsInOrder(out.messages, {c.message})) << out.messages;
+    }
+    packages.Add();
+    pieces.push_back({c.name, out.text});
+  }
+  SKIP_WITHOUT_LATEX();
+  EXPECT_EQ(CompilePieces(packages.Preamble(), pieces), "");
+}
+
 // What decides between the rows of the template tables: the MTEF version, the variation's bits in
 // MTEF 5, and whether a package may be used.
 TEST_F(MtefReaderTest, TemplateLookupFollowsVersionVariationAndPackages) {

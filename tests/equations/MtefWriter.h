@@ -22,14 +22,37 @@ class MtefWriter {
     }
   }
 
-  // A record's tag and options.
+  // A record's tag and options, and the nudge that Nudged announced.
   MtefWriter& Record(u8 tag, u8 options = 0) {
+    if (!nudge_.empty()) options |= 0x08;
     if (version_ >= 5) {
       bytes_ += static_cast<char>(tag);
       if (tag >= LineTag && tag <= EmbellTag) bytes_ += static_cast<char>(options);
     } else {
       bytes_ += static_cast<char>(tag | options << 4);
     }
+    bytes_ += nudge_;
+    nudge_.clear();
+    return *this;
+  }
+  // Moves the next record: two bytes offset by 128 when both fit, else 128, 128 and two words.
+  MtefWriter& Nudged(int dx, int dy) {
+    if (dx >= -128 && dx < 128 && dy >= -128 && dy < 128 && !(dx == 0 && dy == 0)) {
+      nudge_ = {static_cast<char>(dx + 128), static_cast<char>(dy + 128)};
+    } else {
+      nudge_ = "\x80\x80";
+      for (int value : {dx, dy}) {
+        nudge_ += static_cast<char>(value & 0xFF);
+        nudge_ += static_cast<char>((value >> 8) & 0xFF);
+      }
+    }
+    return *this;
+  }
+  // A FONT record (MTEF 2 and 3): the explicit typeface it defines, its style and its name.
+  MtefWriter& Font(u8 typeface, u8 style, const std::string& name) {
+    bytes_ += {8, static_cast<char>(typeface), static_cast<char>(style)};
+    bytes_ += name;
+    bytes_ += '\0';
     return *this;
   }
   MtefWriter& Line() { return Record(LineTag); }
@@ -53,11 +76,11 @@ class MtefWriter {
   }
   // A line holding the letters, closed.
   MtefWriter& LineOf(std::string_view letters) { return Line().Text(letters).End(); }
-  MtefWriter& Tmpl(u8 selector, u8 variation) {
+  MtefWriter& Tmpl(u8 selector, u8 variation, u8 templateOptions = 0) {
     Record(TmplTag);
     bytes_ += static_cast<char>(selector);
     bytes_ += static_cast<char>(variation);
-    bytes_ += '\0';
+    bytes_ += static_cast<char>(templateOptions);
     return *this;
   }
   MtefWriter& Embell(u8 number) {
@@ -65,8 +88,8 @@ class MtefWriter {
     bytes_ += static_cast<char>(number);
     return *this;
   }
-  MtefWriter& Pile(u8 alignment) {
-    Record(PileTag);
+  MtefWriter& Pile(u8 alignment, u8 options = 0) {
+    Record(PileTag, options);
     bytes_ += static_cast<char>(alignment);
     bytes_ += '\x01';
     return *this;
@@ -107,4 +130,5 @@ class MtefWriter {
  private:
   int version_;
   std::string bytes_;
+  std::string nudge_;
 };
