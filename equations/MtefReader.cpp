@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -289,28 +290,35 @@ void MtefReader::LeaveList() {
   scriptSize_ = outerScriptSizes_[static_cast<std::size_t>(depth_)];
 }
 
-// Walks over a list and everything in it without converting and without recursion: a count of the
-// lists still open is all it keeps.
+// Walks over a list and everything in it without converting and without recursion: one bit for
+// each list still open, telling whether it holds an MTEF 3 character's embellishments, is all it
+// keeps.
 void MtefReader::SkipList() {
-  long open = 1;
-  while (open > 0 && !Input.AtEnd() && !Input.Failed()) {
+  std::vector<bool> open{false};
+  while (!open.empty() && !Input.AtEnd() && !Input.Failed()) {
     const u8 tagByte = Input.U8();
     const u8 tag = longForm_ ? tagByte : tagByte & 0x0F;
     const u8 options = tag <= TagEmbell && tag != TagEnd ? (longForm_ ? Input.U8() : tagByte >> 4) : 0;
     u8 byte = 0;
     u16 word = 0;
     switch (tag) {
-      case TagEnd: --open; break;
-      case TagLine: open += ReadLineFields(options) ? 1 : 0; break;
-      // MTEF 3 closes a character's embellishments with a second END.
-      case TagChar: open += ReadCharFields(options, byte, word) ? (longForm_ ? 1 : 2) : 0; break;
+      case TagEnd:
+        if (open.back()) CloseEmbellishments();
+        open.pop_back();
+        break;
+      case TagLine:
+        if (ReadLineFields(options)) open.push_back(false);
+        break;
+      case TagChar:
+        if (ReadCharFields(options, byte, word)) open.push_back(!longForm_);
+        break;
       case TagTmpl:
         ReadTmplFields(options, byte, word);
-        ++open;
+        open.push_back(false);
         break;
       case TagPile:
         ReadPileFields(options, byte);
-        ++open;
+        open.push_back(false);
         break;
       case TagMatrix: {
         ReadMtefNudge(options);
@@ -318,7 +326,7 @@ void MtefReader::SkipList() {
         const u8 rows = Input.U8();
         const u8 columns = Input.U8();
         Input.Skip((rows + 4) / 4 + (columns + 4) / 4);
-        ++open;
+        open.push_back(false);
         break;
       }
       case TagEmbell:
@@ -494,21 +502,24 @@ void MtefReader::ReadMtefChar(u8 options) {
   if (embellished && EnterList()) {
     ReadObjectList();
     LeaveList();
-    // MTEF 3 closes the embellishments of a character with a second END. Equation Editor always
-    // writes it; another writer's list without it leaves the reading in doubt.
-    if (!longForm_ && !Input.AtEnd()) {
-      if (Input.Peek() == TagEnd) {
-        Input.U8();
-      } else {
-        Warn(N_("MTEF embellishments end"),
-             _("\nWarning: The embellishments of an MTEF %u character end with one END, not two; the records after "
-               "them may be misread."),
-             MtefVersion);
-      }
-    }
+    if (!longForm_) CloseEmbellishments();
   }
   const int shown = code & 0xFF;
   Describe("CHAR %d:0x%X %c", typeface, code, shown >= 0x20 && shown < 0x7F ? shown : '.');
+}
+
+void MtefReader::CloseEmbellishments() {
+  // Equation Editor closes the embellishments of a character with a second END; another writer's
+  // list without it leaves the reading in doubt.
+  if (Input.AtEnd()) return;
+  if (Input.Peek() == TagEnd) {
+    Input.U8();
+    return;
+  }
+  Warn(N_("MTEF embellishments end"),
+       _("\nWarning: The embellishments of an MTEF %u character end with one END, not two; the records after "
+         "them may be misread."),
+       MtefVersion);
 }
 
 void MtefReader::TakeOperandZero(std::string& head, const char* formulaTemplate, std::string& operand) {

@@ -12,7 +12,7 @@
 // - MTEF 5 records of tag 100 and above carry their length; COLOR, COLOR_DEF and the styles of
 //   EQN_PREFS have contents of their own.
 // - An MTEF 5 character may hold a font position after its code and an embellishment list; MTEF 3
-//   closes a character's embellishments with a second END.
+//   closes a character's embellishments with a second END (Equation Editor's equations show it).
 // - A pile in a slot is one operand, its lines stacked; at the top of the equation its lines are
 //   the equation's lines.
 //
@@ -98,6 +98,9 @@ class MtefReader : public DocumentReader {
   bool EnterList();
   void LeaveList();
   void SkipList();
+  // After the END of an MTEF 2 or 3 character's embellishments: reads the second END that closes
+  // them, or warns where there is none.
+  void CloseEmbellishments();
 
   std::string CharacterText(u16 code);
   void AppendCharacter(u16 code);

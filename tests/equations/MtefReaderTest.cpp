@@ -529,6 +529,22 @@ TEST_F(MtefReaderTest, NestingBeyondTheLimitIsSkippedAndTheRestConverted) {
   EXPECT_TRUE(ContainsInOrder(out.messages, {"Warning: MTEF records nested deeper than 40 levels are skipped."}));
   EXPECT_EQ(ThisRun().CorruptedObjectCount, 1);
 
+  // A character's embellishments skipped in the nest close as they do where they are converted: a
+  // list closed by one END takes no END of the lists around it, and the next line stays a line.
+  for (const bool secondEnd : {false, true}) {
+    SCOPED_TRACE(secondEnd ? "closed by two ENDs" : "closed by one END");
+    StartRun();
+    MtefWriter embellished(3);
+    embellished.Line().Text("a");
+    for (int i = 0; i < MtefNestingLimit + 5; ++i) embellished.Tmpl(13, 0).Line().Text("r");
+    embellished.Char('x', W::Variable, 2).Embell(8).End();
+    if (secondEnd) embellished.End();
+    embellished.Text("q");
+    for (int i = 0; i < MtefNestingLimit + 5; ++i) embellished.End().EmptyLine().End();
+    embellished.Text("z").End().LineOf("w");
+    EXPECT_TRUE(ContainsInOrder(Convert(embellished.Data()).text, {"z \\nonumber \\\\", "w"}));
+  }
+
   // Lines that each announce a ruler and hold the next line instead of one nest like any lines.
   MtefWriter rulers(3);
   for (int i = 0; i < 100000; ++i) rulers.Record(W::LineTag, 2);
