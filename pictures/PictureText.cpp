@@ -33,6 +33,11 @@ namespace {
 // replaced.
 constexpr const char* LatexToPostScript[][2] = {
     {"\\'{\\i}", "\\'{\\365}"},
+    {"\\`{\\i}", "\\`{\\365}"},
+    {"\\^{\\i}", "\\^{\\365}"},
+    {"\\\"{\\i}", "\\\"{\\365}"},
+    {"\\AA ", "\\r{A}"},
+    {"\\aa ", "\\r{a}"},
     {"-{}", "-"},
     {"$>$", ">"},
     {"$<$", "<"},
@@ -49,8 +54,9 @@ constexpr const char* LatexToPostScript[][2] = {
 
 // Whether a text is one that the picture's PostScript shows as meant: its backslashes begin only
 // octal escapes, an escaped backslash or an accent that the text export composes, not the other
-// LaTeX commands, which PostScript would print as letters.
+// LaTeX commands, and it holds no mathematics ("$^{1}$"), which PostScript would print as letters.
 bool PostScriptShows(std::string_view text) {
+  if (text.find('$') != std::string_view::npos) return false;
   for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 2)) {
     const std::string_view rest = text.substr(at + 1);
     const char next = rest.empty() ? '\0' : rest.front();
@@ -88,6 +94,15 @@ void CharToPsText(TextContainer& text, u16 code, const CharsetConverter* textCod
   if (!PostScriptShows(latex.Text())) {
     // CharToLatex counted the character when it had no form; one whose form is LaTeX counts here.
     if (ThisRun().UnconvertedCharCount != unconvertedBefore) --ThisRun().UnconvertedCharCount;
+    // The fonts hold every character of ISO Latin-1, those the standard encoding lacks (eth, thorn)
+    // under that encoding.
+    const CharsetConverter* unicode = GetCharsetConverter("internalTOunicode");
+    if (const u16 latin1 = unicode != nullptr ? unicode->ConvertCode(code) : 0; latin1 >= 0xA1 && latin1 <= 0xFF) {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "\\latin1{\\%03o}", static_cast<unsigned>(latin1));
+      text.AddTimesText(shown, state);
+      return;
+    }
     UnconvertedPsChar(text, state);
     return;
   }

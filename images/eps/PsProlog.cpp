@@ -6,7 +6,7 @@
   "\n<< /PaintType 2 /PatternType 1 /TilingType 1\n   /BBox [" box "] /XStep " xstep " /YStep " ystep \
   "\n   /PaintProc { pop\n" paint "\n   } bind\n>> matrix makepattern /" name " exch def\n\n"
 
-const PsPrologPart PsPrologTable[20] = {
+const PsPrologPart PsPrologTable[21] = {
     {0x8,
      "\n% show an accent string centred over the width of the letters that follow, then the letters\n"
      "/accentshow { % accent letters\n"
@@ -24,6 +24,17 @@ const PsPrologPart PsPrologTable[20] = {
      "  AccLetters stringwidth pop AccString stringwidth pop sub 2 div 3 rmoveto\n"
      "  AccString show\n"
      "  moveto AccLetters show\n"
+     "} bind def\n\n"},
+    {0x100000,
+     "\n% show a string in the current font encoded as ISO Latin-1: the letters that the standard\n"
+     "% encoding lacks (eth, thorn)\n"
+     "/latin1show { % string\n"
+     "  currentfont exch\n"
+     "  currentfont dup length dict begin\n"
+     "    { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+     "    /Encoding ISOLatin1Encoding def\n"
+     "  currentdict end /Latin1Font exch definefont setfont\n"
+     "  show setfont\n"
      "} bind def\n\n"},
     {0x4,
      "\n% rlecmapimage expects to have 'w h bits matrix' on stack; the data are run blocks of indices\n"

@@ -8,4 +8,4 @@ struct PsPrologPart {
   const char* Text;
 };
 
-extern const PsPrologPart PsPrologTable[20];
+extern const PsPrologPart PsPrologTable[21];

@@ -12,6 +12,7 @@ enum PrologFeature : u32 {
   PrologRleCmapImage = 0x4,
   PrologAccentShow = 0x8,
   PrologAccentShowUpper = 0x10,
+  PrologLatin1Show = 0x100000,
 };
 
 // The prolog flag of the fill style's named pattern; 0 for the other fills.

@@ -16,10 +16,15 @@ namespace {
 struct AccentCommand {
   const char* command;
   const char* accent;
+  bool below = false;  // the accent hangs below the letter, capital or not
 };
 
+// The accents of the standard encoding, over their letters by the LaTeX command that names them.
 const AccentCommand kAccents[] = {
-    {"\\'{", "(\\302)"}, {"\\v{", "(\\317)"}, {"\\r{", "(\\312)"}, {"\\`{", "(\\301)"}, {"\\\"{", "(\\310)"},
+    {"\\'{", "(\\302)"}, {"\\v{", "(\\317)"}, {"\\r{", "(\\312)"},        {"\\`{", "(\\301)"},
+    {"\\\"{", "(\\310)"}, {"\\^{", "(\\303)"}, {"\\~{", "(\\304)"},        {"\\={", "(\\305)"},
+    {"\\u{", "(\\306)"}, {"\\.{", "(\\307)"}, {"\\H{", "(\\315)"},        {"\\c{", "(\\313)", true},
+    {"\\k{", "(\\316)", true},
 };
 
 bool HasUpper(const char* text, int n) {
@@ -33,7 +38,8 @@ bool HasUpper(const char* text, int n) {
 // themselves. A braced command takes the letters up to its "}", \accent39 the one character after
 // it. The text before a command is shown first, unless a "(" just before it (the caller's, or the
 // end of a composition) lets the composition go on.
-DynString ComposeAccents(const DynString& source, const char* command, const char* accent, bool braced) {
+DynString ComposeAccents(const DynString& source, const char* command, const char* accent, bool braced,
+                         bool below = false) {
   const std::size_t commandLength = std::strlen(command);
   std::string out;
   std::string head;  // copied letters with what shows them, still to be searched
@@ -81,7 +87,7 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
       letters.push_back(tail.front());
       tail.remove_prefix(1);
     }
-    const bool upper = braced && HasUpper(letters.data(), static_cast<int>(letters.size()));
+    const bool upper = braced && !below && HasUpper(letters.data(), static_cast<int>(letters.size()));
     head = std::move(letters);
     head += upper ? ") ACCENTSHOW (" : ") accentshow (";
     head += leftover;
@@ -91,12 +97,33 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
   return DynString(out.c_str());
 }
 
+// Shows each "\latin1{letters}" of the text through latin1show, in one pass. The text before it is
+// shown first, unless a composition just before it left a string open (" (": the text's own
+// parentheses are escaped).
+DynString ShowLatin1Letters(const DynString& source) {
+  static constexpr std::string_view command = "\\latin1{";
+  std::string_view tail = source.IsEmpty() ? std::string_view() : std::string_view(source.Text(), source.Length());
+  if (tail.find(command) == std::string_view::npos) return source;
+  std::string out;
+  for (std::size_t at = tail.find(command); at != std::string_view::npos; at = tail.find(command)) {
+    out.append(tail.substr(0, at));
+    tail.remove_prefix(at + command.size());
+    if (!out.empty() && !out.ends_with(" (")) out += ") show (";
+    const std::size_t close = std::min(tail.find('}'), tail.size());
+    out.append(tail.substr(0, close));
+    out += ") latin1show (";
+    tail.remove_prefix(std::min(close + 1, tail.size()));
+  }
+  out.append(tail);
+  return DynString(out.c_str());
+}
+
 }  // namespace
 
 DynString ConvertAccents(const DynString& source) {
   DynString text = source;
-  for (const AccentCommand& a : kAccents) text = ComposeAccents(text, a.command, a.accent, true);
-  return ComposeAccents(text, "\\accent39", "( \\47)", false);
+  for (const AccentCommand& a : kAccents) text = ComposeAccents(text, a.command, a.accent, true, a.below);
+  return ShowLatin1Letters(ComposeAccents(text, "\\accent39", "( \\47)", false));
 }
 
 bool ComposedAccentAt(std::string_view text) {
@@ -106,11 +133,11 @@ bool ComposedAccentAt(std::string_view text) {
 }
 
 DynString StripShowSeparators(const DynString& text) {
-  static const char* const kSeparators[] = {") show (", ") accentshow (", ") ACCENTSHOW (", "\\302)(", "\\317)(",
-                                            "\\312)(",  "\\301)(",        "\\310)(",        "\\47)("};
+  static const char* const kSeparators[] = {") show (", ") accentshow (", ") ACCENTSHOW (", ") latin1show ("};
   DynString result = text;
   for (const char* separator : kSeparators) result = ReplaceAll(result, separator, "");
-  return result;
+  for (const AccentCommand& a : kAccents) result = ReplaceAll(result, (DynString(a.accent + 1) + "(").Text(), "");
+  return ReplaceAll(result, "\\47)(", "");
 }
 
 namespace {

@@ -26,6 +26,7 @@ void PsTextBlock::PrologFeatures(u32& features) const {
   if (std::strstr(Text, "DrawEllipse") != nullptr) features |= PrologDrawEllipse;
   if (std::strstr(Text, "accentshow") != nullptr) features |= PrologAccentShow;
   if (std::strstr(Text, "ACCENTSHOW") != nullptr) features |= PrologAccentShowUpper;
+  if (std::strstr(Text, "latin1show") != nullptr) features |= PrologLatin1Show;
 }
 
 VectorObject* PsTextBlock::Clone() const { return new PsTextBlock(CopyText(Text)); }
@@ -188,6 +189,7 @@ void TextContainer::PrologFeatures(u32& features) const {
   const DynString text = Export(nullptr);
   if (std::strstr(text.Text(), "accentshow") != nullptr) features |= PrologAccentShow;
   if (std::strstr(text.Text(), "ACCENTSHOW") != nullptr) features |= PrologAccentShowUpper;
+  if (std::strstr(text.Text(), "latin1show") != nullptr) features |= PrologLatin1Show;
 }
 
 VectorObject* TextContainer::Clone() const {

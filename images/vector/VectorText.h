@@ -62,7 +62,8 @@ void EstimateTextExtent(const TextContainer& container, float& width, float& hei
 int CountLines(const char* text);
 // The text without the separators that split a shown string around accent compositions.
 DynString StripShowSeparators(const DynString& text);
-// The run text with its accent commands turned into accentshow compositions.
+// The run text with its accent commands turned into accentshow compositions, and the letters it
+// gives as "\latin1{\ooo}" (octal ISO Latin-1 codes the standard encoding lacks) into latin1show.
 DynString ConvertAccents(const DynString& text);
 // Whether the text behind a backslash begins an accent command that ConvertAccents composes.
 bool ComposedAccentAt(std::string_view text);

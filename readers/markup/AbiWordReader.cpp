@@ -700,13 +700,12 @@ void AbiWordReader::AbiWordImage(const std::string& name, float width) {
   box.Placement = BoxInline;
   box.SizeMode = BoxGivenWidth;
   box.Width = width;
-  const std::string dataName = !name.empty() ? name : "dummy";
   // The picture's file takes the data's name, so that its figure does too.
-  const PictureData* data = FindData(dataName);
+  const PictureData* data = !name.empty() ? FindData(name) : nullptr;
   bool placed = false;
   if (data != nullptr) {
     const std::string bytes = DecodeData(*data);
-    const std::string fileName = FileNameOf(dataName);
+    const std::string fileName = FileNameOf(name);
     PictureBytes picture;
     picture.bytes = ByteView(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
     picture.extension = PictureExtension(data->mime);
@@ -714,7 +713,9 @@ void AbiWordReader::AbiWordImage(const std::string& name, float width) {
     picture.pathAsMade = true;
     placed = IncludePicture(*this, picture, box);
   }
-  if (!placed) IncludeImage(*this, dataName.c_str(), box);
+  // An image without a name of its own takes the next generated one, never a word a file of the
+  // user's could have.
+  if (!placed) IncludeImage(*this, !name.empty() ? name.c_str() : nullptr, box);
   Describe("Image");
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/TextHandlers.h"
 #include "readers/markup/RtfReader.h"
 #include "text/WindowsCharset.h"
+#include "utils/UnicodeCompose.h"
 
 namespace {
 
@@ -252,7 +254,7 @@ void RtfReader::RtfLanguage(i32 value) {
 
 void RtfReader::RtfUnicodeChar(i32 value) {
   substitutesLeft = state.unicodeSkip;
-  const u16 code = static_cast<u16>(value < 0 ? value + 65536 : value);
+  u16 code = static_cast<u16>(value < 0 ? value + 65536 : value);
   if (!InText()) {
     GatherChar(code < 0x80 ? static_cast<u8>(code) : '?', false);
     return;
@@ -267,6 +269,7 @@ void RtfReader::RtfUnicodeChar(i32 value) {
     PutRtfCharacter(code & 0xFF, FontCharset);
     return;
   }
+  if (!low) code = static_cast<u16>(ComposeFollowingMarks(code, substitutesLeft));
   if (unicodeCharset == nullptr || low || (unicodeCharset->ConvertCode(code) == 0 && !HasUnicodeOnlyForm(code))) {
     // A character the internal code lacks (a Japanese letter) is one character not converted.
     ++ThisRun().UnconvertedCharCount;
@@ -274,6 +277,36 @@ void RtfReader::RtfUnicodeChar(i32 value) {
     return;
   }
   PutRtfCharacter(code, unicodeCharset);
+}
+
+bool RtfReader::MarkMayFollow() const {
+  const std::span<const u8> rest = Input.Rest().Bytes();
+  std::size_t at = 0;
+  while (at < rest.size() && (rest[at] == '\r' || rest[at] == '\n')) ++at;
+  return rest.size() - at >= 3 && rest[at] == '\\' && rest[at + 1] == 'u' && rest[at + 2] >= '0' && rest[at + 2] <= '9';
+}
+
+u32 RtfReader::ComposeFollowingMarks(u32 letter, i32 substitutes) {
+  if (unicodeCharset == nullptr) return letter;
+  for (;;) {
+    const u64 at = Input.Position();
+    RtfToken token = ReadRtfToken(Input);
+    for (i32 left = substitutes; token.kind == RtfTokenKind::LineEnd || (left > 0 && IsUnicodeSubstitute(token.kind));
+         token = ReadRtfToken(Input))
+      if (token.kind != RtfTokenKind::LineEnd) --left;
+    const u32 composed = token.kind == RtfTokenKind::Word && token.Keyword() == "u" && token.hasParam
+                             ? ComposeWithMark(letter, static_cast<u32>(token.param))
+                             : 0;
+    // A composition the internal code has no character for leaves the mark to stand on its own.
+    if (composed == 0 || composed > 0xFFFF ||
+        (unicodeCharset->ConvertCode(static_cast<u16>(composed)) == 0 && !HasUnicodeOnlyForm(static_cast<u16>(composed)))) {
+      Input.Seek(at);
+      return letter;
+    }
+    letter = composed;
+    substitutes = state.unicodeSkip;
+    substitutesLeft = substitutes;
+  }
 }
 
 void RtfReader::RtfHeaderFooter(int kind, int occurrence) {

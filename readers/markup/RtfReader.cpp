@@ -73,6 +73,7 @@ const RtfKeywordRow* FindRtfKeyword(std::string_view keyword) {
 
 int RtfReader::FirstPassRtf() {
   unicodeCharset = GetCharsetConverter("unicodeTOinternal");
+  internalToUnicode = GetCharsetConverter("internalTOunicode");
   // RTF's default is the ANSI code page: a document that names none is read in it.
   state.codePage = GetCharsetConverter("cp1252TOinternal");
   InputCharset = state.codePage;
@@ -124,8 +125,7 @@ int RtfReader::FirstPassRtf() {
 bool RtfReader::ProcessRtfToken(const RtfToken& token) {
   // The substitutes of a \u: characters, escapes and control symbols, up to the group's count.
   if (substitutesLeft > 0) {
-    if (token.kind == RtfTokenKind::Char || token.kind == RtfTokenKind::Hex || token.kind == RtfTokenKind::Symbol ||
-        token.kind == RtfTokenKind::BadHex) {
+    if (IsUnicodeSubstitute(token.kind)) {
       --substitutesLeft;
       return true;
     }
@@ -333,6 +333,14 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
   }
   FormatText();
   CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
+  // macOS writes an accented letter as the letter and a combining mark given by \u.
+  if (converter != nullptr && internalToUnicode != nullptr && MarkMayFollow()) {
+    const u32 letter = internalToUnicode->ConvertCode(converter->ConvertCode(c));
+    if (const u32 composed = letter != 0 ? ComposeFollowingMarks(letter, 0) : 0; composed != letter) {
+      PutRtfCharacter(static_cast<u16>(composed), unicodeCharset);
+      return;
+    }
+  }
   PutRtfCharacter(c, converter);
 }
 
@@ -347,6 +355,8 @@ void RtfReader::ParseRtfRun(std::string_view run) {
   // and the character format that the first one settles stand for those after it, up to the halves
   // of a double-byte character, which go on their own; where a table may still open at a row's
   // end, every character goes on its own.
+  // The last character may take the combining marks that follow the run (ParseRtfChar).
+  const std::size_t ownEnd = MarkMayFollow() ? run.size() - 1 : run.size();
   bool settled = false;
   CharsetConverter* converter = nullptr;
   const std::array<bool, 256>* own = nullptr;
@@ -356,10 +366,12 @@ void RtfReader::ParseRtfRun(std::string_view run) {
       ++i;
       continue;
     }
-    if (leadByte >= 0 || (state.doubleByteFont != 0 && IsLeadByte(state.doubleByteFont, c)) || TableMayOpenAtRowEnd()) {
+    if (leadByte >= 0 || (state.doubleByteFont != 0 && IsLeadByte(state.doubleByteFont, c)) || TableMayOpenAtRowEnd() ||
+        i == ownEnd) {
       Input.Seek(start + i + 1);
       ParseRtfChar(c, false);
-      Input.Seek(start + run.size());
+      // After the last character the input stays where its marks, if any, left it.
+      if (i + 1 < run.size()) Input.Seek(start + run.size());
       settled = false;
       ++i;
       continue;
@@ -376,7 +388,7 @@ void RtfReader::ParseRtfRun(std::string_view run) {
     // Once the script is Latin, a character of no script leaves it as it is.
     if ((*own)[c] && WantedScript == ScriptLatin) {
       std::size_t end = i + 1;
-      while (end < run.size() && (*own)[static_cast<u8>(run[end])]) ++end;
+      while (end < ownEnd && (*own)[static_cast<u8>(run[end])]) ++end;
       CharacterRun(*this, run.substr(i, end - i));
       i = end;
       continue;

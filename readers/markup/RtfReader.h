@@ -52,6 +52,12 @@ struct RtfToken {
   std::string_view Keyword() const { return {keyword, keywordLength}; }
 };
 
+// The tokens that a \u's substitutes may be: a character, an escape or a control symbol.
+constexpr bool IsUnicodeSubstitute(RtfTokenKind kind) {
+  return kind == RtfTokenKind::Char || kind == RtfTokenKind::Hex || kind == RtfTokenKind::Symbol ||
+         kind == RtfTokenKind::BadHex;
+}
+
 // Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
 // A malformed "\'" takes at most two bytes with it, never a brace or a backslash.
 RtfToken ReadRtfToken(ByteView& input);
@@ -174,6 +180,14 @@ class RtfReader : public DocumentReader {
   // about and leaves the code page as it was.
   void RtfCodePage(std::string_view number);
   void RtfUnicodeChar(i32 value);
+  // Whether a \uN may come next, past line ends: a combining mark that the character before it
+  // may take.
+  bool MarkMayFollow() const;
+  // The character (Unicode) that letter and the combining marks given by \u right after it compose
+  // to; substitutes: those of the letter's own \u still to come before them. The input is left
+  // after the last mark taken, with its substitutes to skip; a mark that the letter does not take
+  // (or that would compose to a character the internal code lacks) is left where it stands.
+  u32 ComposeFollowingMarks(u32 letter, i32 substitutes);
   void RtfLanguage(i32 value);
 
   // The group handlers; each acts on the group that the control word opens.
@@ -240,6 +254,7 @@ class RtfReader : public DocumentReader {
   std::vector<u32> colours;
   std::unordered_map<i32, RtfFont> fonts;
   CharsetConverter* unicodeCharset = nullptr;
+  CharsetConverter* internalToUnicode = nullptr;  // a letter's Unicode, for the marks after it
   bool codePageChosen = false;
   i32 defaultFont = -1;  // \deff
   u8 mainDepth = 0;      // the nesting depth of the document's own text

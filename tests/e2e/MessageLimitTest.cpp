@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tests/support/InOrder.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WordFile.h"
 
 namespace {
 
@@ -36,6 +39,22 @@ std::string Images(const std::string& prefix, int count) {
   return body + "</body></html>";
 }
 
+// A Word 97 document of text between count pieces whose text lies past the end of the main stream.
+std::string WordOfPiecesOutOfRange(int count) {
+  WordDocumentContents contents;
+  contents.pieces.push_back({Widen("Kept before. ")});
+  for (int i = 0; i < count; ++i) contents.pieces.push_back({Widen("x")});
+  contents.pieces.push_back({Widen("Kept after.")});
+  CompoundFileWriter file = WordDocumentFile(contents);
+  // The piece table after the clx's type and size: a position for each piece and the end, then
+  // each piece's descriptor, its fc two bytes in.
+  std::string& table = file.At(2).data;
+  const std::size_t pieces = contents.pieces.size(), descriptors = 5 + 4 * (pieces + 1);
+  for (std::size_t i = 1; i + 1 < pieces; ++i)
+    CompoundFileWriter::Put32(table, descriptors + 8 * i + 2, (0x1000000U + static_cast<unsigned>(i)) * 2 | 0x40000000U);
+  return file.Bytes();
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -49,6 +68,7 @@ TEST(MessageLimit, EveryKindIsShownTwentyTimesAndCounted) {
     std::string document;
     std::string message;  // a part of the message shown
     std::string summary;  // the line that counts the rest
+    std::vector<std::string> kept = {};  // in the LaTeX, in order
   } cases[] = {
       {"headings inside headings", "doc.html", "<html><body>" + Repeated("<h1><h2>x", 300) + "</body></html>",
        "Double MarkToC", "more messages \"Warning: Double MarkToC %d inside %d, second one will be ignored!\""},
@@ -58,6 +78,8 @@ TEST(MessageLimit, EveryKindIsShownTwentyTimesAndCounted) {
        "more messages \"Warning: An earlier picture has the name %s; this one is written to %s.\""},
       {"picture names LaTeX cannot take", "doc.html", Images("dir", 60), "LaTeX cannot process filenames",
        "more messages \"Warning: LaTeX cannot process filenames that contain '%c'-> fixed to '_'!\""},
+      {"pieces of a Word document out of range", "doc.doc", WordOfPiecesOutOfRange(30), "Piece Bounds out of range",
+       "more messages \"Piece Bounds out of range begin=%ld end=%ld!", {"Kept before.", "Kept after."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,6 +87,7 @@ TEST(MessageLimit, EveryKindIsShownTwentyTimesAndCounted) {
     dir.Write(c.file, c.document);
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {c.file, "doc.tex", "-S"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    EXPECT_TRUE(ContainsInOrder(dir.Read("doc.tex"), c.kept));
     ASSERT_EQ(Occurrences(run.err, c.summary), 1u) << run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
     // The summary line names the message too.
     std::string shown = run.err;

@@ -402,6 +402,20 @@ std::vector<PageCase> Cases() {
                    {},
                    {"Runs on any computer", "(95/", "NT2013)", "with a screen."},
                    {}});
+  // macOS writes an accented letter as the letter and a combining mark of its own.
+  cases.push_back({"RTF: letters and the combining marks after them",
+                   "{\\rtf1\\ansi Caf\\u101?\\u769? and cafe\\u769? and na\\u105\\u776?ve.\\par}",
+                   {},
+                   {"Caf\xC3\xA9 and caf\xC3\xA9 and na\xC3\xAFve."},
+                   {"-?-"}});
+  // A picture's text in the standard fonts: accents over and under their letters, and the letters
+  // the standard encoding lacks.
+  cases.push_back({"SVG: accented letters of a picture's text",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"60\"><text x=\"10\" y=\"30\" "
+                   "font-size=\"20\">Se\xC3\xB1or \xC3\x85ngstr\xC3\xB6m fa\xC3\xA7" "ade \xC3\xBEing</text></svg>",
+                   {},
+                   {"Se\xC3\xB1or \xC3\x85ngstr\xC3\xB6m fa\xC3\xA7" "ade \xC3\xBEing"},
+                   {"-?-"}});
   cases.push_back({"RTF: runs of one sign wider than the line",
                    "{\\rtf1\\ansi Above\\line " + std::string(90, '=') + "\\line Name: " + std::string(80, '_') +
                        "\\par Dots " + std::string(150, '.') + " end.\\par}",

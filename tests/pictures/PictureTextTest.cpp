@@ -51,6 +51,27 @@ TEST(CharToPsText, TimesThenSymbolThenTheLatexFormInStandardEncoding) {
   }
 }
 
+// The standard fonts hold every letter of ISO Latin-1: none is a placeholder, whether the standard
+// encoding has it, composes it from a letter and an accent, or the fonts show it in Latin-1.
+TEST(CharToPsText, EveryLatin1LetterShows) {
+  InitCharsetTables();
+  const CharsetConverter* unicode = GetCharsetConverter("unicodeTOinternal");
+  for (u16 letter = 0xC0; letter <= 0xFF; ++letter) {
+    if (letter == 0xD7 || letter == 0xF7) continue;  // multiplication and division signs
+    ResetRunState();
+    BoundReader bound;
+    PsState state;
+    TextContainer text;
+    CharToPsText(text, unicode->ConvertCode(letter), GetCharsetConverter("internalTOcp1276"),
+                 GetCharsetConverter("internalTOsymbol"), bound.reader, state);
+    const std::vector<std::string> runs = Runs(text);
+    ASSERT_EQ(runs.size(), 1u) << letter;
+    EXPECT_EQ(runs[0].find("-?-"), std::string::npos) << letter << " " << runs[0];
+    EXPECT_EQ(runs[0].find('$'), std::string::npos) << letter << " " << runs[0];
+    EXPECT_EQ(ThisRun().UnconvertedCharCount, 0) << letter;
+  }
+}
+
 TEST(CharToPsText, BoldItalicStateChoosesTheTimesFace) {
   ResetRunState();
   BoundReader bound;

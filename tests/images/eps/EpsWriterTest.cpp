@@ -146,7 +146,7 @@ VectorImage* EveryProcedure() {
   text->Angle = 10;
   PsState state;
   state.FontSize = 6;
-  text->AddText("caf\\'{e} \\v{S}koda (and) \\accent39x\nsecond line", "Times-Roman", state);
+  text->AddText("caf\\'{e} \\v{S}koda (and) \\accent39x\nsecond line \\latin1{\\360}", "Times-Roman", state);
   image->AddObject(text);
   auto* curve = new VectorCurve(7);
   const FloatPoint points[] = {{10, 200}, {30, 240}, {60, 160}, {90, 200}, {120, 240}, {150, 160}, {180, 200}};

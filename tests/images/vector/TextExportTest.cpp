@@ -121,6 +121,16 @@ TEST(TextExport, AccentConversions) {
       {"\\'{\\'{\\'{x", "\\302)(\\302)(\\302)(x) accentshow () accentshow () accentshow ("},
       {"a}\\'{b}}", "a}) show (\\302)(b) accentshow (}"},
       {"\\v{\\accent39x}", "\\317)( \\47)(x) accentshow () accentshow ("},
+      // Every accent of the standard encoding, each kind composed in a pass of its own; those below
+      // their letter are never raised.
+      {"\\~{n}\\^{o}\\={a}\\u{g}\\.{z}\\H{o}", "\\304)(n) accentshow () show (\\303)(o) accentshow (\\305)(a) accentshow (\\306)(g) accentshow (\\307)(z) accentshow (\\315)(o) accentshow ("},
+      {"\\c{C}\\k{A}\\~{N}", "\\313)(C) accentshow (\\316)(A) accentshow () show (\\304)(N) ACCENTSHOW ("},
+      // Letters of ISO Latin-1 that the standard encoding lacks, after text, after an accent, and
+      // after a parenthesis of the text.
+      {"\\latin1{\\360}x", "\\360) latin1show (x"},
+      {"a\\latin1{\\376}", "a) show (\\376) latin1show ("},
+      {"\\'{e}\\latin1{\\320}", "\\302)(e) accentshow (\\320) latin1show ("},
+      {"\\(\\latin1{\\336}", "\\() show (\\336) latin1show ("},
   };
   for (const auto& c : cases) EXPECT_STREQ(ConvertAccents(c.run).Text(), c.converted) << c.run;
   // A run of many accented letters is composed in time proportional to its length.
@@ -129,6 +139,7 @@ TEST(TextExport, AccentConversions) {
   const DynString composed = ConvertAccents(DynString(many.c_str()));
   EXPECT_EQ(composed.Length(), 100000 * 71 - 8);
   EXPECT_STREQ(StripShowSeparators("(a) show (\\302)(e) accentshow (b) ACCENTSHOW (c)").Text(), "(aebc)");
+  EXPECT_STREQ(StripShowSeparators("(a) show (\\304)(n) accentshow (\\360) latin1show (c)").Text(), "(an\\360c)");
 }
 
 TEST(TextExport, TextEndingInAnAccentShowsNothingMore) {

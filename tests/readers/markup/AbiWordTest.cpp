@@ -70,9 +70,10 @@ TEST(AbiWordTest, ElementsBecomeLatex) {
        "type=\"page_number\"/></p></section>",
        {"\\headtext{\\allpages}{", "Head \\thepage", "}", "body"}},
       {"an image with its width", "<p><image dataid=\"image1\" props=\"width:2in\"/></p>", {"\\FitWidth{5.08cm}", "image1.eps"}},
-      {"a frame's picture and an image without a name",
-       "<p><frame strux-image-dataid=\"fr\" props=\"frame-width:1in\"/><image/></p>",
-       {"\\FitWidth{2.54cm}", "fr.eps", "dummy.eps"}},
+      // Images without a name of their own take generated names, a placeholder each.
+      {"a frame's picture and two images without a name",
+       "<p><frame strux-image-dataid=\"fr\" props=\"frame-width:1in\"/><image/><image/></p>",
+       {"\\FitWidth{2.54cm}", "fr.eps", "/10_img.eps}", "/20_img.eps}"}},
       // A note stands at its mark, its paragraphs on the line of the mark; the span around it comes
       // back after it.
       {"a footnote",

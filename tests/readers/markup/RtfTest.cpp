@@ -90,6 +90,16 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       // A symbol font's characters come as U+F020-U+F0FF: the font's own codes.
       {"u in the Symbol font", "{\\fonttbl{\\f0 Times;}{\\f1\\fcharset2 Symbol;}}{\\f1\\u61553?\\u61616?}",
        {"$\\theta$\\textdegree{}"}},
+      // A letter and the combining marks given by \u after it are the one letter they compose to.
+      {"a mark after a plain letter", "cafe\\u769? x", {"caf\\'{e} x"}},
+      {"a mark after a letter of \\u", "\\u101?\\u769?x", {"\\'{e}x"}},
+      {"a mark after an escaped letter", "\\'65\\u776?x", {"\\\"{e}x"}},
+      {"a mark on the next line", "e\r\n\\u769?x", {"\\'{e}x"}},
+      {"two substitutes of the letter and the mark", "{\\uc2\\u101\\'83\\'5d\\u769\\'83\\'5dx}", {"\\'{e}x"}},
+      {"no substitutes", "{\\uc0 a\\u768 x}", {"\\`{a}x"}},
+      {"a second mark that composes with nothing stands on its own", "\\u105\\u776\\u769?x", {"\\\"{\\i} \\mbox{-?-} x"}},
+      {"a mark that composes with nothing stands on its own", "q\\u769?x", {"q \\mbox{-?-} x"}},
+      {"a mark after a group's end stands on its own", "{e}\\u769?x", {"e \\mbox{-?-} x"}},
       {"numero sign and zero-width space", "\\u8470? x\\u8203?y", {"\\textnumero{} x\\hspace{0pt}y"}},
       {"colour table", "{\\colortbl;\\red255\\green0\\blue0;}\\cf1 red", {"red"}},
       {"footnote", "a{\\footnote text}", {"a\\footnote{text}"}},
@@ -157,6 +167,7 @@ TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
       {"Cyrillic and Latin", "\\ansicpg1251 \xe8\xf1\xf5 abc \xf2\xf1 12 \xf8\xf7", {}},
       {"double-byte characters", "{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 ab\x82\xa0" "cd x\x81@y \x82", {}},
       {"substitutes", "\\uc2\\u12478 abcd \\u233?xyz{\\uc1\\u955 ab}", {}},
+      {"combining marks", "cafe\\u769? x\\u769?y \\'65\\u776?z {\\uc2 a\\u768\\'83\\'5d} b", {}},
       {"gathered text", "{\\colortbl;\\red255\\green0\\blue0;}{\\field{\\*\\fldinst PAGEREF sec1}{\\fldrslt 3}}"
        "x{\\*\\bkmkstart sec 1}{\\*\\unknown skipped text}", {}},
       {"notes, headers and index", "{\\header head text}a{\\footnote note text}b{\\xe entry text} c", {}},
