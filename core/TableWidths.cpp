@@ -43,6 +43,8 @@ constexpr SilentCommand SilentCommands[] = {
     {"TableColumn", 3}, {"hspace", 1},  {"vspace", 1},    {"selectlanguage", 1}, {"color", 1}, {"textcolor", 1},
     {"fontsize", 2},   {"footnote", 1}, {"footnotetext", 1}, {"FootnoteAfter", 1}, {"endnote", 1}, {"index", 1},
     {"includegraphics", 1}, {"epsfig", 1}, {"resizebox", 2}, {"FitPicture", 2}, {"rule", 2}, {"raisebox", 1},
+    // A header or footer met in a cell is set on the page, not in the cell.
+    {"headtext", 2},   {"foottext", 2}, {"fancyhead", 1}, {"fancyfoot", 1}, {"GlobalHeadFoot", 1},
 };
 
 bool IsLineBreakCommand(std::string_view name) {

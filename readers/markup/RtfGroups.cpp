@@ -277,7 +277,9 @@ void RtfReader::RtfUnicodeChar(i32 value) {
 }
 
 void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
-  if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
+  // The document's own text, or a table's cell there.
+  if (state.destination != RtfDestination::Text || NestingDepth != mainDepth + (table ? 1 : 0) || groups.empty() ||
+      !NestingAllowed(*this)) {
     state.destination = RtfDestination::Skip;
     return;
   }
@@ -286,6 +288,16 @@ void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
   group.header = std::make_unique<HeaderFooterText>(*this, kind, occurrence, HeaderFooterText::Layout::InLine);
   formatDirty = true;
   BeginDestination(RtfDestination::HeaderText);
+  // The header's paragraphs are its own, not the body's around it.
+  state.justification = -1;
+}
+
+void RtfReader::AlignHeaderText() {
+  RtfGroup* owner = Owner();
+  if (owner == nullptr || !owner->header) return;
+  owner->header->Align(state.justification == 2   ? Envelope::Centred
+                       : state.justification == 3 ? Envelope::FlushRight
+                                                  : Envelope::Plain);
 }
 
 void RtfReader::RtfFootnote() {
@@ -413,6 +425,7 @@ void RtfReader::RtfParagraphDefault() {
   // The label's \pard belongs to no paragraph of its own.
   if (writingListLabel) return;
   state.inTableParagraph = false;
+  state.justification = -1;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
   EndParagraphLayout(*this);

@@ -40,8 +40,8 @@ TEST(TableWidthsTest, CellTextIsMeasuredByWhatItSets) {
 }
 
 // An item's text stands in by its list's indent, a nested list's by both: its words and lines need
-// that much more of the column.
-TEST(TableWidthsTest, ListItemsAreMeasuredWhereTheyStand) {
+// that much more of the column. A header met in a cell is set on the page, not in the cell.
+TEST(TableWidthsTest, ListItemsAndHeadersAreMeasuredWhereTheyStand) {
   const float first = 9.7f, second = 8.5f;
   struct Case {
     const char* name;
@@ -53,6 +53,8 @@ TEST(TableWidthsTest, ListItemsAreMeasuredWhereTheyStand) {
       {"an item of a nested list",
        "\\begin{enumerate}\\item a\\begin{itemize}\\item word\\end{itemize}\\end{enumerate}", first + second},
       {"after the list", "\\begin{itemize}\\end{itemize}word", 0},
+      {"a header", "word\\headtext{\\allpages}{Running head text}", 0},
+      {"a footer under fancyhdr", "word\\GlobalHeadFoot{\\fancyfoot{} \\fancyfoot[L]{Running foot text}}", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
