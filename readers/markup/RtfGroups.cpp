@@ -295,9 +295,7 @@ void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
 void RtfReader::AlignHeaderText() {
   RtfGroup* owner = Owner();
   if (owner == nullptr || !owner->header) return;
-  owner->header->Align(state.justification == 2   ? Envelope::Centred
-                       : state.justification == 3 ? Envelope::FlushRight
-                                                  : Envelope::Plain);
+  owner->header->Align(JustificationEnvelope(state.justification));
 }
 
 void RtfReader::RtfFootnote() {
@@ -413,7 +411,7 @@ void RtfReader::RtfParagraph() {
   } else if (InText()) {
     // Inside a note, a header, an index entry or a table cell a paragraph is a blank.
     if (table && state.destination == RtfDestination::Text && rowEnded && !state.inTableParagraph) {
-      CloseTable();
+      CloseTableBeforeParagraph();
       return RtfParagraph();
     }
     FormatText();
@@ -575,7 +573,7 @@ void RtfReader::EnsureTableRow() {
   OpenTableFromRowEnd();
   if (table && state.destination == RtfDestination::Text && rowEnded) {
     if (!state.inTableParagraph) {
-      CloseTable();
+      CloseTableBeforeParagraph();
     } else {
       rowEnded = false;
       TableRow(*this, RuleSingle);
@@ -616,6 +614,14 @@ void RtfReader::RtfRow() {
   }
   EnsureTableRow();
   rowEnded = true;
+}
+
+void RtfReader::CloseTableBeforeParagraph() {
+  CloseTable();
+  // The paragraph's alignment, given while the table was still open, holds from here, unless the
+  // lines after the table stand in it already.
+  if (state.justification >= 0 && JustificationEnvelope(state.justification) != LineEnvelope)
+    Justify(*this, state.justification);
 }
 
 void RtfReader::CloseTable() {

@@ -225,6 +225,8 @@ class RtfReader : public DocumentReader {
   bool TableMayOpenAtRowEnd() const;
   void OpenRtfTable(TableFormat format);
   void CloseTable();
+  // The table ends before a paragraph outside it, which takes the alignment given after the row.
+  void CloseTableBeforeParagraph();
   // A paragraph ends: \par.
   void RtfParagraph();
   // Puts the character format in force before text, and a header's alignment.

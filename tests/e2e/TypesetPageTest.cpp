@@ -349,6 +349,18 @@ std::vector<PageCase> Cases() {
                      {},
                      {{"Ann", "Bob"}, {"Cid", "Dan"}}});
   }
+  // An alignment given after a table's last row, before the text that ends the table, is the text's,
+  // also where an empty paragraph ends the table.
+  for (const char* gap : {"", "\\par "}) {
+    PageCase afterTable{*gap == '\0' ? "RTF: a centred paragraph after a table" : "... after an empty paragraph",
+                        "{\\rtf1\\ansi\\trowd\\cellx3000\\intbl Cell\\cell\\row\\pard\\qc " + std::string(gap) +
+                            "Centred after.\\par\\pard Body. " + words + "\\par}",
+                        {},
+                        {"Cell", "Centred after.", "Body."},
+                        {}};
+    afterTable.centred = {"Centred after."};
+    cases.push_back(afterTable);
+  }
   cases.push_back({"RTF: flush-left paragraphs holding only tables",
                    "{\\rtf1\\ansi\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ql Ann\\cell Bob\\cell\\row"
                    "\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\qc Cid\\cell Dan\\cell\\row}",
