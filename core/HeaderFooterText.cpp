@@ -3,6 +3,7 @@
 #include "core/AttributeStack.h"
 #include "core/FeatureHandlers.h"
 #include "core/LineActions.h"
+#include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 
@@ -59,7 +60,7 @@ HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurre
     : reader_(reader), options_(options), scope_(EndLineBefore(reader, options), Keeps(options)) {
   if (options.layout == Layout::InLine) {
     if (StepsOutOf(reader.LineEnvelope)) OpenNestedLines(reader);
-    HeaderFooter(reader, kind, occurrence);
+    WriteHeaderFooter(kind, occurrence);
     reader.NestingMode = Nesting::Text;
     reader.LineState = LineStatus::AfterNested;
     return;
@@ -69,9 +70,25 @@ HeaderFooterText::HeaderFooterText(DocumentReader& reader, int kind, int occurre
       reader.CurrentScript <= ScriptArabic)
     reader.CurrentScript = ScriptLatin;
   AttrStackInit(reader.Attributes);
-  HeaderFooter(reader, kind, occurrence);
+  WriteHeaderFooter(kind, occurrence);
   OpenNestedLines(reader);
   reader.NestingMode = Nesting::Text;
+}
+
+// fancyhdr's settings hold only in the group they are made in: in a table's cell, which ends before
+// the page is made, they are made global. The program's own style sets its texts globally anyway.
+void HeaderFooterText::WriteHeaderFooter(int kind, int occurrence) {
+  global_ = scope_.OuterEnvelope() == Envelope::TableRow && !PackageRefused(PackageFancyhdr);
+  if (global_) PutText(reader_, "\\GlobalHeadFoot{");
+  HeaderFooter(reader_, kind, occurrence);
+}
+
+// A declaration at the paragraph's end sets the whole paragraph, which the style (or fancyhdr's
+// field) ends after the argument; inside the text's groups it would end with them. The blank that
+// ended the text's last paragraph goes, so that the text stands in the middle or at the margin.
+void HeaderFooterText::WriteAlignment() {
+  if (alignment_ == Envelope::Centred || alignment_ == Envelope::CentredLine) PutText(reader_, "\\unskip\\centering");
+  else if (alignment_ == Envelope::FlushRight) PutText(reader_, "\\unskip\\raggedleft");
 }
 
 void HeaderFooterText::Close() {
@@ -83,6 +100,7 @@ void HeaderFooterText::Close() {
 
 void HeaderFooterText::CloseInLine() {
   AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
+  WriteAlignment();
   // A header in an aligned block ends its lines in the block's envelope, the brace on a line of
   // its own.
   const bool aligned = reader_.LineEnvelope != Envelope::Plain;
@@ -90,7 +108,7 @@ void HeaderFooterText::CloseInLine() {
     reader_.LineEndCode = 's';
     NewLine(reader_);
   }
-  PutText(reader_, "}");
+  PutText(reader_, global_ ? "}}" : "}");
   if (aligned) {
     reader_.LineEnvelope = Envelope::Plain;
     NewLine(reader_);
@@ -102,12 +120,13 @@ void HeaderFooterText::CloseInLine() {
 
 void HeaderFooterText::CloseOwnLines() {
   AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);
+  WriteAlignment();
   if (reader_.LineState == LineStatus::HasText) {
     reader_.LineEndCode = 's';
     NewLine(reader_);
   }
   if (options_.lines == HeaderLines::Counted) HeaderFooterEnded(reader_);
-  PutText(reader_, "}");
+  PutText(reader_, global_ ? "}}" : "}");
   CloseNestedLines(reader_);
   scope_.Leave();
   reader_.LineState = LineStatus::AfterNested;

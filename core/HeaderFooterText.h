@@ -47,6 +47,10 @@ class HeaderFooterText {
   HeaderFooterText(const HeaderFooterText&) = delete;
   HeaderFooterText& operator=(const HeaderFooterText&) = delete;
 
+  // The alignment of the header's text, of those Justify gives (centred or flush right; any other
+  // is the default). The header is one paragraph: the alignment its last text stood in holds.
+  void Align(Envelope alignment) { alignment_ = alignment; }
+
   // Later calls do nothing.
   void Close();
 
@@ -61,9 +65,14 @@ class HeaderFooterText {
   static bool StepsOutOf(Envelope envelope);
   void CloseInLine();
   void CloseOwnLines();
+  // Before the header's closing brace, outside every group of its text.
+  void WriteAlignment();
+  void WriteHeaderFooter(int kind, int occurrence);
 
   DocumentReader& reader_;
   Options options_;
   NestedText scope_;
+  Envelope alignment_ = Envelope::Plain;
+  bool global_ = false;  // the settings wrapped to outlast the group the header stands in
   bool closed_ = false;
 };

@@ -140,24 +140,31 @@ void EndIndent(DocumentReader& reader) {
   reader.Describe("End Indent");
 }
 
+namespace {
+
+const struct {
+  Envelope envelope;
+  const char* name;
+} Justifications[] = {{Envelope::FlushLeft, "Left"},       {Envelope::Plain, "Full"},
+                      {Envelope::Centred, "Center"},       {Envelope::FlushRight, "Right"},
+                      {Envelope::Plain, "Full all lines"}, {Envelope::Plain, "!Decimal"}};
+
+bool KnownJustification(int code) { return code >= 0 && code < static_cast<int>(std::size(Justifications)); }
+
+}  // namespace
+
+Envelope JustificationEnvelope(int code) {
+  return KnownJustification(code) ? Justifications[code].envelope : Envelope::Plain;
+}
+
 void Justify(DocumentReader& reader, int code) {
   if (reader.LineEnvelope == Envelope::TableRow) {
     // A table cell keeps the alignment of its column.
     reader.Describe("Justification %s", "?");
     return;
   }
-  static const struct {
-    Envelope envelope;
-    const char* name;
-  } justifications[] = {{Envelope::FlushLeft, "Left"},       {Envelope::Plain, "Full"},
-                        {Envelope::Centred, "Center"},       {Envelope::FlushRight, "Right"},
-                        {Envelope::Plain, "Full all lines"}, {Envelope::Plain, "!Decimal"}};
-  Envelope envelope = Envelope::Plain;
-  const char* name = "?";
-  if (code >= 0 && code < static_cast<int>(std::size(justifications))) {
-    envelope = justifications[code].envelope;
-    name = justifications[code].name;
-  }
+  const Envelope envelope = JustificationEnvelope(code);
+  const char* name = KnownJustification(code) ? Justifications[code].name : "?";
   if (reader.NestingMode != Nesting::Main) {
     // A nested text stands in one line of the main text: an alignment environment opened in it
     // would close behind the nested text's closing brace, and the main text would keep it. A note

@@ -21,6 +21,15 @@ float LetterWidth(unsigned char c) {
 }
 
 constexpr float BlankWidth = 1.4f;
+
+// The indents of LaTeX's lists at eleven points (\leftmargini ... \leftmarginiv: 2.5em, 2.2em,
+// 1.87em, 1.7em), in millimetres: an item's text stands that far in from the cell's left side, its
+// label in that room.
+constexpr float ListIndents[] = {9.7f, 8.5f, 7.3f, 6.6f};
+// Lists deeper than LaTeX nests them indent as the deepest does.
+constexpr float DeeperListIndent = 6.6f;
+
+bool IsListEnvironment(std::string_view argument) { return argument == "{itemize}" || argument == "{enumerate}"; }
 // The width below which a picture in a narrowed column would no longer show what it is.
 constexpr float LeastPictureWidth = 3.0f;
 
@@ -34,6 +43,8 @@ constexpr SilentCommand SilentCommands[] = {
     {"TableColumn", 3}, {"hspace", 1},  {"vspace", 1},    {"selectlanguage", 1}, {"color", 1}, {"textcolor", 1},
     {"fontsize", 2},   {"footnote", 1}, {"footnotetext", 1}, {"FootnoteAfter", 1}, {"endnote", 1}, {"index", 1},
     {"includegraphics", 1}, {"epsfig", 1}, {"resizebox", 2}, {"FitPicture", 2}, {"rule", 2}, {"raisebox", 1},
+    // A header or footer met in a cell is set on the page, not in the cell.
+    {"headtext", 2},   {"foottext", 2}, {"fancyhead", 1}, {"fancyfoot", 1}, {"GlobalHeadFoot", 1},
 };
 
 bool IsLineBreakCommand(std::string_view name) {
@@ -125,8 +136,20 @@ class Measuring {
   void LineBreak() {
     EndWord();
     blank_ = false;
-    result_.longestLine = std::max(result_.longestLine, line_);
+    if (line_ > 0) result_.longestLine = std::max(result_.longestLine, indent_ + line_);
     line_ = 0;
+  }
+  // A list begins or ends: the lines of its items stand further in from the cell's side.
+  void BeginList() {
+    LineBreak();
+    indent_ += lists_ < std::size(ListIndents) ? ListIndents[lists_] : DeeperListIndent;
+    ++lists_;
+  }
+  void EndList() {
+    LineBreak();
+    if (lists_ == 0) return;
+    --lists_;
+    indent_ -= lists_ < std::size(ListIndents) ? ListIndents[lists_] : DeeperListIndent;
   }
   TextMeasure Result() {
     LineBreak();
@@ -135,7 +158,7 @@ class Measuring {
 
  private:
   void EndWord() {
-    result_.widestWord = std::max(result_.widestWord, word_);
+    if (word_ > 0) result_.widestWord = std::max(result_.widestWord, indent_ + word_);
     line_ += word_;
     word_ = 0;
   }
@@ -144,6 +167,8 @@ class Measuring {
   float line_ = 0;
   float word_ = 0;
   bool blank_ = false;
+  float indent_ = 0;
+  std::size_t lists_ = 0;
 };
 
 }  // namespace
@@ -161,6 +186,10 @@ TextMeasure MeasureCellText(std::string_view s) {
       while (end < s.size() && s[end] == ' ') ++end;
       const std::size_t arguments = end;
       for (int k = SilentArguments(name); k > 0; --k) end = SkipArgument(s, end);
+      if (IsListEnvironment(s.substr(arguments, end - arguments))) {
+        if (name == "begin") m.BeginList();
+        if (name == "end") m.EndList();
+      }
       if (const float width = PictureWidth(name, s.substr(arguments, end - arguments)); width > 0) m.Picture(width);
       i = end;
       continue;

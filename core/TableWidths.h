@@ -23,7 +23,8 @@ struct TextMeasure {
 // The width of the LaTeX text of a cell: commands and braces take none, a line break
 // ("\\", "\newline", "\par") starts a new line, a word ends where the line may break inside it (after
 // a hyphen, and in a cell after "(" and an escaped "%" or "_"), the arguments of commands that set no words
-// ("\label{...}", "\begin{...}", a footnote's text) are left out, a comment runs to its line's end. A
+// ("\label{...}", "\begin{...}", a footnote's text, a header met in the cell) are left out, a comment
+// runs to its line's end; the words and lines of a list's items count with the list's indent. A
 // picture of a given width ("\includegraphics[width=...]", "\epsfig{...,width=...}",
 // "\resizebox{...}") stands in its line as a word of that width; one sized by the line takes none.
 TextMeasure MeasureCellText(std::string_view latex);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "charsets/InternalChar.h"
+#include "core/FirstPassState.h"
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -61,6 +62,8 @@ void IndentToTabStop(DocumentReader& reader, int index);
 void EndIndent(DocumentReader& reader);
 // 0 left, 1 full, 2 centre, 3 right, 4 full all lines, 5 decimal; any other code is unknown.
 void Justify(DocumentReader& reader, int code);
+// The envelope of the lines that Justify's code sets (Plain for an unknown code).
+Envelope JustificationEnvelope(int code);
 
 // How a tab aligns the text after it; a plain tab leaves the alignment pending on the line as it is.
 enum class TabAlign : u8 { Plain = 0, Center = 2, Right = 3, Decimal = 4 };

@@ -145,10 +145,12 @@ void SoftLine(RtfReader& r, const RtfToken&) {
 }
 void Paragraph(RtfReader& r, const RtfToken&) { r.RtfParagraph(); }
 void ParagraphDefault(RtfReader& r, const RtfToken&) { r.RtfParagraphDefault(); }
+// The document's text is aligned at once; a header's text as a whole when it ends, and the text
+// after a table when the table ends.
 void Justification(RtfReader& r, const RtfToken& t) {
-  if (!r.InMainText()) return;
   const char kind = t.keyword[1];
-  Justify(r, kind == 'l' ? 0 : kind == 'j' ? 1 : kind == 'c' ? 2 : 3);
+  r.state.justification = static_cast<i8>(kind == 'l' ? 0 : kind == 'j' ? 1 : kind == 'c' ? 2 : 3);
+  if (r.InMainText()) Justify(r, r.state.justification);
 }
 void Tab(RtfReader& r, const RtfToken&) { Text(r, " "); }
 void NonBreakingSpace(RtfReader& r, const RtfToken&) { Text(r, "~"); }

@@ -310,7 +310,9 @@ u32 RtfReader::ComposeFollowingMarks(u32 letter, i32 substitutes) {
 }
 
 void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
-  if (!InMainText() || groups.empty() || !NestingAllowed(*this)) {
+  // The document's own text, or a table's cell there.
+  if (state.destination != RtfDestination::Text || NestingDepth != mainDepth + (table ? 1 : 0) || groups.empty() ||
+      !NestingAllowed(*this)) {
     state.destination = RtfDestination::Skip;
     return;
   }
@@ -319,6 +321,14 @@ void RtfReader::RtfHeaderFooter(int kind, int occurrence) {
   group.header = std::make_unique<HeaderFooterText>(*this, kind, occurrence, HeaderFooterText::Layout::InLine);
   formatDirty = true;
   BeginDestination(RtfDestination::HeaderText);
+  // The header's paragraphs are its own, not the body's around it.
+  state.justification = -1;
+}
+
+void RtfReader::AlignHeaderText() {
+  RtfGroup* owner = Owner();
+  if (owner == nullptr || !owner->header) return;
+  owner->header->Align(JustificationEnvelope(state.justification));
 }
 
 void RtfReader::RtfFootnote() {
@@ -434,7 +444,7 @@ void RtfReader::RtfParagraph() {
   } else if (InText()) {
     // Inside a note, a header, an index entry or a table cell a paragraph is a blank.
     if (table && state.destination == RtfDestination::Text && rowEnded && !state.inTableParagraph) {
-      CloseTable();
+      CloseTableBeforeParagraph();
       return RtfParagraph();
     }
     FormatText();
@@ -446,6 +456,7 @@ void RtfReader::RtfParagraphDefault() {
   // The label's \pard belongs to no paragraph of its own.
   if (writingListLabel) return;
   state.inTableParagraph = false;
+  state.justification = -1;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
   EndParagraphLayout(*this);
@@ -595,7 +606,7 @@ void RtfReader::EnsureTableRow() {
   OpenTableFromRowEnd();
   if (table && state.destination == RtfDestination::Text && rowEnded) {
     if (!state.inTableParagraph) {
-      CloseTable();
+      CloseTableBeforeParagraph();
     } else {
       rowEnded = false;
       TableRow(*this, RuleSingle);
@@ -636,6 +647,14 @@ void RtfReader::RtfRow() {
   }
   EnsureTableRow();
   rowEnded = true;
+}
+
+void RtfReader::CloseTableBeforeParagraph() {
+  CloseTable();
+  // The paragraph's alignment, given while the table was still open, holds from here, unless the
+  // lines after the table stand in it already.
+  if (state.justification >= 0 && JustificationEnvelope(state.justification) != LineEnvelope)
+    Justify(*this, state.justification);
 }
 
 void RtfReader::CloseTable() {

@@ -276,6 +276,7 @@ void RtfReader::RtfCodePage(std::string_view number) {
 void RtfReader::FormatText() {
   // An index entry's key is its characters only.
   if (state.destination == RtfDestination::IndexEntry) return;
+  if (state.destination == RtfDestination::HeaderText) AlignHeaderText();
   if (state.format == appliedFormat && (!formatDirty || OutputAsApplied())) {
     formatDirty = false;
     return;

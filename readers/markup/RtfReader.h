@@ -115,6 +115,9 @@ struct RtfState {
   u8 doubleByteFont = 0;   // the font's character set: 0 single bytes, else its double-byte set
   bool skipIfUnknown = false;  // "\*" came: an unknown control word starts a skipped group
   bool inTableParagraph = false;  // \intbl
+  // The paragraph's alignment as Justify takes it (\ql 0, \qj 1, \qc 2, \qr 3); -1 none given since
+  // \pard.
+  i8 justification = -1;
   // The group, at or below this one, that collects what its destination gathers (-1: none), and
   // the \field and \object groups the text stands in.
   i32 owner = -1;
@@ -194,8 +197,11 @@ class RtfReader : public DocumentReader {
   void RtfColourTable();
   void RtfFontTable();
   void RtfSelectFont(i32 number);
-  // kind and occurrence as HeaderFooter takes them.
+  // kind and occurrence as HeaderFooter takes them. A header met in a table's row is written
+  // there, the table going on around it.
   void RtfHeaderFooter(int kind, int occurrence);
+  // The header whose text is written takes the alignment of the paragraph the text stands in.
+  void AlignHeaderText();
   void RtfFootnote();
   void RtfIndexEntry();
   void RtfBookmark();
@@ -233,9 +239,11 @@ class RtfReader : public DocumentReader {
   bool TableMayOpenAtRowEnd() const;
   void OpenRtfTable(TableFormat format);
   void CloseTable();
+  // The table ends before a paragraph outside it, which takes the alignment given after the row.
+  void CloseTableBeforeParagraph();
   // A paragraph ends: \par.
   void RtfParagraph();
-  // Puts the character format in force before text.
+  // Puts the character format in force before text, and a header's alignment.
   void FormatText();
   // Whether the output holds what it held right after the format in force was made its own.
   bool OutputAsApplied() const;

@@ -39,6 +39,31 @@ TEST(TableWidthsTest, CellTextIsMeasuredByWhatItSets) {
   EXPECT_EQ(Width(""), 0.0f);
 }
 
+// An item's text stands in by its list's indent, a nested list's by both: its words and lines need
+// that much more of the column. A header met in a cell is set on the page, not in the cell.
+TEST(TableWidthsTest, ListItemsAndHeadersAreMeasuredWhereTheyStand) {
+  const float first = 9.7f, second = 8.5f;
+  struct Case {
+    const char* name;
+    const char* latex;
+    float indent;  // of the word "word", in millimetres
+  } cases[] = {
+      {"an item", "\\vbox{\\begin{itemize}\\item word\\end{itemize}}", first},
+      {"a numbered item", "\\begin{enumerate}\\item word\\end{enumerate}", first},
+      {"an item of a nested list",
+       "\\begin{enumerate}\\item a\\begin{itemize}\\item word\\end{itemize}\\end{enumerate}", first + second},
+      {"after the list", "\\begin{itemize}\\end{itemize}word", 0},
+      {"a header", "word\\headtext{\\allpages}{Running head text}", 0},
+      {"a footer under fancyhdr", "word\\GlobalHeadFoot{\\fancyfoot{} \\fancyfoot[L]{Running foot text}}", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextMeasure measure = MeasureCellText(c.latex);
+    EXPECT_NEAR(measure.widestWord, c.indent + Width("word"), 0.01f);
+    EXPECT_NEAR(measure.longestLine, c.indent + Width("word"), 0.01f);
+  }
+}
+
 // A picture of a given width is a box of that width in its line, apart from the words beside it; one
 // sized by the line asks for no width.
 TEST(TableWidthsTest, PicturesAreMeasuredByTheirWidths) {

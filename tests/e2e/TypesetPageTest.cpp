@@ -114,6 +114,8 @@ struct PageCase {
   // margin.
   std::vector<std::string> centred = {};
   std::vector<std::string> atMargin = {};
+  // Texts whose line ends at the right margin.
+  std::vector<std::string> atRight = {};
 };
 
 // The line of the page, laid out as it is printed, that holds the text; "" when none does.
@@ -322,6 +324,43 @@ std::vector<PageCase> Cases() {
                    {},
                    {"Second head", "Body one.", "Body two.", "Centred tail."},
                    {}});
+  // A header's own alignment sets its text on the page, and leaves the body's as it was; a header
+  // met in a table's row goes to the page as well, the table going on around it.
+  for (const char* fancy : {"", "-fancyhdr"}) {
+    const bool plain = *fancy == '\0';
+    const std::vector<std::string> switches = plain ? std::vector<std::string>{} : std::vector<std::string>{fancy};
+    PageCase aligned{plain ? "RTF: centred and flush-right headers" : "... with fancyhdr",
+                     "{\\rtf1\\ansi{\\header\\pard\\qc Centred title\\par}{\\footer\\pard\\qr\\b Right foot\\par}"
+                     "\\pard\\qj Body starts. " + words + "\\par\\pard Body ends.\\par}",
+                     switches,
+                     {"Centred title", "Right foot", "Body starts.", "Body ends."},
+                     {}};
+    aligned.centred = {"Centred title"};
+    aligned.atRight = {"Right foot"};
+    aligned.atMargin = {"Body starts.", "Body ends."};
+    cases.push_back(aligned);
+    cases.push_back({plain ? "RTF: headers in a table's rows" : "... with fancyhdr",
+                     "{\\rtf1\\ansi\\trowd\\cellx3000\\cellx6000\\intbl Ann\\cell Bob{\\header\\pard\\qc Row head\\par}\\cell"
+                     "\\row\\trowd\\cellx3000\\cellx6000\\intbl Cid\\cell Dan\\cell\\row{\\footer Row foot\\par}"
+                     "\\pard After.\\par}",
+                     switches,
+                     {"Row head", "Row foot", "After."},
+                     {},
+                     {},
+                     {{"Ann", "Bob"}, {"Cid", "Dan"}}});
+  }
+  // An alignment given after a table's last row, before the text that ends the table, is the text's,
+  // also where an empty paragraph ends the table.
+  for (const char* gap : {"", "\\par "}) {
+    PageCase afterTable{*gap == '\0' ? "RTF: a centred paragraph after a table" : "... after an empty paragraph",
+                        "{\\rtf1\\ansi\\trowd\\cellx3000\\intbl Cell\\cell\\row\\pard\\qc " + std::string(gap) +
+                            "Centred after.\\par\\pard Body. " + words + "\\par}",
+                        {},
+                        {"Cell", "Centred after.", "Body."},
+                        {}};
+    afterTable.centred = {"Centred after."};
+    cases.push_back(afterTable);
+  }
   cases.push_back({"RTF: flush-left paragraphs holding only tables",
                    "{\\rtf1\\ansi\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ql Ann\\cell Bob\\cell\\row"
                    "\\pard\\ql\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\qc Cid\\cell Dan\\cell\\row}",
@@ -363,6 +402,8 @@ std::vector<PageCase> Cases() {
     std::vector<std::string> texts = {"cell", "Head", "text"};
     if (endnote) texts.push_back("note");
     cases.push_back({name, open.Bytes(), {}, texts, {}});
+    // fancyhdr's header in the table's row outlasts the row.
+    if (!endnote) cases.push_back({"... with fancyhdr", open.Bytes(), {"-fancyhdr"}, texts, {}});
   }
   cases.push_back({"HTML: a layout table of one cell",
                    "<html><body><table><tr><td>" + words + "</td></tr></table></body></html>",
@@ -546,7 +587,7 @@ TEST_P(FaultClassPage, ReadsRightOnThePage) {
   for (const std::string& word : c.words) EXPECT_NE(page.text.find(word), std::string::npos) << word << "\n" << tex;
   for (const std::string& word : c.absent) EXPECT_EQ(page.text.find(word), std::string::npos) << word << "\n" << tex;
   for (const std::string& text : c.once) EXPECT_EQ(Count(page.text, text), 1) << text << "\n" << tex;
-  if (c.sideBySide.empty() && c.centred.empty() && c.atMargin.empty()) return;
+  if (c.sideBySide.empty() && c.centred.empty() && c.atMargin.empty() && c.atRight.empty()) return;
   const ProgramResult layout = RunProgram("pdftotext", {"-layout", "-enc", "UTF-8", "doc.pdf", "-"}, dir.Path());
   for (const auto& [left, right] : c.sideBySide) EXPECT_TRUE(SideBySide(layout.out, left, right)) << layout.out;
   const std::size_t width = WidestLine(layout.out);
@@ -558,6 +599,9 @@ TEST_P(FaultClassPage, ReadsRightOnThePage) {
   }
   for (const std::string& text : c.atMargin)
     EXPECT_LE(Indentation(LineHolding(layout.out, text)), 4u) << text << "\n" << layout.out << tex;
+  for (const std::string& text : c.atRight)
+    EXPECT_NEAR(static_cast<double>(LineHolding(layout.out, text).size()), static_cast<double>(width), 4.0)
+        << text << "\n" << layout.out << tex;
 }
 
 // Several classes share a name under different switches: the case's place keeps each test's name its own.

@@ -163,8 +163,8 @@ TEST(BlocksOnThePageTest, MarkupNestedAsBrowsersAllowCompiles) {
   for (const Case& c : cases) ExpectOnThePage(c);
 }
 
-// A list in a table's cell stands in a box as wide as the cell; its paragraphs end as paragraphs, a
-// line break ("\\") would end the table's row.
+// A list in a table's cell stands in a box as wide as the cell, and no item past its border; its
+// paragraphs end as paragraphs, a line break ("\\") would end the table's row.
 TEST(BlocksOnThePageTest, ListInACellKeepsItsRow) {
   SKIP_WITHOUT_LATEX();
   const Case cases[] = {
@@ -180,6 +180,12 @@ TEST(BlocksOnThePageTest, ListInACellKeepsItsRow) {
                "<p listid=\"1\" level=\"1\">first</p><p listid=\"1\" level=\"1\">second</p></cell>"
                "<cell props=\"left-attach:1; right-attach:2; top-attach:0; bot-attach:1\"><p>b</p></cell></table></section>"),
        {"first", "second", "b"}, {"first", "second"}},
+      // A column as narrow as its widest word: the list's indent is the column's too.
+      {"HTML: a list in a narrow column", CreateHtmlReader,
+       Html("<table><tr><td><ul><li>K9000x</li></ul></td><td>b</td></tr></table>"), {"K9000x", "b"}, {"\\item K9000x"}},
+      {"HTML: a list in an item in a narrow column", CreateHtmlReader,
+       Html("<table><tr><td><ul><li><ol><li>K9000x</ol></ul></td><td>b</td></tr></table>"), {"K9000x", "b"},
+       {"\\begin{enumerate}", "\\item K9000x"}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
