@@ -89,6 +89,7 @@ MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   r.LineEnvelope = Envelope::Plain;
+  HeadingEntersBlock(r);
 }
 
 void MarkupList::Begin() {
