@@ -78,6 +78,8 @@ void BeginTocEntry(DocumentReader& reader, int code) {
   std::fprintf(reader.TextStream, "\\TocEntry{%s}", SectionNames[code - AttrPartTitle]);
   AttrPush(reader.Attributes, AttrTocGroup);
   AttrEmitOpens(reader.Attributes, reader.TextStream);
+  // The entry is text of the line (of a row's cell: what ends the row ends the cell first).
+  reader.LineState = LineStatus::HasText;
 }
 }  // namespace
 

@@ -177,6 +177,12 @@ TEST(BlocksOnThePageTest, MarkupNestedAsBrowsersAllowCompiles) {
        {"x", "y"}, {"{\\bfseries x\\TocEntry{paragraph}{}}"}},
       {"a heading in a heading in a cell", CreateHtmlReader, Html("<table><tr><td><big><h2>a<h4>b</td></tr></table>"),
        {"ab"}, {"\\TocEntry{subsection}{ab}"}},
+      {"a heading's text before a table's first cell", CreateHtmlReader, Html("<h1><table>b<td>c</td></table>"),
+       {"b", "c"}, {"\\TocEntry{section}{b}", "c"}},
+      {"a heading before a table's first row", CreateHtmlReader, Html("<table><h1>t<tr><td>x</td></tr></table>"),
+       {"t", "x"}, {"\\TocEntry{section}{t} \\\\ \\hline", "x"}},
+      {"an item begun in a table in a list", CreateHtmlReader,
+       Html("<ul><li>a<table><tr><td>b<li>c</td></tr></table></ul>"), {"a", "b", "c"}, {"\\item a", "b c"}},
       // A line break with nothing before it on its line has an empty box to end.
       {"a line break after an item's label", CreateHtmlReader, Html("<ul><li><br>}</ul>"), {"}"},
        {"\\item\\mbox{}\\\\", "\\}"}},
