@@ -84,6 +84,10 @@ void CloseTocMark(DocumentReader& reader, int level);
 // heading's end mark then finds nothing to close. A heading with no text yet waits for its text.
 bool HeadingTextOpen(const DocumentReader& reader);
 void EndHeadingText(DocumentReader& reader);
+// A heading with no text yet that a list or a centred, flush or indented block begins in holds that
+// block's text: where its sectioning command cannot stand there, it becomes the text's
+// table-of-contents entry.
+void HeadingEntersBlock(DocumentReader& reader);
 // The level whose marks become sections (1 for a format whose headings count from 1, as HTML's
 // <h1>); until a reader says, the first mark of the document decides.
 void CountHeadingsFrom(DocumentReader& reader, int sectionLevel);

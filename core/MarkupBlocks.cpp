@@ -89,6 +89,7 @@ MarkupList::MarkupList(DocumentReader& reader, ListKind kind)
   r.LineEnvelope = Envelope::NestedLine;
   PutCommentMark(r);
   r.LineEnvelope = Envelope::Plain;
+  HeadingEntersBlock(r);
 }
 
 void MarkupList::Begin() {
@@ -120,6 +121,11 @@ void MarkupList::MarkLabel() {
 }
 
 void MarkupList::Item() {
+  // An item begun in a table or note inside the list stands in that: its words stay apart.
+  if (reader_.NestingDepth != depth_) {
+    PutText(reader_, " ");
+    return;
+  }
   Begin();
   // An item's label stands outside the groups of the text before it; they open again after it.
   AttrCloseTo(reader_.Attributes, reader_.TextStream, 0);

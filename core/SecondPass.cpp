@@ -425,6 +425,16 @@ void ProtectNextBracket(SecondPassState& state) {
   if (*text == '[' || *text == '*') next.Text = "{}" + next.Text;
 }
 
+// Whether nothing printable follows the line's last item label ("\item", "\item[]").
+bool EndsAtItemLabel(const char* text) {
+  const char* label = nullptr;
+  for (const char* at = std::strstr(text, "\\item"); at != nullptr; at = std::strstr(at + 5, "\\item")) label = at;
+  if (label == nullptr || IsAlpha(static_cast<unsigned char>(label[5]))) return false;
+  label += 5;
+  if (StartsWith(label, "[]")) label += 2;
+  return IsEmptyLatexLine(label) != 0;
+}
+
 bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
   return AttrFind(attributes, AttrDoubleUnderline) >= 0 || AttrFind(attributes, AttrStrikeout) >= 0 ||
          AttrFind(attributes, AttrUnderline) >= 0;
@@ -467,6 +477,8 @@ void EndHardReturnLine(SecondPassState& state) {
     ProtectNextBracket(state);
     WriteOutput(state, "\n");
   } else {
+    // An item's label alone begins no line for the break to end: an empty box is its line.
+    if (EndsAtItemLabel(cur.Text.Text())) WriteOutput(state, "\\mbox{}");
     WriteOutput(state, "\\\\");
     ProtectNextBracket(state);
     WriteOutput(state, "\n");

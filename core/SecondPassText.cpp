@@ -1024,7 +1024,14 @@ void DropCellEndBreaks(DynString& text) {
   std::string out;
   out.reserve(s.size());
   bool changed = false;
+  // Where the cell now open begins in the output, and whether a break in it already went out.
+  std::size_t cellStart = 0;
+  bool cellChecked = false;
   for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '&' || At(s, i, "\\\\")) {
+      cellStart = out.size() + (s[i] == '&' ? 1 : 2);
+      cellChecked = false;
+    }
     if (s[i] == '$') {
       // Math is copied as it stands.
       std::size_t close = s.find('$', i + 1);
@@ -1038,8 +1045,14 @@ void DropCellEndBreaks(DynString& text) {
       if (k == s.size() || s[k] == '&' || At(s, k, "\\\\")) {
         changed = true;
       } else {
+        // A break with nothing before it in its cell has no line to end: an empty box is the line.
+        if (!cellChecked && IsEmptyLatexLine(out.substr(std::min(cellStart, out.size())).c_str())) {
+          out.append("\\mbox{}");
+          changed = true;
+        }
         out.append(CellBreak);
       }
+      cellChecked = true;
       i += CellBreak.size();
     } else {
       CopyStep(s, i, out);

@@ -96,7 +96,8 @@ bool MergeSelectLanguage(DynString& text);
 // True when something was cut.
 bool RemoveEmptyLineNumbers(DynString& text);
 // A line break at the end of a table cell ("\newline" followed only by blanks and closing braces
-// up to "&", "\\" or the row's end) would add an empty line to the cell: it is cut out.
+// up to "&", "\\" or the row's end) would add an empty line to the cell: it is cut out. One with
+// nothing printable before it in its cell would end no line: an empty box stands before it.
 void DropCellEndBreaks(DynString& text);
 
 // Replaces every run of "\TAB" macros (each followed by a blank or the end). In a tabbing line each

@@ -8,6 +8,7 @@
 
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
 #include "core/Messages.h"
 #include "core/Notes.h"
 #include "core/Settings.h"
@@ -106,7 +107,8 @@ void IndentTo(DocumentReader& reader, i32 position) {
     reader.Describe("!Indent");
     return;
   }
-  if (reader.LineEnvelope == Envelope::TabLine || reader.Columns > 1) {
+  // A table's cell keeps its text in its column: an indented block would end the table.
+  if (reader.LineEnvelope == Envelope::TabLine || reader.LineEnvelope == Envelope::TableRow || reader.Columns > 1) {
     PutText(reader, " ");
     reader.Describe("!Indent");
     return;
@@ -136,6 +138,8 @@ void IndentToTabStop(DocumentReader& reader, int index) {
 }
 
 void EndIndent(DocumentReader& reader) {
+  // In a table's cell the indent was a blank, and so is its end: the words on either side stay apart.
+  if (reader.LineEnvelope == Envelope::TableRow) PutText(reader, " ");
   reader.EndIndentPending = 1;
   reader.Describe("End Indent");
 }
@@ -183,6 +187,7 @@ void Justify(DocumentReader& reader, int code) {
   if (envelope != reader.LineEnvelope) {
     reader.LineEnvelope = envelope;
     reader.LineState = LineStatus::AfterCentring;
+    HeadingEntersBlock(reader);
   }
   reader.Describe("Justification %s", name);
 }

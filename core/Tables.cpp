@@ -7,6 +7,7 @@
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "core/DocumentReader.h"
+#include "core/FeatureHandlers.h"
 #include "core/RunState.h"
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
@@ -135,6 +136,7 @@ Table::Table(DocumentReader& reader, TableFormat format)
     WriteColumnFormat();
   }
   NewLine(r);
+  HeadingEntersBlock(r);
 }
 
 void Table::WriteColumnFormat() {
@@ -348,8 +350,9 @@ void EndCellAndBeginNext(DocumentReader& reader) {
 
 void TableRow(DocumentReader& reader, int ruleKind) {
   if (reader.LineEnvelope == Envelope::TableRow) {
+    // No group of the text before the row (a heading's) holds its rule.
+    AttrCloseTo(reader.Attributes, reader.TextStream, 0);
     if (RowHoldsCell(reader)) {
-      AttrCloseTo(reader.Attributes, reader.TextStream, 0);
       if (reader.OpenTable != nullptr) reader.OpenTable->EndCell();
       PutText(reader, " \\\\");
     }

@@ -11,6 +11,7 @@
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
 #include "core/Labels.h"
+#include "core/MarkupBlocks.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -21,11 +22,11 @@ namespace {
 // The outline levels of paragraph numbers, as many as the style package counts.
 constexpr int ParNumLevels = 8;
 
-// Stack index of the lowest sectioning or group attribute, -1 when none is pushed. A title cannot
-// hold another title, and text inside one is not numbered.
+// Stack index of the lowest sectioning, group or contents entry attribute, -1 when none is pushed. A
+// title cannot hold another title, and text inside one is not numbered.
 int FindSectioning(const AttributeStack& stack) {
   for (int i = 0; i < stack.count && i < AttributeStackSize; ++i)
-    if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrGroup) return i;
+    if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrTocGroup) return i;
   return -1;
 }
 
@@ -38,16 +39,47 @@ int TocCode(const DocumentReader& reader, int level) {
   return code >= AttrPartTitle && code <= AttrGroup ? static_cast<int>(code) : -1;
 }
 
-// Stack index of the heading whose opening text is written, -1 when none is.
-int OpenHeading(const AttributeStack& stack) {
-  for (int i = 0; i < std::clamp(stack.opened, 0, AttributeStackSize); ++i)
+// Stack index of the heading among the first entries of the stack, -1 when none is there.
+int HeadingAmong(const AttributeStack& stack, int entries) {
+  for (int i = 0; i < std::clamp(entries, 0, AttributeStackSize); ++i)
     if (stack.codes[i] >= AttrPartTitle && stack.codes[i] <= AttrTocGroup) return i;
   return -1;
 }
 
-// Whether the mark's text becomes the title itself or only the table-of-contents entry beside it.
-bool TocEntryOnly(const DocumentReader& reader) {
-  return Setting().OptimizeSections == 0 || reader.LineEnvelope == Envelope::TableRow;
+// Stack index of the heading whose opening text is written, -1 when none is.
+int OpenHeading(const AttributeStack& stack) { return HeadingAmong(stack, stack.opened); }
+
+// Whether the mark's text becomes the title (of the sectioning code) itself or only the
+// table-of-contents entry beside it. A sectioning command stands between paragraphs of the page: in
+// a list it leaves the item with no text, and one that runs into its text (a paragraph's title) in a
+// centred, flush or indented block (lists to LaTeX) leaves that with no item: LaTeX stops at its end.
+bool TocEntryOnly(const DocumentReader& reader, int code) {
+  switch (reader.LineEnvelope) {
+    case Envelope::TableRow: return true;
+    case Envelope::Centred:
+    case Envelope::FlushLeft:
+    case Envelope::FlushRight:
+    case Envelope::Indented:
+    case Envelope::IndentedAlt:
+      if (code >= AttrSubparagraphTitle - 1) return true;
+      break;
+    default: break;
+  }
+  return Setting().OptimizeSections == 0 || reader.OpenList != nullptr;
+}
+// The text stays where it stands (in its table cell, its block, or as a plain paragraph) and also
+// enters the contents: \addcontentsline alone would take it out of the document.
+void BeginTocEntry(DocumentReader& reader, int code) {
+  // In a list the text stands in an item.
+  if (reader.OpenList != nullptr) reader.OpenList->EnsureItem();
+  // The text is the command's argument from the start, even when none follows: the groups still to
+  // open come first, not between the command and its argument.
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  std::fprintf(reader.TextStream, "\\TocEntry{%s}", SectionNames[code - AttrPartTitle]);
+  AttrPush(reader.Attributes, AttrTocGroup);
+  AttrEmitOpens(reader.Attributes, reader.TextStream);
+  // The entry is text of the line (of a row's cell: what ends the row ends the cell first).
+  reader.LineState = LineStatus::HasText;
 }
 }  // namespace
 
@@ -68,11 +100,8 @@ void OpenTocMark(DocumentReader& reader, int level) {
   if (code < 0) return;
   if (reader.LineEnvelope != Envelope::TableRow) NewLine(reader);
   AttributeStack& stack = reader.Attributes;
-  if (TocEntryOnly(reader)) {
-    // The text stays where it stands (in its table cell, or as a plain paragraph) and also enters
-    // the contents: \addcontentsline alone would take it out of the document.
-    std::fprintf(reader.TextStream, "\\TocEntry{%s}", SectionNames[code - AttrPartTitle]);
-    AttrPush(stack, AttrTocGroup);
+  if (TocEntryOnly(reader, code)) {
+    BeginTocEntry(reader, code);
     return;
   }
   AttrPush(stack, code);
@@ -92,7 +121,8 @@ void CloseTocMark(DocumentReader& reader, int level) {
   reader.Describe("End MarkToC %d", level);
   int code = TocCode(reader, level);
   if (code < 0) return;
-  AttrRemoveAndWrite(reader, TocEntryOnly(reader) ? AttrTocGroup : code);
+  // The entry stays one, whatever block its end is met in.
+  AttrRemoveAndWrite(reader, AttrFind(reader.Attributes, AttrTocGroup) >= 0 ? AttrTocGroup : code);
 }
 
 bool HeadingTextOpen(const DocumentReader& reader) { return OpenHeading(reader.Attributes) >= 0; }
@@ -102,6 +132,17 @@ void EndHeadingText(DocumentReader& reader) {
   if (open < 0) return;
   AttrRemoveAndWrite(reader, reader.Attributes.codes[open]);
   reader.Describe("!End MarkToC");
+}
+
+void HeadingEntersBlock(DocumentReader& reader) {
+  AttributeStack& stack = reader.Attributes;
+  const int at = HeadingAmong(stack, stack.count);
+  if (at < 0 || at < stack.opened || stack.codes[at] > AttrGroup || !TocEntryOnly(reader, stack.codes[at])) return;
+  const int code = stack.codes[at];
+  // Its opening is not written, nor any above it: taking it off writes nothing.
+  DynString unwritten;
+  AttrRemove(stack, code, unwritten);
+  BeginTocEntry(reader, code);
 }
 
 void PlaceParagraphNumber(DocumentReader& reader, std::optional<int> explicitLevel) {

@@ -170,7 +170,9 @@ void HtmlReader::TableTag(u8 subcode) {
   }
   // Rows and cells of the outermost table only; those of a table inside a cell, or outside any
   // table, keep their words apart. The table's end is HtmlTable's.
-  if (!tableOpen_ || tableLevel_ != 1) {
+  // So do those met in a list in a cell, which stands in a box there: a row's end in it would end
+  // the row around the box.
+  if (!tableOpen_ || tableLevel_ != 1 || (list_ != nullptr && list_->InCell())) {
     if (subcode == RowStart || subcode == CellStart || subcode == HeaderStart) PutBlank();
     return;
   }

@@ -395,8 +395,9 @@ TEST_F(TableRowsAndCellsTest, RowsEndWithTheirRules) {
       {'B', LineStatus::HasText, 6, "} \\\\ \\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
       {'B', LineStatus::HasText, 7, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
       {'B', LineStatus::HasText, 8, "} \\\\ \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
-      {'B', LineStatus::Empty, 0, " \n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
-      {'B', LineStatus::Empty, 7, " \\hline\\hline\n", "Bs\xFF\xF0\x01\x0C"s, "Row"},
+      // Before the row's first cell too no group holds the rule: LaTeX takes it only at a row's start.
+      {'B', LineStatus::Empty, 0, "} \n", "Bs\xFF\xF0\x00"s, "Row"},
+      {'B', LineStatus::Empty, 7, "} \\hline\\hline\n", "Bs\xFF\xF0\x00"s, "Row"},
       // Rules of unknown kinds are left out, the line still ends.
       {'B', LineStatus::HasText, 9, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
       {'B', LineStatus::HasText, -1, "} \\\\\n", "Bs\xFF\xF0\x00"s, "Row"},
