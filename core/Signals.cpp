@@ -39,7 +39,10 @@ void Write(const char* text) {
   }
 }
 
-void SignalHandler(int signal) {
+// Under AddressSanitizer a call that never returns (_exit, abort) is prepared by asking for the
+// thread's stack, which allocates: a signal that came in the middle of an allocation would wait for
+// its lock for ever. The handler allocates nothing, so it is left uninstrumented.
+__attribute__((no_sanitize("address"))) void SignalHandler(int signal) {
   int count = SignalCount;
   SignalCount = count + 1;
   if (count > 2) std::abort();

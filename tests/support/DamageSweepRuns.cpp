@@ -42,7 +42,9 @@ void SayRunUnderWay(const char* what) {
   }
 }
 
-void OnTimeLimit(int) {
+// Uninstrumented for the reason the program's own signal handler is: AddressSanitizer would
+// allocate before _exit, and the alarm may come in the middle of an allocation.
+__attribute__((no_sanitize("address"))) void OnTimeLimit(int) {
   SayRunUnderWay("no end within the time limit: ");
   _exit(124);
 }
