@@ -1,5 +1,7 @@
 #include "core/AttributeStack.h"
 
+#include <algorithm>
+
 #include "core/RunState.h"
 #include "core/Settings.h"
 
@@ -130,6 +132,16 @@ void RemoveAt(AttributeStack& stack, int at) {
 }  // namespace
 
 void AttrStackInit(AttributeStack& stack) { stack.mathStart = stack.opened = stack.count = 0; }
+
+void AttrSetOpened(AttributeStack& stack, int opened) {
+  stack.opened = std::clamp(opened, 0, stack.count);
+  stack.mathStart = 0;
+  for (int i = 0; i < stack.opened; ++i)
+    if (ThisRun().AttributeTablePtr[stack.codes[i]].on[0] == '$') {
+      stack.mathStart = i + 1;
+      break;
+    }
+}
 
 void AttrPush(AttributeStack& stack, int code) {
   if (code < 0 || code >= AttributeCodeCount || !HasRoom(stack) || AttrFind(stack, code) >= 0) return;

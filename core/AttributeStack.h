@@ -65,6 +65,9 @@ extern const std::array<AttributeEntry, AttributeCodeCount> AttributeTable2e;
 void SelectAttributeTable();
 
 void AttrStackInit(AttributeStack& stack);
+// Takes the first opened codes (kept within the stack) as written, and the math mode they leave with
+// them: a stack read back or trimmed closes and reopens its math forms as the text it stands for.
+void AttrSetOpened(AttributeStack& stack, int opened);
 // Ignored when the code is on the stack already, is no attribute code, or the stack is full. Marks
 // the package an attribute's texts need (ulem for the underlines, the script packages) as used.
 void AttrPush(AttributeStack& stack, int code);

@@ -285,7 +285,7 @@ void DropCurrentLine(SecondPassState& state) {
   while (same < std::min(dropped.Attributes.count, next.Attributes.count) &&
          dropped.Attributes.codes[same] == next.Attributes.codes[same])
     ++same;
-  next.Attributes.opened = std::min(next.Attributes.opened, std::min(dropped.Attributes.opened, same));
+  AttrSetOpened(next.Attributes, std::min(next.Attributes.opened, std::min(dropped.Attributes.opened, same)));
   state.Prev().Columns = dropped.Columns;
   if (next.Spacing == 0) next.Spacing = dropped.Spacing;
 
@@ -392,7 +392,7 @@ void HoistClosings(SecondPassState& state) {
         if (!StartsWith(closing.Text(), "\\/") || !StartsWith(text + cut, closing.Text() + 2)) break;
         closing = closing.Text() + 2;
       }
-      --attributes.opened;
+      AttrSetOpened(attributes, attributes.opened - 1);
       taken = true;
     }
     if (attributes.count != 0) --attributes.count;
@@ -438,6 +438,11 @@ bool EndsAtItemLabel(const char* text) {
 bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
   return AttrFind(attributes, AttrDoubleUnderline) >= 0 || AttrFind(attributes, AttrStrikeout) >= 0 ||
          AttrFind(attributes, AttrUnderline) >= 0;
+}
+
+// Whether the attributes written hold math mode open.
+bool HoldsMath(const AttributeStack& attributes) {
+  return attributes.mathStart != 0 && attributes.opened >= attributes.mathStart;
 }
 
 void EndHardReturnLine(SecondPassState& state) {
@@ -511,6 +516,9 @@ void EndLine(SecondPassState& state) {
         CloseNextAttributes(state, state.Prev().Text.IsEmpty() && cur.NoText > 0);
         WriteOutput(state, "\n");
         EndEnvironment(state);
+      } else if (cur.Text.IsEmpty() && HoldsMath(state.Next().Attributes)) {
+        // The line before ended its output line: an empty one would end the paragraph inside math.
+        WriteOutput(state, "%\n");
       } else {
         WriteOutput(state, "\n");
       }
@@ -628,7 +636,7 @@ void ProcessLine(SecondPassState& state) {
   }
   if (HasPending(cur.Attributes) && cur.Text.IsEmpty()) {
     // An empty line reopens nothing: its attributes wait for the next text.
-    if (SameCodes(next.Attributes, cur.Attributes)) next.Attributes.opened = cur.Attributes.opened;
+    if (SameCodes(next.Attributes, cur.Attributes)) AttrSetOpened(next.Attributes, cur.Attributes.opened);
     else AttrEmitOpensStr(cur.Attributes, cur.Text);
   }
   // A spacing of n lines is n times the font's own: LaTeX's line for the size is one line.

@@ -123,7 +123,7 @@ void ReadAttributes(TableReadState& state, PassTwoLine& line) {
       line.Attributes.codes[line.Attributes.count++] = static_cast<u8>(code);
     }
   }
-  line.Attributes.opened = line.Attributes.count;
+  AttrSetOpened(line.Attributes, line.Attributes.count);
 }
 
 // The change stays with its line: records are read ahead of the line that is written, and the

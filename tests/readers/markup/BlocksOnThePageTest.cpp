@@ -195,6 +195,14 @@ TEST(BlocksOnThePageTest, MarkupNestedAsBrowsersAllowCompiles) {
       {"a row begun in a list in a cell", CreateHtmlReader,
        Html("<table><tr><td><ul><li>the dollar $<tr><th>and the hash #</ul></td></tr></table>"),
        {"the dollar $", "hash #"}, {"\\item the dollar \\$", "and the hash \\#", "\\end{itemize}}"}},
+      // A subscript or superscript open across a block's end or an empty line stays math: what it
+      // holds closes in its math form, and no paragraph ends inside it.
+      {"an italic subscript closed in a centred block", CreateHtmlReader, Html("<sub><center><i>x</center>y"),
+       {"x", "y"}, {"\\begin{center}", "$_{x", "}$", "\\end{center}", "$_{y}$"}},
+      {"an italic subscript closed in a listing", CreateHtmlReader, Html("<sub><pre><i>x</center>"), {"x"},
+       {"\\begin{flushleft}", "$_{{\\rm x}}$", "\\end{flushleft}"}},
+      {"an empty line in a superscript before a heading", CreateHtmlReader, Html("<sup><center>x<center><h4>"),
+       {"x"}, {"$^{{\\rm x\n%\n\\TocEntry{paragraph}"}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
@@ -256,8 +264,6 @@ std::string TagSoup(unsigned seed, int tags) {
 TEST(BlocksOnThePageTest, TagSoupCompiles) {
   SKIP_WITHOUT_LATEX();
   for (unsigned seed = 1; seed <= 41; ++seed) {
-    // Soup 24 still stops LaTeX: an italic subscript closed inside a centred block in a list.
-    if (seed == 24) continue;
     const std::string document = TagSoup(seed, 40);
     SCOPED_TRACE(document);
     const std::string latex = ConvertMarkup(CreateHtmlReader, document).latex;
