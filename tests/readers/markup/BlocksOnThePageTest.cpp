@@ -203,6 +203,13 @@ TEST(BlocksOnThePageTest, MarkupNestedAsBrowsersAllowCompiles) {
        {"\\begin{flushleft}", "$_{{\\rm x}}$", "\\end{flushleft}"}},
       {"an empty line in a superscript before a heading", CreateHtmlReader, Html("<sup><center>x<center><h4>"),
        {"x"}, {"$^{{\\rm x\n%\n\\TocEntry{paragraph}"}},
+      // A heading right after a heading begins its title under the first one's hold on the next
+      // paragraph: the block it stands in still counts as holding text.
+      {"a heading alone in a centred block after a heading", CreateHtmlReader,
+       Html("<h1>x<center><h1>y</h1></center>z"), {"x", "y", "z"}, {"\\section{x}", "\\section{y}", "\\end{center}"}},
+      {"a list in a centred block after two headings", CreateHtmlReader,
+       Html("<h1>a<center><h2>b</h2>c<ol><li>d</ol></center>"), {"a", "b", "c", "d"},
+       {"\\subsection{b}", "\\begin{enumerate}"}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
