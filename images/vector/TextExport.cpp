@@ -33,6 +33,17 @@ bool HasUpper(const char* text, int n) {
   return false;
 }
 
+// Where the command begins, past any backslash that only seems to begin one: the second of an
+// escaped backslash ("\\\\", a character of the text, which a text could follow with "'{").
+std::size_t FindCommand(std::string_view text, std::string_view command) {
+  for (std::size_t at = text.find(command); at != std::string_view::npos; at = text.find(command, at + 1)) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
 // Composes every accent command of one kind, left to right in one pass. What is composed is never
 // searched again; the letters a composition copies are, as they may hold a command of the kind
 // themselves. A braced command takes the letters up to its "}", \accent39 the one character after
@@ -47,8 +58,8 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
   // at every command.
   std::string_view tail = source.IsEmpty() ? std::string_view() : std::string_view(source.Text(), source.Length());
   for (;;) {
-    const std::size_t inHead = head.find(command);
-    const std::size_t inTail = inHead == std::string::npos ? tail.find(command) : std::string_view::npos;
+    const std::size_t inHead = FindCommand(head, command);
+    const std::size_t inTail = inHead == std::string::npos ? FindCommand(tail, command) : std::string_view::npos;
     if (inHead == std::string::npos && inTail == std::string_view::npos) break;
     // rest: what follows the command, its start in head (restHead) and then tail.
     std::string restHead;
@@ -103,9 +114,9 @@ DynString ComposeAccents(const DynString& source, const char* command, const cha
 DynString ShowLatin1Letters(const DynString& source) {
   static constexpr std::string_view command = "\\latin1{";
   std::string_view tail = source.IsEmpty() ? std::string_view() : std::string_view(source.Text(), source.Length());
-  if (tail.find(command) == std::string_view::npos) return source;
+  if (FindCommand(tail, command) == std::string_view::npos) return source;
   std::string out;
-  for (std::size_t at = tail.find(command); at != std::string_view::npos; at = tail.find(command)) {
+  for (std::size_t at = FindCommand(tail, command); at != std::string_view::npos; at = FindCommand(tail, command)) {
     out.append(tail.substr(0, at));
     tail.remove_prefix(at + command.size());
     if (!out.empty() && !out.ends_with(" (")) out += ") show (";

@@ -131,6 +131,10 @@ TEST(TextExport, AccentConversions) {
       {"a\\latin1{\\376}", "a) show (\\376) latin1show ("},
       {"\\'{e}\\latin1{\\320}", "\\302)(e) accentshow (\\320) latin1show ("},
       {"\\(\\latin1{\\336}", "\\() show (\\336) latin1show ("},
+      // A backslash of the text is escaped: what follows it is text, however it reads.
+      {"a\\\\'{b}", "a\\\\'{b}"},
+      {"\\\\latin1{z}\\\\accent39x", "\\\\latin1{z}\\\\accent39x"},
+      {"\\\\\\'{e}", "\\\\) show (\\302)(e) accentshow ("},
   };
   for (const auto& c : cases) EXPECT_STREQ(ConvertAccents(c.run).Text(), c.converted) << c.run;
   // A run of many accented letters is composed in time proportional to its length.
