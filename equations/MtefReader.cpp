@@ -26,6 +26,8 @@
 namespace {
 
 constexpr u8 FirstLongFormVersion = 5;
+// MathType 3.5 and 3.6 write it: one byte a character, untagged rulers, one END after embellishments.
+constexpr u8 MathType35Version = 4;
 // How much of the input behind the walk stays in memory.
 constexpr u64 KeptBehindWalk = 256 * 1024;
 constexpr u64 ForgetStretch = 64 * 1024;
@@ -45,6 +47,19 @@ constexpr u8 OptionCharNoCode = 0x20;
 constexpr u8 OptionColorCmyk = 0x01;
 constexpr u8 OptionColorName = 0x04;
 
+// The typefaces of MTEF 2 and 4 characters, 128 + the style. The text, function, variable, vector
+// and number styles hold the letters, digits and signs of a text font; a fence's glyph is drawn by
+// its template already, and an alignment mark prints nothing.
+constexpr u8 TextTypeface = 0x81;
+constexpr u8 FunctionTypeface = 0x82;
+constexpr u8 VariableTypeface = 0x83;
+constexpr u8 VectorTypeface = 0x87;
+constexpr u8 NumberTypeface = 0x88;
+constexpr u8 FenceGlyphTypeface = 0x96;
+constexpr u8 MarkTypeface = 0x97;
+constexpr u8 SpaceTypeface = 0x98;
+constexpr u8 MacintoshPlatform = 0;
+
 // The characters of MathType's own spaces.
 constexpr u16 FirstMtefSpace = 0xEB00;
 constexpr const char* MtefSpaces[] = {" ", "", "$\\, $", " ", "$\\; $", "$\\quad $", " ", " ", "$\\kern 1pt $"};
@@ -62,7 +77,6 @@ std::bitset<256> PartitionLines(ByteView lines, int count) {
 bool Contains(const char* text, char c) { return std::strchr(text, c) != nullptr; }
 
 // Letters in the function typeface spell the names of functions.
-constexpr u8 FunctionTypeface = 0x82;
 constexpr std::size_t LongestFunctionName = 16;
 // Scripts longer than this go on in a group of their own (checking a group costs its length).
 constexpr std::size_t LongestScriptGroup = 64;
@@ -172,14 +186,16 @@ bool MtefReader::ReadLineFields(u8 options) {
            MtefVersion);
     }
   }
-  return (options & OptionLineEmpty) == 0;
+  if ((options & OptionLineEmpty) != 0) return false;
+  if ((options & OptionRuler) != 0) ReadRuler();
+  return true;
 }
 
 bool MtefReader::ReadCharFields(u8 options, u8& typeface, u16& code) {
   ReadMtefNudge(options);
   typeface = Input.U8();
   if (!longForm_) {
-    code = MtefVersion > 2 ? Input.LE16() : static_cast<u16>(typeface << 8 | Input.U8());
+    code = byteCharacters_ ? Input.U8() : Input.LE16();
     return (options & OptionCharEmbellishedShort) != 0;
   }
   // Without a code of its own the character is known only by its place in the font.
@@ -196,6 +212,21 @@ bool MtefReader::ReadCharFields(u8 options, u8& typeface, u16& code) {
   return (options & OptionCharEmbellished) != 0;
 }
 
+bool MtefReader::ByteCharacter(u8 typeface, u16& code, CharsetConverter*& charset) const {
+  switch (typeface) {
+    case TextTypeface:
+    case FunctionTypeface:
+    case VariableTypeface:
+    case VectorTypeface:
+    case NumberTypeface: charset = textFont_; return true;
+    case FenceGlyphTypeface:
+    case MarkTypeface: return false;
+    case SpaceTypeface: code = static_cast<u16>(FirstMtefSpace + code); return true;
+    // The Greek, symbol and MT Extra typefaces, and any other: their pages of the table.
+    default: code = static_cast<u16>(typeface << 8 | code); return true;
+  }
+}
+
 void MtefReader::ReadTmplFields(u8 options, u8& selector, u16& variation) {
   ReadMtefNudge(options);
   selector = Input.U8();
@@ -208,6 +239,7 @@ void MtefReader::ReadPileFields(u8 options, u8& alignment) {
   ReadMtefNudge(options);
   alignment = Input.U8();
   Input.Skip(1);  // vertical alignment
+  if ((options & OptionRuler) != 0) ReadRuler();
 }
 
 void MtefReader::ReadMtefProperty(u8 tag) {
@@ -263,8 +295,12 @@ void MtefReader::ReadMtefProperty(u8 tag) {
 }
 
 // The ruler that a line or pile announces is read only when it is one: read as any record, a chain
-// of lines each announcing a ruler would nest without bound.
+// of lines each announcing a ruler would nest without bound. MTEF 4 gives it no tag.
 void MtefReader::ReadRuler() {
+  if (MtefVersion == MathType35Version) {
+    ReadMtefProperty(TagRuler);
+    return;
+  }
   const u8 tagByte = Input.Peek();
   if ((longForm_ ? tagByte : tagByte & 0x0F) != TagRuler || Input.AtEnd()) return;
   Input.U8();
@@ -310,7 +346,7 @@ void MtefReader::SkipList() {
         if (ReadLineFields(options)) open.push_back(false);
         break;
       case TagChar:
-        if (ReadCharFields(options, byte, word)) open.push_back(!longForm_);
+        if (ReadCharFields(options, byte, word)) open.push_back(secondEmbellEnd_);
         break;
       case TagTmpl:
         ReadTmplFields(options, byte, word);
@@ -416,7 +452,6 @@ void MtefReader::ReadMtefLine(u8 options) {
     Describe("LINE{}");
     return;
   }
-  if ((options & OptionRuler) != 0) ReadRuler();
   if (LogStream != nullptr) std::fprintf(LogStream, "\n%*s[LINE #%d]", 2 * depth_, "", number);
   if (!EnterList()) return;
   ReadObjectList();
@@ -424,17 +459,21 @@ void MtefReader::ReadMtefLine(u8 options) {
   Describe("~LINE #%d", number);
 }
 
-std::string MtefReader::CharacterText(u16 code) {
+std::string MtefReader::CharacterText(u16 code, CharsetConverter* charset) {
   // MathType fills empty scripts with no-break spaces, which the Unicode table leaves unmapped.
   constexpr u16 NoBreakSpace = 0xA0;
-  if (code == NoBreakSpace && MtefVersion > 2) return "~";
+  if (code == NoBreakSpace && !byteCharacters_) return "~";
+  const u16 internal = charset != nullptr ? charset->ConvertCode(code) : code;
   // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
-  if ((InputCharset != nullptr ? InputCharset->ConvertCode(code) : code) == '-') return "- ";
+  if (internal == '-') return "- ";
   const bool space = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces);
+  // A character of the equation that no table knows (of a typeface or a code unknown here) is one
+  // the equation meant: counted, unlike a byte outside a document's code page.
+  if (internal == 0 && !space) ++ThisRun().UnconvertedCharCount;
   // A raw letter of the output code page is text, which TeX refuses in math (an accented one): a
   // formula's characters take their LaTeX forms, which have math forms.
   const OutputCodePageScope plainLatex(NoOutputCodePage);
-  const CharText latex = space ? CharText("") : CharToLatex(code, this, InputCharset);
+  const CharText latex = space ? CharText("") : CharToLatex(code, this, charset);
   const char* form = space ? MtefSpaces[code - FirstMtefSpace] : latex.Text();
   // Most characters of a formula are letters and signs that math mode takes as they are; only a
   // command or a math shift is made over for it.
@@ -453,9 +492,7 @@ std::string MtefReader::CharacterText(u16 code) {
   return text.Text();
 }
 
-void MtefReader::AppendCharacter(u16 code) { EquationText += CharacterText(code); }
-
-void MtefReader::AppendScriptCharacter(u16 code, char mark) {
+void MtefReader::AppendScriptCharacter(u16 code, CharsetConverter* charset, char mark) {
   const bool follows = !scriptGroup_.empty() && EquationText.ends_with(scriptGroup_);
   if (follows && scriptGroup_[0] == mark && scriptGroup_.size() < LongestScriptGroup) {
     EquationText.pop_back();
@@ -466,7 +503,7 @@ void MtefReader::AppendScriptCharacter(u16 code, char mark) {
     scriptGroup_ = {mark, '{'};
     EquationText += scriptGroup_;
   }
-  const std::string text = CharacterText(code);
+  const std::string text = CharacterText(code, charset);
   EquationText += text;
   EquationText += '}';
   scriptGroup_ += text;
@@ -491,21 +528,25 @@ void MtefReader::ReadMtefChar(u8 options) {
   u16 code = 0;
   const bool embellished = ReadCharFields(options, typeface, code);
   if (Input.Failed()) return;
-  if (typeface == FunctionTypeface && code < 0x80 && IsAlpha(code)) {
+  const u16 stored = code;
+  CharsetConverter* charset = InputCharset;
+  if (byteCharacters_ && !ByteCharacter(typeface, code, charset)) {
+    // Nothing to print; its embellishments, if any, are read below.
+  } else if (typeface == FunctionTypeface && code < 0x80 && IsAlpha(code)) {
     AppendFunctionLetter(static_cast<char>(code));
   } else if (scriptSize_ && nudgeY_ != 0 && !embellished) {
     // MTEF 3 writes some scripts as characters of script size moved up or down.
-    AppendScriptCharacter(code, nudgeY_ < 0 ? '^' : '_');
+    AppendScriptCharacter(code, charset, nudgeY_ < 0 ? '^' : '_');
   } else {
-    AppendCharacter(code);
+    EquationText += CharacterText(code, charset);
   }
   if (embellished && EnterList()) {
     ReadObjectList();
     LeaveList();
-    if (!longForm_) CloseEmbellishments();
+    if (secondEmbellEnd_) CloseEmbellishments();
   }
-  const int shown = code & 0xFF;
-  Describe("CHAR %d:0x%X %c", typeface, code, shown >= 0x20 && shown < 0x7F ? shown : '.');
+  const int shown = stored & 0xFF;
+  Describe("CHAR %d:0x%X %c", typeface, stored, shown >= 0x20 && shown < 0x7F ? shown : '.');
 }
 
 void MtefReader::CloseEmbellishments() {
@@ -632,7 +673,6 @@ void MtefReader::ReadMtefTmpl(u8 options) {
 void MtefReader::ReadMtefPile(u8 options) {
   u8 alignment = 0;
   ReadPileFields(options, alignment);
-  if ((options & OptionRuler) != 0) ReadRuler();
   // At the top of the equation the lines of a pile are the equation's lines.
   if (depth_ == 0 || Input.Failed()) {
     Describe("!PILE");
@@ -780,8 +820,12 @@ int MtefReader::FirstPassMtef() {
   box_.ContentKind = 0;
   box_.CaptionLength = 0;
   MtefVersion = Input.U8();
+  const u8 platform = Input.U8();
   longForm_ = MtefVersion >= FirstLongFormVersion;
-  InputCharset = GetCharsetConverter(MtefVersion <= 2 ? "mtef2TOinternal" : "unicodeTOinternal");
+  byteCharacters_ = MtefVersion <= 2 || MtefVersion == MathType35Version;
+  secondEmbellEnd_ = MtefVersion <= 3;
+  InputCharset = GetCharsetConverter(byteCharacters_ ? "mtef2TOinternal" : "unicodeTOinternal");
+  textFont_ = GetCharsetConverter(platform == MacintoshPlatform ? "MacRomanTOinternal" : "cp1252TOinternal");
   Input.Seek(start + ShortHeaderSize);
   if (longForm_) {
     SkipName();     // the key of the program that wrote the equation

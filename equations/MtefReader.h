@@ -13,6 +13,8 @@
 //   EQN_PREFS have contents of their own.
 // - An MTEF 5 character may hold a font position after its code and an embellishment list; MTEF 3
 //   closes a character's embellishments with a second END (Equation Editor's equations show it).
+// - MTEF 4 (MathType 3.5 and 3.6) gives a character one byte in its typeface's encoding, closes its
+//   embellishments with one END, and writes the ruler that a line or pile announces without a tag.
 // - A pile in a slot is one operand, its lines stacked; at the top of the equation its lines are
 //   the equation's lines.
 //
@@ -86,6 +88,9 @@ class MtefReader : public DocumentReader {
   // deep. Each returns whether a list of records follows.
   bool ReadLineFields(u8 options);
   bool ReadCharFields(u8 options, u8& typeface, u16& code);
+  // Where characters are single bytes (MTEF 2 and 4), what the typeface makes of one: the code and
+  // the converter it goes through; false where it prints nothing.
+  bool ByteCharacter(u8 typeface, u16& code, CharsetConverter*& charset) const;
   void ReadTmplFields(u8 options, u8& selector, u16& variation);
   void ReadPileFields(u8 options, u8& alignment);
   void ReadMtefNudge(u8 options);
@@ -102,10 +107,9 @@ class MtefReader : public DocumentReader {
   // them, or warns where there is none.
   void CloseEmbellishments();
 
-  std::string CharacterText(u16 code);
-  void AppendCharacter(u16 code);
+  std::string CharacterText(u16 code, CharsetConverter* charset);
   // Adds a character to the script group that the text ends with, or opens one (mark "^" or "_").
-  void AppendScriptCharacter(u16 code, char mark);
+  void AppendScriptCharacter(u16 code, CharsetConverter* charset, char mark);
   // Adds a letter to the function name that the text ends with, or starts one.
   void AppendFunctionLetter(char letter);
   // Cuts the operand that a template or embellishment takes from before it ("0").
@@ -129,6 +133,13 @@ class MtefReader : public DocumentReader {
   u64 forgotten_ = 0;
   u8 MtefVersion = 0;
   bool longForm_ = false;
+  // MTEF 2 and 4 give a character as one byte; MTEF 3 and 5 as a word.
+  bool byteCharacters_ = false;
+  // MTEF 2 and 3 close a character's embellishments with a second END.
+  bool secondEmbellEnd_ = false;
+  // The font of the letters, digits and signs of the text typefaces: that of the platform the
+  // equation was written on.
+  CharsetConverter* textFont_ = nullptr;
   int depth_ = 0;
   ScanBudget budget_{0};
   // The function name being spelled, where its LaTeX starts in EquationText and what it is.

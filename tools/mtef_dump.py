@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the record tree of a MathType equation (MTEF 2, 3 or 5) by the published layout, to check
-by eye what the program reads.
+"""Prints the record tree of a MathType equation (MTEF 2 to 5) by the layout the real equations show,
+to check by eye what the program reads.
 
     tools/mtef_dump.py FILE...
 
@@ -57,6 +57,15 @@ class Reader:
             if dx == 128 and dy == 128:
                 self.word(), self.word()
 
+    def ruler(self, depth, out):
+        """MTEF 4 writes the ruler that a line or pile announces without a tag."""
+        if self.version == 4:
+            count = self.byte()
+            self.at += 3 * count
+            out.append(f"{'  ' * depth}RULER {count} (untagged)")
+        else:
+            self.record(depth, out)
+
     def dimensions(self):
         count = self.byte()
         nibbles = []
@@ -88,11 +97,11 @@ class Reader:
         elif tag == 1:
             if long_form and options & 0x04:
                 self.word()
-            if options & 0x02:
-                self.record(depth + 1, out)  # the ruler
             if options & 0x01:
                 out.append(f"{pad}LINE (empty)")
             else:
+                if options & 0x02:
+                    self.ruler(depth + 1, out)
                 out.append(f"{pad}LINE")
                 self.list(depth + 1, out)
         elif tag == 2:
@@ -105,13 +114,13 @@ class Reader:
                     self.word()
                 embellished = options & 0x01
             else:
-                code = self.word() if self.version > 2 else typeface * 256 + self.byte()
+                code = self.word() if self.version == 3 else typeface * 256 + self.byte()
                 embellished = options & 0x02
             out.append(f"{pad}CHAR typeface {typeface - 128} " + ("(no code)" if code is None else f"0x{code:04X}"))
             if embellished:
                 self.list(depth + 1, out)
-                # MTEF 3 closes the list of a character with a second END
-                if not long_form and self.at < len(self.data) and self.data[self.at] == 0:
+                # MTEF 2 and 3 close the list of a character with a second END
+                if self.version <= 3 and self.at < len(self.data) and self.data[self.at] == 0:
                     self.at += 1
         elif tag == 3:
             selector, variation = self.byte(), self.byte()
@@ -123,7 +132,7 @@ class Reader:
         elif tag == 4:
             halign, valign = self.byte(), self.byte()
             if options & 0x02:
-                self.record(depth + 1, out)
+                self.ruler(depth + 1, out)
             out.append(f"{pad}PILE {halign},{valign}")
             self.list(depth + 1, out)
         elif tag == 5:

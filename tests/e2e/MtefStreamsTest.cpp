@@ -1,4 +1,4 @@
-// The real program on the sixteen MathType equations of the corpus (their "Equation Native" streams,
+// The real program on the twenty MathType equations of the corpus (their "Equation Native" streams,
 // committed in tests/e2e/mtef): each is detected, converts to the formula its record tree holds
 // (checked once by eye against tools/mtef_dump.py) and compiles; cut short under -FORCE-MTEF, none
 // breaks the program.
@@ -57,6 +57,17 @@ const std::vector<StreamCase> Streams = {
      {"G_{m}^{\\beta \\left( O\\right)", "\\mathop{\\sum }\\limits_{i}", "{}_{~}^{o}", "\\ln \\left( y_{i}^{'}"}},
     {"jure-mt2mml-boxes.mtf", {"\\left|\\overline{a}\\right.", "\\left.\\underline{d}\\right|", "\\fbox{$e$}"}},
     {"jure-mt2mml-sums.mtf", {"\\sum a+\\sum\\limits_{b} a", "\\sum\\nolimits_{c}^{a} b"}},
+    // MathType 3.5 (MTEF 4): the words and symbols its own picture of each equation shows, in order.
+    {"r2l-mathtype35-testeqn07.mtf",
+     {"\\begin{eqnarray*}", "fringe", "\\left( {\\rm Node}", "\\lambda", "\\rho \\right)", "\\hat{=} fringe",
+      "\\lambda", "++", "fringe", "\\rho", "\\nonumber \\\\", "fringe", "\\left( {\\rm Tip}", "v\\right)",
+      "\\hat{=} \\left[ v\\right]"}},
+    {"r2l-mathtype35-testeqn08.mtf", {"x\\mapsto {\\rm \\_}"}},
+    {"r2l-mathtype35-testeqn09.mtf", {"\\Diamond P"}},
+    {"r2l-mathtype35-testeqn10.mtf",
+     {"link", "x", "x", "\\left[", "\\right]", "\\hat{=} emp \\nonumber \\\\", "link", "x", "y",
+      "\\left( v:vs\\right)", "\\hat{=} \\exists x'", "\\cdot \\left( x\\mapsto {\\rm nil},x'", ",v*link", "x'",
+      "y", "vs\\right)"}},
 };
 
 TEST(MtefStreamsTest, EveryStreamConvertsToItsFormulaAndCompiles) {
@@ -88,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, MtefCutTest,
                          ::testing::Values("jure-mathtype-mt3-ceil.mtf", "jure-mathtype-mt3-lim_embell.mtf",
                                            "jure-mathtype-mt3-pile.mtf", "jure-mathtype-mt3-sqrt.mtf",
                                            "jure-mathtype-mt5-arrows.mtf", "jure-mathtype-mt5-equation3.mtf",
-                                           "jure-mt2mml-424.mtf", "jure-mt2mml-boxes.mtf"),
+                                           "jure-mt2mml-424.mtf", "jure-mt2mml-boxes.mtf",
+                                           "r2l-mathtype35-testeqn07.mtf", "r2l-mathtype35-testeqn10.mtf"),
                          DocumentTestName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charsets/CharsetConverter.h"
@@ -258,17 +259,17 @@ TEST_F(MtefReaderTest, ReadingsThatTheRealEquationsSettle) {
   }
 }
 
-// MTEF 3 as MathType 3.x writes it, record by record and option by option, beyond what Equation
-// Editor writes: each equation reads as its records say, and compiles. Where no real equation has
-// shown a field's size, the reading goes on as the one reading known and says so.
-TEST_F(MtefReaderTest, MathType3RecordsAndOptionsReadAsTheirLayoutSays) {
-  struct MathType3Case {
+// MTEF 3 records and options beyond what Equation Editor writes, as the published layout gives them:
+// each equation reads as its records say, and compiles. Where no real equation has shown a field's
+// size, the reading goes on as the one reading known and says so.
+TEST_F(MtefReaderTest, Mtef3RecordsAndOptionsReadAsTheirLayoutSays) {
+  struct Mtef3Case {
     const char* name;
     std::string data;
     std::vector<std::string> fragments;
     std::string message = {};  // empty: no message
   };
-  const std::vector<MathType3Case> cases = {
+  const std::vector<Mtef3Case> cases = {
       {"nudges of two bytes on a line, characters, a template and an embellishment",
        W(3).Nudged(3, -2)
            .Line()
@@ -405,7 +406,7 @@ TEST_F(MtefReaderTest, MathType3RecordsAndOptionsReadAsTheirLayoutSays) {
   };
   std::vector<NamedLatex> pieces;
   MarkedPackages packages;
-  for (const MathType3Case& c : cases) {
+  for (const Mtef3Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartRun();
     const Converted out = Convert(c.data);
@@ -418,6 +419,111 @@ TEST_F(MtefReaderTest, MathType3RecordsAndOptionsReadAsTheirLayoutSays) {
     packages.Add();
     pieces.push_back({c.name, out.text});
   }
+  SKIP_WITHOUT_LATEX();
+  EXPECT_EQ(CompilePieces(packages.Preamble(), pieces), "");
+}
+
+// MTEF 4, as MathType 3.5 and 3.6 write it: one byte a character in its typeface's encoding, rulers
+// without a tag, embellishments closed by one END, and the typefaces of fences, marks and spaces.
+// Each equation reads to its end without a message, and compiles.
+TEST_F(MtefReaderTest, MathType35RecordsReadAsItsEquationsShow) {
+  constexpr u8 Text = 0x81, Greek = 0x84, Symbol = 0x86, Vector = 0x87, MtExtra = 0x8B, User = 0x8A;
+  constexpr u8 FenceGlyph = 0x96, Mark = 0x97, Space = 0x98;
+  const std::vector<RecordCase> cases = {
+      {"a line's ruler follows its options without a tag: a count, then a type and a word for each stop",
+       W(4).Record(W::LineTag, 2).Raw(std::string("\x02\x00\x90\x01\x00\x00\x03", 7)).Text("ab").End().Data(),
+       {"ab"}},
+      {"a pile's ruler in a slot, likewise",
+       W(4).Line()
+           .Tmpl(14, 1)
+           .Pile(1, 2)
+           .Raw(std::string("\x01\x00", 2))
+           .Word(16)
+           .LineOf("a")
+           .LineOf("b")
+           .End()
+           .LineOf("c")
+           .End()
+           .Text("z")
+           .End()
+           .Data(),
+       {"\\frac{{\\begin{array}{l}a \\\\", "b\\end{array}}}{c}", "z"}},
+      {"a character's embellishments end with one END",
+       W(4).Line()
+           .Char('x', W::Variable, 2)
+           .Embell(5)
+           .End()
+           .Char('=', Symbol, 2)
+           .Embell(9)
+           .End()
+           .Text("y")
+           .End()
+           .Data(),
+       {"x' ", "\\hat{=}", "y"}},
+      {"function and vector letters, and the signs of the text typefaces",
+       W(4).Line().Text("Node", W::Function).Char(':', W::Function).Text("emp", Vector).Char('_', Text).End().Data(),
+       {"{\\rm Node}", ":", "emp", "\\_"}},
+      {"a text typeface's byte is a character of the Macintosh's font where the equation was written there",
+       W(4).Platform(0).Line().Char(0x8E, Text).End().Data(),
+       {"\\acute{e}"}},
+      {"and of Windows' where it was written there",
+       W(4).Platform(1).Line().Char(0xE9, Text).End().Data(),
+       {"\\acute{e}"}},
+      {"Greek and symbols take the Symbol font's codes, MT Extra its own",
+       W(4).Line().Char('l', Greek).Char(0xE0, Symbol).Char(0x61, MtExtra).Char('x').End().Data(),
+       {"\\lambda", "\\Diamond", "\\mapsto", "x"}},
+      {"a fence's glyph is drawn by its template; outside one it prints nothing either",
+       W(4).Line()
+           .Tmpl(3, 0)
+           .LineOf("v")
+           .Char('[', FenceGlyph)
+           .Char(']', FenceGlyph)
+           .End()
+           .Char(')', FenceGlyph)
+           .Text("w")
+           .End()
+           .Data(),
+       {"\\left[ v\\right]", "w"},
+       ")"},
+      {"an alignment mark prints nothing; spaces 1, 2, 4 and 8 are nothing, thin, thick and a point",
+       W(4).Line()
+           .Text("a")
+           .Char(1, Mark)
+           .Char(9, Mark)
+           .Char(1, Space)
+           .Text("b")
+           .Char(2, Space)
+           .Text("c")
+           .Char(4, Space)
+           .Text("d")
+           .Char(8, Space)
+           .Text("e")
+           .End()
+           .Data(),
+       {"ab\\,", "c\\;", "d\\kern 1pt", "e"}},
+      {"options 1 and 4 of a character hold nothing",
+       W(4).Line().Char('p', W::Variable, 1).Char('q', W::Variable, 4).End().Data(),
+       {"pq"}},
+  };
+  std::vector<NamedLatex> pieces;
+  MarkedPackages packages;
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted out = ExpectCase(c);
+    EXPECT_EQ(out.messages, "");
+    EXPECT_EQ(ThisRun().UnconvertedCharCount, 0);
+    packages.Add();
+    pieces.push_back({c.name, out.text});
+  }
+
+  // What no table knows, a user typeface or a space code, is one counted placeholder each, and the
+  // records after it read as before.
+  StartRun();
+  const Converted unknown = Convert(W(4).Line().Char('A', User).Char(0x20, Space).Text("z").End().Data());
+  EXPECT_TRUE(ContainsInOrder(unknown.text, {"-?-", "-?-", "z"})) << unknown.text;
+  EXPECT_EQ(ThisRun().UnconvertedCharCount, 2);
+  pieces.push_back({"unknown characters", unknown.text});
+
   SKIP_WITHOUT_LATEX();
   EXPECT_EQ(CompilePieces(packages.Preamble(), pieces), "");
 }
@@ -531,14 +637,16 @@ TEST_F(MtefReaderTest, NestingBeyondTheLimitIsSkippedAndTheRestConverted) {
 
   // A character's embellishments skipped in the nest close as they do where they are converted: a
   // list closed by one END takes no END of the lists around it, and the next line stays a line.
-  for (const bool secondEnd : {false, true}) {
-    SCOPED_TRACE(secondEnd ? "closed by two ENDs" : "closed by one END");
+  // MTEF 4 closes them with one END, and its rulers, which have no tag, are skipped as rulers.
+  for (const auto& [version, secondEnd] : {std::pair{3, false}, {3, true}, {4, false}}) {
+    SCOPED_TRACE("MTEF " + std::to_string(version) + (secondEnd ? ", closed by two ENDs" : ", closed by one END"));
     StartRun();
-    MtefWriter embellished(3);
+    MtefWriter embellished(version);
     embellished.Line().Text("a");
     for (int i = 0; i < MtefNestingLimit + 5; ++i) embellished.Tmpl(13, 0).Line().Text("r");
     embellished.Char('x', W::Variable, 2).Embell(8).End();
     if (secondEnd) embellished.End();
+    if (version == 4) embellished.Record(W::LineTag, 2).Raw(std::string("\x01\x00", 2)).Word(0x0101).End();
     embellished.Text("q");
     for (int i = 0; i < MtefNestingLimit + 5; ++i) embellished.End().EmptyLine().End();
     embellished.Text("z").End().LineOf("w");
@@ -610,7 +718,7 @@ TEST_F(MtefReaderTest, EveryTemplateAndEmbellishmentCompiles) {
   };
   // A slot of several characters with an operator and a math symbol.
   auto slot = [](MtefWriter& w, char letter) { w.Line().Text(std::string(1, letter) + "+k").Char(0x03B1).End(); };
-  for (int version : {2, 3, 5}) {
+  for (int version : {2, 3, 4, 5}) {
     for (int selector = 0; selector < 48; ++selector) {
       for (int variation : {0, 1, 2, 3, 4, 0x12, 0x33, 0x70, 0x1E}) {
         for (bool packagesAllowed : {false, true}) {

@@ -1,6 +1,7 @@
 #pragma once
 // Builds MathType (MTEF) equations for tests from readable calls: the header of the version, then
-// records in the form of that version (MTEF 2 and 3: tag and options in one byte; MTEF 5: in two).
+// records in the form of that version (MTEF 2 to 4: tag and options in one byte; MTEF 5: in two;
+// MTEF 2 and 4 characters are one byte, MTEF 3 and 5 characters a word).
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ class MtefWriter {
     }
   }
 
+  // The platform the equation says it was written on: 0 the Macintosh, 1 Windows.
+  MtefWriter& Platform(u8 platform) {
+    bytes_[1] = static_cast<char>(platform);
+    return *this;
+  }
   // A record's tag and options, and the nudge that Nudged announced.
   MtefWriter& Record(u8 tag, u8 options = 0) {
     if (!nudge_.empty()) options |= 0x08;
@@ -62,7 +68,7 @@ class MtefWriter {
   MtefWriter& Char(u16 code, u8 typeface = Variable, u8 options = 0) {
     Record(CharTag, options);
     bytes_ += static_cast<char>(typeface);
-    if (version_ <= 2) {
+    if (version_ <= 2 || version_ == 4) {
       bytes_ += static_cast<char>(code & 0xFF);
     } else {
       Word(code);
