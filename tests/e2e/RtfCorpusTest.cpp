@@ -129,23 +129,39 @@ TEST(RtfCorpusTest, PicturesAreTheirBytesWrittenOnceAndRender) {
   EXPECT_EQ(written[0], written[1]);
 }
 
-// An equation object: an OLE1 header and a compound file that holds the MathType data. The formula
-// stands in the text, and the object's result does not.
+// An equation object: an OLE1 header and a compound file that holds the MathType data, of Equation
+// Editor 3 and of MathType 3.5. The formula stands in the text, and the object's result does not.
 TEST(RtfCorpusTest, AnEquationObjectGivesItsFormula) {
   SKIP_WITHOUT_CORPUS();
-  const std::string equation = ReadWholeFile(CorpusDir() + "/mtef/jure-mathtype-mt3-frac.bin");
-  std::string hex = Hex(Ole1Object("Equation.3", equation));
-  // Writers break the hex into lines, a pair split by a line break included.
-  for (std::size_t at = 71; at < hex.size(); at += 129) hex.insert(at, "\r\n");
-  const std::string document = "{\\rtf1\\ansi before {\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata " + hex +
-                               "}{\\result shown}} after\\par}";
-  ScratchDir dir;
-  dir.Write("doc.rtf", document);
-  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const std::string tex = dir.Read("doc.tex");
-  EXPECT_TRUE(ContainsInOrder(tex, {"before", "\\frac{\\displaystyle 2\\;  d}{\\displaystyle 204\\;  d}", "after"})) << tex;
-  EXPECT_EQ(tex.find("shown"), std::string::npos) << tex;
+  struct ObjectCase {
+    const char* object;
+    const char* objectClass;
+    std::string formula;
+  };
+  const std::vector<ObjectCase> cases = {
+      {"jure-mathtype-mt3-frac.bin", "Equation.3", "\\frac{\\displaystyle 2\\;  d}{\\displaystyle 204\\;  d}"},
+      {"r2l-mathtype35-testeqn10.bin", "Equation.DSMT36", "\\hat{=} \\exists x'  \\cdot \\left( x\\mapsto {\\rm nil}"},
+  };
+  for (const ObjectCase& c : cases) {
+    SCOPED_TRACE(c.object);
+    const std::string equation = ReadWholeFile(CorpusDir() + "/mtef/" + c.object);
+    std::string hex = Hex(Ole1Object(c.objectClass, equation));
+    // Writers break the hex into lines, a pair split by a line break included.
+    for (std::size_t at = 71; at < hex.size(); at += 129) hex.insert(at, "\r\n");
+    const std::string document = std::string("{\\rtf1\\ansi before {\\object\\objemb{\\*\\objclass ") +
+                                 c.objectClass + "}{\\*\\objdata " + hex + "}{\\result shown}} after\\par}";
+    ScratchDir dir;
+    dir.Write("doc.rtf", document);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    const std::string tex = dir.Read("doc.tex");
+    EXPECT_TRUE(ContainsInOrder(tex, {"before", c.formula, "after"})) << tex;
+    EXPECT_EQ(tex.find("shown"), std::string::npos) << tex;
+    if (HaveLatex()) {
+      EXPECT_EQ(Typeset(dir.Path(), "doc.tex").error, "") << tex;
+    }
+  }
 }
 
 // An equation object in a table's cell, beside bookmarks: its formula stays in the cell, and the
