@@ -195,7 +195,7 @@ bool MtefReader::ReadCharFields(u8 options, u8& typeface, u16& code) {
   ReadMtefNudge(options);
   typeface = Input.U8();
   if (!longForm_) {
-    code = byteCharacters_ ? Input.U8() : Input.LE16();
+    code = byteCharacters_ ? static_cast<u16>(typeface << 8 | Input.U8()) : Input.LE16();
     return (options & OptionCharEmbellishedShort) != 0;
   }
   // Without a code of its own the character is known only by its place in the font.
@@ -213,17 +213,21 @@ bool MtefReader::ReadCharFields(u8 options, u8& typeface, u16& code) {
 }
 
 bool MtefReader::ByteCharacter(u8 typeface, u16& code, CharsetConverter*& charset) const {
+  const u8 byte = code & 0xFF;
   switch (typeface) {
     case TextTypeface:
     case FunctionTypeface:
     case VariableTypeface:
     case VectorTypeface:
-    case NumberTypeface: charset = textFont_; return true;
+    case NumberTypeface:
+      code = byte;
+      charset = textFont_;
+      return true;
     case FenceGlyphTypeface:
     case MarkTypeface: return false;
-    case SpaceTypeface: code = static_cast<u16>(FirstMtefSpace + code); return true;
+    case SpaceTypeface: code = static_cast<u16>(FirstMtefSpace + byte); return true;
     // The Greek, symbol and MT Extra typefaces, and any other: their pages of the table.
-    default: code = static_cast<u16>(typeface << 8 | code); return true;
+    default: return true;
   }
 }
 
@@ -467,9 +471,9 @@ std::string MtefReader::CharacterText(u16 code, CharsetConverter* charset) {
   // In a formula the hyphen is a minus sign, which the text's hyphen form is not.
   if (internal == '-') return "- ";
   const bool space = code >= FirstMtefSpace && code < FirstMtefSpace + std::size(MtefSpaces);
-  // A character of the equation that no table knows (of a typeface or a code unknown here) is one
+  // A byte of a typeface that the table lacks (a typeface or a code unknown here) is a character
   // the equation meant: counted, unlike a byte outside a document's code page.
-  if (internal == 0 && !space) ++ThisRun().UnconvertedCharCount;
+  if (internal == 0 && !space && byteCharacters_) ++ThisRun().UnconvertedCharCount;
   // A raw letter of the output code page is text, which TeX refuses in math (an accented one): a
   // formula's characters take their LaTeX forms, which have math forms.
   const OutputCodePageScope plainLatex(NoOutputCodePage);

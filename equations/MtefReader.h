@@ -88,8 +88,8 @@ class MtefReader : public DocumentReader {
   // deep. Each returns whether a list of records follows.
   bool ReadLineFields(u8 options);
   bool ReadCharFields(u8 options, u8& typeface, u16& code);
-  // Where characters are single bytes (MTEF 2 and 4), what the typeface makes of one: the code and
-  // the converter it goes through; false where it prints nothing.
+  // Where characters are single bytes (MTEF 2 and 4, read as typeface x 256 + the byte), what the
+  // typeface makes of one: the code and the converter it goes through; false where it prints nothing.
   bool ByteCharacter(u8 typeface, u16& code, CharsetConverter*& charset) const;
   void ReadTmplFields(u8 options, u8& selector, u16& variation);
   void ReadPileFields(u8 options, u8& alignment);
