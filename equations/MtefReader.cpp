@@ -534,15 +534,16 @@ void MtefReader::ReadMtefChar(u8 options) {
   if (Input.Failed()) return;
   const u16 stored = code;
   CharsetConverter* charset = InputCharset;
-  if (byteCharacters_ && !ByteCharacter(typeface, code, charset)) {
-    // Nothing to print; its embellishments, if any, are read below.
-  } else if (typeface == FunctionTypeface && code < 0x80 && IsAlpha(code)) {
-    AppendFunctionLetter(static_cast<char>(code));
-  } else if (scriptSize_ && nudgeY_ != 0 && !embellished) {
-    // MTEF 3 writes some scripts as characters of script size moved up or down.
-    AppendScriptCharacter(code, charset, nudgeY_ < 0 ? '^' : '_');
-  } else {
-    EquationText += CharacterText(code, charset);
+  // A character that prints nothing (a fence's glyph, a mark) may still carry embellishments.
+  if (!byteCharacters_ || ByteCharacter(typeface, code, charset)) {
+    if (typeface == FunctionTypeface && code < 0x80 && IsAlpha(code)) {
+      AppendFunctionLetter(static_cast<char>(code));
+    } else if (scriptSize_ && nudgeY_ != 0 && !embellished) {
+      // MTEF 3 writes some scripts as characters of script size moved up or down.
+      AppendScriptCharacter(code, charset, nudgeY_ < 0 ? '^' : '_');
+    } else {
+      EquationText += CharacterText(code, charset);
+    }
   }
   if (embellished && EnterList()) {
     ReadObjectList();
