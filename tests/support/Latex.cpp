@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DviText.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunProgram.h"
 
@@ -282,6 +283,7 @@ TypesetPage Typeset(const std::string& dir, const std::string& texName, bool wit
   page.error = ErrorLines(log);
   if (!page.error.empty()) return page;
   page.widestOverfull = WidestOverfullBox(log);
+  page.cyrillic = CyrillicText(ReadWholeFile(dir + "/" + base + ".dvi"));
   page.error = RunDvips(dir, base, env);
   if (!page.error.empty()) return page;
   ProgramResult pdf = RunProgram("ps2pdf", {base + ".ps", base + ".pdf"}, dir, env);

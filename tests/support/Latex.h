@@ -60,8 +60,12 @@ struct PlacedWord {
 struct TypesetPage {
   std::string error;          // what stopped on the way, with the log; "" when the page was made
   // The page's text: ligatures spelled out, accented letters composed, line-end hyphenation undone.
+  // Cyrillic letters stand here only as the fonts' glyph names spell them, which differs from one
+  // installation to the next: read them in cyrillic.
   std::string text;
   double widestOverfull = 0;  // the widest line past the margin, in points (0: none)
+  // What the page sets in Cyrillic letters, read from the codes TeX set (CyrillicText, DviText.h).
+  std::string cyrillic;
   // With the places asked for: the paper's height and every word of every page where it stands.
   double paperHeight = 0;
   std::vector<PlacedWord> words;

@@ -11,19 +11,12 @@
 #include "readers/markup/HtmlReader.h"
 #include "readers/markup/RtfReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
-#include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/OnThePage.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  MarkupFactory reader;
-  std::string document;
-  std::vector<std::string> words;  // on the page, in this order
-  std::vector<std::string> latex;  // in the LaTeX, in this order
-};
+using Case = PageCase<MarkupFactory>;
 
 // Lists of the given kinds, each in an item of the one before, the item holding word i before the
 // list it holds and word i + "z" after it.
@@ -45,17 +38,7 @@ std::vector<std::string> NestedWords(std::size_t depth, const std::string& inner
   return words;
 }
 
-void ExpectOnThePage(const Case& c) {
-  SCOPED_TRACE(c.name);
-  const std::string latex = ConvertMarkup(c.reader, c.document).latex;
-  EXPECT_TRUE(ContainsInOrder(Body(latex), c.latex)) << latex;
-  ScratchDir dir;
-  dir.Write("doc.tex", latex);
-  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
-  ASSERT_EQ(page.error, "") << latex;
-  EXPECT_TRUE(ContainsInOrder(page.text, c.words)) << latex;
-  EXPECT_LE(page.widestOverfull, MarginAllowance) << latex;
-}
+void ExpectOnThePage(const Case& c) { ExpectOnThePage(c, ConvertMarkup(c.reader, c.document).latex); }
 
 std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>"; }
 

@@ -12,32 +12,14 @@
 #include "readers/markup/RtfReader.h"
 #include "readers/markup/UnicodeTextReaders.h"
 #include "tests/readers/markup/MarkupConversion.h"
-#include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/OnThePage.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  MarkupFactory reader;
-  std::string document;
-  std::vector<std::string> latex;  // in the LaTeX, in this order
-  std::vector<std::string> words;  // on the page, in this order
-  const char* package = nullptr;   // the script's package, when the machine may lack it
-};
+using Case = PageCase<MarkupFactory>;
 
-void ExpectOnThePage(const Case& c) {
-  SCOPED_TRACE(c.name);
-  const std::string latex = ConvertMarkup(c.reader, c.document).latex;
-  EXPECT_TRUE(ContainsInOrder(Body(latex), c.latex));
-  if (c.package != nullptr && HaveLatex() && !TexFileAvailable(c.package)) return;
-  ScratchDir dir;
-  dir.Write("doc.tex", latex);
-  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
-  ASSERT_EQ(page.error, "") << latex;
-  EXPECT_TRUE(ContainsInOrder(page.text, c.words)) << latex;
-}
+void ExpectOnThePage(const Case& c) { ExpectOnThePage(c, ConvertMarkup(c.reader, c.document).latex); }
 
 std::string Utf16Le(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
@@ -45,11 +27,10 @@ std::string Utf16Le(const std::u16string& text) {
   return bytes;
 }
 
-// "Служба" (service): the Cyrillic font joins z and h into one letter, which the page shows as "ж";
-// in a Latin font the word reads "Sluzhba".
+// "Служба" (service): the converter writes it as "Sluzhba", which the Cyrillic font's ligatures
+// join into its six letters; in a Latin font it would stay "Sluzhba".
 const std::string Sluzhba = "\xD0\xA1\xD0\xBB\xD1\x83\xD0\xB6\xD0\xB1\xD0\xB0";
 const std::string SluzhbaRtf = "\\'d1\\'eb\\'f3\\'e6\\'e1\\'e0";
-const std::string OnPage = "Slu\xD0\xB6" "ba";
 const std::string RtfHead = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times;}}";
 
 // Whatever a closing brace or the end of an environment ends, the Cyrillic text after it switches
@@ -59,13 +40,13 @@ TEST(ScriptsOnThePageTest, CyrillicAfterAGroupIsCyrillic) {
   const Case cases[] = {
       {"after a centred paragraph", CreateRtfReader,
        RtfHead + "\\pard\\qc " + SluzhbaRtf + "\\par\\pard " + SluzhbaRtf + "\\par}",
-       {"\\begin{center}", "\\cyr Sl", "\\end{center}", "\\cyr Sl"}, {OnPage, OnPage}},
+       {}, {"\\begin{center}", "\\cyr Sl", "\\end{center}", "\\cyr Sl"}, {Sluzhba, Sluzhba}},
       {"after bold in a centred paragraph", CreateRtfReader,
        RtfHead + "\\pard\\qc {\\b " + SluzhbaRtf + "}\\par\\pard " + SluzhbaRtf + "\\par}",
-       {"{\\bfseries \\cyr Sl", "}", "\\end{center}", "\\cyr Sl"}, {OnPage, OnPage}},
+       {}, {"{\\bfseries \\cyr Sl", "}", "\\end{center}", "\\cyr Sl"}, {Sluzhba, Sluzhba}},
       {"HTML: before and after a centred block", CreateHtmlReader,
        "<p>" + Sluzhba + "</p><center>" + Sluzhba + "</center><p>" + Sluzhba + "</p>",
-       {"\\cyr Sl", "\\begin{center}", "\\cyr Sl", "\\end{center}", "\\cyr Sl"}, {OnPage, OnPage, OnPage}},
+       {}, {"\\cyr Sl", "\\begin{center}", "\\cyr Sl", "\\end{center}", "\\cyr Sl"}, {Sluzhba, Sluzhba, Sluzhba}},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
@@ -90,21 +71,21 @@ TEST(ScriptsOnThePageTest, LatinTextAfterAnotherScriptIsLatin) {
   };
   const Case cases[] = {
       {"AbiWord, Arabic", CreateAbiWordReader, abiWord({arabic, "English " + cafe + " after Arabic."}),
-       {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {"English caf\xC3\xA9 after Arabic."},
+       {"English caf\xC3\xA9 after Arabic."}, {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {},
        "arabtex.sty"},
       {"AbiWord, Cyrillic", CreateAbiWordReader, abiWord({Sluzhba, "English " + cafe + "."}),
-       {"\\cyr Sl", "\\rm English"}, {OnPage, "English caf\xC3\xA9."}},
+       {"English caf\xC3\xA9."}, {"\\cyr Sl", "\\rm English"}, {Sluzhba}},
       {"DocBook, Hebrew", CreateDocBookReader, docBook({hebrew, "English words."}),
-       {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {"English words."}, "cjhebrew.sty"},
+       {"English words."}, {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {}, "cjhebrew.sty"},
       {"DocBook, Cyrillic then Latin in one paragraph", CreateDocBookReader, docBook({Sluzhba + " 12 (shy)"}),
-       {"\\cyr Sl", "12 (", "\\rm shy)"}, {OnPage, "12 (shy)"}},
+       {"shy)"}, {"\\cyr Sl", "12 (", "\\rm shy)"}, {Sluzhba, "12 ("}},
       {"UTF-8 text, Arabic", CreateUtf8Reader, arabic + "\nEnglish " + cafe + " after Arabic.\n",
-       {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {"English caf\xC3\xA9 after Arabic."},
+       {"English caf\xC3\xA9 after Arabic."}, {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {},
        "arabtex.sty"},
-      {"UTF-8 text, Cyrillic", CreateUtf8Reader, Sluzhba + "\nEnglish\tshy.\n", {"\\cyr Sl", "\\rm English shy."},
-       {OnPage, "English shy."}},
+      {"UTF-8 text, Cyrillic", CreateUtf8Reader, Sluzhba + "\nEnglish\tshy.\n", {"English shy."},
+       {"\\cyr Sl", "\\rm English shy."}, {Sluzhba}},
       {"UTF-16 text, Hebrew", CreateUtf16LeReader, Utf16Le(u"\u05E9\u05DC\u05D5\u05DD\nEnglish words.\n"),
-       {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {"English words."}, "cjhebrew.sty"},
+       {"English words."}, {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {}, "cjhebrew.sty"},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
