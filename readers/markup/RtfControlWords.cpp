@@ -50,16 +50,28 @@ void Star(RtfReader& r, const RtfToken&) { r.state.skipIfUnknown = true; }
 void Ansi(RtfReader& r, const RtfToken&) { r.RtfCodePage("1252"); }
 void Mac(RtfReader& r, const RtfToken&) {
   r.state.codePage = GetCharsetConverter("MacRomanTOinternal");
+  r.state.unreadableCodePage = false;
+  r.state.doubleByteCodePage = 0;
   r.codePageChosen = true;
 }
 void Pc(RtfReader& r, const RtfToken&) { r.RtfCodePage("437"); }
 void Pca(RtfReader& r, const RtfToken&) { r.RtfCodePage("850"); }
 void AnsiCodePage(RtfReader& r, const RtfToken& t) {
-  if (!t.hasParam) return;
+  // \ansicpg0 names the system's code page: the one in force stays.
+  if (!t.hasParam || t.param <= 0) return;
   // \ansicpg10000 is the Macintosh's Roman code page.
   if (t.param == 10000) return Mac(r, t);
   const std::string number = std::to_string(t.param);
   r.RtfCodePage(number);
+}
+
+// \cpgN: in the font table the code page of the font being defined, elsewhere the document's.
+void CodePageWord(RtfReader& r, const RtfToken& t) {
+  if (RtfGroup* owner = r.Owner(); owner != nullptr && r.state.destination == RtfDestination::FontTable) {
+    if (t.hasParam) owner->fontCodePage = t.param;
+    return;
+  }
+  AnsiCodePage(r, t);
 }
 
 void Bold(RtfReader& r, const RtfToken& t) { r.state.format.bold = On(t); }
@@ -234,7 +246,7 @@ constexpr ControlWord ControlWords[] = {
     {"\\", Literal},
     {"ansi", Ansi},
     {"ansicpg", AnsiCodePage},
-    {"cpg", AnsiCodePage},
+    {"cpg", CodePageWord},
     {"b", Bold},
     {"blue", ColourComponent},
     {"green", ColourComponent},
@@ -271,6 +283,9 @@ constexpr ControlWord ControlWords[] = {
     {"outl", Outline},
     {"page", Page},
     {"par", Paragraph},
+    // A backslash before a line end is a paragraph's end: TextEdit ends every paragraph so.
+    {"\n", Paragraph},
+    {"\r", Paragraph},
     {"pard", ParagraphDefault},
     {"pc", Pc},
     {"pca", Pca},
@@ -358,7 +373,7 @@ constexpr auto ControlWordIndex = [] {
 // The words that act in groups whose text is not converted: the ones that gather or skip data.
 bool ActsOutsideText(Handler handler) {
   return handler == Star || handler == Binary || handler == FontCharset || handler == Font || handler == ColourComponent ||
-         handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == Mac ||
+         handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == CodePageWord || handler == Mac ||
          handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
          handler == PictureKind<RtfPictureKind::Png> || handler == PictureKind<RtfPictureKind::Jpeg> ||
          handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> ||

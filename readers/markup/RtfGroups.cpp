@@ -54,7 +54,11 @@ CharsetConverter* FontCodePage(const RtfFont& font) {
   return nullptr;
 }
 
-bool IsDoubleByteSet(i32 charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
+// The character sets of fonts whose code page the program has no table of, beyond the double-byte
+// ones: the Macintosh's other than Roman (83 Hebrew ... 89 Cyrillic), Vietnamese, Baltic and Thai.
+bool IsUnreadableCharset(i32 charset) {
+  return (charset >= 83 && charset <= 89) || charset == 163 || charset == 186 || charset == 222;
+}
 
 // The words of a field instruction: runs between blanks, a quoted run one word without its quotes.
 std::vector<std::string> InstructionWords(const std::string& text) {
@@ -211,10 +215,48 @@ void RtfReader::EndFontEntry(RtfGroup& group) {
     if (!font.name.empty() && font.name.back() == ';') font.name.pop_back();
     font.charset = group.fontCharset;
     font.codePage = FontCodePage(font);
+    font.doubleByte = font.codePage != nullptr ? 0 : DoubleByteSetOfCharset(font.charset);
+    font.unreadable = font.codePage == nullptr && font.doubleByte == 0 && IsUnreadableCharset(font.charset);
+    // A font whose character set says nothing of its code page may name the code page itself.
+    if (font.codePage == nullptr && font.doubleByte == 0 && !font.unreadable && group.fontCodePage > 0) {
+      const std::string number = std::to_string(group.fontCodePage);
+      CharsetConverter* converter = GetCharsetConverter(("cp" + number + "TOinternal").c_str());
+      if (converter->CodeCount() != 0) {
+        font.codePage = converter;
+      } else {
+        font.doubleByte = DoubleByteSetOfCodePage(number);
+        font.unreadable = font.doubleByte == 0;
+      }
+    }
   }
   group.fontNumber = -1;
   group.fontCharset = -1;
+  group.fontCodePage = -1;
   group.data.clear();
+}
+
+u8 DoubleByteSetOfCodePage(std::string_view number) {
+  if (number == "932" || number == "10001") return 128;
+  if (number == "949" || number == "1361" || number == "10003") return 129;
+  if (number == "936" || number == "10008") return 134;
+  if (number == "950" || number == "10002") return 136;
+  return 0;
+}
+
+u8 DoubleByteSetOfCharset(i32 charset) {
+  switch (charset) {
+    case 128:
+    case 78: return 128;  // Shift-JIS, the Macintosh's Japanese
+    case 129:
+    case 130:
+    case 79:
+    case 82: return 129;  // Korean: Hangul and Johab
+    case 134:
+    case 80: return 134;
+    case 136:
+    case 81: return 136;
+    default: return 0;
+  }
 }
 
 void RtfReader::RtfSelectFont(i32 number) {
@@ -229,10 +271,12 @@ void RtfReader::RtfSelectFont(i32 number) {
   if (found == fonts.end()) {
     state.format.fontCharset = nullptr;
     state.doubleByteFont = 0;
+    state.unreadableFont = false;
     return;
   }
   state.format.fontCharset = found->second.codePage;
-  state.doubleByteFont = IsDoubleByteSet(found->second.charset) ? static_cast<u8>(found->second.charset) : 0;
+  state.doubleByteFont = found->second.doubleByte;
+  state.unreadableFont = found->second.unreadable;
   Describe("Font:%ld", static_cast<long>(number));
 }
 
@@ -370,9 +414,19 @@ void RtfReader::RtfFieldInstruction() {
 
 void RtfReader::EndField(RtfGroup& group) {
   const std::vector<std::string> words = InstructionWords(group.data);
-  if (words.size() < 2) return;
+  if (words.empty()) return;
   bool converted = false;
-  if (SameWord(words[0], "SYMBOL")) {
+  if (SameWord(words[0], "PAGE")) {
+    // The page number Word showed stays where it was written; a field without it shows the page's.
+    if (!FieldResultHasText()) {
+      EnsureTableRow();
+      FormatText();
+      InsertPageNumber(*this);
+      converted = true;
+    }
+  } else if (words.size() < 2) {
+    return;
+  } else if (SameWord(words[0], "SYMBOL")) {
     const long number = std::strtol(words[1].c_str(), nullptr, 0);
     CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
     for (std::size_t i = 2; i + 1 < words.size(); ++i) {
@@ -398,6 +452,36 @@ void RtfReader::EndField(RtfGroup& group) {
   }
   if (converted && state.field >= 0 && static_cast<std::size_t>(state.field) < groups.size())
     groups[static_cast<std::size_t>(state.field)].converted = true;
+}
+
+bool RtfReader::FieldResultHasText() const {
+  // The result follows the instruction's group, in a group of its own: a bounded look at it, which
+  // ends at its first character.
+  constexpr u64 MaxLook = 1024;
+  ByteView ahead = Input;
+  const u64 end = ahead.Position() + MaxLook;
+  RtfToken token = ReadRtfToken(ahead);
+  while (token.kind == RtfTokenKind::LineEnd) token = ReadRtfToken(ahead);
+  if (token.kind != RtfTokenKind::GroupOpen) return false;
+  token = ReadRtfToken(ahead);
+  if (token.kind != RtfTokenKind::Word || token.Keyword() != "fldrslt") return false;
+  for (int depth = 1; depth > 0 && !ahead.AtEnd();) {
+    if (ahead.Position() >= end) return true;
+    token = ReadRtfToken(ahead);
+    switch (token.kind) {
+      case RtfTokenKind::GroupOpen: ++depth; break;
+      case RtfTokenKind::GroupClose: --depth; break;
+      case RtfTokenKind::Char:
+        if (token.byte > ' ') return true;
+        break;
+      case RtfTokenKind::Hex: return true;
+      case RtfTokenKind::Word:
+        if (token.Keyword() == "u" || token.Keyword() == "chpgn") return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 void RtfReader::RtfListText() {
@@ -438,6 +522,8 @@ void RtfReader::RtfParagraph() {
   // A paragraph of its label alone.
   WriteListLabel();
   if (writingListLabel) return;
+  // An empty paragraph of a table's cell begins its row.
+  if (state.inTableParagraph && PendingRowMayStart()) StartPendingRow();
   if (InMainText()) {
     if (LineState != LineStatus::Empty) EndParagraph(*this, 'h');
     EndParagraph(*this, 'h');
@@ -456,6 +542,7 @@ void RtfReader::RtfParagraphDefault() {
   // The label's \pard belongs to no paragraph of its own.
   if (writingListLabel) return;
   state.inTableParagraph = false;
+  if (pendingRow) pendingRowPard = true;
   state.justification = -1;
   if (!InMainText()) return;
   if (LineState == LineStatus::HasText) EndParagraph(*this, 'h');
@@ -553,7 +640,20 @@ void RtfReader::RtfTableRowDefinition() {
   if (table && !rowEnded) return;  // a row's definition repeated among its cells
   const RowDefinition row = ReadRowDefinition(Input);
   if (row.columns == 0) return;
-  if (table && row.columns != tableColumns) CloseTable();
+  // The row begins with its cells' text: a paragraph outside the table may still come before it.
+  pendingRow = std::make_unique<TableFormat>(FormatOf(row));
+  pendingRowPard = false;
+}
+
+bool RtfReader::PendingRowMayStart() const {
+  return pendingRow && state.destination == RtfDestination::Text && NestingDepth == mainDepth + (table ? 1 : 0) &&
+         (!table || rowEnded) && (state.inTableParagraph || !pendingRowPard);
+}
+
+void RtfReader::StartPendingRow() {
+  if (!PendingRowMayStart()) return;
+  const std::unique_ptr<TableFormat> format = std::move(pendingRow);
+  if (table && static_cast<int>(format->columns.size()) != tableColumns) CloseTable();
   if (table) {
     rowEnded = false;
     TableRow(*this, RuleSingle);
@@ -561,7 +661,7 @@ void RtfReader::RtfTableRowDefinition() {
     return;
   }
   if (!NestingAllowed(*this)) return;
-  OpenRtfTable(FormatOf(row));
+  OpenRtfTable(std::move(*format));
 }
 
 void RtfReader::OpenRtfTable(TableFormat format) {
@@ -595,6 +695,23 @@ void RtfReader::OpenTableFromRowEnd() {
   OpenRtfTable(FormatOf(row));
 }
 
+void RtfReader::RtfEscapedLineEnd(u8 c) {
+  // \'0d\'0a is one line end.
+  const std::span<const u8> rest = Input.Rest().Bytes();
+  if (c == '\r' && rest.size() >= 4 && rest[0] == '\\' && rest[1] == '\'' && rest[2] == '0' && (rest[3] | 0x20) == 'a')
+    Input.Skip(4);
+  EnsureTableRow();
+  formatDirty = true;
+  if (InMainText()) {
+    EndParagraph(*this, 'h');
+    return;
+  }
+  FormatText();
+  if (table && state.destination == RtfDestination::Text && LineEnvelope == Envelope::TableRow) HardReturn(*this);
+  else CharacterStr(*this, " ");
+  formatDirty = true;
+}
+
 void RtfReader::RtfNestedRow() {
   if (!InText()) return;
   FormatText();
@@ -603,6 +720,7 @@ void RtfReader::RtfNestedRow() {
 }
 
 void RtfReader::EnsureTableRow() {
+  StartPendingRow();
   OpenTableFromRowEnd();
   if (table && state.destination == RtfDestination::Text && rowEnded) {
     if (!state.inTableParagraph) {
@@ -619,6 +737,11 @@ void RtfReader::EnsureTableRow() {
 
 void RtfReader::RtfCell() {
   if (!InText()) return;
+  // A cell is the table's, whatever its paragraph says.
+  if (pendingRow) {
+    pendingRowPard = false;
+    StartPendingRow();
+  }
   OpenTableFromRowEnd();
   if (!table || state.destination != RtfDestination::Text) {
     FormatText();
@@ -638,6 +761,10 @@ void RtfReader::RtfCell() {
 }
 
 void RtfReader::RtfRow() {
+  if (pendingRow) {
+    pendingRowPard = false;
+    StartPendingRow();
+  }
   if (!table || state.destination != RtfDestination::Text) {
     if (InText()) {
       FormatText();

@@ -261,10 +261,15 @@ void RtfReader::RtfCodePage(std::string_view number) {
   CharsetConverter* converter = GetCharsetConverter(name.Text());
   if (converter->CodeCount() != 0) {
     state.codePage = converter;
+    state.unreadableCodePage = false;
+    state.doubleByteCodePage = 0;
     codePageChosen = true;
     return;
   }
-  // An unknown code page leaves the one in force: its letters below 0x80 are the same.
+  // A code page the program has no table of: its bytes beyond ASCII are characters not converted
+  // (a double-byte set's pairs one each), the letters below 0x80 those of the one in force.
+  state.unreadableCodePage = true;
+  state.doubleByteCodePage = DoubleByteSetOfCodePage(number);
   const std::string digits(number);
   if (MessageOut != nullptr) {
     progress.ProgressEnd();
@@ -309,17 +314,33 @@ bool RtfReader::InText() const {
   }
 }
 
+u8 RtfReader::DoubleByteSet() const {
+  if (state.format.fontCharset != nullptr || state.unreadableFont) return 0;
+  return state.doubleByteFont != 0 ? state.doubleByteFont : state.doubleByteCodePage;
+}
+
+bool RtfReader::UnreadableBytes() const {
+  if (state.format.fontCharset != nullptr || state.doubleByteFont != 0) return false;
+  return state.unreadableFont || state.unreadableCodePage;
+}
+
+void RtfReader::PutUnreadableCharacter() {
+  ++ThisRun().UnconvertedCharCount;
+  CharacterStr(*this, UnconvertedCharText);
+}
+
 void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
   if (!InText()) {
     GatherChar(c, hexEscaped);
     return;
   }
+  if (hexEscaped && (c == '\r' || c == '\n')) return RtfEscapedLineEnd(c);
   if (!hexEscaped && c < 0x20) {
     if (c != '\t') return;
     c = ' ';
   }
   EnsureTableRow();
-  if (state.doubleByteFont != 0 && (leadByte >= 0 || IsLeadByte(state.doubleByteFont, c))) {
+  if (const u8 set = DoubleByteSet(); set != 0 && (leadByte >= 0 || IsLeadByte(set, c))) {
     // A character of a double-byte set has no internal code: lead and trail byte are one character
     // not converted.
     if (leadByte < 0) {
@@ -327,12 +348,12 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
       return;
     }
     leadByte = -1;
-    ++ThisRun().UnconvertedCharCount;
     FormatText();
-    CharacterStr(*this, UnconvertedCharText);
+    PutUnreadableCharacter();
     return;
   }
   FormatText();
+  if (c >= 0x80 && UnreadableBytes()) return PutUnreadableCharacter();
   CharsetConverter* converter = FontCharset != nullptr ? FontCharset : state.codePage;
   // macOS writes an accented letter as the letter and a combining mark given by \u.
   if (converter != nullptr && internalToUnicode != nullptr && MarkMayFollow()) {
@@ -367,8 +388,8 @@ void RtfReader::ParseRtfRun(std::string_view run) {
       ++i;
       continue;
     }
-    if (leadByte >= 0 || (state.doubleByteFont != 0 && IsLeadByte(state.doubleByteFont, c)) || TableMayOpenAtRowEnd() ||
-        i == ownEnd) {
+    if (leadByte >= 0 || (DoubleByteSet() != 0 && IsLeadByte(DoubleByteSet(), c)) || TableMayOpenAtRowEnd() ||
+        PendingRowMayStart() || i == ownEnd) {
       Input.Seek(start + i + 1);
       ParseRtfChar(c, false);
       // After the last character the input stays where its marks, if any, left it.
@@ -394,7 +415,8 @@ void RtfReader::ParseRtfRun(std::string_view run) {
       i = end;
       continue;
     }
-    PutRtfCharacter(c == '\t' ? ' ' : c, converter);
+    if (c >= 0x80 && UnreadableBytes()) PutUnreadableCharacter();
+    else PutRtfCharacter(c == '\t' ? ' ' : c, converter);
     ++i;
   }
 }

@@ -94,11 +94,14 @@ struct RtfProperties {
 };
 
 // A font of the font table: its name, its character set (-1: none declared) and the converter
-// its characters go through (null: the document's code page).
+// its characters go through (null: the document's code page, unless the font names a code page the
+// program cannot read: a double-byte set, or another it has no table of).
 struct RtfFont {
   std::string name;
   i32 charset = -1;
   CharsetConverter* codePage = nullptr;
+  u8 doubleByte = 0;
+  bool unreadable = false;
 };
 
 // The picture kinds of \pict, by the extension their file gets. A \dibitmap is a bitmap without
@@ -113,6 +116,11 @@ struct RtfState {
   RtfProperties properties;
   u8 unicodeSkip = 1;      // \ucN: the substitutes after each \uN
   u8 doubleByteFont = 0;   // the font's character set: 0 single bytes, else its double-byte set
+  bool unreadableFont = false;  // the font's code page is one the program has no table of
+  // The document's code page where the program cannot read it (codePage then stays the one before,
+  // for the characters below 0x80): its double-byte set, or 0 for a single-byte one.
+  bool unreadableCodePage = false;
+  u8 doubleByteCodePage = 0;
   bool skipIfUnknown = false;  // "\*" came: an unknown control word starts a skipped group
   bool inTableParagraph = false;  // \intbl
   // The paragraph's alignment as Justify takes it (\ql 0, \qj 1, \qc 2, \qr 3); -1 none given since
@@ -139,6 +147,7 @@ struct RtfGroup {
   i32 pendingDigit = -1;  // a hex digit waiting for its pair
   i32 fontNumber = -1;   // in a font table: the font being defined
   i32 fontCharset = -1;
+  i32 fontCodePage = -1;  // \cpgN of the font being defined
   RtfPictureKind pictureKind = RtfPictureKind::Unknown;
   bool converted = false;  // a \field or \object whose content was converted: its result is left out
   u32 red = 0, green = 0, blue = 0;
@@ -174,6 +183,14 @@ class RtfReader : public DocumentReader {
   void ParseRtfRun(std::string_view run);
   // A character of the text through the converter, in the script it belongs to.
   void PutRtfCharacter(u16 code, CharsetConverter* converter);
+  // The double-byte set that the text's bytes are in (0: single bytes), and whether its single
+  // bytes beyond ASCII are in a code page the program cannot read: the font's, else the document's.
+  u8 DoubleByteSet() const;
+  bool UnreadableBytes() const;
+  // A character the program cannot read: counted, and a placeholder in the text.
+  void PutUnreadableCharacter();
+  // \'0d or \'0a in the text: a line break (\'0d\'0a one).
+  void RtfEscapedLineEnd(u8 c);
   // The bytes that go to the output as they stand through the converter (OwnBytes).
   const std::array<bool, 256>& OwnBytesOf(const CharsetConverter* converter);
   bool InText() const;
@@ -209,6 +226,10 @@ class RtfReader : public DocumentReader {
   void RtfPicture();
   void RtfEmbeddedObject();
   void RtfTableRowDefinition();
+  // The row defined last begins, where text may stand in it (PendingRowMayStart): the table opens,
+  // or the next row of the open table begins.
+  void StartPendingRow();
+  bool PendingRowMayStart() const;
   // \listtext, \pntext: the label of the paragraph that follows (its number or bullet). Writers put
   // the group before the paragraph's own \pard and properties, which would end the label's line:
   // the group is kept and converted where the paragraph's text begins (WriteListLabel).
@@ -251,6 +272,8 @@ class RtfReader : public DocumentReader {
   void WritePicture(RtfGroup& group);
   void ConvertObject(RtfGroup& group);
   void EndField(RtfGroup& group);
+  // Whether the field whose instruction just ended shows a result that holds text.
+  bool FieldResultHasText() const;
   void EndFontEntry(RtfGroup& group);
 
   RtfState state;
@@ -290,6 +313,10 @@ class RtfReader : public DocumentReader {
   int tableColumns = 0;
   int cellIndex = 0;
   bool rowEnded = false;
+  // A row's definition waits for its cells: a paragraph without \intbl after a \pard stands
+  // before the table.
+  std::unique_ptr<TableFormat> pendingRow;
+  bool pendingRowPard = false;  // a \pard came after the definition
   // How far a search for the definition at a row's end found none: no search begins before it.
   u64 rowSearchEnd = 0;
   // The list label waiting for its paragraph's text: its group, and the text it belongs to.
@@ -310,6 +337,12 @@ constexpr std::size_t MaxNumberedBookmarks = 1 << 16;
 // Groups nest this deep at most with a state of their own; the text of the deepest and of those
 // inside it is left out.
 constexpr int MaxRtfGroupDepth = 2048;
+
+// The double-byte set (as the Windows character set that names it: Shift-JIS 128, Korean 129,
+// GB2312 134, Big5 136) of a code page given by its number ("932", "10001"), and of a font's
+// character set, the Macintosh's included; 0 for a single-byte one.
+u8 DoubleByteSetOfCodePage(std::string_view number);
+u8 DoubleByteSetOfCharset(i32 charset);
 
 std::unique_ptr<DocumentReader> CreateRtfReader(const FormatInfo&);
 // The RTF reader and the plain Unicode text readers (UnicodeTextReaders.h).

@@ -206,13 +206,20 @@ int OpenArchive(OleArchive& archive) {
       archive.smallBlocksDamaged = ReadChainNumbers(archive, smallDepotStart, archive.smallDepot) != 0;
       if (archive.smallDepot.size() > archive.visitedBy.size()) archive.visitedBy.resize(archive.smallDepot.size());
     }
+    // The directory is read up to the first block that its chain or the file fails at: a file cut
+    // short keeps the entries of the blocks before the cut, which often hold every entry.
     std::vector<u32> directory;
-    if (const int error = CollectChain(archive, directoryStart, directory)) return error;
+    const int chain = CollectChain(archive, directoryStart, directory);
+    std::size_t readable = 0;
+    while (readable < directory.size() && !BigBlock(archive, directory[readable]).Failed()) ++readable;
+    if (readable == 0) return chain != 0 || !directory.empty() ? OleBadChain : OleNotCompound;
+    archive.directoryBlocksRead = readable;
+    archive.directoryDamaged = chain != 0 || readable < directory.size();
+    directory.resize(readable);
     const u32 perBlock = archive.blockSize / EntrySize;
     archive.entries.assign(directory.size() * perBlock, OleDirEntry());
     for (std::size_t b = 0; b < directory.size(); ++b) {
       const ByteView block = BigBlock(archive, directory[b]);
-      if (block.Failed()) return OleBadChain;
       for (u32 i = 0; i < perBlock; ++i) {
         const i32 index = static_cast<i32>(b * perBlock + i);
         ReadEntry(block.Sub(static_cast<u64>(i) * EntrySize, EntrySize), index, archive.entries[index]);

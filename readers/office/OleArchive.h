@@ -28,7 +28,8 @@ enum OleOpenError : int {
   OleOpened = 0,
   OleCannotOpen = 4,     // the file cannot be opened, or no file was given
   OleBadChain = 5,       // a read past the file's end, or a chain with a free or depot mark, a
-                         // block outside the depot or a block visited twice
+                         // block outside the depot or a block visited twice (for the directory:
+                         // at its first block)
   OleNoTemporary = 7,    // no temporary file (kept for the callers' table; the open makes none)
   OleNotCompound = 9,    // no signature, a block size other than 512 or 4096, or a directory
                          // that links to an empty, missing or already visited entry
@@ -104,6 +105,10 @@ struct OleArchive {
   // Whether the small-block depot or stream could be read only in part: the small streams whose
   // blocks lie beyond cannot be read.
   bool smallBlocksDamaged = false;
+  // Whether the directory's chain failed (ran past the file, looped) after some of its blocks: the
+  // entries of the blocks read before the failure are the directory.
+  bool directoryDamaged = false;
+  std::size_t directoryBlocksRead = 0;
   // Per big block, the number of the last chain walk that visited it: a walk meets its own number
   // again only on a block it has already been to.
   mutable std::vector<u32> visitedBy;

@@ -84,6 +84,16 @@ int OleStreamReader::FirstPassOleStream() {
     return 0;
   }
 
+  if (archive->directoryDamaged) {
+    // A file cut short: what its directory's first blocks name is still converted.
+    ++ThisRun().CorruptedObjectCount;
+    if (MessageOut != nullptr) {
+      progress.ProgressEnd();
+      PutMessage(MessageOut, _("\nWarning: The OLE archive's directory breaks off at its block %d; the entries before it are read."),
+                 static_cast<int>(archive->directoryBlocksRead + 1));
+    }
+  }
+
   const DynString prefix = CopyPrefix();
   int result = 0;
   // What the archive holds, and whether a reader took any of it: an archive of nothing this program

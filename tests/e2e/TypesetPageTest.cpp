@@ -496,6 +496,18 @@ std::vector<PageCase> Cases() {
                     "SessionFactoryBuilder", "end."},
                    {}});
   cases.push_back({"5.x: pages of unknown user symbols", UserSymbolPages(), {}, {"Before", "-?-", "After"}, {}});
+  // RTF as TextEdit and LibreOffice write it: paragraphs ended by a backslash before the line end,
+  // line ends as hex escapes, a paragraph between a row's definition and its cells, a PAGE field
+  // without its result.
+  cases.push_back({"RTF: other writers' paragraphs, line ends, rows and page numbers",
+                   "{\\rtf1\\ansi Box\\\nPage\\\nThird\\par foo\\'0dbar\\par"
+                   "\\trowd\\cellx2000\\cellx4000\\pard\\plain Outside\\par\\pard\\intbl Ann\\'0d\\'0aAnnex\\cell Bob\\cell\\row"
+                   "\\pard Page {\\field{\\*\\fldinst PAGE}} ends.\\par}",
+                   {},
+                   {"Box\nPage\nThird", "foo\nbar", "Outside\n", "Page 1 ends."},
+                   {"-?-", "Outside Ann"},
+                   {},
+                   {{"Ann", "Bob"}}});
   // A reference to a heading that LaTeX does not number shows the heading's text, as the field did.
   cases.push_back({"RTF: a reference to an unnumbered heading",
                    "{\\rtf1\\ansi{\\*\\bkmkstart _Ref1}Introduction{\\*\\bkmkend _Ref1}\\par See "

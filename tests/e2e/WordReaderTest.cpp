@@ -447,6 +447,29 @@ TEST(WordCompoundFileTest, DamagedSmallBlocksLeaveTheDocumentWhole) {
   EXPECT_NE(page.text.find("Whole words of the document."), std::string::npos) << page.text;
 }
 
+// A Word 97 document cut short: its directory's chain names a second block past the file's end (the
+// first holds every entry), and its small blocks lie past the end too, though no stream uses them.
+// The directory is read up to the cut, with a warning, and the document converts whole.
+TEST(WordCompoundFileTest, ADocumentCutShortConvertsWhatItsDirectoryHolds) {
+  std::string text;
+  while (text.size() < 3000) text += "Every word of the cut document. ";
+  CompoundFileWriter file = WordDocumentFile({{{Widen(text + "\r"), true}}, {}}, std::string(5000, '\0'));
+  std::string bytes = file.Bytes();
+  ASSERT_LT(bytes.size(), 127u * 512);
+  CompoundFileWriter::Put32(bytes, file.DepotOffset(file.DirectoryStart()), 127);
+  CompoundFileWriter::Put32(bytes, 60, 127);
+  ScratchDir dir;
+  dir.Write("doc.doc", bytes);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("The OLE archive's directory breaks off at its block 2; the entries before it are read."), std::string::npos)
+      << run.err;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(page.text.find("Every word of the cut document."), std::string::npos) << page.text;
+}
+
 // An encrypted document ends with status 67 and its message; nothing of it is read as text.
 TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
   WordDocumentContents contents{{{Widen("secret\r"), true}}, {}, true};

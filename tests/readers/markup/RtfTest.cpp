@@ -140,6 +140,73 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
   }
 }
 
+// RTF as other programs write it: TextEdit ends its paragraphs with a backslash before the line end,
+// LibreOffice writes line ends as hex escapes and text between a row's definition and its cells, a
+// PAGE field may come without the result Word stores.
+TEST(RtfControlWordTest, OtherWritersShapesGiveTheirLatex) {
+  const RtfCase cases[] = {
+      {"a backslash before a line end ends a paragraph", "one\\\ntwo\\\r\nthree\\par", {"one\n\ntwo\n\nthree"}},
+      {"escaped line ends break the line, CR LF once", "foo\\'0dbar x\\'0d\\'0ay z\\'0Aw",
+       {"foo\\\\\nbar x\\\\\ny z\\\\\nw"}},
+      {"an escaped line end in a cell", "\\trowd\\cellx2000\\cellx4000\\intbl A\\'0da\\cell B\\cell\\row\\pard after",
+       {"A \\newline a & B", "\\end{longtable}", "after"}},
+      {"a paragraph without intbl after a row's definition stands before the table",
+       "\\trowd\\cellx2000\\cellx4000\\pard\\plain outside\\par\\pard\\intbl A\\cell B\\cell\\row\\pard after",
+       {"outside\n", "\\begin{longtable}", "\\hline\nA & B", "\\end{longtable}", "after"}},
+      {"... and between two rows",
+       "\\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard between\\par\\pard\\intbl B\\cell\\row",
+       {"A", "\\end{longtable}", "between", "\\begin{longtable}", "B", "\\end{longtable}"}},
+      {"a PAGE field without a result", "foo {\\field{\\*\\fldinst PAGE}} bar", {"foo \\thepage", "bar"}},
+      {"... with an empty result", "foo {\\field{\\*\\fldinst { PAGE }}{\\fldrslt }} bar", {"foo \\thepage", "bar"}},
+      {"... with its result", "foo {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt {\\lang1024 7}}} bar",
+       {"foo 7 bar"}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReaderConverted converted = ConvertRtf(c.body);
+    EXPECT_TRUE(ContainsInOrder(converted.latex, c.fragments)) << converted.latex;
+    EXPECT_EQ(converted.latex.find("-?-"), std::string::npos) << converted.latex;
+  }
+  EXPECT_EQ(ConvertRtf("a {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}} b").latex.find("thepage"), std::string::npos);
+  EXPECT_EQ(ConvertRtf("\\trowd\\cellx2000\\pard outside\\par\\pard\\intbl A\\cell\\row").latex.find("outside &"),
+            std::string::npos);
+}
+
+// Text in a code page the program has no table of gives a counted placeholder for each character,
+// whichever way the document names the code page: a font's character set (Windows' or the
+// Macintosh's), a font's \cpg, or the document's \ansicpg; a double-byte character is one.
+TEST(RtfControlWordTest, UnreadableCodePagesGiveCountedPlaceholders) {
+  const struct {
+    const char* name;
+    std::string body;
+    long unconverted;
+    const char* text;  // what the readable characters give, in pass 1's text
+  } cases[] = {
+      {"a Macintosh Japanese font", "\\mac\\ansicpg10001{\\fonttbl\\f0\\fnil\\fcharset78 Osaka;}\\f0 Syn(\\'83\\'56\\'83\\'56)",
+       2, "Syn("},
+      {"a Windows Japanese font", "{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'82\\'a0x", 1, "x"},
+      {"the document's Japanese code page", "\\ansicpg932 a\\'82\\'a0\\'82@b", 2, "a"},
+      {"the Macintosh's Japanese code page", "\\mac\\ansicpg10001 \\'83\\'56", 1, ""},
+      {"a single-byte code page without a table", "\\ansicpg1257 a\\'e0b c\xe0" "d", 2, "c"},
+      {"a font's code page without a table", "{\\fonttbl{\\f1\\cpg874 Tahoma;}}\\f1 c\\'a1d", 1, "d"},
+      {"a Macintosh Cyrillic font", "{\\fonttbl{\\f1\\fcharset89 Cyr;}}\\f1 \\'80x", 1, "x"},
+      {"a font's code page with a table", "{\\fonttbl{\\f1\\cpg1250 Arial;}}\\f1 \\'e8", 0, "\\v{c}"},
+      {"a font of a readable set in a Japanese document", "\\ansicpg932{\\fonttbl{\\f1\\fcharset238 Arial;}}\\f1 \\'e8", 0,
+       "\\v{c}"},
+      {"the ANSI code page after another", "\\ansicpg1257\\ansi \\'e9", 0, "\\'{e}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReaderConverted converted = ConvertRtf(c.body);
+    EXPECT_EQ(ThisRun().UnconvertedCharCount, c.unconverted) << converted.text;
+    EXPECT_NE(converted.text.find(c.text), std::string::npos) << converted.text;
+    if (c.unconverted > 0) {
+      EXPECT_NE(converted.text.find("-?-"), std::string::npos) << converted.text;
+      EXPECT_EQ(converted.text.find("\\'{"), std::string::npos) << "no accented letter stands for an unreadable byte";
+    }
+  }
+}
+
 // The document with a line end after each character: RTF ignores line ends, and the reader then
 // meets every character on its own instead of in a run.
 std::string OneCharacterAtATime(const std::string& body) {
@@ -174,6 +241,9 @@ TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
       {"rows and text after them",
        "\\trowd\\cellx1000\\cellx2000\\intbl a b\\cell c d\\cell\\row\\intbl e f\\cell g\\cell\\row\\pard after text",
        {}},
+      {"a paragraph between a row's definition and its cells",
+       "\\trowd\\cellx1000\\cellx2000\\pard\\plain out side\\par\\pard\\intbl a b\\cell c\\cell\\row\\pard after", {}},
+      {"unreadable code pages", "\\ansicpg1257 caf\xe9 x {\\fonttbl{\\f1\\fcharset78 Osaka;}}\\f1 ab\x83\x56" "cd", {}},
       {"a row defined at its end",
        "\\pard\\intbl One two\\cell\\pard\\intbl Three\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}"
        "\\pard\\intbl A b\\cell\\pard\\intbl B c\\cell\\pard\\intbl{\\trowd\\cellx3000\\cellx6000\\row}\\pard after",

@@ -222,21 +222,10 @@ TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
       {"depot count beyond the file",
        [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put32(s, 44, 0x40000000); }); },
        OleBadChain, 0},
-      {"directory chain loops on itself",
-       [](CompoundFileWriter& f) {
-         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), f.DirectoryStart()); });
-       },
-       OleBadChain, 0},
-      {"directory chain with a free mark",
-       [](CompoundFileWriter& f) {
-         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), OleFreeBlock); });
-       },
-       OleBadChain, 0},
-      {"directory chain outside the depot",
-       [](CompoundFileWriter& f) {
-         return Patched(f, [&](std::string& s) { Put::Put32(s, f.DepotOffset(f.DirectoryStart()), 5000); });
-       },
-       OleBadChain, 0},
+      {"directory starts past the file",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put32(s, 48, 127); }); }, OleBadChain, 0},
+      {"directory starts outside the depot",
+       [](CompoundFileWriter& f) { return Patched(f, [](std::string& s) { Put::Put32(s, 48, 5000); }); }, OleBadChain, 0},
       {"directory links to an empty entry",
        [](CompoundFileWriter& f) {
          return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 3); });
@@ -282,6 +271,41 @@ TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
       EXPECT_EQ(opened.copyErrors[0], damage.copyError);
     }
   }
+}
+
+// A directory whose chain fails after its first block (a file cut short names a block past its end)
+// is read up to the failure: the archive opens with the entries of the blocks before it, and says so.
+TEST(OleArchiveTest, DirectoryIsReadUpToWhereItsChainFails) {
+  const struct {
+    const char* what;
+    u32 second;  // what the depot names after the directory's first block
+  } cases[] = {
+      {"a block past the file", 127},
+      {"its first block again", 0},
+      {"a free mark", OleFreeBlock},
+      {"a block outside the depot", 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFileWriter file = TwoStreams();
+    std::string bytes = file.Bytes();
+    ASSERT_LT(bytes.size(), 127u * 512);
+    Put::Put32(bytes, file.DepotOffset(file.DirectoryStart()), c.second == 0 ? file.DirectoryStart() : c.second);
+    OleArchive archive;
+    archive.file.Borrow(ByteView(bytes));
+    ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+    EXPECT_TRUE(archive.directoryDamaged);
+    EXPECT_EQ(archive.directoryBlocksRead, 1u);
+    const Opened opened = Open(bytes);
+    EXPECT_EQ(opened.listing, " small\n big\n");
+    EXPECT_EQ(opened.copies, (std::vector<std::string>{Pattern(100, 's'), Pattern(5000, 'b')}));
+  }
+  CompoundFileWriter whole = TwoStreams();
+  OleArchive archive;
+  const std::string bytes = whole.Bytes();
+  archive.file.Borrow(ByteView(bytes));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  EXPECT_FALSE(archive.directoryDamaged);
 }
 
 // Small blocks that can be read only in part leave out the small streams that lie beyond them; the
