@@ -373,8 +373,8 @@ constexpr auto ControlWordIndex = [] {
 // The words that act in groups whose text is not converted: the ones that gather or skip data.
 bool ActsOutsideText(Handler handler) {
   return handler == Star || handler == Binary || handler == FontCharset || handler == Font || handler == ColourComponent ||
-         handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == CodePageWord || handler == Mac ||
-         handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
+         handler == Literal || handler == Result || handler == Ansi || handler == AnsiCodePage || handler == CodePageWord ||
+         handler == Mac || handler == Pc || handler == Pca || handler == UnicodeSkip || handler == ShapeText ||
          handler == PictureKind<RtfPictureKind::Png> || handler == PictureKind<RtfPictureKind::Jpeg> ||
          handler == PictureKind<RtfPictureKind::Wmf> || handler == PictureKind<RtfPictureKind::Emf> ||
          handler == PictureKind<RtfPictureKind::Bmp> || handler == Picture || handler == ShapePicture ||

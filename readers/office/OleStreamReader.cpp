@@ -89,7 +89,9 @@ int OleStreamReader::FirstPassOleStream() {
     ++ThisRun().CorruptedObjectCount;
     if (MessageOut != nullptr) {
       progress.ProgressEnd();
-      PutMessage(MessageOut, _("\nWarning: The OLE archive's directory breaks off at its block %d; the entries before it are read."),
+      PutMessage(MessageOut,
+                 _("\nWarning: The OLE archive's directory breaks off at its block %d; the entries before it are "
+                   "read."),
                  static_cast<int>(archive->directoryBlocksRead + 1));
     }
   }
