@@ -548,6 +548,12 @@ std::vector<PageCase> Cases() {
   raisedSymbolsWp5.Text("Windows").Fixed(0xC3, {5}).ExtChar(4, 22).Fixed(0xC4, {5}).Text("XP 20").Fixed(0xC3, {6});
   raisedSymbolsWp5.ExtChar(4, 6).Fixed(0xC4, {6}).Text("C").Code(0x0A);
   cases.push_back({"5.x: symbols in raised and lowered text", raisedSymbolsWp5.Bytes(), {}, {"\u00AE", "\u00A7"}, {}});
+  // An italic group that stays open over a paragraph's end closes where no paragraph has set
+  // anything: its italic correction would stop LaTeX.
+  cases.push_back({"RTF: italics across a paragraph's end", "{\\rtf1\\ansi \\i fait. \\qc \\par  Fin.}", {},
+                   {"fait.", "Fin."}, {}});
+  cases.push_back({"RTF: italics across a table's row", "{\\rtf1\\ansi {\\i fait. \\qc \\row } Fin.}", {},
+                   {"fait.", "Fin."}, {}});
   cases.push_back({"DocBook: listings ending in a blank",
                    "<?xml version=\"1.0\"?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.2//EN\" \"x\">\n"
                    "<article><title>T</title><para>Before.</para><screen>cd directory </screen>"
