@@ -22,15 +22,29 @@ SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FI
     : text(textStream), log(logStream), records{table, output, messages} {}
 
 void WriteOutput(SecondPassState& state, const char* text) {
-  if (std::fputs(text, state.Output()) == EOF) ExitProgram(ExitDeviceFull);
+  const std::string_view kept = state.paragraph.Follow(text != nullptr ? text : "", state.followed);
+  if (std::fwrite(kept.data(), 1, kept.size(), state.Output()) != kept.size()) ExitProgram(ExitDeviceFull);
 }
 
 void WriteFormatted(SecondPassState& state, const char* format, ...) {
-  va_list args;
+  char text[256];
+  va_list args, again;
   va_start(args, format);
-  int written = std::vfprintf(state.Output(), format, args);
+  va_copy(again, args);
+  const int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (written < 0) ExitProgram(ExitDeviceFull);
+  if (length < 0) {
+    va_end(again);
+    ExitProgram(ExitDeviceFull);
+  }
+  // A long text (a folder's name) is formatted again where it fits.
+  std::string longer;
+  if (static_cast<std::size_t>(length) >= sizeof text) {
+    longer.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+  }
+  va_end(again);
+  WriteOutput(state, longer.empty() ? text : longer.c_str());
 }
 
 namespace {
@@ -128,13 +142,13 @@ void CloseBeforeSwitch(SecondPassState& state) {
   WriteOutput(state, closing.Text());
 }
 
-// Closes the attributes open at the start of NEXT before the line break that ends CUR.
-void CloseNextAttributes(SecondPassState& state, bool dropItalicCorrection) {
+// Closes the attributes open at the start of NEXT before the line break that ends CUR (an italic
+// correction among their closings goes only where a paragraph has set something).
+void CloseNextAttributes(SecondPassState& state) {
   AttributeStack& attributes = state.Next().Attributes;
   if (attributes.opened <= 0) return;
   DynString closing;
   AttrCloseToStr(attributes, closing, 0);
-  if (dropItalicCorrection) closing = ReplaceAll(closing, "\\/", "");
   WriteOutput(state, closing.Text());
 }
 
@@ -450,7 +464,7 @@ void EndHardReturnLine(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
   if (IsIndentEnvelope(cur.Envelope)) {
-    CloseNextAttributes(state, false);
+    CloseNextAttributes(state);
     WriteOutput(state, "\n");
     EndEnvironment(state);
     cur.Envelope = ' ';
@@ -458,10 +472,10 @@ void EndHardReturnLine(SecondPassState& state) {
   }
   // Underlining and strikeout cannot cross a paragraph.
   if (HasParagraphBoundAttribute(next.Attributes) && next.Attributes.opened > 0 && !HasPending(cur.Attributes))
-    CloseNextAttributes(state, false);
+    CloseNextAttributes(state);
   if (EnvironmentEnds(state)) {
     // The groups close before the paragraph ends: an italic correction cannot stand in vertical mode.
-    CloseNextAttributes(state, false);
+    CloseNextAttributes(state);
     WriteOutput(state, state.environments.OpenHere() ? "\n" : "\\nwln\n");
     EndEnvironment(state);
   } else if (next.Envelope == '^') {
@@ -492,7 +506,7 @@ void EndHardReturnLine(SecondPassState& state) {
 
 void EndPageLine(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
-  CloseNextAttributes(state, state.Prev().Text.IsEmpty() && cur.NoText > 0);
+  CloseNextAttributes(state);
   WriteOutput(state, "\n");
   EndEnvironment(state);
   int columns = cur.Columns;
@@ -513,7 +527,7 @@ void EndLine(SecondPassState& state) {
     case 'P': EndPageLine(state); break;
     default:
       if (EnvironmentEnds(state)) {
-        CloseNextAttributes(state, state.Prev().Text.IsEmpty() && cur.NoText > 0);
+        CloseNextAttributes(state);
         WriteOutput(state, "\n");
         EndEnvironment(state);
       } else if (cur.Text.IsEmpty() && HoldsMath(state.Next().Attributes)) {
@@ -591,7 +605,7 @@ bool WriteLineText(SecondPassState& state) {
   if (cur.CommentEnd && (cur.Text.IsEmpty() || SafeStrCmp(cur.Text.Text(), "%") == 0)) {
     if (EnvironmentEnds(state)) {
       // As at every boundary, no group may stay open across the end of the environment.
-      CloseNextAttributes(state, false);
+      CloseNextAttributes(state);
       EndEnvironment(state);
     }
     return false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -29,6 +30,22 @@ struct OpenEnvironments {
   char Innermost() const { return envelopes.empty() ? ' ' : envelopes.back(); }
 };
 
+// Where TeX stands after the output written so far: inside a paragraph (or a line, a cell, a box)
+// that has set something since it began, or not. An italic correction anywhere else corrects no
+// letter, and between paragraphs LaTeX stops at it ("You can't use \/ in vertical mode"), which
+// pass 1 cannot foresee: what ends a paragraph (a blank line, an environment, a page break) is
+// written in pass 2, and a group of italics may close after it.
+class ParagraphTracker {
+ public:
+  // Follows the text about to be written and gives it back without the italic corrections that
+  // would stand where nothing has been set; scratch holds the text when one was left out.
+  std::string_view Follow(std::string_view text, std::string& scratch);
+
+ private:
+  bool open_ = false;       // something has been set since the last break
+  bool lineBlank_ = true;   // the output line so far holds only blanks
+};
+
 struct SecondPassState {
   SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages);
 
@@ -49,6 +66,8 @@ struct SecondPassState {
   u8 ColumnBreaks = 1;                 // columns begun on the current page of multi-column text
   bool TextWritten = false;            // a line of the body has been written
   int HeadingDepth = 0;                // braces of a sectioning title still open after the line written
+  ParagraphTracker paragraph;          // where TeX stands after the output written
+  std::string followed;                // scratch of the tracker
   i16 ring[4] = {0, 1, 2, 3};          // which of the lines is PREV, CUR, NEXT and NEXT2
   // The stop line that opened the last tabbing, and the stops it was written for: a document's
   // tabbings mostly repeat their stops, and formatting every stop's width costs more than the text.

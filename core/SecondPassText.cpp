@@ -1147,3 +1147,140 @@ int IsHeadingOnlyLine(const char* text) {
   }
   return 1;
 }
+
+namespace {
+
+// The commands after which TeX stands where no paragraph has set anything yet: those that end one
+// (an environment's begin and end, a title, a page break) or begin a list's item, and the breaks of
+// a line or a table's row, after which an italic correction has no letter before it either.
+bool BreaksParagraph(std::string_view word) {
+  for (std::string_view command : {"par", "begin", "end", "item", "newpage", "clearpage", "columnbreak", "part",
+                                   "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph",
+                                   "nwln", "newline", "hline"})
+    if (word == command) return true;
+  return false;
+}
+
+// The environments whose begin takes arguments that are no text: widths, columns, counts.
+bool TakesSizes(std::string_view name) {
+  for (std::string_view environment : {"tabular", "longtable", "multicols", "indenting", "minipage", "array"})
+    if (name == environment) return true;
+  return false;
+}
+
+// Index after what follows a breaking command and sets nothing where TeX then stands: an
+// environment's name (and the sizes it takes), a title (set apart from the paragraph that follows),
+// an item's label; the options of each.
+std::size_t SkipBreakArguments(std::string_view s, std::string_view word, std::size_t k) {
+  auto options = [&] {
+    while (k < s.size() && (s[k] == '[' || s[k] == '*')) {
+      const std::size_t close = s[k] == '[' ? s.find(']', k) : k;
+      k = close == None ? s.size() : close + 1;
+    }
+  };
+  const bool environment = word == "begin" || word == "end";
+  bool title = false;
+  for (std::string_view level : {"part", "chapter", "section", "subsection", "subsubsection", "paragraph",
+                                 "subparagraph"})
+    title = title || word == level;
+  options();
+  if ((!environment && !title) || k >= s.size() || s[k] != '{') return k;
+  const std::size_t nameEnd = SkipGroup(s, k + 1);
+  const std::string_view name = s.substr(k + 1, nameEnd >= k + 2 ? nameEnd - k - 2 : 0);
+  k = nameEnd;
+  if (word == "begin" && TakesSizes(name))
+    for (options(); k < s.size() && s[k] == '{'; options()) k = SkipGroup(s, k + 1);
+  return k;
+}
+
+// The commands that set nothing where they stand beyond those SkipQuietCommand knows: the openings
+// of the attributes, the font and size switches and the vertical spaces; the number of arguments of
+// each that are names rather than text.
+int SetsNothing(std::string_view word) {
+  for (std::string_view command : {"LARGE", "Large", "large", "small", "footnotesize", "scriptsize", "tiny", "huge",
+                                   "Huge", "normalsize", "rm", "tt", "sf", "sl", "em", "upshape", "mdseries",
+                                   "normalfont", "ttfamily", "cyr", "mxedc", "uline", "uuline", "sout", "underline",
+                                   "StrikeOut", "bigskip", "medskip", "smallskip"})
+    if (word == command) return 0;
+  if (word == "textcolor" || word == "fontshape") return 1;
+  return -1;
+}
+
+}  // namespace
+
+std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scratch) {
+  // The text up to `from` is kept as it stands; scratch gathers it once a correction is left out.
+  std::size_t from = 0;
+  bool dropped = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '\n') {
+      if (lineBlank_) open_ = false;
+      lineBlank_ = true;
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    lineBlank_ = false;
+    if (c == '%') {
+      // A comment: nothing to its line's end, and no blank line.
+      const std::size_t end = s.find('\n', i);
+      i = end == None ? s.size() : end;
+      continue;
+    }
+    if (c == '{' || c == '}') {
+      ++i;
+      continue;
+    }
+    if (c == '&') {
+      open_ = false;
+      ++i;
+      continue;
+    }
+    if (c != '\\' || i + 1 == s.size()) {
+      open_ = true;
+      ++i;
+      continue;
+    }
+    if (s[i + 1] == '/') {
+      if (!open_) {
+        if (!dropped) scratch.clear();
+        scratch.append(s, from, i - from);
+        from = i + 2;
+        dropped = true;
+      }
+      i += 2;
+      continue;
+    }
+    if (s[i + 1] == '\\') {
+      open_ = false;
+      i += 2;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
+    const std::string_view word = s.substr(i + 1, end - i - 1);
+    if (BreaksParagraph(word)) {
+      open_ = false;
+      i = SkipBreakArguments(s, word, end);
+      continue;
+    }
+    if (const std::size_t quiet = SkipQuietCommand(s, i); quiet != None) {
+      i = std::max(quiet, i + 2);
+      continue;
+    }
+    if (const int names = SetsNothing(word); names >= 0) {
+      for (int n = 0; n < names && end < s.size() && s[end] == '{'; ++n) end = SkipGroup(s, end + 1);
+      i = end;
+      continue;
+    }
+    open_ = true;
+    i = std::max(end, i + 2);
+  }
+  if (!dropped) return s;
+  scratch.append(s, from, s.size() - from);
+  return scratch;
+}

@@ -144,11 +144,73 @@ void SwitchScript(DocumentReader& reader, const char* text) {
   }
 }
 
-// Text accents do not work in math mode, so they get their math forms. A "$" of the text form would
-// leave math mode: instead each one closes the current group and opens another, alternately upright
-// and plain, so that the groups of the open attributes still pair up.
+// The commands that mean the same in math as in text: the font switches and the backslash of the
+// forms (a command word), and the escaped signs and accents that CopyInMath writes in math forms (a
+// backslash and a sign).
+bool KnownInMath(std::string_view word) {
+  for (std::string_view known : {"rm", "it", "bf", "tt", "sf", "backslash"})
+    if (word == known) return true;
+  // Followed by something other than a letter, these are the breve and ring accents.
+  return word == "u" || word == "r";
+}
+bool SignKnownInMath(char sign) {
+  return sign != '\0' && std::string_view("'=.`^~$#%&_{} ,/").find(sign) != std::string_view::npos;
+}
+
+// Signs that the text fonts join into one (dashes, quotes, the inverted marks): in math they stay
+// two (a dash becomes two minus signs).
+bool JoinedInText(char first, char second) {
+  return (first == '-' && second == '-') || (first == '`' && second == '`') || (first == ',' && second == ',') ||
+         ((first == '!' || first == '?') && second == '`');
+}
+
+// Whether a text form means nothing, or something else, in math: it holds, outside the formulas in
+// it, a command of text alone (a text symbol, a letter of its own command, an accent that math
+// lacks), signs that the text fonts join, an apostrophe (a prime in math) or a byte of the output
+// code page (which the input encoding makes a text command). Such a form is set as text; its
+// braces must pair up for it to go into a group whole, as those of every character form do.
+bool WantsTextInMath(std::string_view text) {
+  bool wanted = false, inFormula = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      if (i + 1 == text.size()) return false;
+      std::size_t end = i + 1;
+      while (end < text.size() && IsAlpha(static_cast<unsigned char>(text[end]))) ++end;
+      if (end == i + 1) {
+        // A line break cannot stand in the box the text is set in.
+        if (text[i + 1] == '\\') return false;
+        wanted = wanted || (!inFormula && !SignKnownInMath(text[i + 1]));
+        ++i;
+      } else {
+        wanted = wanted || (!inFormula && !KnownInMath(text.substr(i + 1, end - i - 1)));
+        i = end - 1;
+      }
+      continue;
+    }
+    if (c == '$') inFormula = !inFormula;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return false;
+    if (inFormula) continue;
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\'' || (i + 1 < text.size() && JoinedInText(c, text[i + 1])))
+      wanted = true;
+  }
+  return wanted && depth == 0 && !inFormula;
+}
+
+// Text in math mode: a form that math cannot set (WantsTextInMath) is set whole as text, at the size
+// of the math around it (the style's \TextInMath); in any other, text accents get their math forms.
+// A "$" of the text form would leave math mode: instead each one closes the current group and opens
+// another, alternately upright and plain, so that the groups of the open attributes still pair up.
 void CopyInMath(DocumentReader& reader, const char* text) {
   FILE* out = reader.TextStream;
+  if (WantsTextInMath(text)) {
+    std::fputs("\\TextInMath{", out);
+    std::fputs(text, out);
+    std::fputc('}', out);
+    return;
+  }
   int dollars = 0;
   for (const char* p = text; *p != '\0';) {
     if (*p == '$') {
@@ -161,6 +223,7 @@ void CopyInMath(DocumentReader& reader, const char* text) {
       continue;
     }
     const char* math = nullptr;
+    bool accent = true;
     switch (p[1]) {
       case '\'': math = "\\acute"; break;
       case '=': math = "\\bar"; break;
@@ -168,8 +231,8 @@ void CopyInMath(DocumentReader& reader, const char* text) {
       case '`': math = "\\grave"; break;
       case '^': math = "\\hat"; break;
       case '~': math = "\\tilde"; break;
-      case '$': math = "\\$"; break;
-      case '\\': math = "\\\\"; break;
+      case '$': math = "\\$", accent = false; break;
+      case '\\': math = "\\\\", accent = false; break;
       // Followed by a letter these are the start of a command name such as "\rm".
       case 'u': math = IsAlpha(p[2]) ? nullptr : "\\breve"; break;
       case 'r': math = IsAlpha(p[2]) ? nullptr : "\\mathring"; break;
@@ -178,6 +241,8 @@ void CopyInMath(DocumentReader& reader, const char* text) {
     if (math != nullptr) {
       std::fputs(math, out);
       p += 2;
+      // A letter straight after the accent's name would lengthen it ("\acutee").
+      if (accent && IsAlpha(static_cast<unsigned char>(*p))) std::fputc(' ', out);
     } else {
       std::fputc(*p++, out);
     }
@@ -252,8 +317,9 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
     }
     return;
   }
-  // A blank of a super- or subscript ends its group: there too each character goes on its own.
-  if (RaisedAttribute(reader.Attributes) >= 0 && run.find(' ') != std::string_view::npos) {
+  // A blank of a super- or subscript ends its group, and an apostrophe is set as text there (in math
+  // it is a prime): there too each character goes on its own.
+  if (RaisedAttribute(reader.Attributes) >= 0 && run.find_first_of(" '") != std::string_view::npos) {
     for (const char c : run) {
       const char one[2] = {c, '\0'};
       CharacterStr(reader, one);

@@ -16,8 +16,10 @@
 class DocumentReader;
 
 // The only way converted characters reach the text file: switches the script when the text needs
-// another one, opens the pending attributes, and inside a math group turns text accents into their
-// math forms. A null or empty text writes nothing.
+// another one, opens the pending attributes, and inside a math group (a super- or subscript) turns
+// text accents into their math forms and sets a form that math cannot set (a text symbol, a letter
+// of its own command, a dash) as text, in the style's \TextInMath. A null or empty text writes
+// nothing.
 void CharacterStr(DocumentReader& reader, const char* text);
 // A blank between words, written as it stands: after a command word it stays a blank, and it ends
 // the super- or subscript it stands in, where the line may then break.

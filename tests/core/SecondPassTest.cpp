@@ -512,6 +512,12 @@ TEST_F(SecondPassTest, Attributes) {
       {"a closing at the start of the next line moves back", {{"{\\it A"}, {"\\/}B", "", 's', italic}},
        "{\\it A\\/}\nB\n"},
       {"also without its italic correction", {{"{\\it A"}, {"}B", "", 's', italic}}, "{\\it A}\nB\n"},
+      // Where TeX stands between paragraphs, or in one that has set nothing, an italic correction
+      // would stop LaTeX.
+      {"an italic group closing after a blank line", {{"{\\it A"}, {""}, {"\\/} B", "", 's', italic}}, "{\\it A\n}\n\n B\n"},
+      {"an italic group closing in a block that set nothing",
+       {{"x"}, {"{\\it {} ", "R"}, {"\\/}", "R", 's', italic}, {"y"}},
+       "x\n\\begin{flushright}\n{\\it {} }\n\n\\end{flushright}\ny\n"},
       {"underlining does not cross a paragraph", {{"\\uline{A", "", 'h'}, {"B}", "", 's', Open({AttrUnderline})}},
        "\\uline{A}\\\\\n\\uline{B}\n"},
       {"an empty line leaves its attributes to the next",
@@ -838,6 +844,39 @@ TEST(SecondPassLineTest, SignRunsAnywhereInTheLine) {
         }
       }
     }
+  }
+}
+
+// An italic correction is written only where TeX stands in a paragraph (or a line, a cell) that
+// has set something since it began: after a blank line, an environment's begin or end, a title, a
+// cell's or a line's break there is no letter for it to correct, and between paragraphs LaTeX stops
+// at it. A comment line ends no paragraph; formulas, letters and commands that print set something.
+TEST(SecondPassLineTest, ItalicCorrectionsStandOnlyInAParagraph) {
+  struct Sample {
+    std::vector<std::string> written;
+    const char* kept;
+  } cases[] = {
+      {{"{\\itshape fait.\n", "\n", "\\/}"}, "{\\itshape fait.\n\n}"},
+      {{"x\n", " \t\n", "\\/y"}, "x\n \t\ny"},
+      {{"{\\itshape fait.\n", "\\/}"}, "{\\itshape fait.\n\\/}"},
+      {{"a%\n", "\\/"}, "a%\n\\/"},
+      {{"x\n\\begin{flushright}\n", "{\\itshape {} \\/}\n"}, "x\n\\begin{flushright}\n{\\itshape {} }\n"},
+      {{"x\\end{center}\\/"}, "x\\end{center}"},
+      {{"\\begin{tabular}{p{3cm}l}\n", "\\label{a}{\\large \\/}& {\\itshape y\\/}"},
+       "\\begin{tabular}{p{3cm}l}\n\\label{a}{\\large }& {\\itshape y\\/}"},
+      {{"x & {\\itshape \\/} & y\\/"}, "x & {\\itshape } & y\\/"},
+      {{"a\\\\\n", "\\/b"}, "a\\\\\nb"},
+      {{"\\section{Title}\n", "\\/"}, "\\section{Title}\n"},
+      {{"\\item[x] {\\itshape \\/}"}, "\\item[x] {\\itshape }"},
+      {{"\\textcolor{red}{\\/x\\/}"}, "\\textcolor{red}{x\\/}"},
+      {{"\\uline{\\bigskip\\/}$x$\\/"}, "\\uline{\\bigskip}$x$\\/"},
+      {{"\\vspace{1cm}\\mbox{}\\/"}, "\\vspace{1cm}\\mbox{}\\/"},
+  };
+  for (const Sample& c : cases) {
+    ParagraphTracker tracker;
+    std::string kept, scratch;
+    for (const std::string& text : c.written) kept += tracker.Follow(text, scratch);
+    EXPECT_EQ(kept, c.kept) << c.written.front();
   }
 }
 

@@ -167,17 +167,16 @@ TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
     const char* text;
     const char* written;
   } cases[] = {
-      {"\\'e", "\\acutee"},
-      {"\\'e\\rm x", "\\acutee\\rm x"},
-      {"\\=a\\.a\\`a", "\\bara\\dota\\gravea"},
-      {"\\^a\\~a", "\\hata\\tildea"},
+      // A letter after the accent's name is its argument, not more of the name.
+      {"\\'e", "\\acute e"},
+      {"\\'e\\rm x", "\\acute e\\rm x"},
+      {"\\=a\\.a\\`a", "\\bar a\\dot a\\grave a"},
+      {"\\^a\\~a", "\\hat a\\tilde a"},
       {"\\$\\\\", "\\$\\\\"},
       {"\\u{a}", "\\breve{a}"},
       {"\\r{a}", "\\mathring{a}"},
-      {"\\uline", "\\uline"},
       {"\\u", "\\breve"},
       {"\\r1", "\\mathring1"},
-      {"\\x", "\\x"},
       {"\\", "\\"},
       // The character after an unknown backslash is treated on its own.
       {"\\\\'", "\\\\'"},
@@ -193,6 +192,47 @@ TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
     CharacterStr(b.reader, c.text);
     EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
   }
+}
+
+// A form that math cannot set (a text symbol, a letter of its own command, an accent math lacks,
+// signs the text fonts join, an apostrophe, a byte of the output code page) goes whole into the
+// style's \TextInMath; a form math can set keeps its math form, and one whose braces do not pair up
+// is copied as it stands.
+TEST(CharacterStrTest, FormsOfTextAloneAreSetAsTextInMath) {
+  struct Case {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"\\textregistered ", "\\TextInMath{\\textregistered }"},
+      {"\\textdegree{}", "\\TextInMath{\\textdegree{}}"},
+      {"\\ss{}", "\\TextInMath{\\ss{}}"},
+      {"\\\"{a}", "\\TextInMath{\\\"{a}}"},
+      {"\\'{\\i}", "\\TextInMath{\\'{\\i}}"},
+      {"\\c{c}", "\\TextInMath{\\c{c}}"},
+      {"\\k{$\\alpha$}", "\\TextInMath{\\k{$\\alpha$}}"},
+      {"\\uline", "\\TextInMath{\\uline}"},
+      {"--{}", "\\TextInMath{--{}}"},
+      {"?`", "\\TextInMath{?`}"},
+      {"'", "\\TextInMath{'}"},
+      {"\xC2\xAE", "\\TextInMath{\xC2\xAE}"},
+      {"N$\\frac{o}{~}$", "N}{\\rm \\frac{o}{~}}{"},
+      {"\\'{e}", "\\acute{e}"},
+      {"{\\rm E}", "{\\rm E}"},
+      {"\\%\\&\\#\\_\\{\\}", "\\%\\&\\#\\_\\{\\}"},
+      {"$\\tt\\backslash$", "}{\\rm \\tt\\backslash}{"},
+      {"\\textbf{", "\\textbf{"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Bound b;
+    AttrPush(b.reader.Attributes, AttrSuperscript);
+    CharacterStr(b.reader, c.text);
+    EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
+  }
+  Bound b;
+  AttrPush(b.reader.Attributes, AttrSubscript);
+  CharacterRun(b.reader, "don't");
+  EXPECT_EQ(b.Text(), "$_{{\\rm don\\TextInMath{'}t") << "an apostrophe of a run";
 }
 
 TEST(CharacterStrTest, DollarsAreCountedPerCall) {

@@ -546,6 +546,26 @@ std::vector<PageCase> Cases() {
   cases.push_back({"5.x: a superscript of words", raisedWp5.Bytes(), {}, {"see note 3", "Text", "end."}, {}});
   cases.push_back({"HTML: a superscript of words", "<html><body><p>Text <sup>see note 3</sup> end.</p></body></html>", {},
                    {"see note 3"}, {}});
+  // Every character of a raised or lowered run takes a form that works in math, where the run is
+  // set: text symbols and letters of their own commands too, in every reader that raises text.
+  const std::string symbols = "{\\rtf1\\ansi Windows{\\super \\'ae}XP 20{\\sub \\'b0\\'a7}C "
+                              "a{\\super \\'e4\\'df\\'e7 don't}b\\par}";
+  const std::vector<std::string> raisedSymbols = {"\u00AE", "\u00B0", "\u00A7", "\u00E4", "\u00DF", "\u00E7", "don\u2019t"};
+  cases.push_back({"RTF: symbols in raised and lowered text", symbols, {}, raisedSymbols, {}});
+  cases.push_back({"... in UTF-8", symbols, {"-cp-UTF8"}, raisedSymbols, {}});
+  cases.push_back({"HTML: symbols in raised and lowered text",
+                   "<html><body><p>Windows<sup>&reg;</sup>XP 20<sub>&deg;&sect;</sub>C</p></body></html>", {},
+                   {"\u00AE", "\u00B0", "\u00A7"}, {}});
+  Wp5Fixture raisedSymbolsWp5;
+  raisedSymbolsWp5.Text("Windows").Fixed(0xC3, {5}).ExtChar(4, 22).Fixed(0xC4, {5}).Text("XP 20").Fixed(0xC3, {6});
+  raisedSymbolsWp5.ExtChar(4, 6).Fixed(0xC4, {6}).Text("C").Code(0x0A);
+  cases.push_back({"5.x: symbols in raised and lowered text", raisedSymbolsWp5.Bytes(), {}, {"\u00AE", "\u00A7"}, {}});
+  // An italic group that stays open over a paragraph's end closes where no paragraph has set
+  // anything: its italic correction would stop LaTeX.
+  cases.push_back({"RTF: italics across a paragraph's end", "{\\rtf1\\ansi \\i fait. \\qc \\par  Fin.}", {},
+                   {"fait.", "Fin."}, {}});
+  cases.push_back({"RTF: italics across a table's row", "{\\rtf1\\ansi {\\i fait. \\qc \\row } Fin.}", {},
+                   {"fait.", "Fin."}, {}});
   cases.push_back({"DocBook: listings ending in a blank",
                    "<?xml version=\"1.0\"?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.2//EN\" \"x\">\n"
                    "<article><title>T</title><para>Before.</para><screen>cd directory </screen>"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -41,9 +42,17 @@ std::vector<std::string> CorpusWords(const std::string& text) {
     word.clear();
   };
   const std::size_t n = text.size();
+  // A character set as text in a super- or subscript stands in the word around it.
+  constexpr std::string_view TextInMath = "\\TextInMath{";
+  int textInMath = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsWordByte(c)) {
+    if (text.compare(i, TextInMath.size(), TextInMath) == 0) {
+      ++textInMath;
+      i += TextInMath.size() - 1;
+    } else if (c == '}' && textInMath > 0) {
+      --textInMath;
+    } else if (IsWordByte(c)) {
       add(static_cast<char>(c));
     } else if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(text[i + 1]) == 0xAD) {
       ++i;  // soft hyphen
