@@ -61,6 +61,18 @@ enum class CentreFill : u8 { None, AfterCentred, AfterRight };
 // How the text written last ends, for what may follow it (FirstPassState::LastTextTail).
 enum class TextTail : u8 { Plain, CommandWord, LigatureSign };
 
+// The run of characters without a blank that the text written last ends in (TextHandlers.cpp), for
+// the places where a line may end inside it: how many characters it holds (up to the most it
+// counts), how many since the last such place, whether a break is owed before its next character
+// (a sign ended a run long enough to be a path, a name or a line of code), and whether its last
+// character was a digit (a point or comma between digits owes none).
+struct TextRunState {
+  u16 length = 0;
+  u16 sinceBreak = 0;
+  bool breakOwed = false;
+  bool afterDigit = false;
+};
+
 struct FirstPassState {
   AttributeStack Attributes;
   CharFormatContext FormatContext;
@@ -96,6 +108,8 @@ struct FirstPassState {
   // What the text written last on the line ends in, as it bears on the text after it: a command
   // word, after which TeX skips the blanks; a "?" or "!", which a "`" after it joins into one sign.
   TextTail LastTextTail = TextTail::Plain;
+  // Whatever else a handler writes ends the run (PutText, NewLine).
+  TextRunState TextRun;
   Nesting NestingMode = Nesting::Main;
   // Converting a document embedded in another one, whose text goes on in the outer one's.
   bool Embedded = false;

@@ -78,6 +78,7 @@ void NewLines(DocumentReader& reader, int n, bool newline) {
     if (newline || i > 0) {
       EndCentreFill(reader);
       std::fputc('\n', reader.TextStream);
+      reader.TextRun = {};
     }
     reader.LineEndCode = 's';
     FinishLineRecords(reader);

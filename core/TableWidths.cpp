@@ -182,6 +182,8 @@ TextMeasure MeasureCellText(std::string_view s) {
       while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
       const std::string_view name = s.substr(i + 1, end - i - 1);
       if (IsLineBreakCommand(name)) m.LineBreak();
+      // A place the text gave a run without blanks to end a line (after a sign of code, a path).
+      else if (name == "allowbreak" || name == "FillBreak") m.WordBreak();
       // The blanks after a command's name end the name.
       while (end < s.size() && s[end] == ' ') ++end;
       const std::size_t arguments = end;

@@ -17,11 +17,15 @@
 // Most texts are a character or an accent command of a few bytes: they go straight into the
 // stream's buffer (the run's streams do their own locking), without fputs' length count and general
 // copy, which cost more than the bytes themselves.
+// Whatever a handler writes ends the run of characters before it: no break owed by that run goes
+// after a command, a cell's end or a tab.
 inline void PutText(DocumentReader& reader, const char* text) {
+  reader.TextRun = {};
   for (; *text != '\0'; ++text) putc_unlocked(*text, reader.TextStream);
 }
 // The same for bytes whose length is known: a long run is one copy.
 inline void PutBytes(DocumentReader& reader, std::string_view bytes) {
+  reader.TextRun = {};
   constexpr std::size_t ShortBytes = 32;
   if (bytes.size() >= ShortBytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), reader.TextStream);

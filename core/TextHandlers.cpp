@@ -1,7 +1,9 @@
 #include "core/TextHandlers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
@@ -251,6 +253,127 @@ void CopyInMath(DocumentReader& reader, const char* text) {
 }  // namespace
 
 namespace {
+// Places where a line may end inside a run of characters without a blank. A path, a dotted name, a
+// line of code or a run of encoded data may be wider than the line and holds no blank where TeX could
+// end it: a break may go after each sign of such a run, whatever text the sign is written as, and
+// where a run without signs grows longer than any word, one every few characters. An ordinary word
+// with its sign ("e.g.", "well-known", "3.14") stays as it is.
+
+// What a character's text is to such a run.
+enum class RunPart : u8 { Blank, Letter, Digit, Sign, Point };
+
+// A sign owes a break once the run holds this many characters with it.
+constexpr u16 SignBreakRun = 8;
+// A run without a place to end a line this long is no word; after it a break goes every few
+// characters.
+constexpr u16 LongUnbrokenRun = 40;
+constexpr u16 UnbrokenBreakEvery = 10;
+// The most a run's length counts.
+constexpr u16 RunLengthCap = 1000;
+
+// The place where a line may end: the line may end short there, filled with space, as a line of
+// such a run has no blanks to stretch; where it goes on, the characters stay as they are.
+constexpr const char* RunBreak = "\\FillBreak{}";
+
+// The signs as single bytes: the ASCII signs TeX sets as they stand, and the others as -texchars or
+// a raw byte of the output code page leaves them.
+constexpr std::array<RunPart, 0x80> ByteParts = [] {
+  std::array<RunPart, 0x80> parts{};
+  for (auto& part : parts) part = RunPart::Letter;
+  for (const char sign : std::string_view("!#$%&()*+/:;<=>?@[\\]^_{|}~-")) parts[static_cast<u8>(sign)] = RunPart::Sign;
+  parts['.'] = parts[','] = RunPart::Point;
+  for (int digit = '0'; digit <= '9'; ++digit) parts[digit] = RunPart::Digit;
+  parts[' '] = parts['\t'] = parts['\n'] = RunPart::Blank;
+  return parts;
+}();
+
+RunPart ByteRunPart(char c) {
+  const auto byte = static_cast<u8>(c);
+  return byte < ByteParts.size() ? ByteParts[byte] : RunPart::Letter;
+}
+
+// What a converted character's text is: a byte, a sign as the character forms write it ("-{}",
+// "\\_", "$<$", "$\\tt\\backslash$" ...), a blank (a text that begins with one, or "\\ "), or any
+// other character.
+RunPart TextRunPart(std::string_view text) {
+  if (text.size() == 1) return ByteRunPart(text[0]);
+  switch (text[0]) {
+    case ' ': return RunPart::Blank;
+    case '-': return text == "-{}" ? RunPart::Sign : RunPart::Letter;
+    case '$':
+      return text == "$<$" || text == "$>$" || text == "$|$" || text == "$-$" || text == "$\\tt\\backslash$"
+                 ? RunPart::Sign
+                 : RunPart::Letter;
+    case '\\':
+      if (text.size() == 2) {
+        if (text[1] == ' ') return RunPart::Blank;
+        return std::string_view("_{}&#%$").find(text[1]) != std::string_view::npos ? RunPart::Sign : RunPart::Letter;
+      }
+      return text == "\\^{}" || text == "\\~{}" || text == "\\textbackslash{}" ? RunPart::Sign : RunPart::Letter;
+    default: return RunPart::Letter;
+  }
+}
+
+// Whether a break may go into the text written here: not in math, not where the text is TeX's own
+// (-texchars), not into a key (an index entry, a label), not among the letters of another script,
+// whose transliterations a break would part.
+bool RunBreaksAllowed(const DocumentReader& reader) {
+  return reader.Attributes.mathStart == 0 && reader.CurrentScript == ScriptLatin && reader.IndexEntryDepth == 0 &&
+         reader.NestingMode != Nesting::Keys && reader.LineEnvelope != Envelope::DisplayMath &&
+         reader.LineEnvelope != Envelope::EqnArray && Setting().TexCharsMode == 0;
+}
+
+// Takes the next character of the run; true when a break goes before it. A sign right after a sign
+// leaves the break owed, so that it goes after the last of them ("->", "::", "$>$$<$").
+bool StepRun(TextRunState& run, RunPart part) {
+  if (part == RunPart::Blank) {
+    run = {};
+    return false;
+  }
+  const bool sign = part == RunPart::Sign || part == RunPart::Point;
+  const bool owed = run.breakOwed && !sign;
+  const bool unbroken = !sign && run.sinceBreak >= LongUnbrokenRun;
+  if (owed || unbroken) {
+    run.breakOwed = false;
+    run.sinceBreak = owed ? 0 : LongUnbrokenRun - UnbrokenBreakEvery;
+  }
+  run.length = std::min<u16>(run.length + 1, RunLengthCap);
+  run.sinceBreak = std::min<u16>(run.sinceBreak + 1, RunLengthCap);
+  if (sign && run.length >= SignBreakRun && !(part == RunPart::Point && run.afterDigit)) run.breakOwed = true;
+  run.afterDigit = part == RunPart::Digit;
+  return owed || unbroken;
+}
+
+// The run's state before a character is written: what it was where breaks may go, else none.
+TextRunState RunBefore(const DocumentReader& reader) {
+  return RunBreaksAllowed(reader) ? reader.TextRun : TextRunState{};
+}
+
+// Writes the break a run owes before its next character.
+void PutRunBreak(DocumentReader& reader) {
+  PutText(reader, RunBreak);
+  reader.LastTextTail = TextTail::Plain;
+}
+
+// Characters that are their own text, after the run before them, with the breaks the run owes.
+void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (!RunBreaksAllowed(reader)) {
+    PutBytes(reader, bytes);
+    return;
+  }
+  TextRunState run = reader.TextRun;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!StepRun(run, ByteRunPart(bytes[i]))) continue;
+    PutBytes(reader, bytes.substr(copied, i - copied));
+    PutText(reader, RunBreak);
+    copied = i;
+  }
+  PutBytes(reader, bytes.substr(copied));
+  reader.TextRun = run;
+}
+
 // The lowest super- or subscript on the stack, open or pending; -1 when there is none.
 int RaisedAttribute(const AttributeStack& stack) {
   for (int i = 0; i < std::clamp(stack.count, 0, AttributeStackSize); ++i)
@@ -276,6 +399,10 @@ void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
   reader.LineState = LineStatus::HasText;
   if (BlankLeavesRaisedText(reader, text)) return;
+  // The break a run owes goes before the script's or the attributes' openings, in the text around
+  // them; whatever is written below ends the run only as far as PutText knows.
+  TextRunState run = RunBefore(reader);
+  if (StepRun(run, TextRunPart(text))) PutRunBreak(reader);
   // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
   // after it is not in the script until it is opened again.
   if (const int attribute = ScriptAttribute(reader.CurrentScript);
@@ -291,6 +418,7 @@ void CharacterStr(DocumentReader& reader, const char* text) {
     CopyInMath(reader, text);
     reader.LastTextTail = TextTail::Plain;
   }
+  reader.TextRun = RunBreaksAllowed(reader) ? run : TextRunState{};
 }
 
 void PutBlank(DocumentReader& reader) {
@@ -327,7 +455,7 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
     return;
   }
   // Inside math too the characters are copied as they are.
-  PutBytes(reader, run);
+  PutOwnRun(reader, run);
   if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
 }
 
@@ -337,8 +465,11 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
   if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
     reader.LineState = LineStatus::HasText;
+    TextRunState before = RunBefore(reader);
+    if (StepRun(before, TextRunPart(text))) PutRunBreak(reader);
     PutJoined(reader, text);
-    PutBytes(reader, run);
+    reader.TextRun = RunBreaksAllowed(reader) ? before : TextRunState{};
+    PutOwnRun(reader, run);
     if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
     return;
   }

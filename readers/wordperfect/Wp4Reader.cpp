@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -183,7 +184,8 @@ void Wp4Reader::CopyPlainText() {
   const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
   const std::size_t length = ByteRunLength(rest, plainText_);
   if (length == 0) return;
-  std::fwrite(rest.data(), 1, length, TextStream);
+  // Through the core's run, which knows where a long run of them may end a line.
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(rest.data()), length));
   ObjectPosition += static_cast<u32>(length);
   WpSeek(*this, ObjectPosition);
 }

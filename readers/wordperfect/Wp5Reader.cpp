@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "core/AttributeStack.h"
 #include "charsets/latex/CharToLatex.h"
@@ -15,6 +16,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp4Reader.h"
 #include "readers/wordperfect/Wp5Boxes.h"
@@ -193,7 +195,8 @@ int Wp5Reader::FirstPassWp5() {
 void Wp5Reader::CopyPlainText(i64 end) {
   const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
   if (run.empty()) return;
-  std::fwrite(run.data(), 1, run.size(), TextStream);
+  // Through the core's run, which knows where a long run of them may end a line.
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
   PassPlainRun(*this, run.size());
 }
 
@@ -317,7 +320,7 @@ void Wp5Reader::Wp5DocumentSummary(u32 length) {
       ++ObjectPosition;
       continue;
     }
-    for (; blanks > 0; --blanks) std::fputc(' ', TextStream);
+    for (; blanks > 0; --blanks) PutText(*this, " ");
     const bool lineBreak = ObjectCode == 0x0D;
     HandleWp5Object();
     // A comment field goes on in the next line: that line is a comment too, not text of the body.

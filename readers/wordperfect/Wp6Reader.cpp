@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
@@ -13,6 +14,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextHandlerSupport.h"
+#include "core/TextHandlers.h"
 #include "readers/wordperfect/Wp6Boxes.h"
 #include "readers/wordperfect/WpChecks.h"
 
@@ -198,17 +200,18 @@ void Wp6Reader::HandleWp6Object() {
 void Wp6Reader::CopyPlainText(i64 end) {
   const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
   if (run.empty()) return;
-  // The blank code becomes a blank in a buffer written whole: a write per word cost more than the words.
+  // The blank code becomes a blank in a buffer written whole: a write per word cost more than the
+  // words. The core's run knows where a long run of them may end a line.
   char buffer[512];
   std::size_t filled = 0;
   for (const u8 byte : run) {
     buffer[filled++] = byte == 0x80 ? ' ' : static_cast<char>(byte);
     if (filled == sizeof buffer) {
-      std::fwrite(buffer, 1, filled, TextStream);
+      CharacterRun(*this, std::string_view(buffer, filled));
       filled = 0;
     }
   }
-  std::fwrite(buffer, 1, filled, TextStream);
+  CharacterRun(*this, std::string_view(buffer, filled));
   PassPlainRun(*this, run.size());
 }
 

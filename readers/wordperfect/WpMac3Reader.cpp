@@ -79,7 +79,8 @@ int WpMac3Reader::FirstPassWpMac3() {
 void WpMac3Reader::CopyPlainText(i64 end) {
   const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
   if (run.empty()) return;
-  std::fwrite(run.data(), 1, run.size(), TextStream);
+  // Through the core's run, which knows where a long run of them may end a line.
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
   PassPlainRun(*this, run.size());
 }
 

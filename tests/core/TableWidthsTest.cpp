@@ -25,6 +25,8 @@ TEST(TableWidthsTest, CellTextIsMeasuredByWhatItSets) {
       {"a comment runs to its line's end", "a%ignored words\n b", "a b", "a"},
       {"escaped signs are letters", "50\\# off", "50# off", "50#"},
       {"a long token breaks after its marks", "x\\%folder\\_path(long)-name", "x#folder_path(long)-name", "folder_"},
+      {"a run breaks where the text allows it", "org.example.application.\\FillBreak{}Builder",
+       "org.example.application.Builder", "org.example.application."},
       {"a nested column format is no text", "\\multicolumn{2}{p{\\TableColumn{0.5}{3cm}{2\\tabcolsep}}}{ab}", "ab",
        "ab"},
   };

@@ -291,6 +291,74 @@ TEST(CharacterStrTest, NoTextTakesTheCharacterAfterIt) {
   EXPECT_EQ(b.Text(), "{\\bf {} x");
 }
 
+// A run without blanks may end a line after each of its signs, as the character forms write them,
+// the break after the last of signs side by side; a run without signs every few characters once it
+// is longer than any word. Words with a sign, numbers, math, TeX's own text (-texchars), keys and
+// the runs that blanks, line ends and commands end take none.
+TEST(CharacterStrTest, RunsWithoutBlanksBreakAfterTheirSigns) {
+  enum Kind { Char, Run, Command, LineEnd };
+  struct Step {
+    Kind kind;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string written;
+    int attribute = 0;  // pushed before the steps; 0: none
+    bool texChars = false;
+    Nesting nesting = Nesting::Main;
+  };
+  const std::string unbroken(65, 'q');
+  const Case cases[] = {
+      {"a line of code",
+       {{Run, "exception"}, {Char, "-{}"}, {Char, "$>$"}, {Run, "severity,exception"}, {Char, "-{}"}, {Char, "$>$"},
+        {Run, "reason);"}},
+       "exception-{}$>$\\FillBreak{}severity,\\FillBreak{}exception-{}$>$\\FillBreak{}reason);"},
+      {"RTF quoted",
+       {{Char, "\\{"}, {Char, "$\\tt\\backslash$"}, {Run, "snext0Normal;"}, {Char, "\\}"}, {Char, "\\}"},
+        {Char, "\\{"}, {Char, "$\\tt\\backslash$"}, {Run, "info"}},
+       "\\{$\\tt\\backslash$snext0Normal;\\}\\}\\{$\\tt\\backslash$\\FillBreak{}info"},
+      {"signs as formulas", {{Char, "$<$"}, {Run, "fontnum"}, {Char, "$>$"}, {Char, "$<$"}, {Run, "fcharset"}},
+       "$<$fontnum$>$$<$\\FillBreak{}fcharset"},
+      {"escaped signs", {{Run, "results"}, {Char, "\\_"}, {Run, "o"}, {Char, "\\_"}, {Run, "type=SEARCH"}},
+       "results\\_\\FillBreak{}o\\_\\FillBreak{}type=\\FillBreak{}SEARCH"},
+      {"dotted names", {{Run, "Image::ExifTool::BuildTagLookup"}}, "Image::ExifTool::\\FillBreak{}BuildTagLookup"},
+      {"in italic", {{Run, "org.example.application"}}, "{\\it org.example.\\FillBreak{}application", AttrItalic},
+      {"words with their signs", {{Run, "e.g. "}, {Run, "well"}, {Char, "-{}"}, {Run, "known (see"}},
+       "e.g. well-{}known (see"},
+      {"numbers", {{Run, "1,234,567.89 and 3.14159265358979"}}, "1,234,567.89 and 3.14159265358979"},
+      {"a sign before a blank", {{Run, "information);"}, {Char, " "}, {Run, "next"}}, "information); next"},
+      {"a sign before a line end", {{Run, "information);"}, {LineEnd, ""}, {Run, "next"}}, "information);\nnext"},
+      {"a sign before a command", {{Run, "information);"}, {Command, "\\TAB{}"}, {Run, "next"}},
+       "information);\\TAB{}next"},
+      {"a run without signs", {{Run, unbroken}},
+       unbroken.substr(0, 40) + "\\FillBreak{}" + unbroken.substr(40, 10) + "\\FillBreak{}" + unbroken.substr(50, 10) +
+           "\\FillBreak{}" + unbroken.substr(60)},
+      {"a run of one sign", {{Run, std::string(60, '=')}}, std::string(60, '=')},
+      {"a superscript", {{Run, "exception;severity"}}, "$^{{\\rm exception;severity", AttrSuperscript},
+      {"TeX's own text", {{Run, "exception"}, {Char, "\\"}, {Run, "severity"}}, "exception\\severity", 0, true},
+      {"a key", {{Run, "exception;severity"}}, "exception;severity", 0, false, Nesting::Keys},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b;
+    EditSettings().TexCharsMode = c.texChars ? 1 : 0;
+    b.reader.NestingMode = c.nesting;
+    if (c.attribute != 0) AttrPush(b.reader.Attributes, c.attribute);
+    for (const Step& step : c.steps) {
+      switch (step.kind) {
+        case Char: CharacterStr(b.reader, step.text.c_str()); break;
+        case Run: CharacterRun(b.reader, step.text); break;
+        case Command: PutCommand(b.reader, step.text.c_str()); break;
+        case LineEnd: EndParagraph(b.reader, 's'); break;
+      }
+    }
+    EXPECT_EQ(b.Text(), c.written);
+  }
+  EditSettings().TexCharsMode = 0;
+}
+
 // A super- or subscript is closed before each blank of its text, where a line may then end, and
 // opened again before the next word.
 TEST(CharacterStrTest, RaisedTextIsSetWordByWord) {
@@ -327,6 +395,7 @@ TEST(CharacterRunTest, WritesWhatItsCharactersWouldOneByOne) {
       {"digits before leaving Cyrillic", ScriptCyrillic, ScriptLatin, 0, "12.ab"},
       {"into Hebrew", ScriptLatin, ScriptHebrew, 0, "ab. c"},
       {"a long run", ScriptLatin, ScriptLatin, AttrItalic, std::string(40, 'a') + " " + std::string(40, 'b')},
+      {"a run of code", ScriptLatin, ScriptLatin, 0, "Image::ExifTool::BuildTagLookup(x.y) " + std::string(70, 'c')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +442,7 @@ TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
       {"no text", ScriptLatin, ScriptLatin, 0, AttrItalic, "", "ab"},
       {"no run", ScriptLatin, ScriptLatin, AttrItalic, 0, "\\^o", ""},
       {"a long run", ScriptLatin, ScriptLatin, 0, 0, "\\r{u}", std::string(40, 'a') + " " + std::string(40, 'b')},
+      {"a run of code", ScriptLatin, ScriptLatin, 0, 0, "$>$", "ExifTool::BuildTagLookup(x.y)" + std::string(70, 'c')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

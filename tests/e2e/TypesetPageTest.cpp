@@ -495,6 +495,41 @@ std::vector<PageCase> Cases() {
                    {"The colour table reads", "colortbl;", "blue72;", "in the file.", "Common", "holds it.",
                     "SessionFactoryBuilder", "end."},
                    {}});
+  // A break after every sign of a run, whatever the sign is written as: RTF quoted in RTF, its
+  // braces and backslashes together; the signs of a table cell's syntax, each set as a formula; a
+  // line of C in preformatted text, as typewriter letters whose hyphens end no line; a name of
+  // dotted parts and template text in a narrow cell. A run without signs, of encoded data, breaks
+  // every few characters.
+  std::string quoted = "\\\\\\{\\\\rtf1\\\\ansi";
+  for (int i = 0; i < 8; ++i)
+    quoted += "\\\\\\{\\\\stylesheet\\\\\\{\\\\s" + std::to_string(i) + "\\\\snext" + std::to_string(i) +
+              "Normal;\\\\\\}\\\\\\}";
+  quoted += "\\\\\\}";
+  cases.push_back({"RTF: RTF quoted in running text and in a cell",
+                   "{\\rtf1\\ansi The file reads " + quoted + " as its start.\\par"
+                   "\\trowd\\cellx2000\\cellx9000\\intbl Font\\cell <fontnum><fontfamily><fcharset>?<fprq>?<panose>?"
+                   "<nontaggedname>?<fontemb>?<codepage>?<fontname><fontaltname>?\\cell\\row\\pard After.\\par}",
+                   {},
+                   {"The file reads", "stylesheet", "snext7Normal;", "as its start.", "<fontnum>", "fontaltname>?",
+                    "After."},
+                   {}});
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string base64;
+  for (int i = 0; i < 3000; ++i) base64 += digits[static_cast<std::size_t>(i * 7 + i / 13) % digits.size()];
+  cases.push_back({"HTML: code, names and encoded data wider than the line",
+                   "<html><body><ul><li><pre>    MagickError(exception-&gt;severity,exception-&gt;reason,"
+                   "exception-&gt;description);</pre></li></ul>"
+                   "<table><tr><td>Image::ExifTool::BuildTagLookup</td><td>org.apache.commons.collections4.map."
+                   "AbstractReferenceMap.ReferenceStrength</td><td>results=results_o_type_override="
+                   "SEARCH_TYPES.OPINION</td></tr></table><p>Data " + base64 + " end.</p></body></html>",
+                   {},
+                   {"MagickError(", "description);", "BuildTagLookup", "ReferenceStrength", "OPINION", "Data",
+                    base64.substr(0, 20), "end."},
+                   {}});
+  // WordPerfect's letters go to the text a run at a time.
+  Wp5Fixture letters;
+  letters.Text("Before " + base64.substr(0, 400) + " after").Code(0x0A);
+  cases.push_back({"5.x: a run of letters wider than the line", letters.Bytes(), {}, {"Before", "after"}, {}});
   cases.push_back({"5.x: pages of unknown user symbols", UserSymbolPages(), {}, {"Before", "-?-", "After"}, {}});
   // RTF as TextEdit and LibreOffice write it: paragraphs ended by a backslash before the line end,
   // line ends as hex escapes, a paragraph between a row's definition and its cells, a PAGE field

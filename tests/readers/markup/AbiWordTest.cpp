@@ -8,6 +8,7 @@
 #include "readers/markup/AbiWordReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/ShortWords.h"
 #include "tests/support/Latex.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(AbiWordTest, PlainCharactersComeOutAsEachWouldAlone) {
        {"\\begin{cjhebrew}b \\end{cjhebrew}\\rm a b"}},
       // a character that puts nothing leaves the line empty: the blanks after it are no text
       {"NUL characters", "<p>x</p><p>\0 b c</p><p>a\0b c</p>"s, {"\nb c\n\nab c\n"}},
-      {"a run longer than is put at once", "<p>" + std::string(5000, 'a') + " b</p>", {"aaaa b\n"}},
+      {"a run longer than is put at once", "<p>" + ShortWords(5000, 'a') + " b</p>", {"aaaa b\n"}},
   };
   for (const Case& c : cases) {
     const std::string body = Body(AbiWord(c.body).latex);

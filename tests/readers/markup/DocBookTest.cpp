@@ -89,7 +89,7 @@ TEST(DocBookTest, AlternativeTextEndsWithItsElement) {
     std::vector<std::string> fragments;
   } cases[] = {
       {"<para><equation><alt>^^5cinput{secret.txt}</alt></equation> b</para>",
-       {"\\^{}\\^{}5cinput\\{secret.txt\\}", "b"}},
+       {"\\^{}\\^{}5cinput\\{", "secret.", "txt\\}", "b"}},
       {"<para><equation><alt>x^^M y^^^^5c</alt></equation></para>", {"x\\^{}\\^{}M y"}},
       {"<para><equation><alt>x^2</equation> y <alt>z</para> w", {"$x^2$", "y", "$z$", "w"}},
       // an element inside makes it text, and its end is no end of the formula

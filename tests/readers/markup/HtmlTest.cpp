@@ -8,6 +8,7 @@
 #include "readers/markup/HtmlReader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/ShortWords.h"
 #include "tests/support/Latex.h"
 #include "tests/support/RunProgram.h"
 
@@ -142,7 +143,7 @@ TEST(HtmlTest, PlainCharactersComeOutAsEachWouldAlone) {
       // a character that puts nothing leaves the line empty: the blanks after it are no text
       {"<p>x</p><p>\0 b c</p>"s, "\nb c\n"},
       {"<p>a\0b c</p>"s, "\nab c\n"},
-      {"<p>" + std::string(5000, 'a') + " b</p>", "aaaa b\n"},
+      {"<p>" + ShortWords(5000, 'a') + " b</p>", "aaaa b\n"},
   };
   for (const Case& c : cases) {
     const std::string body = Body(Html(c.html).latex);

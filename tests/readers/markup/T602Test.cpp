@@ -8,6 +8,7 @@
 #include "readers/markup/T602Reader.h"
 #include "tests/readers/markup/MarkupConversion.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/ShortWords.h"
 #include "tests/support/Latex.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(T602Test, BytesAndCommandsBecomeLatex) {
       {"a footer with the page number", "@FO foot #\r\ntext\r\n", {"foot \\thepage", "}", "text"}},
       // The text of a line goes out in runs of the bytes that are their own text.
       {"a run stops at the page number of a header", "@HE ab#cd\r\nText here\r\n", {"ab\\thepage cd", "Text here"}},
-      {"a line longer than a run", "x" + std::string(300, 'y') + "\x87z w\r\n", {"x" + std::string(300, 'y') + "\\v{c}z w"}},
+      {"a line longer than a run", "x" + ShortWords(300, 'y') + "\x87z w\r\n", {"x" + ShortWords(300, 'y') + "\\v{c}z w"}},
       {"a dot and an at sign mid-line, a command on the next line", "a.b @c\r\n.LM 5\r\nnext\r\n",
        {"a.b @c\\\\\n%.LM 5\n", "next"}},
       {"ten blanks after a centred line go back to full", "            Centred\r\n          back\r\n",

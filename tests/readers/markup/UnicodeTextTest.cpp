@@ -7,6 +7,7 @@
 #include "core/RunState.h"
 #include "readers/markup/UnicodeTextReaders.h"
 #include "tests/readers/markup/MarkupConversion.h"
+#include "tests/support/ShortWords.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ std::string Utf16Be(const std::u16string& text) {
   std::string bytes;
   for (const char16_t c : text) bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
   return bytes;
+}
+
+// ShortWords of y as UTF-16.
+std::u16string Utf16Words(std::size_t length) {
+  const std::string words = ShortWords(length, 'y');
+  return std::u16string(words.begin(), words.end());
 }
 
 struct Case {
@@ -58,7 +65,7 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       // Plain ASCII goes out in runs: the characters special to TeX, a Cyrillic letter whose font joins
       // the letters after it, and a run longer than one gathering all break it where they stand.
       {"TeX's own characters among plain ones", CreateUtf8Reader, "x-y_z~w#v`u{t}$s\\r",
-       "\nx-{}y\\_z\\~{}w\\#v`u\\{t\\}\\$s$\\tt\\backslash$r\n", 0},
+       "\nx-{}y\\_z\\~{}w\\#\\FillBreak{}v`u\\{\\FillBreak{}t\\}\\$\\FillBreak{}s$\\tt\\backslash$\\FillBreak{}r\n", 0},
       {"Cyrillic letters whose transliterations would join stay apart", CreateUtf8Reader,
        "\xD0\xAF\xD1\x81\xD1\x85 12", "\n\\cyr Yas{}h 12\n", 0},
       // Regular mem, pe and tsadi, and each one's final form.
@@ -73,10 +80,10 @@ TEST(UnicodeTextTest, TextBecomesLatex) {
       {"combining accents in UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFFcafe\u0301"), "\ncaf\\'{e}\n", 0},
       {"numero sign and zero-width space", CreateUtf8Reader, "\xE2\x84\x96 5 a\xE2\x80\x8B" "b",
        "\n\\textnumero{} 5 a\\hspace{0pt}b\n", 0},
-      {"a line longer than a run", CreateUtf8Reader, std::string(255, 'x') + "\xC3\xA9" + std::string(300, 'y') + "-z",
-       "\n" + std::string(255, 'x') + "\\'{e}" + std::string(300, 'y') + "-{}z\n", 0},
-      {"a long line of UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFF" + std::u16string(300, u'y') + u"\t\u00E9"),
-       "\n" + std::string(300, 'y') + " \\'{e}\n", 0},
+      {"a line longer than a run", CreateUtf8Reader, ShortWords(255, 'x') + "\xC3\xA9" + ShortWords(300, 'y') + "-z",
+       "\n" + ShortWords(255, 'x') + "\\'{e}" + ShortWords(300, 'y') + "-{}z\n", 0},
+      {"a long line of UTF-16", CreateUtf16BeReader, Utf16Be(u"\uFEFF" + Utf16Words(300) + u"\t\u00E9"),
+       "\n" + ShortWords(300, 'y') + " \\'{e}\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

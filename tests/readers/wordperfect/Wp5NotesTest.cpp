@@ -17,6 +17,7 @@
 #include "charsets/CharsetConverter.h"
 #include "core/FeatureHandlers.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/ShortWords.h"
 #include "tests/support/Latex.h"
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
@@ -128,8 +129,8 @@ std::vector<Case> Cases() {
        {"[Footnote]"}},
       // The group's closing copy of its length (0x61, 0) follows the text: no letter of the note.
       {"footnote whose closing length reads as a letter",
-       Doc().Text("A").Group(0xD6, 0, FootnoteData(std::string(77, 'x') + "y")).Text(" b").Code(0x0A).Bytes(),
-       {"A\\footnote{" + std::string(77, 'x') + "y} b"},
+       Doc().Text("A").Group(0xD6, 0, FootnoteData(ShortWords(77, 'x') + "y")).Text(" b").Code(0x0A).Bytes(),
+       {"A\\footnote{" + ShortWords(77, 'x') + "y} b"},
        {"ya"},
        {"[Footnote]"}},
       {"footnote: hard returns break the line, soft ones are blanks",

@@ -15,6 +15,7 @@
 #include "tests/readers/wordperfect/Wp6FixtureWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/InOrder.h"
+#include "tests/support/ShortWords.h"
 #include "tests/support/Latex.h"
 
 namespace {
@@ -493,7 +494,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, Wp6DocumentTest, ::testing::ValuesIn(TableCases
 // stays.
 TEST(Wp6NestedTextBudget, TextsThatFanOutStopAtTheBudget) {
   constexpr int Levels = 11;
-  const std::string leaf(100, 'x');
+  // Words of the text; 0x80 is the blank of the document's bytes.
+  const std::string leaf = ShortWords(100, 'x');
+  std::string leafBytes = leaf;
+  std::replace(leafBytes.begin(), leafBytes.end(), ' ', '\x80');
   struct FanOut {
     const char* name;
     // The text of a level that names the next level's text (number n) twice.
@@ -520,7 +524,7 @@ TEST(Wp6NestedTextBudget, TextsThatFanOutStopAtTheBudget) {
   for (const FanOut& c : cases) {
     SCOPED_TRACE(c.name);
     Doc doc;
-    int next = c.add(doc, leaf, 0);
+    int next = c.add(doc, leafBytes, 0);
     for (int level = 1; level < Levels; ++level) next = c.add(doc, "level", next);
     doc.Text("before");
     c.place(doc, next);
