@@ -498,8 +498,11 @@ void EndHardReturnLine(SecondPassState& state) {
   } else {
     // An item's label alone begins no line for the break to end: an empty box is its line.
     if (EndsAtItemLabel(cur.Text.Text())) WriteOutput(state, "\\mbox{}");
-    WriteOutput(state, "\\\\");
-    ProtectNextBracket(state);
+    // After an environment of paragraphs of its own, the next line begins a paragraph anyway.
+    if (!state.paragraph.AfterParagraphEnvironment()) {
+      WriteOutput(state, "\\\\");
+      ProtectNextBracket(state);
+    }
     WriteOutput(state, "\n");
   }
 }

@@ -40,10 +40,15 @@ class ParagraphTracker {
   // Follows the text about to be written and gives it back without the italic corrections that
   // would stand where nothing has been set; scratch holds the text when one was left out.
   std::string_view Follow(std::string_view text, std::string& scratch);
+  // Whether the last thing written (but for blanks and braces) ends an environment that sets
+  // paragraphs of its own, Arabic's RLtext: TeX stands between paragraphs, where "\\" has no line
+  // to end.
+  bool AfterParagraphEnvironment() const { return afterParagraphs_; }
 
  private:
-  bool open_ = false;       // something has been set since the last break
-  bool lineBlank_ = true;   // the output line so far holds only blanks
+  bool open_ = false;             // something has been set since the last break
+  bool lineBlank_ = true;         // the output line so far holds only blanks
+  bool afterParagraphs_ = false;  // see AfterParagraphEnvironment
 };
 
 struct SecondPassState {

@@ -1235,6 +1235,7 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
       ++i;
       continue;
     }
+    afterParagraphs_ = false;
     if (c == '&') {
       open_ = false;
       ++i;
@@ -1265,6 +1266,7 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
     const std::string_view word = s.substr(i + 1, end - i - 1);
     if (BreaksParagraph(word)) {
       open_ = false;
+      afterParagraphs_ = word == "end" && s.substr(end).starts_with("{RLtext}");
       i = SkipBreakArguments(s, word, end);
       continue;
     }

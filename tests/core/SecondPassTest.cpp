@@ -880,6 +880,28 @@ TEST(SecondPassLineTest, ItalicCorrectionsStandOnlyInAParagraph) {
   }
 }
 
+// After Arabic's environment, which sets paragraphs of its own, TeX stands between paragraphs, where
+// a hard return's "\\\\" stops LaTeX; blanks, braces and comments after it leave it there.
+TEST(SecondPassLineTest, AnArabicEnvironmentEndsItsParagraph) {
+  struct Sample {
+    std::vector<std::string> written;
+    bool between;
+  } cases[] = {
+      {{"\\begin{RLtext}slAm\\end{RLtext}"}, true},
+      {{"{\\bfseries \\begin{RLtext}x\\end{RLtext}} ", "%c\n"}, true},
+      {{"\\begin{RLtext}x\\end{RLtext}\\rm y"}, false},
+      {{"\\begin{RLtext}x\\end{RLtext}", "y"}, false},
+      {{"x\\end{center}"}, false},
+      {{"\\begin{cjhebrew}+slwM\\end{cjhebrew}"}, false},
+  };
+  for (const Sample& c : cases) {
+    ParagraphTracker tracker;
+    std::string scratch;
+    for (const std::string& text : c.written) tracker.Follow(text, scratch);
+    EXPECT_EQ(tracker.AfterParagraphEnvironment(), c.between) << c.written.front();
+  }
+}
+
 TEST(SecondPassLineTest, HeadingOnlyLines) {
   struct Sample {
     const char* text;

@@ -79,13 +79,19 @@ TEST(ScriptsOnThePageTest, LatinTextAfterAnotherScriptIsLatin) {
        {"English words."}, {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {}, "cjhebrew.sty"},
       {"DocBook, Cyrillic then Latin in one paragraph", CreateDocBookReader, docBook({Sluzhba + " 12 (shy)"}),
        {"shy)"}, {"\\cyr Sl", "12 (", "\\rm shy)"}, {Sluzhba, "12 ("}},
+      // The Arabic line is a paragraph of its own: its hard return has no line to end.
       {"UTF-8 text, Arabic", CreateUtf8Reader, arabic + "\nEnglish " + cafe + " after Arabic.\n",
-       {"English caf\xC3\xA9 after Arabic."}, {"\\begin{RLtext}", "\\end{RLtext}", "English caf\\'{e} after Arabic."}, {},
-       "arabtex.sty"},
+       {"English caf\xC3\xA9 after Arabic."}, {"\\begin{RLtext}", "\\end{RLtext}\n\\rm English caf\\'{e} after Arabic."},
+       {}, "arabtex.sty"},
       {"UTF-8 text, Cyrillic", CreateUtf8Reader, Sluzhba + "\nEnglish\tshy.\n", {"English shy."},
        {"\\cyr Sl", "\\rm English shy."}, {Sluzhba}},
       {"UTF-16 text, Hebrew", CreateUtf16LeReader, Utf16Le(u"\u05E9\u05DC\u05D5\u05DD\nEnglish words.\n"),
        {"English words."}, {"\\begin{cjhebrew}", "\\end{cjhebrew}", "English words."}, {}, "cjhebrew.sty"},
+      // Hebrew within a line runs right to left (the page reads its letters in their order), the
+      // Latin text after it left to right.
+      {"UTF-8 text, Hebrew within a line", CreateUtf8Reader, "A word " + hebrew + " in a line.\n",
+       {"A word", "\xD7\x9C\xD7\x95\xD7\x9D", "in a line."}, {"\\begin{cjhebrew}", "\\end{cjhebrew}", "in a line."},
+       {}, "cjhebrew.sty"},
   };
   for (const Case& c : cases) ExpectOnThePage(c);
 }
