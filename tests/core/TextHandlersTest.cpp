@@ -162,11 +162,25 @@ TEST(CharacterStrTest, ScriptAttributesMarkTheirPackages) {
   EXPECT_EQ(ThisRun().PackageFlags[PackageCjHebrew], Used);
 }
 
+// A character's form and what CharacterStr writes of it in a superscript, after the superscript's
+// opening.
+struct RaisedCase {
+  const char* text;
+  const char* written;
+};
+
+void ExpectRaised(const std::vector<RaisedCase>& cases) {
+  for (const RaisedCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Bound b;
+    AttrPush(b.reader.Attributes, AttrSuperscript);
+    CharacterStr(b.reader, c.text);
+    EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
+  }
+}
+
 TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
-  struct Case {
-    const char* text;
-    const char* written;
-  } cases[] = {
+  ExpectRaised({
       // A letter after the accent's name is its argument, not more of the name.
       {"\\'e", "\\acute e"},
       {"\\'e\\rm x", "\\acute e\\rm x"},
@@ -184,14 +198,7 @@ TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
       {"$\\alpha$ and $x$", "}{\\rm \\alpha}{ and }{\\rm x}{"},
       {"\\'$", "\\acute}{\\rm "},
       {"plain", "plain"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Bound b;
-    AttrPush(b.reader.Attributes, AttrSuperscript);
-    CharacterStr(b.reader, c.text);
-    EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
-  }
+  });
 }
 
 // A form that math cannot set (a text symbol, a letter of its own command, an accent math lacks,
@@ -199,10 +206,7 @@ TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
 // style's \TextInMath; a form math can set keeps its math form, and one whose braces do not pair up
 // is copied as it stands.
 TEST(CharacterStrTest, FormsOfTextAloneAreSetAsTextInMath) {
-  struct Case {
-    const char* text;
-    const char* written;
-  } cases[] = {
+  ExpectRaised({
       {"\\textregistered ", "\\TextInMath{\\textregistered }"},
       {"\\textdegree{}", "\\TextInMath{\\textdegree{}}"},
       {"\\ss{}", "\\TextInMath{\\ss{}}"},
@@ -221,14 +225,7 @@ TEST(CharacterStrTest, FormsOfTextAloneAreSetAsTextInMath) {
       {"\\%\\&\\#\\_\\{\\}", "\\%\\&\\#\\_\\{\\}"},
       {"$\\tt\\backslash$", "}{\\rm \\tt\\backslash}{"},
       {"\\textbf{", "\\textbf{"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Bound b;
-    AttrPush(b.reader.Attributes, AttrSuperscript);
-    CharacterStr(b.reader, c.text);
-    EXPECT_EQ(b.Text(), "$^{{\\rm "s + c.written);
-  }
+  });
   Bound b;
   AttrPush(b.reader.Attributes, AttrSubscript);
   CharacterRun(b.reader, "don't");
