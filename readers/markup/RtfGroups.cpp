@@ -645,6 +645,13 @@ void RtfReader::RtfTableRowDefinition() {
   pendingRowPard = false;
 }
 
+void RtfReader::StartRowOfCell() {
+  // A cell is the table's, whatever its paragraph says.
+  if (!pendingRow) return;
+  pendingRowPard = false;
+  StartPendingRow();
+}
+
 bool RtfReader::PendingRowMayStart() const {
   return pendingRow && state.destination == RtfDestination::Text && NestingDepth == mainDepth + (table ? 1 : 0) &&
          (!table || rowEnded) && (state.inTableParagraph || !pendingRowPard);
@@ -737,11 +744,7 @@ void RtfReader::EnsureTableRow() {
 
 void RtfReader::RtfCell() {
   if (!InText()) return;
-  // A cell is the table's, whatever its paragraph says.
-  if (pendingRow) {
-    pendingRowPard = false;
-    StartPendingRow();
-  }
+  StartRowOfCell();
   OpenTableFromRowEnd();
   if (!table || state.destination != RtfDestination::Text) {
     FormatText();
@@ -761,10 +764,7 @@ void RtfReader::RtfCell() {
 }
 
 void RtfReader::RtfRow() {
-  if (pendingRow) {
-    pendingRowPard = false;
-    StartPendingRow();
-  }
+  StartRowOfCell();
   if (!table || state.destination != RtfDestination::Text) {
     if (InText()) {
       FormatText();

@@ -230,6 +230,8 @@ class RtfReader : public DocumentReader {
   // or the next row of the open table begins.
   void StartPendingRow();
   bool PendingRowMayStart() const;
+  // At a cell's or a row's end: the row defined last begins, whatever the paragraph said.
+  void StartRowOfCell();
   // \listtext, \pntext: the label of the paragraph that follows (its number or bullet). Writers put
   // the group before the paragraph's own \pard and properties, which would end the label's line:
   // the group is kept and converted where the paragraph's text begins (WriteListLabel).
