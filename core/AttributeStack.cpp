@@ -1,6 +1,7 @@
 #include "core/AttributeStack.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -50,7 +51,7 @@ constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntr
       Text("\\subparagraph{", "}"),
       Text("{", "}"),
       Text("{", "}"),
-      Text("\\iffalse ", "\\fi "),
+      Text("\\Hidden{", "}"),
       Text("\\cyr ", ""),
       Text("\\begin{cjhebrew}", "\\end{cjhebrew}"),
       Text("\\begin{linenumbers}", "\\end{linenumbers}"),
@@ -61,10 +62,10 @@ constexpr std::array<AttributeEntry, AttributeCodeCount> MakeTable(AttributeEntr
 
 constexpr AttributeEntry Italic209{"{\\it ", "\\/}", "}", "{\\rm "};
 constexpr AttributeEntry Bold209 = Text("{\\bf ", "}");
-constexpr AttributeEntry SmallCaps209 = Text("{\\sc ", "}");
+constexpr AttributeEntry SmallCaps209{"{\\sc ", "}", "\\SmallCapsInMath{", "}"};
 constexpr AttributeEntry Italic2e{"{\\itshape ", "\\/}", "}", "{\\rm "};
 constexpr AttributeEntry Bold2e{"{\\bfseries ", "}", "\\mathbf{", "}"};
-constexpr AttributeEntry SmallCaps2e = Text("{\\scshape ", "}");
+constexpr AttributeEntry SmallCaps2e{"{\\scshape ", "}", "\\SmallCapsInMath{", "}"};
 
 constexpr std::array<AttributeEntry, AttributeCodeCount> AttributeTable209NoUlem =
     MakeTable(Italic209, Bold209, SmallCaps209, PlainUnderlines);
@@ -171,6 +172,12 @@ int AttrFind(const AttributeStack& stack, int code) {
   for (int i = stack.count - 1; i >= 0; --i)
     if (stack.codes[i] == code) return i;
   return -1;
+}
+
+bool AttrTakesArgument(int code) {
+  if (code < 0 || code >= AttributeCodeCount || (code >= AttrPartTitle && code <= AttrSubparagraphTitle)) return false;
+  const std::string_view on = ThisRun().AttributeTablePtr[code].on;
+  return on.size() > 1 && on.front() == '\\' && on.back() == '{';
 }
 
 const char* AttrEmitOpens(AttributeStack& stack, FILE* stream) { return EmitOpens(stack, {stream, nullptr}); }

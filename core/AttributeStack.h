@@ -73,6 +73,10 @@ void AttrSetOpened(AttributeStack& stack, int opened);
 void AttrPush(AttributeStack& stack, int code);
 // Index of the code searched from the top; -1 when absent.
 int AttrFind(const AttributeStack& stack, int code);
+// Whether the code opens with a command that reads the text as its argument (an underline, the
+// colour of redline, hidden text), which cannot hold a paragraph's end. Titles are not among them:
+// they are set apart from the paragraphs around them.
+bool AttrTakesArgument(int code);
 // Writes the openings still pending; gives the last one written, null when there was none.
 const char* AttrEmitOpens(AttributeStack& stack, FILE* stream);
 void AttrEmitOpensStr(AttributeStack& stack, DynString& out);

@@ -450,8 +450,9 @@ bool EndsAtItemLabel(const char* text) {
 }
 
 bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
-  return AttrFind(attributes, AttrDoubleUnderline) >= 0 || AttrFind(attributes, AttrStrikeout) >= 0 ||
-         AttrFind(attributes, AttrUnderline) >= 0;
+  for (int i = 0; i < attributes.count; ++i)
+    if (AttrTakesArgument(attributes.codes[i])) return true;
+  return false;
 }
 
 // Whether the attributes written hold math mode open.
@@ -470,7 +471,7 @@ void EndHardReturnLine(SecondPassState& state) {
     cur.Envelope = ' ';
     return;
   }
-  // Underlining and strikeout cannot cross a paragraph.
+  // The argument of an underline, a colour or hidden text cannot hold a paragraph's end.
   if (HasParagraphBoundAttribute(next.Attributes) && next.Attributes.opened > 0 && !HasPending(cur.Attributes))
     CloseNextAttributes(state);
   if (EnvironmentEnds(state)) {

@@ -64,7 +64,7 @@ const Single Singles[] = {
     {"underline", 2, [](CharFormat& f) { f.underline = Underline::Single; }, "\\uline{", "}"},
     {"double underline", 2, [](CharFormat& f) { f.underline = Underline::Double; }, "\\uuline{", "}"},
     {"strikeout", 3, [](CharFormat& f) { f.strikeout = true; }, "\\sout{", "}"},
-    {"small caps", 4, [](CharFormat& f) { f.smallCaps = true; }, "{\\scshape ", "}"},
+    {"small caps", 4, [](CharFormat& f) { f.smallCaps = true; }, "{\\scshape ", "}", "\\SmallCapsInMath{", "}"},
     {"outline", 5, [](CharFormat& f) { f.outline = true; }, "{\\fontshape{ol}\\selectfont ", "}"},
     {"superscript", 6, [](CharFormat& f) { f.position = ScriptPosition::Superscript; }, "$^{{\\rm ", "}}$"},
     {"subscript", 6, [](CharFormat& f) { f.position = ScriptPosition::Subscript; }, "$_{{\\rm ", "}}$"},
@@ -73,7 +73,7 @@ const Single Singles[] = {
     {"large", 7, [](CharFormat& f) { f.size = 28; }, "{\\large ", "}"},
     {"very large", 7, [](CharFormat& f) { f.size = 32; }, "{\\Large ", "}"},
     {"extra large", 7, [](CharFormat& f) { f.size = 48; }, "{\\LARGE ", "}"},
-    {"hidden", 8, [](CharFormat& f) { f.hidden = true; }, "\\iffalse ", "\\fi "},
+    {"hidden", 8, [](CharFormat& f) { f.hidden = true; }, "\\Hidden{", "}"},
     {"shadow", 9, [](CharFormat& f) { f.shadow = true; }, "", ""},
 };
 

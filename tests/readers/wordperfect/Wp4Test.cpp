@@ -172,7 +172,7 @@ std::vector<Case> Cases() {
       {"printer command is kept, hidden",
        W4,
        Doc().Text("A").Group(0xDF, std::string(1, '\0') + "PCL").Text("B").Code(0x0A).Bytes(),
-       {"A\\iffalse PCL\\fi B"},
+       {"A\\Hidden{PCL}B"},
        {},
        {"[Ptr Cmnd]"}},
       {"table of authorities: the log shows the start of the short form",
