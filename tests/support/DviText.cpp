@@ -1,5 +1,6 @@
 #include "tests/support/DviText.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -74,8 +75,20 @@ class DviBytes {
 
 struct Font {
   bool cyrillic = false;
+  // A font of Latin text (Computer Modern's text and math italic fonts, the EC fonts), whose codes
+  // of letters and digits are the ASCII ones; its symbol, extension and companion fonts set other
+  // signs there.
+  bool latin = false;
   std::int32_t size = 0;  // in the file's units, as its moves
 };
+
+bool IsLatinFont(std::string_view name) {
+  if (name.starts_with("ec")) return true;
+  if (!name.starts_with("cm")) return false;
+  for (const char* symbols : {"cmsy", "cmbsy", "cmex"})
+    if (name.starts_with(symbols)) return false;
+  return true;
+}
 
 // Gathers the Cyrillic letters as the file sets them, with a blank between two words.
 class CyrillicWords {
@@ -115,11 +128,11 @@ class CyrillicWords {
   std::int64_t moved_ = 0;
 };
 
-}  // namespace
-
-std::string CyrillicText(const std::string& dvi) {
+// Walks the pages of a DVI file, telling reader each character set (Set), each move to the right
+// (MoveRight) and each break between words that is no horizontal move (Apart).
+template <typename Reader>
+void WalkDvi(const std::string& dvi, Reader& words) {
   DviBytes in(dvi);
-  CyrillicWords words;
   std::map<std::uint32_t, Font> fonts;
   const Font* font = nullptr;
   // The spacing registers w and x, which push and pop save and restore.
@@ -185,7 +198,7 @@ std::string CyrillicText(const std::string& dvi) {
       if (!in.Unsigned(op - 242, number) || !in.Skip(4) || !in.Unsigned(4, size) || !in.Skip(4) ||
           !in.Unsigned(1, area) || !in.Unsigned(1, length) || !in.Skip(area) || !in.Text(length, name))
         break;
-      fonts[number] = {IsOt2Font(name), static_cast<std::int32_t>(size)};
+      fonts[number] = {IsOt2Font(name), IsLatinFont(name), static_cast<std::int32_t>(size)};
     } else if (op == 247) {  // pre
       std::uint32_t comment = 0;
       if (!in.Skip(13) || !in.Unsigned(1, comment) || !in.Skip(comment)) break;
@@ -193,5 +206,33 @@ std::string CyrillicText(const std::string& dvi) {
       break;
     }
   }
+}
+
+// Gathers the letters and digits that Latin fonts set.
+class LatinLetters {
+ public:
+  void Set(const Font* font, std::uint32_t code) {
+    if (font != nullptr && font->latin && code < 128 && std::isalnum(static_cast<int>(code)))
+      text_ += static_cast<char>(code);
+  }
+  void MoveRight(std::int32_t) {}
+  void Apart() {}
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+std::string CyrillicText(const std::string& dvi) {
+  CyrillicWords words;
+  WalkDvi(dvi, words);
   return words.Text();
+}
+
+std::string LatinLettersOnPages(const std::string& dvi) {
+  LatinLetters letters;
+  WalkDvi(dvi, letters);
+  return letters.Text();
 }

@@ -45,8 +45,6 @@ bool LatexMissingAllowed() {
   return ci == nullptr || std::string(ci) != "true";
 }
 
-namespace {
-
 // Our style package on the TeX path. TeX makes fonts on demand (Cyrillic ones, say) and keeps them
 // under the user's home: without HOME and TeX's own variables it would not find them, where the
 // user's latex does.
@@ -57,6 +55,8 @@ std::vector<std::string> TexEnvironment() {
   }
   return env;
 }
+
+namespace {
 
 // Runs dvips on base.dvi: "" when it went well, what went wrong otherwise. The pictures are read
 // only by dvips: a figure it cannot find shows there, and so does one set at no width, which the page

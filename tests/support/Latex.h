@@ -14,6 +14,9 @@ bool TexFileAvailable(const std::string& name);
 // (Debian keeps Dutch in texlive-lang-european, German and French elsewhere), so that the rest of a
 // document in such a language is compiled.
 std::vector<std::string> WithAvailableLanguages(std::vector<std::string> args);
+// The environment in which the calls here run latex: our style package on the TeX path, TeX's own
+// variables kept.
+std::vector<std::string> TexEnvironment();
 // Runs latex with the switches in dir, our style package on the TeX path, as the other calls here
 // do: what it printed and its status.
 struct ProgramResult;
