@@ -455,9 +455,13 @@ bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
   return false;
 }
 
-// Whether the attributes written hold math mode open.
-bool HoldsMath(const AttributeStack& attributes) {
-  return attributes.mathStart != 0 && attributes.opened >= attributes.mathStart;
+// Whether the attributes written hold open what a paragraph's end may not stand in: math, or a
+// command's argument.
+bool HoldsParagraphBound(const AttributeStack& attributes) {
+  if (attributes.mathStart != 0 && attributes.opened >= attributes.mathStart) return true;
+  for (int i = 0; i < attributes.opened; ++i)
+    if (AttrTakesArgument(attributes.codes[i])) return true;
+  return false;
 }
 
 void EndHardReturnLine(SecondPassState& state) {
@@ -534,8 +538,9 @@ void EndLine(SecondPassState& state) {
         CloseNextAttributes(state);
         WriteOutput(state, "\n");
         EndEnvironment(state);
-      } else if (cur.Text.IsEmpty() && HoldsMath(state.Next().Attributes)) {
-        // The line before ended its output line: an empty one would end the paragraph inside math.
+      } else if (cur.Text.IsEmpty() && HoldsParagraphBound(state.Next().Attributes)) {
+        // The line before ended its output line: an empty one would end the paragraph inside math
+        // or inside a command's argument.
         WriteOutput(state, "%\n");
       } else {
         WriteOutput(state, "\n");

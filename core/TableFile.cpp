@@ -73,7 +73,10 @@ void FinishLineRecords(DocumentReader& reader) {
 void NewLine(DocumentReader& reader) { NewLines(reader, 1, true); }
 
 void NewLines(DocumentReader& reader, int n, bool newline) {
-  if (newline) EndHeadingText(reader);
+  if (newline) {
+    EndHeadingText(reader);
+    CloseHiddenText(reader);
+  }
   for (int i = 0; i < std::max(n, 1); ++i) {
     if (newline || i > 0) {
       EndCentreFill(reader);

@@ -203,8 +203,8 @@ bool WantsTextInMath(std::string_view text) {
 
 // Text in math mode: a form that math cannot set (WantsTextInMath) is set whole as text, at the size
 // of the math around it (the style's \TextInMath); in any other, text accents get their math forms.
-// A "$" of the text form would leave math mode: instead each one closes the current group and opens
-// another, alternately upright and plain, so that the groups of the open attributes still pair up.
+// A "$" of the text form would leave math mode: instead the formula after it is a group of its own, inside whatever groups the open attributes hold (closing one of those around it would
+// let the text after it out of an attribute: out of hidden text onto the page).
 void CopyInMath(DocumentReader& reader, const char* text) {
   FILE* out = reader.TextStream;
   if (WantsTextInMath(text)) {
@@ -216,7 +216,7 @@ void CopyInMath(DocumentReader& reader, const char* text) {
   int dollars = 0;
   for (const char* p = text; *p != '\0';) {
     if (*p == '$') {
-      std::fputs(dollars++ % 2 == 0 ? "}{\\rm " : "}{", out);
+      std::fputc(dollars++ % 2 == 0 ? '{' : '}', out);
       ++p;
       continue;
     }
@@ -249,6 +249,8 @@ void CopyInMath(DocumentReader& reader, const char* text) {
       std::fputc(*p++, out);
     }
   }
+  // A formula the text form leaves open ends with it.
+  if (dollars % 2 != 0) std::fputc('}', out);
 }
 }  // namespace
 
@@ -421,6 +423,11 @@ void CharacterStr(DocumentReader& reader, const char* text) {
   reader.TextRun = RunBreaksAllowed(reader) ? run : TextRunState{};
 }
 
+void CloseHiddenText(DocumentReader& reader) {
+  const int hidden = AttrFind(reader.Attributes, AttrHidden);
+  if (hidden >= 0 && hidden < reader.Attributes.opened) AttrCloseTo(reader.Attributes, reader.TextStream, hidden);
+}
+
 void PutBlank(DocumentReader& reader) {
   if (!BlankLeavesRaisedText(reader, " ")) PutJoined(reader, " ");
 }
@@ -432,10 +439,13 @@ void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {
 
 void CharacterRun(DocumentReader& reader, std::string_view run) {
   if (run.empty()) return;
-  // The first character settles the script and opens the pending attributes.
-  const char first[2] = {run.front(), '\0'};
-  CharacterStr(reader, first);
-  run.remove_prefix(1);
+  // The first character settles the script and opens the pending attributes; a blank that leaves
+  // raised text opens nothing, and the characters after it go one by one until one has.
+  do {
+    const char first[2] = {run.front(), '\0'};
+    CharacterStr(reader, first);
+    run.remove_prefix(1);
+  } while (!run.empty() && reader.Attributes.opened < reader.Attributes.count);
   // A script still to be switched waits for a character that leaves the Cyrillic group, and in
   // Cyrillic text two letters may join: there each character goes on its own.
   if (reader.WantedScript != reader.CurrentScript || reader.CurrentScript == ScriptCyrillic) {
@@ -508,6 +518,7 @@ void EndParagraph(DocumentReader& reader, char lineEnd) {
   // the next text.
   if (const int raised = RaisedAttribute(reader.Attributes); raised >= 0 && raised < reader.Attributes.opened)
     AttrCloseTo(reader.Attributes, reader.TextStream, raised);
+  CloseHiddenText(reader);
   EndHeadingText(reader);
   // The end of a line that does not break is a blank between its words.
   if (!breaks && reader.LastTextTail == TextTail::CommandWord) PutText(reader, "{}");

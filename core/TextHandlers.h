@@ -21,6 +21,10 @@ class DocumentReader;
 // of its own command, a dash) as text, in the style's \TextInMath. A null or empty text writes
 // nothing.
 void CharacterStr(DocumentReader& reader, const char* text);
+// Closes hidden text (and what was opened inside it) before a line's end, to reopen before the next
+// text: a line of hidden text alone then holds nothing to print, and pass 2 puts no line break
+// after it, where TeX has set nothing.
+void CloseHiddenText(DocumentReader& reader);
 // A blank between words, written as it stands: after a command word it stays a blank, and it ends
 // the super- or subscript it stands in, where the line may then break.
 void PutBlank(DocumentReader& reader);

@@ -194,9 +194,9 @@ TEST(CharacterStrTest, CopiesTextInMathModeWithMathAccents) {
       {"\\", "\\"},
       // The character after an unknown backslash is treated on its own.
       {"\\\\'", "\\\\'"},
-      {"\\{$", "\\{}{\\rm "},
-      {"$\\alpha$ and $x$", "}{\\rm \\alpha}{ and }{\\rm x}{"},
-      {"\\'$", "\\acute}{\\rm "},
+      {"\\{$", "\\{{}"},
+      {"$\\alpha$ and $x$", "{\\alpha} and {x}"},
+      {"\\'$", "\\acute{}"},
       {"plain", "plain"},
   });
 }
@@ -219,11 +219,11 @@ TEST(CharacterStrTest, FormsOfTextAloneAreSetAsTextInMath) {
       {"?`", "\\TextInMath{?`}"},
       {"'", "\\TextInMath{'}"},
       {"\xC2\xAE", "\\TextInMath{\xC2\xAE}"},
-      {"N$\\frac{o}{~}$", "N}{\\rm \\frac{o}{~}}{"},
+      {"N$\\frac{o}{~}$", "N{\\frac{o}{~}}"},
       {"\\'{e}", "\\acute{e}"},
       {"{\\rm E}", "{\\rm E}"},
       {"\\%\\&\\#\\_\\{\\}", "\\%\\&\\#\\_\\{\\}"},
-      {"$\\tt\\backslash$", "}{\\rm \\tt\\backslash}{"},
+      {"$\\tt\\backslash$", "{\\tt\\backslash}"},
       {"\\textbf{", "\\textbf{"},
   });
   Bound b;
@@ -237,7 +237,7 @@ TEST(CharacterStrTest, DollarsAreCountedPerCall) {
   AttrPush(b.reader.Attributes, AttrSubscript);
   CharacterStr(b.reader, "$");
   CharacterStr(b.reader, "$");
-  EXPECT_EQ(b.Text(), "$_{{\\rm }{\\rm }{\\rm ");
+  EXPECT_EQ(b.Text(), "$_{{\\rm {}{}");
 }
 
 // Nothing written takes a character of what follows it: a blank after a command word or a command

@@ -156,8 +156,8 @@ TEST(RtfSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
        {"hidden"}},
       {"hidden text across a line's end in underline", "{\\rtf1\\ansi a\\par\\ul\\v hidden\\line more\\par}", {"a"},
        {"hidden", "more"}},
-      {"hidden text in underlined raised text", "{\\rtf1\\ansi \\super \\ul a \\v b\\nosupersub c\\par}", {"a"},
-       {"b", "c"}},
+      {"hidden text in underlined raised text",
+       "{\\rtf1\\ansi \\super \\ul shown \\v hidden\\nosupersub gone\\par}", {"shown"}, {"hidden", "gone"}},
       {"small capitals in raised text", "{\\rtf1\\ansi x\\super a{\\scaps b}c\\nosupersub d\\par}", {"xabcd"}, {}},
       // The line holds hidden text only: LaTeX is between paragraphs, where italic's correction stops it.
       {"italic ends after a paragraph of hidden text", "{\\rtf1\\ansi \\i a\\par\\v hidden\\par}", {"a"}, {"hidden"}},
@@ -188,6 +188,16 @@ TEST(RtfSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
        R"(oewmta }}caf\'e9\qr {ukpkeh \i  sorpkk\ulwave \ulw xrykue \nosupersub ravnhm  ydaydt  ophtdy\ulnone )"
        R"(\striked0 \trowd\cellx3000\cellx6000\intbl  evodsm\cell  swnses\cell\row\pard oyvros\v > qzdhkg\qc )"
        R"(\line qzohow\qr qzxbwnqzbpkc qzkyse #\ulwave  qzoawmqzeprs}\par})"},
+      {"seed 76: hidden text over an alignment's line end, then a line break",
+       R"( uextwd {\footnote \par \striked1 \qj \up6 \line saysmxcaf\'e9\line }{\cf1  xvtabu \trowd\cellx3000)"
+       R"(\cellx6000\intbl exaacr\cell eyxhuu \cell\row\pard gkunrmgcvnbg  mybkhmpgreym }\par {\par \caps0 )"
+       R"({\nosupersub bypyan vrvcwc rksavp\v \cell \line \line {\field{\*\fldinst PAGE}{\fldrslt 1}} qznxrg\qj )"
+       R"({{qzsnkt qzodao \line \trowd\cellx3000\cellx6000\intbl qzoscr \cell  qzypbx\cell\row\pard $>\fs36 )"
+       R"(\line \nosupersub qzkydb }}}}\par})"},
+      {"seed 137: a Greek letter in hidden raised text",
+       R"(\tab  umucgg\super \u8212?\fs16 \qr ekruvv rapkxd^\outl asrath mkuvbs \\\intbl \cell \par \par  eansdo )"
+       R"(\intbl \qc \par \caps {{{\field{\*\fldinst PAGE}{\fldrslt 1}} vkwhuu \v {qzwgvs\{ qzuvkvqzdndh \super )"
+       R"(qzpega \u955?\ul0 qzkoyp qzwepw qztphc\striked1 }}}\par})"},
   };
   std::vector<Soup> soups;
   for (const auto& c : cases) soups.push_back({c.name, c.document, ConvertRtf(c.document), c.shown, c.hidden});
