@@ -309,7 +309,8 @@ TEST(WpSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
     TakeSoupWords(soup, TextOf(c.codes));
     soups.push_back(std::move(soup));
   }
-  ExpectNoSoupFaults(soups, SoupFaults(soups));
+  // Each alone, as the document it was: see SoupFaults.
+  ExpectNoSoupFaults(soups, SoupFaults(soups, 1));
 }
 
 }  // namespace
