@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -14,10 +13,6 @@
 #include "tests/support/RunProgram.h"
 
 namespace {
-
-// Soups typeset in one document: enough that a few hundred soups take a few dozen runs of latex,
-// few enough that a fault costs a handful of runs to find its soup.
-constexpr std::size_t SoupsPerDocument = 20;
 
 constexpr std::string_view DocumentBegins = "\\begin{document}";
 constexpr std::string_view DocumentEnds = "\\end{document}";
@@ -34,15 +29,47 @@ std::string_view Body(std::string_view latex) {
   return latex.substr(begin + DocumentBegins.size(), end - begin - DocumentBegins.size());
 }
 
-// One document of soups of one preamble: a soup alone is its own conversion, unchanged. lines gets
-// the line on which each soup's body begins.
+// The lines of the soups' preambles, each once: a line of one soup that another lacks goes after the
+// line it follows in its own. The converter writes its preamble's lines in one order, so this is the
+// preamble of a document that held every soup's formats.
+std::string JoinedPreamble(const std::vector<Soup>& soups, const std::vector<std::size_t>& members) {
+  std::vector<std::string_view> joined;
+  for (std::size_t member : members) {
+    std::string_view preamble = Preamble(soups[member].latex);
+    std::size_t after = 0;  // where the line after the last one found goes in joined
+    while (!preamble.empty()) {
+      const std::size_t end = std::min(preamble.find('\n'), preamble.size());
+      const std::string_view line = preamble.substr(0, end);
+      preamble.remove_prefix(std::min(end + 1, preamble.size()));
+      const auto found = std::find(joined.begin(), joined.end(), line);
+      if (found != joined.end() && !line.empty()) {
+        after = static_cast<std::size_t>(found - joined.begin()) + 1;
+        continue;
+      }
+      if (found != joined.end()) continue;
+      joined.insert(joined.begin() + static_cast<std::ptrdiff_t>(after), line);
+      ++after;
+    }
+  }
+  std::string preamble;
+  for (std::string_view line : joined) {
+    preamble += line;
+    preamble += '\n';
+  }
+  return preamble;
+}
+
+// One document of soups: a soup alone is its own conversion, unchanged; soups together have the
+// preamble that holds all of theirs. Each soup begins a page, as it does alone: what a page holds
+// before it (footnotes, floats) would otherwise change how LaTeX sets it. lines gets the line on
+// which each soup's body begins.
 std::string DocumentOf(const std::vector<Soup>& soups, const std::vector<std::size_t>& members,
                        std::vector<std::size_t>& lines) {
   if (members.size() == 1) {
     lines = {1};
     return soups[members.front()].latex;
   }
-  std::string document(Preamble(soups[members.front()].latex));
+  std::string document = JoinedPreamble(soups, members);
   document += DocumentBegins;
   lines.clear();
   std::size_t line = static_cast<std::size_t>(std::count(document.begin(), document.end(), '\n')) + 1;
@@ -51,7 +78,7 @@ std::string DocumentOf(const std::vector<Soup>& soups, const std::vector<std::si
     lines.push_back(line);
     line += static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 2;
     document += body;
-    document += "\n\\par\n";
+    document += "\n\\clearpage\n";
   }
   document += DocumentEnds;
   document += '\n';
@@ -151,7 +178,7 @@ std::size_t RunsSideBySide() {
 
 }  // namespace
 
-std::vector<SoupFault> SoupFaults(const std::vector<Soup>& soups) {
+std::vector<SoupFault> SoupFaults(const std::vector<Soup>& soups, std::size_t perDocument) {
   if (!HaveLatex()) return {};
   // Each document typeset: its soups, the document it was split from, and whether it failed and
   // how many of its parts did.
@@ -162,16 +189,15 @@ std::vector<SoupFault> SoupFaults(const std::vector<Soup>& soups) {
     std::size_t failingParts = 0;
   };
   std::vector<Typeset> typeset;
-  // The soups of each preamble, in documents of a few.
-  std::map<std::string_view, std::vector<std::size_t>> byPreamble;
-  for (std::size_t i = 0; i < soups.size(); ++i) byPreamble[Preamble(soups[i].latex)].push_back(i);
+  // The soups in documents of a few, in their order.
+  std::vector<std::size_t> all(soups.size());
+  for (std::size_t i = 0; i < soups.size(); ++i) all[i] = i;
   const auto part = [](const std::vector<std::size_t>& members, std::size_t from, std::size_t to) {
     return std::vector<std::size_t>(members.begin() + static_cast<std::ptrdiff_t>(from),
                                     members.begin() + static_cast<std::ptrdiff_t>(std::min(to, members.size())));
   };
-  for (const auto& [preamble, members] : byPreamble)
-    for (std::size_t at = 0; at < members.size(); at += SoupsPerDocument)
-      typeset.push_back({part(members, at, at + SoupsPerDocument), std::string::npos, "", 0});
+  for (std::size_t at = 0; at < all.size(); at += perDocument)
+    typeset.push_back({part(all, at, at + perDocument), std::string::npos, "", 0});
   for (std::size_t next = 0; next < typeset.size();) {
     const std::size_t round = std::min(typeset.size(), next + RunsSideBySide());
     std::vector<std::unique_ptr<SoupRun>> runs;

@@ -3,10 +3,11 @@
 // among words, each soup converted, typeset, and its page read back. A soup's page must compile with
 // no error in LaTeX's log, set every word the document shows and none of those it hides.
 //
-// Typesetting is what takes the time, so soups whose conversions share a preamble are typeset
-// together, several bodies to one document, the documents run side by side; a document that fails
-// is split in halves until each fault stands in a document of its soup alone, so that every fault
-// names its soup and its document, and a failing seed can be kept as a case of its own.
+// Typesetting is what takes the time, so soups are typeset together, several bodies to one document
+// under a preamble that holds all of theirs, the documents run side by side; a document that fails
+// is split (where LaTeX stopped, else in halves) until each fault stands in a document of its soup
+// alone, its own conversion unchanged, so that every fault names its soup and its document, and a
+// failing seed can be kept as a case of its own. Soups that fail only together are named together.
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,8 +28,15 @@ struct SoupFault {
   std::string what;
 };
 
-// The faults of the soups' pages, none when all is well (see above). Where latex is missing, none.
-std::vector<SoupFault> SoupFaults(const std::vector<Soup>& soups);
+// Soups typeset in one document: enough that a few hundred soups take a few dozen runs of latex,
+// few enough that a fault costs a handful of runs to find its soup.
+constexpr std::size_t SoupsPerDocument = 20;
+
+// The faults of the soups' pages, none when all is well (see above), perDocument soups typeset
+// together. A few faults show only where the soup stands alone (LaTeX lost the text of two columns
+// after a footnote on the first page, not on a later one): the kept cases are typeset one to a
+// document. Where latex is missing, none.
+std::vector<SoupFault> SoupFaults(const std::vector<Soup>& soups, std::size_t perDocument = SoupsPerDocument);
 
 // Fails the test with the faults: the first ones with their document and LaTeX in full, the
 // rest by name and fault (all in full under VARNELLE_SOUP_SEEDS).

@@ -1,6 +1,7 @@
 // Random RTF documents: the character formats the RTF reader knows switched on and off at random,
 // in groups, among words, TeX's special characters, accented letters, paragraphs, lines, tabs, table
-// cells, a page number and footnotes. Each must compile, set the words it shows, and none of those
+// cells, a page number, footnotes, and page and column breaks, columns, list labels, bookmarks and
+// index entries. Each must compile, set the words it shows, and none of those
 // in hidden text. The kept documents are soups that failed once, and the smallest documents of
 // each fault they found. See tests/support/Soups.h for the check and its variables.
 #include <gtest/gtest.h>
@@ -54,6 +55,13 @@ constexpr const char* Signs[] = {
 const std::string SoupHeader =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n";
 
+// Breaks, columns, marks and fields that stand among the words: none of their text is a word of the
+// check.
+constexpr const char* Breaks[] = {
+    "\\page ",   "\\sect ",         "\\pagebb ", "{\\listtext 1.\\tab}", "\\softline ", "\\chpgn ",
+    "{\\*\\bkmkstart bm}", "{\\xe entry}", "\\'0d",     "\\emspace ",        "\\endash ",   "{\\header head}",
+    "\\sectd ",  "\\cols2 ",        "\\_",       "\\chdate "};
+
 class RtfSoupMaker {
  public:
   explicit RtfSoupMaker(unsigned seed) : random_(seed), words_(random_) { soup_.name = "seed " + std::to_string(seed); }
@@ -78,7 +86,7 @@ class RtfSoupMaker {
   void Items(int count, bool inNote) {
     const std::size_t level = hidden_.size();
     for (int i = 0; i < count; ++i) {
-      const unsigned pick = Pick(100);
+      const unsigned pick = Pick(112);
       if (pick < 30) {
         Word();
       } else if (pick < 38) {
@@ -119,6 +127,8 @@ class RtfSoupMaker {
         Items(8, true);
         soup_.document += "}";
         hidden_.pop_back();
+      } else if (pick >= 99) {
+        soup_.document += Breaks[Pick(std::size(Breaks))];
       }
     }
     for (; hidden_.size() > level; hidden_.pop_back()) soup_.document += "}";
@@ -163,6 +173,12 @@ TEST(RtfSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
       {"italic ends after a paragraph of hidden text", "{\\rtf1\\ansi \\i a\\par\\v hidden\\par}", {"a"}, {"hidden"}},
       // A run of characters that begins with a blank in raised text: the formats stay for its words.
       {"a blank begins hidden raised text", "{\\rtf1\\ansi a\\v\\super  hidden\\par}", {"a"}, {"hidden"}},
+      // A header's text stands on the line, but LaTeX sets nothing there for the line's end to end.
+      {"a header, then a line's end", "{\\rtf1\\ansi {\\header head}\\line text\\par}", {"head", "text"}, {}},
+      // A column break as the last thing of the columns, after a footnote: LaTeX left the column out.
+      {"a page break ends two columns after a footnote",
+       "{\\rtf1\\ansi \\cols2 columns{\\footnote note}\\page\\sectd after\\par}", {"columns", "note", "after"},
+       {}},
   };
   // Soups that failed, as the generator made them (SoupHeader, then the body): their words are
   // read back from the text.
@@ -170,31 +186,42 @@ TEST(RtfSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
     const char* name;
     std::string body;
   } kept[] = {
-      {"seed 50: a blank begins the raised text after a field, hidden",
-       R"(dbnoeoxwgoko \intbl yrutht  ynbxse \ulnone \shad0 \par \shad \sub \ulth \caps |\qc <pmsbhe )"
-       R"(\striked1 { vrdxcs \v {\field{\*\fldinst PAGE}{\fldrslt 1}}{\up0  qzuhgu\nosupersub  )"
-       R"(qzmpsy{\field{\*\fldinst PAGE}{\fldrslt 1}} qzsbmc \par \i0 \strike \ul \b \par )"
-       R"(\trowd\cellx3000\cellx6000\intbl qzsrct\cell qzkyhd\cell\row\pard }\qj \ulth \qr }\par})"},
-      {"seed 281: small capitals in a subscript",
-       R"(adeeye  memeco\par \sub  dnnwtc\line \par  wppvuc\par {{\cf0 \fs48  yowocr\line  wydgps  roakhp )"
-       R"(bhontw \u223? ebchcp\up6 \intbl  gxbodg \shad0 uokntc \intbl \scaps \b0 bkwybbxucpuv detrmx}wmseka )"
-       R"(npenkk vpymmy \par  pxxxne \ql yakuss  rkkwbk}\par})"},
-      {"seed 82: hidden text in wavy underline",
-       R"(\ulwave  bgcuth \i0  nagpud{ vawbdx \v {\field{\*\fldinst PAGE}{\fldrslt 1}}\up6 \up0 qzaaky\ul )"
-       R"(}mewhao \i0 \par  oegbeesseows wgehob{{\ul0 \i0 }}\striked0  gstnhu\outl0 \highlight3 \cell {\fs16  )"
-       R"(hsywsb\strike {} heubpo\cf0 }\par \par})"},
-      {"seed 227: italic ends after a line of hidden text",
-       R"(exkpokrebdes\cf2 yhbwwp\shad0 \strike0 \par \uldash {\footnote \ulw ?` prsump nttbcg\par {dxvagg )"
-       R"(oewmta }}caf\'e9\qr {ukpkeh \i  sorpkk\ulwave \ulw xrykue \nosupersub ravnhm  ydaydt  ophtdy\ulnone )"
-       R"(\striked0 \trowd\cellx3000\cellx6000\intbl  evodsm\cell  swnses\cell\row\pard oyvros\v > qzdhkg\qc )"
-       R"(\line qzohow\qr qzxbwnqzbpkc qzkyse #\ulwave  qzoawmqzeprs}\par})"},
-      {"seed 76: hidden text over an alignment's line end, then a line break",
+      {"seed 265: hidden text in underline",
+       R"(\ulwave \'0d\softline \chdate {\shad } kepcnc \striked0 \qr {\listtext 1.\tab}vxvyen \v )"
+       R"({\listtext 1.\tab}\ulth \par \cf2 \ql qztyme  qzrvbh_ qzahnu \ulnone {qzhttd \cell  )"
+       R"(qzkcuxqzcmgo\cell  qzpbpm qzdkdo\line qzcnde  qzdmvr \fs36 qzgohu \page \fs48 {{}}}\par})"},
+      {"seed 171: small capitals in a subscript",
+       R"(\striked0 \fs48 \u8364? crvhet\par \endash \qr \ulnone \par \super \qc \ulwave \_{{\*\bkmkstart )"
+       R"(bm}\line {{\listtext 1.\tab}\up0 \scaps \highlight3  erwhgc\highlight3 \qc  wmusag^\uld )"
+       R"(snrhxm\intbl obbahm\fs48 {\tab  rguyeppxavbb \up6 phmcug } dsvdhm \bullet }}\par})"},
+      {"seed 121: a blank begins hidden raised text",
+       R"(\par \'0d\scaps0 {\footnote  kvxhcr ktgvgk \uldb \par \chpgn \up6  ronrdr {\listtext )"
+       R"(1.\tab}}\pagebb \cell  cmxhtv {\tab \cell evdkun| srugov{\xe entry} bgrsub ggrxtg chrtoa\caps )"
+       R"(\par axxead #\'e8\'e0\tab {}\sub \striked1 \endash \trowd\cellx3000\cellx6000\intbl mkoxgd )"
+       R"(\cell uapvpa \cell\row\pard kuheud\emdash \qr hutktd\striked0 tuyuvn\cols2 \v  qzkagc_\par )"
+       R"(}\par})"},
+      {"seed 621: italic ends after a line of hidden text",
+       R"({{khwxtv \shad0 }"\pagebb \cols2  rcxrpn {{\field{\*\fldinst PAGE}{\fldrslt 1}}\caps0 \caps0 )"
+       R"({\field{\*\fldinst PAGE}{\fldrslt 1}}\shad } xsrnkh}rxshso \par \i \_{\v \fs48 \par \ulth \cell )"
+       R"({\xe entry}{{\footnote qzahbh\striked0 \chpgn \par -\chpgn \softline  qzeksc}caf\'e9\uldash )"
+       R"(\par \shad0 e\u769?\dn4 \'0d qzmarb qzervv }}\par})"},
+      {"seed 759: a page break ends two columns after a footnote",
+       R"(\cols2 \shad0 % mmuvko \ul \shad0 \'e8\'e0{\footnote  uruxxk\par \intbl \line \par {\xe )"
+       R"(entry}>atgnvg}\chdate btyvoe\ql \sub \chdate \pard \scaps )"
+       "\xe9t\xe9" R"(skdsrm\intbl  gusrsn\par \softline )"
+       R"(\par $vegrtv\softline \b \pagebb >\u8364?\cell hddtom \ul0 \ulw \sectd  vamcvu \line \par \up6 )"
+       R"(\cell {}\par})"},
+      {"seed 2240, without hidden text and small capitals: a header, then a line's end",
+       R"({\header head}{\line \cell {\i  xyruas twvxvn \intbl {\fs36 {\b0 \strike0 }{\listtext )"
+       R"(1.\tab}caf\'e9\qr {\xe entry}\strike \striked0 \page wtddeo \cell }gdvnyy tkmgyp{\par )"
+       R"({\fs16  stvuay soukue \tab  khxdos ornrts )" "\xe9t\xe9" R"(\par \nosupersub \pagebb }}}}\par})"},
+      {"hidden text over an alignment's line end, then a line break",
        R"( uextwd {\footnote \par \striked1 \qj \up6 \line saysmxcaf\'e9\line }{\cf1  xvtabu \trowd\cellx3000)"
        R"(\cellx6000\intbl exaacr\cell eyxhuu \cell\row\pard gkunrmgcvnbg  mybkhmpgreym }\par {\par \caps0 )"
        R"({\nosupersub bypyan vrvcwc rksavp\v \cell \line \line {\field{\*\fldinst PAGE}{\fldrslt 1}} qznxrg\qj )"
        R"({{qzsnkt qzodao \line \trowd\cellx3000\cellx6000\intbl qzoscr \cell  qzypbx\cell\row\pard $>\fs36 )"
        R"(\line \nosupersub qzkydb }}}}\par})"},
-      {"seed 137: a Greek letter in hidden raised text",
+      {"a Greek letter in hidden raised text",
        R"(\tab  umucgg\super \u8212?\fs16 \qr ekruvv rapkxd^\outl asrath mkuvbs \\\intbl \cell \par \par  eansdo )"
        R"(\intbl \qc \par \caps {{{\field{\*\fldinst PAGE}{\fldrslt 1}} vkwhuu \v {qzwgvs\{ qzuvkvqzdndh \super )"
        R"(qzpega \u955?\ul0 qzkoyp qzwepw qztphc\striked1 }}}\par})"},
@@ -206,7 +233,8 @@ TEST(RtfSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
     TakeSoupWords(soup, c.body);
     soups.push_back(std::move(soup));
   }
-  ExpectNoSoupFaults(soups, SoupFaults(soups));
+  // Each alone, as the document it was: see SoupFaults.
+  ExpectNoSoupFaults(soups, SoupFaults(soups, 1));
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ std::string Wp5Bytes(std::string_view codes) {
     else if (piece.text == "-") doc.Code(0xA9);
     else if (piece.text == "SHy") doc.Code(0xAC);
     else if (int set = 0, character = 0; ExtendedCharacter(piece.text, set, character)) doc.ExtChar(set, character);
+    // A header on every page: seven bytes, the occurrence, ten bytes, the text.
+    else if (piece.text.starts_with("Header:"))
+      doc.Group(0xD5, 0, std::string(7, '\0') + '\x01' + std::string(10, '\0') + piece.text.substr(7));
     else ADD_FAILURE() << "no 5.x code [" << piece.text << "]";
   }
   return doc.Bytes();
@@ -255,6 +258,7 @@ TEST(WpSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
        {"before", "changed", "one", "two", "after"}, {}},
       {"small capitals in a superscript", Generation::Wp5,
        "x[Superscript on]a[Small caps on]b[Superscript off]c[Small caps off]d[HRt]", {"xabcd"}, {}},
+      {"a header, then a hard return", Generation::Wp5, "[Header:head][HRt]text[HRt]", {"head", "text"}, {}},
       {"small capitals in a subscript of 6.x", Generation::Wp6,
        "x[Subscript on]a[Small caps on]b[Subscript off]c[Small caps off]d[HRt]", {"xabcd"}, {}},
       {"a printer command in underline", Generation::Wp4,
@@ -309,7 +313,8 @@ TEST(WpSoupsTest, KeptSoupsCompileAndKeepTheirWords) {
     TakeSoupWords(soup, TextOf(c.codes));
     soups.push_back(std::move(soup));
   }
-  ExpectNoSoupFaults(soups, SoupFaults(soups));
+  // Each alone, as the document it was: see SoupFaults.
+  ExpectNoSoupFaults(soups, SoupFaults(soups, 1));
 }
 
 }  // namespace
