@@ -518,8 +518,11 @@ void EndPageLine(SecondPassState& state) {
   WriteOutput(state, "\n");
   EndEnvironment(state);
   int columns = cur.Columns;
-  if (columns > 1 && ThisRun().ColumnsFlag > 2 && state.ColumnBreaks < columns) {
-    WriteOutput(state, "\\columnbreak\n");
+  // multicol leaves out the columns' text where a column break follows a footnote inside its
+  // paragraph, or stands last in the columns: the break follows the paragraph's end, and where the
+  // columns end with this line it is a page's.
+  if (columns > 1 && ThisRun().ColumnsFlag > 2 && state.ColumnBreaks < columns && state.Next().Columns == columns) {
+    WriteOutput(state, "\n\\columnbreak\n");
     ++state.ColumnBreaks;
   } else {
     WriteOutput(state, "\\newpage\n");

@@ -278,12 +278,13 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     return k;
   }
   for (std::string_view command :
-       {"\\vspace{", "\\color{", "\\foottext", "\\headtext", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
+       {"\\vspace{", "\\color{", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
     if (At(s, i, command)) return afterBrace(i + command.size());
   // Rules, index entries, hidden text, contents lines, running heads and font changes print nothing
   // where they stand (a rule sets a line of its own); their arguments may hold groups.
   for (auto [command, groups] : {std::pair<std::string_view, int>{"\\Xvadjust{", 1}, {"\\index{", 1},
                                  {"\\GlobalHeadFoot{", 1}, {"\\Hidden{", 1},
+                                 {"\\headtext{", 2}, {"\\foottext{", 2},
                                  {"\\addcontentsline{", 3}, {"\\fontsize{", 2}}) {
     if (!At(s, i, command)) continue;
     std::size_t k = SkipGroup(s, i + command.size());

@@ -403,11 +403,24 @@ C
 D
 )",
        multicol},
-      {"a hard page breaks the column first, then the page",
+      // A column break that stands last in the columns makes multicol leave out their text.
+      {"a hard page that ends the columns breaks the page",
+       {{"A"}, {"", Columns(2)}, {"B", "", 'P'}, {"", Columns(1)}, {"C"}}, R"(A
+\begin{multicols}{2}
+
+B
+\newpage
+\end{multicols}
+
+C
+)",
+       multicol},
+      {"a hard page breaks the column first, after its paragraph, then the page",
        {{"A"}, {"", Columns(2)}, {"B", "", 'P'}, {"C", "", 'P'}, {"D"}}, R"(A
 \begin{multicols}{2}
 
 B
+
 \columnbreak
 C
 \newpage
