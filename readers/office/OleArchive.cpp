@@ -127,9 +127,17 @@ void ReadEntry(ByteView data, i32 index, OleDirEntry& entry) {
 // Puts the entries of every storage into one list through next: an entry, then the list of its
 // right-hand siblings, then that of its left-hand ones. Every entry is reached once at most, and
 // without recursion: a link to an empty, missing or already reached entry refuses the directory.
+// A directory cut short holds only the entries before the cut: a link past them is left out, and
+// what it led to with it.
 bool Reorder(OleArchive& archive) {
   std::vector<OleDirEntry>& entries = archive.entries;
   std::vector<bool> reached(entries.size());
+  auto held = [&](i32& link) {
+    if (archive.directoryDamaged && link >= 0 && static_cast<std::size_t>(link) >= entries.size()) {
+      link = OleNoEntry;
+      ++archive.directoryLinksLost;
+    }
+  };
   auto take = [&](i32 index) {
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size() || !entries[index].named || reached[index])
       return false;
@@ -152,6 +160,9 @@ bool Reorder(OleArchive& archive) {
       const i32 index = pending.back();
       pending.pop_back();
       OleDirEntry& entry = entries[index];
+      held(entry.previous);
+      held(entry.next);
+      held(entry.child);
       entry.level = tree.level;
       if (tail != OleNoEntry) entries[tail].next = index;
       tail = index;

@@ -109,6 +109,9 @@ struct OleArchive {
   // entries of the blocks read before the failure are the directory.
   bool directoryDamaged = false;
   std::size_t directoryBlocksRead = 0;
+  // The links of the entries read that named an entry past the cut: each was left out, and what it
+  // led to with it.
+  std::size_t directoryLinksLost = 0;
   // Per big block, the number of the last chain walk that visited it: a walk meets its own number
   // again only on a block it has already been to.
   mutable std::vector<u32> visitedBy;

@@ -470,6 +470,36 @@ TEST(WordCompoundFileTest, ADocumentCutShortConvertsWhatItsDirectoryHolds) {
   EXPECT_NE(page.text.find("Every word of the cut document."), std::string::npos) << page.text;
 }
 
+// The Word 97 document cut inside its directory's chain, its entries as a writer of the format
+// lays them out: the first directory block holds the root, "WordDocument", "1Table" and "Data", and
+// "WordDocument" and "1Table" name right siblings 5 and 6, entries of the block past the cut. The
+// links past the cut are left out, with the directory's warning, and the document converts whole.
+TEST(WordCompoundFileTest, LinksPastADirectorysCutAreLeftOut) {
+  std::string text;
+  while (text.size() < 3000) text += "Every word behind the cut links. ";
+  CompoundFileWriter file = WordDocumentFile({{{Widen(text + "\r"), true}}, {}}, std::string(5000, '\0'));
+  file.Stream("Data", std::string(300, 'd'));
+  file.Stream("\x01" "CompObj", std::string(100, 'c'));
+  file.Stream("\x05SummaryInformation", std::string(200, 's'));
+  file.Stream("\x05" "DocumentSummaryInformation", std::string(200, 'i'));
+  file.Links(0, -1, -1, 1).Links(1, 2, 5, -1).Links(2, 3, 6, -1).Links(3, -1, -1, -1);
+  file.Links(4, -1, -1, -1).Links(5, 4, -1, -1).Links(6, -1, -1, -1);
+  std::string bytes = file.Bytes();
+  ASSERT_LT(bytes.size(), 127u * 512);
+  CompoundFileWriter::Put32(bytes, file.DepotOffset(file.DirectoryStart()), 127);
+  ScratchDir dir;
+  dir.Write("doc.doc", bytes);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("The OLE archive's directory breaks off at its block 2; the entries before it are read."),
+            std::string::npos)
+      << run.err;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(page.text.find("Every word behind the cut links."), std::string::npos) << page.text;
+}
+
 // An encrypted document ends with status 67 and its message; nothing of it is read as text.
 TEST(WordEncryptionTest, EncryptedDocumentEndsWith67) {
   WordDocumentContents contents{{{Widen("secret\r"), true}}, {}, true};

@@ -231,6 +231,11 @@ TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
          return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 3); });
        },
        OleNotCompound, 0},
+      {"whole directory links past its entries",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 100); });
+       },
+       OleNotCompound, 0},
       {"directory links back to an entry reached before",
        [](CompoundFileWriter& f) {
          return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(2) + 72, 1); });
@@ -306,6 +311,36 @@ TEST(OleArchiveTest, DirectoryIsReadUpToWhereItsChainFails) {
   archive.file.Borrow(ByteView(bytes));
   ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
   EXPECT_FALSE(archive.directoryDamaged);
+}
+
+// A directory cut short whose entries link past the cut, as a Word 97 document's does: the first block
+// holds the root, "WordDocument", "1Table" and "Data", and "WordDocument" and "1Table" name right
+// siblings 5 and 6, entries of the block past the cut. Each such link is left out, and what it led
+// to with it; the entries the directory holds open and copy out whole.
+TEST(OleArchiveTest, LinksPastADirectorysCutAreLeftOut) {
+  CompoundFileWriter file;
+  file.Stream("WordDocument", Pattern(5000, 'w'));
+  file.Stream("1Table", Pattern(700, 't'));
+  file.Stream("Data", Pattern(300, 'd'));
+  file.Stream("\x01" "CompObj", Pattern(100, 'c'));
+  file.Stream("\x05SummaryInformation", Pattern(200, 's'));
+  file.Stream("\x05" "DocumentSummaryInformation", Pattern(200, 'i'));
+  file.Links(0, -1, -1, 1).Links(1, 2, 5, -1).Links(2, 3, 6, -1).Links(3, -1, -1, -1);
+  file.Links(4, -1, -1, -1).Links(5, 4, -1, -1).Links(6, -1, -1, -1);
+  const std::string whole = file.Bytes();
+  ASSERT_EQ(Open(whole).listing, " WordDocument\n \x05SummaryInformation\n \x01" "CompObj\n 1Table\n"
+                                 " \x05" "DocumentSummaryInformation\n Data\n");
+  std::string cut = whole;
+  ASSERT_LT(cut.size(), 127u * 512);
+  Put::Put32(cut, file.DepotOffset(file.DirectoryStart()), 127);
+  OleArchive archive;
+  archive.file.Borrow(ByteView(cut));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  EXPECT_TRUE(archive.directoryDamaged);
+  EXPECT_EQ(archive.directoryLinksLost, 2u);
+  const Opened opened = Open(cut);
+  EXPECT_EQ(opened.listing, " WordDocument\n 1Table\n Data\n");
+  EXPECT_EQ(opened.copies, (std::vector<std::string>{Pattern(5000, 'w'), Pattern(700, 't'), Pattern(300, 'd')}));
 }
 
 // Small blocks that can be read only in part leave out the small streams that lie beyond them; the
