@@ -440,15 +440,48 @@ int WalkStream(const OleArchive& archive, const OleDirEntry& entry, Take take) {
 
 }  // namespace
 
-int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+namespace {
+
+// What a copy gave: the chain's error (or a failed write's), whether every write went through, and
+// how many bytes of the stream it handed on.
+struct Copied {
+  int error = 0;
+  bool written = true;
+  u64 bytes = 0;
+};
+
+Copied CopyBlocks(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  Copied copied;
   RunCollector runs(archive.file, [out](const u8* data, std::size_t length) {
     return std::fwrite(data, 1, length, out) == length;
   });
-  int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
-    return runs.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
+  copied.error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
+    copied.bytes += length;
+    if (runs.Add(bytes, length)) return 0;
+    copied.written = false;
+    return static_cast<int>(OleErrorWrite);
   });
-  if (!runs.Finish() && error == 0) error = OleErrorWrite;
-  return error;
+  if (!runs.Finish()) copied.written = false;
+  if (!copied.written && copied.error == 0) copied.error = OleErrorWrite;
+  return copied;
+}
+
+}  // namespace
+
+int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  return CopyBlocks(archive, entry, out).error;
+}
+
+OleStreamReach OleMeasureStream(const OleArchive& archive, const OleDirEntry& entry) {
+  OleStreamReach reach;
+  const u64 blockSize = entry.size >= OleSmallStreamLimit ? archive.blockSize : OleSmallBlockSize;
+  reach.blocks = (static_cast<u64>(entry.size) + blockSize - 1) / blockSize;
+  reach.error = WalkStream(archive, entry, [&](const u8*, u64 length) {
+    ++reach.readable;
+    reach.bytes += length;
+    return 0;
+  });
+  return reach;
 }
 
 int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes, u64 offset,
@@ -498,10 +531,17 @@ std::unique_ptr<OleStreamHandle> OleOpenStream(const OleDirCursor& cursor, int* 
     Store(error, OleErrorCreate);
     return nullptr;
   }
-  int copied = OleCopyStream(*handle->archive, EntryOf(cursor), out);
-  if (std::fclose(out) != 0 && copied == 0) copied = OleErrorWrite;
-  Store(error, copied);
-  if (copied != 0) return nullptr;
+  Copied copied = CopyBlocks(*handle->archive, EntryOf(cursor), out);
+  if (std::fclose(out) != 0) copied.written = false;
+  if (!copied.written) copied.error = OleErrorWrite;
+  // A chain that fails after the stream's first block leaves a copy of what lies before the failure:
+  // a document cut there still holds its first part.
+  if (copied.written && copied.error != 0 && copied.error != OleErrorNotStream && copied.bytes > 0) {
+    handle->damage = copied.error;
+    copied.error = OleNoError;
+  }
+  Store(error, copied.error);
+  if (copied.error != 0) return nullptr;
   return handle;
 }
 
