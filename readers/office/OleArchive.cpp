@@ -127,9 +127,17 @@ void ReadEntry(ByteView data, i32 index, OleDirEntry& entry) {
 // Puts the entries of every storage into one list through next: an entry, then the list of its
 // right-hand siblings, then that of its left-hand ones. Every entry is reached once at most, and
 // without recursion: a link to an empty, missing or already reached entry refuses the directory.
+// A directory cut short holds only the entries before the cut: a link past them is left out, and
+// what it led to with it.
 bool Reorder(OleArchive& archive) {
   std::vector<OleDirEntry>& entries = archive.entries;
   std::vector<bool> reached(entries.size());
+  auto held = [&](i32& link) {
+    if (archive.directoryDamaged && link >= 0 && static_cast<std::size_t>(link) >= entries.size()) {
+      link = OleNoEntry;
+      ++archive.directoryLinksLost;
+    }
+  };
   auto take = [&](i32 index) {
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size() || !entries[index].named || reached[index])
       return false;
@@ -152,6 +160,9 @@ bool Reorder(OleArchive& archive) {
       const i32 index = pending.back();
       pending.pop_back();
       OleDirEntry& entry = entries[index];
+      held(entry.previous);
+      held(entry.next);
+      held(entry.child);
       entry.level = tree.level;
       if (tail != OleNoEntry) entries[tail].next = index;
       tail = index;
@@ -429,15 +440,48 @@ int WalkStream(const OleArchive& archive, const OleDirEntry& entry, Take take) {
 
 }  // namespace
 
-int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+namespace {
+
+// What a copy gave: the chain's error (or a failed write's), whether every write went through, and
+// how many bytes of the stream it handed on.
+struct Copied {
+  int error = 0;
+  bool written = true;
+  u64 bytes = 0;
+};
+
+Copied CopyBlocks(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  Copied copied;
   RunCollector runs(archive.file, [out](const u8* data, std::size_t length) {
     return std::fwrite(data, 1, length, out) == length;
   });
-  int error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
-    return runs.Add(bytes, length) ? 0 : static_cast<int>(OleErrorWrite);
+  copied.error = WalkStream(archive, entry, [&](const u8* bytes, u64 length) {
+    copied.bytes += length;
+    if (runs.Add(bytes, length)) return 0;
+    copied.written = false;
+    return static_cast<int>(OleErrorWrite);
   });
-  if (!runs.Finish() && error == 0) error = OleErrorWrite;
-  return error;
+  if (!runs.Finish()) copied.written = false;
+  if (!copied.written && copied.error == 0) copied.error = OleErrorWrite;
+  return copied;
+}
+
+}  // namespace
+
+int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out) {
+  return CopyBlocks(archive, entry, out).error;
+}
+
+OleStreamReach OleMeasureStream(const OleArchive& archive, const OleDirEntry& entry) {
+  OleStreamReach reach;
+  const u64 blockSize = entry.size >= OleSmallStreamLimit ? archive.blockSize : OleSmallBlockSize;
+  reach.blocks = (static_cast<u64>(entry.size) + blockSize - 1) / blockSize;
+  reach.error = WalkStream(archive, entry, [&](const u8*, u64 length) {
+    ++reach.readable;
+    reach.bytes += length;
+    return 0;
+  });
+  return reach;
 }
 
 int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vector<u8>& bytes, u64 offset,
@@ -487,10 +531,17 @@ std::unique_ptr<OleStreamHandle> OleOpenStream(const OleDirCursor& cursor, int* 
     Store(error, OleErrorCreate);
     return nullptr;
   }
-  int copied = OleCopyStream(*handle->archive, EntryOf(cursor), out);
-  if (std::fclose(out) != 0 && copied == 0) copied = OleErrorWrite;
-  Store(error, copied);
-  if (copied != 0) return nullptr;
+  Copied copied = CopyBlocks(*handle->archive, EntryOf(cursor), out);
+  if (std::fclose(out) != 0) copied.written = false;
+  if (!copied.written) copied.error = OleErrorWrite;
+  // A chain that fails after the stream's first block leaves a copy of what lies before the failure:
+  // a document cut there still holds its first part.
+  if (copied.written && copied.error != 0 && copied.error != OleErrorNotStream && copied.bytes > 0) {
+    handle->damage = copied.error;
+    copied.error = OleNoError;
+  }
+  Store(error, copied.error);
+  if (copied.error != 0) return nullptr;
   return handle;
 }
 

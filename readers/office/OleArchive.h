@@ -109,6 +109,9 @@ struct OleArchive {
   // entries of the blocks read before the failure are the directory.
   bool directoryDamaged = false;
   std::size_t directoryBlocksRead = 0;
+  // The links of the entries read that named an entry past the cut: each was left out, and what it
+  // led to with it.
+  std::size_t directoryLinksLost = 0;
   // Per big block, the number of the last chain walk that visited it: a walk meets its own number
   // again only on a block it has already been to.
   mutable std::vector<u32> visitedBy;
@@ -136,6 +139,20 @@ struct OleStreamHandle {
   u64 size = 0;
   OleArchive* archive = nullptr;
   u64 position = 0;
+  // The error of a chain that failed after the stream's first block: the copy holds the blocks
+  // before the failure. 0 when the copy holds what the chain gives.
+  int damage = 0;
+};
+
+// How far a stream's chain reaches: the blocks its size takes (512 or 4096 bytes, 64 below the
+// small-stream limit), and those before the first one that the chain or the file fails at (a free
+// mark, a loop, a block past the file's end) or where an end mark comes before the size is used up.
+struct OleStreamReach {
+  u64 blocks = 0;
+  u64 readable = 0;
+  u64 bytes = 0;  // what the readable blocks hold of the stream
+  int error = 0;  // the chain's failure, as a copy gives it; 0 for one that ends early or is whole
+  bool Whole() const { return readable == blocks; }
 };
 
 // 1. Opens the compound file of that name into archive, or, with no name, the bytes already in
@@ -162,10 +179,12 @@ u32 OleEntryCreationHigh(const OleDirCursor& cursor);
 u32 OleEntryModificationHigh(const OleDirCursor& cursor);
 // 8. The storage under the cursor, its cursor on its first entry; error 12 when it is no storage.
 std::optional<OleDirectory> OleOpenSubDir(const OleDirCursor& cursor, int* error);
-// Writes the stream's bytes to out (its size, or fewer when its chain ends early); an OleError
-// (13 no stream, 11 a block outside the file or a bad chain, 5 a failed write). The pages of the
-// file that the copy read are given back behind it.
+// Writes the stream's bytes to out (its size, or fewer when its chain ends early or fails: then the
+// blocks before the failure); an OleError (13 no stream, 4 a block outside the file, 5 a bad chain
+// or a failed write). The pages of the file that the copy read are given back behind it.
 int OleCopyStream(OleArchive& archive, const OleDirEntry& entry, FILE* out);
+// How far the stream's chain reaches; reads nothing of the stream.
+OleStreamReach OleMeasureStream(const OleArchive& archive, const OleDirEntry& entry);
 // The stream's bytes from offset on, length of them at most, into memory (fewer when the stream or its
 // chain ends early); an OleError as OleCopyStream gives. The walk ends with the stretch, and the
 // pages of the file it read are given back behind it, as a copy's are.
@@ -175,7 +194,8 @@ int OleReadStream(const OleArchive& archive, const OleDirEntry& entry, std::vect
 std::optional<OleDirEntry> OleRootEntry(OleArchive& archive, const char* name, u8 type);
 // 9. Copies the stream under the cursor into a new private file: prefix, six characters that make
 // it unique, suffix. Null with an OleError when it cannot (2: the file cannot be made); a failed
-// copy leaves no file behind.
+// copy leaves no file behind. A stream whose chain fails after its first block is copied up to the
+// failure, which the handle's damage names.
 std::unique_ptr<OleStreamHandle> OleOpenStream(const OleDirCursor& cursor, int* error, const DynString& prefix,
                                                const char* suffix);
 // 10. The first stream of exactly that name in the storage (error 14 when none).

@@ -99,10 +99,14 @@ int OleStreamReader::FirstPassOleStream() {
   const DynString prefix = CopyPrefix();
   int result = 0;
   // What the archive holds, and whether a reader took any of it: an archive of nothing this program
-  // converts (a spreadsheet, a presentation) is an unsupported format, not an empty document.
+  // converts (a spreadsheet, a presentation) is an unsupported format, not an empty document. One
+  // whose document was lost to damage (a stream that could not be read at all, or a directory cut
+  // short before any stream that may hold one) is a damaged document.
   DynString holds;
   int listed = 0;
   bool read = false;
+  int candidates = 0;
+  bool lost = false;
   OleDirectory root = OleOpenRootDir(*archive, nullptr);
   for (OleDirCursor* cursor = OleFirstEntry(&root); cursor != nullptr; cursor = OleNextEntry(&root)) {
     OleDumpEntry(cursor, LogStream);
@@ -110,25 +114,32 @@ int OleStreamReader::FirstPassOleStream() {
     ListEntry(holds, listed, entry);
     if (!OleIsStream(cursor)) continue;
     if (HoldsNoDocument(entry.name)) {
-      // Where the small blocks could be read only in part, a stream that lies in them and is read by
-      // no one here (a Word document's table, the summary) is named when it is among those lost.
-      if (archive->smallBlocksDamaged && entry.size < OleSmallStreamLimit) {
-        std::vector<u8> bytes;
-        if (const int error = OleReadStream(*archive, entry, bytes)) ReportDamagedStream(entry, error);
-      }
+      // A stream that no one here copies (a Word document's table, the summary) is named when its
+      // chain does not give it whole: lost to small blocks that could not be read, or broken off.
+      if (const OleStreamReach reach = OleMeasureStream(*archive, entry); reach.readable == 0 && reach.error != 0)
+        ReportDamagedStream(entry, reach.error);
+      else if (!reach.Whole())
+        ReportBrokenStream(entry, reach);
       continue;
     }
+    ++candidates;
     int error = 0;
     std::unique_ptr<OleStreamHandle> stream = OleOpenStream(*cursor, &error, prefix, ".$$$");
     if (error == OleErrorCreate) ExitProgram(ExitTemporaryFile, (prefix + "XXXXXX.$$$").Text(), nullptr, errno);
     if (stream == nullptr) {
       ReportDamagedStream(entry, error);
+      lost = true;
       continue;
     }
+    // A stream whose chain fails after its first block converts what lies before the failure.
+    if (const OleStreamReach reach = OleMeasureStream(*archive, entry); !reach.Whole())
+      ReportBrokenStream(entry, reach);
     // Whatever names a stream a Word document, its reader reads the document's other streams out of
     // the archive.
     NestedRequest request{.shownName = entry.name, .create = [&](const FormatInfo& found) {
-                            return found.readerName != nullptr && std::strcmp(found.readerName, "WORD") == 0 ? makeWordReader_(*archive, found) : nullptr;
+                            return found.readerName != nullptr && std::strcmp(found.readerName, "WORD") == 0
+                                       ? makeWordReader_(*archive, entry, found)
+                                       : nullptr;
                           }};
     // The main stream of a Word document is named by its file information block, which alone is no
     // document; one whose block names no version is read as Word 97.
@@ -149,7 +160,10 @@ int OleStreamReader::FirstPassOleStream() {
     // is its depots and directory, not the pages of the streams already done.
     InputBytes.ForgetAll();
   }
-  if (!read) {
+  if (!read && (lost || (archive->directoryDamaged && candidates == 0))) {
+    // Said where it was met: the run ends as a damaged document.
+    ContentLeftOut = true;
+  } else if (!read) {
     if (listed > NamedEntries) holds.AppendPrintf(_(" and %d more"), listed - NamedEntries);
     UnsupportedContent = holds.IsEmpty() ? DynString(_("no named entries")) : holds;
   }
@@ -162,6 +176,17 @@ void OleStreamReader::ReportDamagedStream(const OleDirEntry& entry, int error) {
   progress.ProgressEnd();
   PutMessage(MessageOut, _("\nWarning: The OLE stream '%s' is damaged (problem No:%d) and is skipped."),
              PrintableName(entry).Text(), error);
+}
+
+void OleStreamReader::ReportBrokenStream(const OleDirEntry& entry, const OleStreamReach& reach) {
+  ++ThisRun().CorruptedObjectCount;
+  if (MessageOut == nullptr) return;
+  progress.ProgressEnd();
+  PutMessage(MessageOut,
+             _("\nWarning: The OLE stream '%s' breaks off at its block %ld of %ld; the %ld bytes before it are "
+               "read."),
+             PrintableName(entry).Text(), static_cast<long>(reach.readable + 1), static_cast<long>(reach.blocks),
+             static_cast<long>(reach.bytes));
 }
 
 std::unique_ptr<DocumentReader> CreateOleStreamReader(const FormatInfo&) { return std::make_unique<OleStreamReader>(); }

@@ -12,10 +12,12 @@
 
 struct OleArchive;
 struct OleDirEntry;
+struct OleStreamReach;
 
-// Makes the reader of a Word document's main stream, which reads the document's other streams out
-// of the archive.
-using WordStreamReaderMaker = std::unique_ptr<DocumentReader> (*)(OleArchive& archive, const FormatInfo& record);
+// Makes the reader of a Word document's main stream, the archive's entry, which reads the document's
+// other streams out of the archive.
+using WordStreamReaderMaker = std::unique_ptr<DocumentReader> (*)(OleArchive& archive, const OleDirEntry& entry,
+                                                                   const FormatInfo& record);
 
 class OleStreamReader : public DocumentReader {
  public:
@@ -29,6 +31,9 @@ class OleStreamReader : public DocumentReader {
   int FirstPassOleStream();
   // A stream that cannot be read is counted as corrupted and named in a warning.
   void ReportDamagedStream(const OleDirEntry& entry, int error);
+  // A stream that its chain gives only in part (it fails, or ends, before the stream's size is used
+  // up) likewise, the warning saying how much of it is read.
+  void ReportBrokenStream(const OleDirEntry& entry, const OleStreamReach& reach);
 
   WordStreamReaderMaker makeWordReader_;
 };

@@ -60,6 +60,7 @@ int WordReader::ConvertFirstPass() { return FirstPassWord(); }
 
 int WordReader::FirstPassWord() {
   main_ = InputBytes.View();
+  mainCut_ = statedMainSize_ > main_.Size();
   // The lookups give back the pages of property records they have left, so that a long document
   // takes no more memory than a short one.
   paragraphPages_.source = characterPages_.source = &InputBytes;
@@ -88,7 +89,8 @@ int WordReader::FirstPassWord() {
     fib_.fcMin = fibEnd;
   }
   if (fib_.fcMac > main_.Size()) {
-    if (MessageOut != nullptr) {
+    // A main stream whose chain broke off has been reported as such: the text's end lies past it.
+    if (MessageOut != nullptr && !(mainCut_ && fib_.fcMac <= statedMainSize_)) {
       progress.ProgressEnd();
       PutMessage(MessageOut, _("\nError: FIB.fcMac is bigger than file size %ld!"), static_cast<long>(fib_.fcMac));
     }
@@ -100,7 +102,19 @@ int WordReader::FirstPassWord() {
   unicode_ = GetCharsetConverter("unicodeTOinternal");
   bytePage_ = version_ == Word97 ? GetCharsetConverter("cp1252TOinternal") : DocumentCodePage();
   ConvertStories();
+  if (charactersLost_ > 0 && MessageOut != nullptr) {
+    progress.ProgressEnd();
+    PutMessage(MessageOut,
+               _("\nWarning: %ld characters of the text lie past where the main stream breaks off and are left "
+                 "out."),
+               static_cast<long>(std::min<u64>(charactersLost_, 0x7FFFFFFF)));
+  }
   FinishFirstPass();
+  // A main stream cut before any of its text: nothing of the document is left.
+  if (mainCut_ && !textConverted_) {
+    ContentLeftOut = true;
+    return 0;
+  }
   return 1;
 }
 
@@ -115,8 +129,12 @@ void WordReader::ReadTables() {
     table_ = main_;
   } else if (archive_ != nullptr) {
     tableStream = OleRootEntry(*archive_, fib_.fWhichTblStm ? "1Table" : "0Table", OleTypeStream);
-    if (auto entry = OleRootEntry(*archive_, "Data", OleTypeStream); entry && OleReadStream(*archive_, *entry, dataBytes_) == 0)
-      data_ = ByteView(dataBytes_.data(), dataBytes_.size());
+    // A data stream whose chain breaks off is read up to the break (the archive's reader has said so):
+    // what lies there is held to those bytes.
+    if (auto entry = OleRootEntry(*archive_, "Data", OleTypeStream)) {
+      if (OleReadStream(*archive_, *entry, dataBytes_) == 0 || !dataBytes_.empty())
+        data_ = ByteView(dataBytes_.data(), dataBytes_.size());
+    }
   }
   const bool tables = tableStream ? tableStream->size > 0 : table_.Size() > 0;
   // The structure of a pair as its readers take it (fc, lcb, the stream): out of the table stream,
@@ -207,7 +225,10 @@ void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
     u64 begin = fcBegin + (from - pieceCpBegin) * width, end = fcBegin + (to - pieceCpBegin) * width;
     if (LogStream != nullptr) std::fprintf(LogStream, _("\n Document fragment #%d "), static_cast<int>(i));
     if (begin > main_.Size() || end > main_.Size()) {
-      if (MessageOut != nullptr) {
+      if (mainCut_ && end <= statedMainSize_) {
+        // Text past where the main stream breaks off: left out and counted, never read from elsewhere.
+        charactersLost_ += (end - std::max<u64>(begin, main_.Size()) + width - 1) / width;
+      } else if (MessageOut != nullptr) {
         progress.ProgressEnd();
         PutMessage(MessageOut, _("Piece Bounds out of range begin=%ld end=%ld!\n"), static_cast<long>(begin),
                    static_cast<long>(end));
@@ -216,6 +237,7 @@ void WordReader::ConvertStory(const char* name, u32 cpBegin, u32 cpEnd) {
     }
     done = to;
     if (begin >= end) continue;
+    textConverted_ = true;
     end = begin + std::min(end - begin, textBudget_);
     textBudget_ -= end - begin;
     mode_ = eightBit ? WordCharMode::Bytes : WordCharMode::Utf16;
@@ -288,12 +310,18 @@ void WordReader::PageOrSectionBreak() {
   HardPage(*this);
 }
 
+bool WordReader::PageLostToBreak(const BinTable& bins, u32 fc) const {
+  BTE bte;
+  return mainCut_ && BteOfFc(bte, fc, bins) == 0 && (static_cast<u64>(bte.pn) + 1) * FkpPageSize > main_.Size();
+}
+
 void WordReader::LookUpParagraph(u32 piece, u64 position, u64 pieceEnd) {
   const bool first = !paragraphKnown_;
   paragraphKnown_ = true;
   u32 begin = 0, end = 0;
   const u32 at = static_cast<u32>(position);
-  if (WordParaBounds(version_, paragraphPages_, begin, end, at, paragraphBins_, main_) != 0) {
+  if (PageLostToBreak(paragraphBins_, at) ||
+      WordParaBounds(version_, paragraphPages_, begin, end, at, paragraphBins_, main_) != 0) {
     // No paragraph here: the piece goes on with the paragraph's properties it had.
     paragraphBegin_ = position;
     paragraphEnd_ = pieceEnd;
@@ -317,7 +345,8 @@ void WordReader::LookUpParagraph(u32 piece, u64 position, u64 pieceEnd) {
 void WordReader::LookUpRun(u32 cp, u64 position, u64 pieceEnd) {
   runKnown_ = true;
   u32 begin = 0, end = 0;
-  if (WordCharBounds(characterPages_, begin, end, cp, clx_, characterBins_, main_) != 0) {
+  if (PageLostToBreak(characterBins_, static_cast<u32>(position)) ||
+      WordCharBounds(characterPages_, begin, end, cp, clx_, characterBins_, main_) != 0) {
     runBegin_ = position;
     runEnd_ = pieceEnd;
     return;
@@ -426,8 +455,9 @@ std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo& record) {
   return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8));
 }
 
-std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const FormatInfo& record) {
-  return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8), &archive);
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const OleDirEntry& entry,
+                                                       const FormatInfo& record) {
+  return std::make_unique<WordReader>(static_cast<u8>(record.version >> 8), &archive, entry.size);
 }
 
 void RegisterWordReader() { static ReaderRegistration word({"WORD", CheckMsWord, CreateWordReader, MsWordOrder}); }

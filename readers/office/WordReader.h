@@ -44,8 +44,10 @@ class WordReader : public DocumentReader {
  public:
   // A reader of a whole Word 2 file, or of a compound file's main stream whose other streams the
   // archive gives. version: the major version detection found (2, 5, 6, 7 or Word97); any other
-  // converts nothing.
-  explicit WordReader(u8 version, OleArchive* archive = nullptr) : archive_(archive), version_(version) {}
+  // converts nothing. statedSize: the main stream's size as the archive's entry gives it, which a
+  // stream whose chain breaks off does not reach (0: the input is the whole main stream).
+  explicit WordReader(u8 version, OleArchive* archive = nullptr, u64 statedSize = 0)
+      : archive_(archive), version_(version), statedMainSize_(statedSize) {}
 
   int ConvertFirstPass() override;
 
@@ -63,6 +65,9 @@ class WordReader : public DocumentReader {
   // Character 12: a page break, or the mark that ends a section, which begins a page only when the
   // next section does.
   void PageOrSectionBreak();
+  // Whether the page of properties that the bin table names for fc lies past where the main stream
+  // breaks off: the text there goes on unformatted, without a message of its own for each lookup.
+  bool PageLostToBreak(const BinTable& bins, u32 fc) const;
   void LookUpParagraph(u32 piece, u64 position, u64 pieceEnd);
   void LookUpRun(u32 cp, u64 position, u64 pieceEnd);
   void WordAttributes();
@@ -96,6 +101,13 @@ class WordReader : public DocumentReader {
   u16 fieldCounter_ = 0;
   WordCharMode mode_ = WordCharMode::Bytes;
   const u8 version_;
+  // The main stream's stated size, and whether the stream read is shorter (its chain broke off):
+  // then the text whose bytes lie past the break is left out and counted, and where no text is left
+  // the pass converts nothing.
+  const u64 statedMainSize_;
+  bool mainCut_ = false;
+  u64 charactersLost_ = 0;
+  bool textConverted_ = false;
   FIB fib_;
   CLX clx_;
   STSH stsh_;
@@ -164,6 +176,7 @@ class WordReader : public DocumentReader {
 std::unique_ptr<DocumentReader> CreateWordReader(const FormatInfo&);
 // The reader of a compound file's main stream, which reads the document's other streams out of the
 // archive.
-std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const FormatInfo& record);
+std::unique_ptr<DocumentReader> CreateWordStreamReader(OleArchive& archive, const OleDirEntry& entry,
+                                                       const FormatInfo& record);
 // Registers the reader "WORD"; later calls do nothing.
 void RegisterWordReader();

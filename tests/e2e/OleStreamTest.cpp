@@ -172,16 +172,30 @@ TEST(OleStreamTest, WhichStreamsConvertAndWhatDamageDoes) {
          return f.Bytes();
        },
        0, {"kept", "too"}, {}, {}},
-      {"a damaged stream is named and skipped, the others kept",
+      {"a stream whose first block cannot be read is named and skipped, the others kept",
        [] {
          CompoundFileWriter f;
          f.Stream("good", Wp5("fine"));
          f.Stream("bad", Wp5(std::string(5000, 'q')));
+         f.Stream("after", Wp5("kept"));
+         std::string bytes = f.Bytes();
+         CompoundFileWriter::Put32(bytes, f.EntryOffset(2) + 116, 5000);
+         return bytes;
+       },
+       0, {"fine", "kept"}, {"The OLE stream 'bad' is damaged (problem No:5) and is skipped."}, {"qqqq"}},
+      {"a stream whose chain loops after its first block converts that block, the others kept",
+       [] {
+         CompoundFileWriter f;
+         f.Stream("good", Wp5("fine"));
+         f.Stream("bad", Wp5(std::string(5000, 'q')));
+         f.Stream("after", Wp5("kept"));
          std::string bytes = f.Bytes();
          CompoundFileWriter::Put32(bytes, f.DepotOffset(f.StartBlock(2)), f.StartBlock(2));
          return bytes;
        },
-       0, {"fine"}, {"The OLE stream 'bad' is damaged (problem No:5)"}, {"qqqq"}},
+       0, {"fine", "qqqq", "kept"},
+       {"The OLE stream 'bad' breaks off at its block 2 of 10; the 512 bytes before it are read."},
+       {"is skipped"}},
       {"no stream of a known format",
        [] {
          CompoundFileWriter f;

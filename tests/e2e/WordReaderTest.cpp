@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,113 @@ TEST(WordCompoundFileTest, ADocumentCutShortConvertsWhatItsDirectoryHolds) {
   const TypesetPage page = Typeset(dir.Path(), "doc.tex");
   EXPECT_EQ(page.error, "");
   EXPECT_NE(page.text.find("Every word of the cut document."), std::string::npos) << page.text;
+}
+
+// The Word 97 document cut inside its directory's chain, its entries as a writer of the format
+// lays them out: the first directory block holds the root, "WordDocument", "1Table" and "Data", and
+// "WordDocument" and "1Table" name right siblings 5 and 6, entries of the block past the cut. The
+// links past the cut are left out, with the directory's warning, and the document converts whole.
+TEST(WordCompoundFileTest, LinksPastADirectorysCutAreLeftOut) {
+  std::string text;
+  while (text.size() < 3000) text += "Every word behind the cut links. ";
+  CompoundFileWriter file = WordDocumentFile({{{Widen(text + "\r"), true}}, {}}, std::string(5000, '\0'));
+  file.Stream("Data", std::string(300, 'd'));
+  file.Stream("\x01" "CompObj", std::string(100, 'c'));
+  file.Stream("\x05SummaryInformation", std::string(200, 's'));
+  file.Stream("\x05" "DocumentSummaryInformation", std::string(200, 'i'));
+  file.Links(0, -1, -1, 1).Links(1, 2, 5, -1).Links(2, 3, 6, -1).Links(3, -1, -1, -1);
+  file.Links(4, -1, -1, -1).Links(5, 4, -1, -1).Links(6, -1, -1, -1);
+  std::string bytes = file.Bytes();
+  ASSERT_LT(bytes.size(), 127u * 512);
+  CompoundFileWriter::Put32(bytes, file.DepotOffset(file.DirectoryStart()), 127);
+  ScratchDir dir;
+  dir.Write("doc.doc", bytes);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.err.find("The OLE archive's directory breaks off at its block 2; the entries before it are read."),
+            std::string::npos)
+      << run.err;
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(page.text.find("Every word behind the cut links."), std::string::npos) << page.text;
+}
+
+// A Word 97 document whose depot is damaged: its main stream has a free mark after its sixth block
+// (its text begins in the fifth), and its unused "0Table" stream's chain loops. Each stream is read
+// up to the break, with a warning that counts the damage; the text before the break converts, and
+// the text whose bytes lie past it is left out and counted, never read from the blocks after it.
+TEST(WordCompoundFileTest, AMainStreamWhoseChainBreaksConvertsWhatLiesBeforeTheBreak) {
+  std::string text;
+  while (text.size() < 900) text += "Words before the break. ";
+  text += "\r";
+  while (text.size() < 3000) text += "Filler words. ";
+  text += "The last words past the break.\r";
+  WordDocumentContents contents{{{Widen(text), true}}, {}};
+  contents.runs = {{0, std::string("\x35\x08\x01", 3)}};
+  CompoundFileWriter file = WordDocumentFile(contents, std::string(5000, '\0'));
+  file.Stream("0Table", std::string(5000, 'z'));
+  std::string bytes = file.Bytes();
+  CompoundFileWriter::Put32(bytes, file.DepotOffset(file.StartBlock(1) + 5), OleFreeBlock);
+  CompoundFileWriter::Put32(bytes, file.DepotOffset(file.StartBlock(3) + 1), file.StartBlock(3));
+  ScratchDir dir;
+  dir.Write("doc.doc", bytes);
+  const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S", "-l", "doc.log"}, dir.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // The text from 0x800, its byte 3072 the first past the break: character 1024.
+  const std::string lost = std::to_string(text.size() - 1024);
+  EXPECT_TRUE(ContainsInOrder(
+      run.err, {"The OLE stream 'WordDocument' breaks off at its block 7 of 12; the 3072 bytes before it are read.",
+                lost + " characters of the text lie past where the main stream breaks off and are left out.",
+                "The OLE stream '0Table' breaks off at its block 3 of 10; the 1024 bytes before it are read."}))
+      << run.err;
+  // The properties' pages lie past the break too: the text goes on unformatted, without a message
+  // for each lookup.
+  for (const char* other : {"out of range", "Error", "Alert", "not found"})
+    EXPECT_EQ(run.err.find(other), std::string::npos) << other << run.err;
+  EXPECT_NE(dir.Read("doc.log").find("There were 2 corrupted objects."), std::string::npos);
+  const std::string tex = dir.Read("doc.tex");
+  EXPECT_EQ(tex.find("The last words"), std::string::npos);
+  if (!HaveLatex()) return;
+  const TypesetPage page = Typeset(dir.Path(), "doc.tex");
+  EXPECT_EQ(page.error, "");
+  EXPECT_TRUE(ContainsInOrder(page.text, {"Words before the break. Words before the break.", "Filler words."}))
+      << page.text;
+  EXPECT_EQ(page.text.find("The last words"), std::string::npos) << page.text;
+}
+
+// A Word 97 document whose main stream breaks off before its text, or cannot be read at all, has
+// nothing left to convert: the run ends as a damaged document (69), not as an unsupported format.
+TEST(WordCompoundFileTest, AMainStreamLostBeforeItsTextEndsAsDamaged) {
+  const struct {
+    const char* what;
+    std::function<void(const CompoundFileWriter&, std::string&)> damage;
+    const char* message;
+  } cases[] = {
+      {"a free mark after the first block",
+       [](const CompoundFileWriter& f, std::string& s) {
+         CompoundFileWriter::Put32(s, f.DepotOffset(f.StartBlock(1)), OleFreeBlock);
+       },
+       "The OLE stream 'WordDocument' breaks off at its block 2 of"},
+      {"a first block outside the depot",
+       [](const CompoundFileWriter& f, std::string& s) { CompoundFileWriter::Put32(s, f.EntryOffset(1) + 116, 5000); },
+       "The OLE stream 'WordDocument' is damaged (problem No:5) and is skipped."},
+  };
+  std::string text;
+  while (text.size() < 3000) text += "Words past the break. ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFileWriter file = WordDocumentFile({{{Widen(text + "\r"), true}}, {}}, std::string(5000, '\0'));
+    std::string bytes = file.Bytes();
+    c.damage(file, bytes);
+    ScratchDir dir;
+    dir.Write("doc.doc", bytes);
+    const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.doc", "doc.tex", "-S"}, dir.Path());
+    EXPECT_EQ(run.status, 69) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ((run.out + run.err).find("Unsupported"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Words past"), std::string::npos) << run.err;
+  }
 }
 
 // An encrypted document ends with status 67 and its message; nothing of it is read as text.

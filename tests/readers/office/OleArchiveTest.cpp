@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/CompoundFileWriter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ResidentPages.h"
 #include "tests/support/TempFile.h"
 
@@ -231,6 +232,11 @@ TEST(OleArchiveTest, DamagedArchivesAreRefusedWithTheirNumber) {
          return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 3); });
        },
        OleNotCompound, 0},
+      {"whole directory links past its entries",
+       [](CompoundFileWriter& f) {
+         return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(1) + 72, 100); });
+       },
+       OleNotCompound, 0},
       {"directory links back to an entry reached before",
        [](CompoundFileWriter& f) {
          return Patched(f, [&](std::string& s) { Put::Put32(s, f.EntryOffset(2) + 72, 1); });
@@ -306,6 +312,93 @@ TEST(OleArchiveTest, DirectoryIsReadUpToWhereItsChainFails) {
   archive.file.Borrow(ByteView(bytes));
   ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
   EXPECT_FALSE(archive.directoryDamaged);
+}
+
+// A directory cut short whose entries link past the cut, as a Word 97 document's does: the first block
+// holds the root, "WordDocument", "1Table" and "Data", and "WordDocument" and "1Table" name right
+// siblings 5 and 6, entries of the block past the cut. Each such link is left out, and what it led
+// to with it; the entries the directory holds open and copy out whole.
+TEST(OleArchiveTest, LinksPastADirectorysCutAreLeftOut) {
+  CompoundFileWriter file;
+  file.Stream("WordDocument", Pattern(5000, 'w'));
+  file.Stream("1Table", Pattern(700, 't'));
+  file.Stream("Data", Pattern(300, 'd'));
+  file.Stream("\x01" "CompObj", Pattern(100, 'c'));
+  file.Stream("\x05SummaryInformation", Pattern(200, 's'));
+  file.Stream("\x05" "DocumentSummaryInformation", Pattern(200, 'i'));
+  file.Links(0, -1, -1, 1).Links(1, 2, 5, -1).Links(2, 3, 6, -1).Links(3, -1, -1, -1);
+  file.Links(4, -1, -1, -1).Links(5, 4, -1, -1).Links(6, -1, -1, -1);
+  const std::string whole = file.Bytes();
+  ASSERT_EQ(Open(whole).listing, " WordDocument\n \x05SummaryInformation\n \x01" "CompObj\n 1Table\n"
+                                 " \x05" "DocumentSummaryInformation\n Data\n");
+  std::string cut = whole;
+  ASSERT_LT(cut.size(), 127u * 512);
+  Put::Put32(cut, file.DepotOffset(file.DirectoryStart()), 127);
+  OleArchive archive;
+  archive.file.Borrow(ByteView(cut));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  EXPECT_TRUE(archive.directoryDamaged);
+  EXPECT_EQ(archive.directoryLinksLost, 2u);
+  const Opened opened = Open(cut);
+  EXPECT_EQ(opened.listing, " WordDocument\n 1Table\n Data\n");
+  EXPECT_EQ(opened.copies, (std::vector<std::string>{Pattern(5000, 'w'), Pattern(700, 't'), Pattern(300, 'd')}));
+}
+
+// A big stream whose chain fails after its first block is copied up to the failure, which the handle
+// names; its reach says how far the chain goes. One that fails at its first block is not copied. The
+// stream "big" has 10 blocks; block 127 lies past the file.
+TEST(OleArchiveTest, AStreamIsCopiedUpToWhereItsChainFails) {
+  const std::string big = Pattern(5000, 'b');
+  const struct {
+    const char* what;
+    u32 after;  // the stream's block whose depot entry is damaged
+    u32 next;   // what the depot names after it (0: the stream's first block)
+    u64 readable;
+    int error;
+  } cases[] = {
+      {"a free mark after the fourth block", 3, OleFreeBlock, 4, OleBadChain},
+      {"a loop after the second block", 1, 0, 2, OleBadChain},
+      {"a block past the file after the first block", 0, 127, 1, OleErrorRead},
+      {"a block outside the depot after the sixth block", 5, 5000, 6, OleBadChain},
+      {"an end mark after the ninth block", 8, OleEndOfChain, 9, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompoundFileWriter file = TwoStreams();
+    std::string bytes = file.Bytes();
+    ASSERT_LT(bytes.size(), 127u * 512);
+    const u32 start = file.StartBlock(2);
+    Put::Put32(bytes, file.DepotOffset(start + c.after), c.next == 0 ? start : c.next);
+    OleArchive archive;
+    archive.file.Borrow(ByteView(bytes));
+    ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+    const std::optional<OleDirEntry> entry = OleRootEntry(archive, "big", OleTypeStream);
+    ASSERT_TRUE(entry);
+    const OleStreamReach reach = OleMeasureStream(archive, *entry);
+    EXPECT_EQ(reach.blocks, 10u);
+    EXPECT_EQ(reach.readable, c.readable);
+    EXPECT_EQ(reach.bytes, c.readable * 512);
+    EXPECT_EQ(reach.error, c.error);
+    EXPECT_FALSE(reach.Whole());
+    int error = -1;
+    std::unique_ptr<OleStreamHandle> handle = OleOpenRootStream(archive, "big", &error, "/tmp/ole-test-", ".$$$");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(handle->damage, c.error);
+    EXPECT_EQ(ReadWholeFile(handle->copy->Name()), big.substr(0, c.readable * 512));
+  }
+  CompoundFileWriter file = TwoStreams();
+  std::string bytes = file.Bytes();
+  Put::Put32(bytes, file.EntryOffset(2) + 116, 5000);
+  OleArchive archive;
+  archive.file.Borrow(ByteView(bytes));
+  ASSERT_EQ(OleOpenArchive(nullptr, archive), OleOpened);
+  int error = -1;
+  EXPECT_EQ(OleOpenRootStream(archive, "big", &error, "/tmp/ole-test-", ".$$$"), nullptr);
+  EXPECT_EQ(error, OleBadChain);
+  const OleStreamReach whole = OleMeasureStream(archive, *OleRootEntry(archive, "small", OleTypeStream));
+  EXPECT_TRUE(whole.Whole());
+  EXPECT_EQ(whole.bytes, 100u);
 }
 
 // Small blocks that can be read only in part leave out the small streams that lie beyond them; the

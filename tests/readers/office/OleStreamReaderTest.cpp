@@ -34,7 +34,7 @@ class StandInWordReader : public DocumentReader {
   OleArchive* archive_;
 };
 
-std::unique_ptr<DocumentReader> CreateStandIn(OleArchive& archive, const FormatInfo& record) {
+std::unique_ptr<DocumentReader> CreateStandIn(OleArchive& archive, const OleDirEntry&, const FormatInfo& record) {
   return std::make_unique<StandInWordReader>(record.version, archive);
 }
 
