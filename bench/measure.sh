@@ -31,3 +31,22 @@ measure() {
   done
   awk -v t="$best" -v k="$peak" 'BEGIN { printf "%s %.1f\n", t, k / 1024 }'
 }
+
+# make_input FORMAT MB PATH: writes the format's bench input with its generator; drawings are sized
+# by their objects, about as many as make MB megabytes; word needs bench/word-document.sh sourced.
+make_input() {
+  local format="$1" mb="$2" path="$3"
+  case "$format" in
+    wp5 | wp6 | wp4 | mac3 | rtf | html | docbook | abw | mtef) python3 "$here/gen_$format.py" "$path" "$mb" ;;
+    t602 | utf8 | utf16le | utf16be) python3 "$here/gen_text.py" "$path" "$mb" "$format" ;;
+    svg) python3 "$here/gen_svg.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 11900 }')" ;;
+    wmf) python3 "$here/gen_wmf.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 13900 }')" ;;
+    emf) python3 "$here/gen_emf.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 8700 }')" ;;
+    word) cp "$(word_document "$mb")" "$path" ;;
+  esac
+}
+
+# extension FORMAT: the file name extension of its bench input.
+extension() {
+  case "$1" in utf8 | utf16le | utf16be | t602) echo txt ;; wp6 | wp4 | mac3) echo wp ;; docbook) echo xml ;; *) echo "$1" ;; esac
+}

@@ -8,7 +8,7 @@
 #
 #   bench/readers.sh [--rounds N] [--only FORMAT[,FORMAT...]] [SIZE_MB ...]    (default 1 4 16)
 #
-# Formats: wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be abw svg wmf emf mtef, and word when
+# Formats: wp5 wp6 wp4 mac3 rtf html docbook t602 utf8 utf16le utf16be abw svg wmf emf mtef, and word when
 # LibreOffice can write its documents (bench/word-document.sh; the size is then MB of HTML). A peer
 # that is not installed shows as "-".
 set -euo pipefail
@@ -49,27 +49,13 @@ timed() {
   awk -v t="$best" -v c="$cpu" -v k="$peak" 'BEGIN { printf "%s %s %.1f\n", t, c, k / 1024 }'
 }
 
-# make_input FORMAT MB PATH: writes the bench input; drawings are sized by their objects, about as
-# many as make MB megabytes.
-make_input() {
-  local format="$1" mb="$2" path="$3"
-  case "$format" in
-    wp5 | wp6 | wp4 | mac3 | rtf | html | abw | mtef) python3 "$here/gen_$format.py" "$path" "$mb" ;;
-    t602 | utf8 | utf16le | utf16be) python3 "$here/gen_text.py" "$path" "$mb" "$format" ;;
-    svg) python3 "$here/gen_svg.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 11900 }')" ;;
-    wmf) python3 "$here/gen_wmf.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 13900 }')" ;;
-    emf) python3 "$here/gen_emf.py" "$path" "$(awk -v m="$mb" 'BEGIN { printf "%d", m * 8700 }')" ;;
-    word) cp "$(word_document "$mb")" "$path" ;;
-  esac
-}
-
 # peer FORMAT PATH: the command line of the format's peer, empty when it is not installed.
 peer() {
   local format="$1" path="$2" tool=""
   case "$format" in
     wp5 | wp6 | wp4 | mac3) tool=wpd2text ;;
     rtf) tool=unrtf ;;
-    html) tool=pandoc ;;
+    html | docbook) tool=pandoc ;;
     t602 | utf8 | utf16le | utf16be) tool=iconv ;;
     abw) tool=abiword ;;
     svg) tool=rsvg-convert ;;
@@ -81,6 +67,7 @@ peer() {
     wp5 | wp6 | wp4 | mac3) echo "wpd2text $path" ;;
     rtf) echo "sh -c 'unrtf --latex $path > out.u'" ;;
     html) echo "pandoc -f html -t latex -o out.p.tex $path" ;;
+    docbook) echo "pandoc -f docbook -t latex -o out.p.tex $path" ;;
     t602) echo "iconv -f CP852 -t UTF-8 $path" ;;
     utf8) echo "iconv -f UTF-8 -t UTF-16LE $path" ;;
     utf16le) echo "iconv -f UTF-16LE -t UTF-8 $path" ;;
@@ -92,9 +79,8 @@ peer() {
   esac
 }
 
-formats=(wp5 wp6 wp4 mac3 rtf html t602 utf8 utf16le utf16be abw svg wmf emf mtef)
+formats=(wp5 wp6 wp4 mac3 rtf html docbook t602 utf8 utf16le utf16be abw svg wmf emf mtef)
 command -v soffice >/dev/null && formats+=(word)
-extension() { case "$1" in utf8 | utf16le | utf16be | t602) echo txt ;; wp6 | wp4 | mac3) echo wp ;; *) echo "$1" ;; esac; }
 
 printf '%-8s %5s %10s %8s %8s %7s %7s %8s %-13s %9s %9s %8s\n' format MB bytes seconds "cpu s" "MB/s" "x wp5" \
   "RSS MB" peer "peer s" "peer/us" "peer MB"
