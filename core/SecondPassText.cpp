@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -244,8 +245,50 @@ std::size_t SkipGroup(std::string_view s, std::size_t k) {
   return s.size();
 }
 
+// The commands that print nothing, as SkipQuietCommand looks for them (a list's order is the order
+// they are tried in: the longer names first). Arrays of views rather than lists of C strings, whose
+// length would be counted at every backslash of every line.
+using namespace std::string_view_literals;
+constexpr std::string_view BareQuiet[] = {"\\/"sv,      "\\>"sv,  "\\bfseries"sv, "\\itshape"sv, "\\scshape"sv,
+                                          "\\bf"sv,     "\\it"sv, "\\sc"sv,       "\\TAB"sv,     "\\nobreak"sv};
+constexpr std::string_view ColumnSwitches[] = {"\\onecolumn"sv, "\\twocolumn"sv};
+constexpr std::string_view Penalties[] = {"\\clubpenalty"sv, "\\widowpenalty"sv, "\\hyphenpenalty"sv, "\\penalty"sv};
+constexpr std::string_view BracedQuiet[] = {"\\vspace{"sv,   "\\color{"sv,      "\\foottext"sv,       "\\headtext"sv,
+                                            "\\label{"sv,    "\\pagenumpos"sv,  "\\selectlanguage{"sv};
+constexpr std::pair<std::string_view, int> GroupedQuiet[] = {
+    {"\\Xvadjust{"sv, 1}, {"\\index{"sv, 1}, {"\\GlobalHeadFoot{"sv, 1}, {"\\addcontentsline{"sv, 3}, {"\\fontsize{"sv, 2}};
+constexpr std::string_view FancyQuiet[] = {"\\fancyhead"sv, "\\fancyfoot"sv};
+constexpr std::string_view VSkip = "\\vskip "sv, SelectFont = "\\selectfont"sv, SetCounter = "\\setcounter{"sv,
+                           ThisPageStyle = "\\thispagestyle{"sv, LanguageSetting = "\\language=\\"sv;
+
+// The two characters that may follow the backslash of a command that prints nothing, one bit for
+// each pair: a backslash before any other (an accent's letter, a sign, "\hspace") begins none, found
+// without a look at the lists. "\/" and "\>" are of one character.
+constexpr std::array<u64, 1024> QuietCommandPairs = [] {
+  std::array<u64, 1024> pairs{};
+  const auto mark = [&](std::string_view command) {
+    if (command.size() < 3) return;
+    const std::size_t pair = static_cast<unsigned char>(command[1]) << 8 | static_cast<unsigned char>(command[2]);
+    pairs[pair >> 6] |= u64{1} << (pair & 63);
+  };
+  for (std::string_view command : BareQuiet) mark(command);
+  for (std::string_view command : ColumnSwitches) mark(command);
+  for (std::string_view command : Penalties) mark(command);
+  for (std::string_view command : BracedQuiet) mark(command);
+  for (const auto& command : GroupedQuiet) mark(command.first);
+  for (std::string_view command : FancyQuiet) mark(command);
+  for (std::string_view command : {VSkip, SelectFont, SetCounter, ThisPageStyle, LanguageSetting}) mark(command);
+  return pairs;
+}();
+
 // Index after a command that prints nothing, None when no such command starts at i.
 std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
+  if (i + 1 >= s.size() || s[i] != '\\') return None;
+  // The first of the list below, and the only ones of one character.
+  if (s[i + 1] == '/' || s[i + 1] == '>') return i + 2;
+  if (i + 2 >= s.size()) return None;
+  const std::size_t pair = static_cast<unsigned char>(s[i + 1]) << 8 | static_cast<unsigned char>(s[i + 2]);
+  if ((QuietCommandPairs[pair >> 6] >> (pair & 63) & 1) == 0) return None;
   auto skip = [&](std::size_t k, auto accept) {
     while (k < s.size() && accept(static_cast<unsigned char>(s[k]))) ++k;
     return k;
@@ -256,41 +299,38 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   };
   // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
   // The font switches of both dialects' attributes print nothing; the longer names are looked at first.
-  for (std::string_view command : {"\\/", "\\>", "\\bfseries", "\\itshape", "\\scshape", "\\bf", "\\it", "\\sc",
-                                   "\\TAB", "\\nobreak"})
+  for (std::string_view command : BareQuiet)
     if (At(s, i, command)) return i + command.size();
-  for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {
+  for (std::string_view command : ColumnSwitches) {
     std::size_t end = i + command.size();
     if (At(s, i, command)) return end == s.size() || s[end] == ' ' ? end : None;
   }
-  for (std::string_view command : {"\\clubpenalty", "\\widowpenalty", "\\hyphenpenalty", "\\penalty"}) {
+  for (std::string_view command : Penalties) {
     if (!At(s, i, command)) continue;
     std::size_t k = skip(i + command.size(), [](int c) { return c == ' '; });
     if (k < s.size() && s[k] == '-') ++k;
     return skip(k, IsDigit);
   }
-  if (At(s, i, "\\vskip ")) {
-    std::size_t k = skip(i + 7, [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
+  if (At(s, i, VSkip)) {
+    std::size_t k = skip(i + VSkip.size(), [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
     if (k < s.size() && s[k] == 'c') {
       ++k;
       if (k < s.size() && s[k] == 'm') ++k;
     }
     return k;
   }
-  for (std::string_view command :
-       {"\\vspace{", "\\color{", "\\foottext", "\\headtext", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
+  for (std::string_view command : BracedQuiet)
     if (At(s, i, command)) return afterBrace(i + command.size());
   // Rules, index entries, contents lines, running heads and font changes print nothing where they
   // stand (a rule sets a line of its own); their arguments may hold groups.
-  for (auto [command, groups] : {std::pair<std::string_view, int>{"\\Xvadjust{", 1}, {"\\index{", 1},
-                                 {"\\GlobalHeadFoot{", 1}, {"\\addcontentsline{", 3}, {"\\fontsize{", 2}}) {
+  for (auto [command, groups] : GroupedQuiet) {
     if (!At(s, i, command)) continue;
     std::size_t k = SkipGroup(s, i + command.size());
     for (int g = 1; g < groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
     return k;
   }
-  if (At(s, i, "\\selectfont")) return i + 11;
-  for (std::string_view command : {"\\fancyhead", "\\fancyfoot"}) {
+  if (At(s, i, SelectFont)) return i + SelectFont.size();
+  for (std::string_view command : FancyQuiet) {
     if (!At(s, i, command)) continue;
     std::size_t k = i + command.size();
     if (k < s.size() && s[k] == '[') {
@@ -299,15 +339,15 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     }
     return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
   }
-  if (At(s, i, "\\setcounter{")) {
-    std::size_t k = afterBrace(i + 12);
+  if (At(s, i, SetCounter)) {
+    std::size_t k = afterBrace(i + SetCounter.size());
     return k == s.size() ? k : afterBrace(k);
   }
-  if (At(s, i, "\\thispagestyle{")) {
-    std::size_t k = skip(i + 15, IsAlpha);
+  if (At(s, i, ThisPageStyle)) {
+    std::size_t k = skip(i + ThisPageStyle.size(), IsAlpha);
     return k < s.size() && s[k] == '}' ? k + 1 : k;
   }
-  if (At(s, i, "\\language=\\")) return skip(i + 11, IsAlpha);
+  if (At(s, i, LanguageSetting)) return skip(i + LanguageSetting.size(), IsAlpha);
   return None;
 }
 
@@ -1150,23 +1190,42 @@ int IsHeadingOnlyLine(const char* text) {
 
 namespace {
 
+// A set of command names, most of the words of a line found to be none of them by their length and
+// first letter alone: the tracker looks up every command word it meets in three such sets.
+class WordSet {
+ public:
+  template <std::size_t N>
+  constexpr explicit WordSet(const std::string_view (&words)[N]) : words_(words, N) {
+    for (std::string_view word : words) firsts_[std::min(word.size(), Lengths - 1)] |= LetterBit(word[0]);
+  }
+  constexpr bool Holds(std::string_view word) const {
+    if (word.empty() || (firsts_[std::min(word.size(), Lengths - 1)] & LetterBit(word[0])) == 0) return false;
+    return std::ranges::find(words_, word) != words_.end();
+  }
+
+ private:
+  static constexpr std::size_t Lengths = 16;
+  static constexpr u64 LetterBit(char c) { return u64{1} << (static_cast<unsigned char>(c) & 63); }
+  std::span<const std::string_view> words_;
+  std::array<u64, Lengths> firsts_{};
+};
+
 // The commands after which TeX stands where no paragraph has set anything yet: those that end one
 // (an environment's begin and end, a title, a page break) or begin a list's item, and the breaks of
 // a line or a table's row, after which an italic correction has no letter before it either.
-bool BreaksParagraph(std::string_view word) {
-  for (std::string_view command : {"par", "begin", "end", "item", "newpage", "clearpage", "columnbreak", "part",
-                                   "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph",
-                                   "nwln", "newline", "hline"})
-    if (word == command) return true;
-  return false;
-}
+constexpr std::string_view SectionTitleWords[] = {"part"sv,          "chapter"sv,   "section"sv,     "subsection"sv,
+                                                  "subsubsection"sv, "paragraph"sv, "subparagraph"sv};
+constexpr std::string_view ParagraphBreakWords[] = {
+    "par"sv,     "begin"sv,   "end"sv,     "item"sv,          "newpage"sv,   "clearpage"sv,  "columnbreak"sv,
+    "part"sv,    "chapter"sv, "section"sv, "subsection"sv,    "subsubsection"sv, "paragraph"sv, "subparagraph"sv,
+    "nwln"sv,    "newline"sv, "hline"sv};
+constexpr WordSet SectionTitles(SectionTitleWords);
+constexpr WordSet ParagraphBreaks(ParagraphBreakWords);
 
 // The environments whose begin takes arguments that are no text: widths, columns, counts.
-bool TakesSizes(std::string_view name) {
-  for (std::string_view environment : {"tabular", "longtable", "multicols", "indenting", "minipage", "array"})
-    if (name == environment) return true;
-  return false;
-}
+constexpr std::string_view SizedEnvironmentWords[] = {"tabular"sv,   "longtable"sv, "multicols"sv,
+                                                      "indenting"sv, "minipage"sv,  "array"sv};
+constexpr WordSet SizedEnvironments(SizedEnvironmentWords);
 
 // Index after what follows a breaking command and sets nothing where TeX then stands: an
 // environment's name (and the sizes it takes), a title (set apart from the paragraph that follows),
@@ -1179,16 +1238,13 @@ std::size_t SkipBreakArguments(std::string_view s, std::string_view word, std::s
     }
   };
   const bool environment = word == "begin" || word == "end";
-  bool title = false;
-  for (std::string_view level : {"part", "chapter", "section", "subsection", "subsubsection", "paragraph",
-                                 "subparagraph"})
-    title = title || word == level;
+  const bool title = SectionTitles.Holds(word);
   options();
   if ((!environment && !title) || k >= s.size() || s[k] != '{') return k;
   const std::size_t nameEnd = SkipGroup(s, k + 1);
   const std::string_view name = s.substr(k + 1, nameEnd >= k + 2 ? nameEnd - k - 2 : 0);
   k = nameEnd;
-  if (word == "begin" && TakesSizes(name))
+  if (word == "begin" && SizedEnvironments.Holds(name))
     for (options(); k < s.size() && s[k] == '{'; options()) k = SkipGroup(s, k + 1);
   return k;
 }
@@ -1196,15 +1252,28 @@ std::size_t SkipBreakArguments(std::string_view s, std::string_view word, std::s
 // The commands that set nothing where they stand beyond those SkipQuietCommand knows: the openings
 // of the attributes, the font and size switches and the vertical spaces; the number of arguments of
 // each that are names rather than text.
+constexpr std::string_view SilentSwitchWords[] = {
+    "LARGE"sv,   "Large"sv,    "large"sv,      "small"sv,    "footnotesize"sv, "scriptsize"sv, "tiny"sv,   "huge"sv,
+    "Huge"sv,    "normalsize"sv, "rm"sv,       "tt"sv,       "sf"sv,           "sl"sv,         "em"sv,     "upshape"sv,
+    "mdseries"sv, "normalfont"sv, "ttfamily"sv, "cyr"sv,     "mxedc"sv,        "uline"sv,      "uuline"sv, "sout"sv,
+    "underline"sv, "StrikeOut"sv, "bigskip"sv,  "medskip"sv, "smallskip"sv};
+constexpr std::string_view NamingSwitchWords[] = {"textcolor"sv, "fontshape"sv};
+constexpr WordSet SilentSwitches(SilentSwitchWords);
+constexpr WordSet NamingSwitches(NamingSwitchWords);
 int SetsNothing(std::string_view word) {
-  for (std::string_view command : {"LARGE", "Large", "large", "small", "footnotesize", "scriptsize", "tiny", "huge",
-                                   "Huge", "normalsize", "rm", "tt", "sf", "sl", "em", "upshape", "mdseries",
-                                   "normalfont", "ttfamily", "cyr", "mxedc", "uline", "uuline", "sout", "underline",
-                                   "StrikeOut", "bigskip", "medskip", "smallskip"})
-    if (word == command) return 0;
-  if (word == "textcolor" || word == "fontshape") return 1;
+  if (SilentSwitches.Holds(word)) return 0;
+  if (NamingSwitches.Holds(word)) return 1;
   return -1;
 }
+
+// The bytes after which, in a paragraph that has set something, the tracker has something to do: a
+// line's end (a blank line ends the paragraph), a comment, a cell's end and a command. Any other
+// changes nothing there.
+constexpr std::array<bool, 256> TrackedBytes = [] {
+  std::array<bool, 256> tracked{};
+  for (const char c : "\n%&\\"sv) tracked[static_cast<unsigned char>(c)] = true;
+  return tracked;
+}();
 
 }  // namespace
 
@@ -1213,6 +1282,12 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
   std::size_t from = 0;
   bool dropped = false;
   for (std::size_t i = 0; i < s.size();) {
+    // In a paragraph that has set something on a line that holds it, letters, blanks and braces
+    // change nothing: the walk goes on to the next byte that may.
+    if (open_ && !lineBlank_ && !afterParagraphs_) {
+      while (i < s.size() && !TrackedBytes[static_cast<unsigned char>(s[i])]) ++i;
+      if (i == s.size()) break;
+    }
     const char c = s[i];
     if (c == '\n') {
       if (lineBlank_) open_ = false;
@@ -1261,10 +1336,18 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
       i += 2;
       continue;
     }
-    std::size_t end = i + 1;
+    // A control symbol or a command of one letter (an accent, "\i") sets something, but for "\>",
+    // which sets nothing: none of the commands looked up below is so short.
+    if (!IsAlpha(static_cast<unsigned char>(s[i + 1])) || i + 2 == s.size() ||
+        !IsAlpha(static_cast<unsigned char>(s[i + 2]))) {
+      if (s[i + 1] != '>') open_ = true;
+      i += 2;
+      continue;
+    }
+    std::size_t end = i + 3;
     while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
     const std::string_view word = s.substr(i + 1, end - i - 1);
-    if (BreaksParagraph(word)) {
+    if (ParagraphBreaks.Holds(word)) {
       open_ = false;
       afterParagraphs_ = word == "end" && s.substr(end).starts_with("{RLtext}");
       i = SkipBreakArguments(s, word, end);

@@ -364,11 +364,27 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
   }
   TextRunState run = reader.TextRun;
   std::size_t copied = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (!StepRun(run, ByteRunPart(bytes[i]))) continue;
-    PutBytes(reader, bytes.substr(copied, i - copied));
-    PutText(reader, RunBreak);
-    copied = i;
+  // Word by word: a run shorter than SignBreakRun neither owes a break nor is long enough for one,
+  // so most words are only stepped over to their end; a longer one takes its characters one by one.
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = i;
+    while (i < bytes.size() && ByteRunPart(bytes[i]) != RunPart::Blank) ++i;
+    if (run.length + (i - start) < SignBreakRun) {
+      run.length = static_cast<u16>(run.length + (i - start));
+      run.sinceBreak = static_cast<u16>(run.sinceBreak + (i - start));
+      if (i > start) run.afterDigit = ByteRunPart(bytes[i - 1]) == RunPart::Digit;
+    } else {
+      for (std::size_t k = start; k < i; ++k) {
+        if (!StepRun(run, ByteRunPart(bytes[k]))) continue;
+        PutBytes(reader, bytes.substr(copied, k - copied));
+        PutText(reader, RunBreak);
+        copied = k;
+      }
+    }
+    if (i < bytes.size()) {
+      run = {};
+      ++i;
+    }
   }
   PutBytes(reader, bytes.substr(copied));
   reader.TextRun = run;
