@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "utils/ByteRuns.h"
 #include "utils/CharClass.h"
 #include "core/SecondPass.h"
 #include "core/LengthUnits.h"
@@ -853,9 +854,22 @@ class WideRunScan {
 // Whether the text holds WideRun bytes in a row without a blank: a run at least that wide is at
 // least that long.
 bool HoldsLongRun(std::string_view s) {
-  std::size_t run = 0;
-  for (const char c : s) {
-    run = c == ' ' ? 0 : run + 1;
+  // Between two blanks of one block of 16 there are fewer than WideRun bytes: only the bytes before a
+  // block's first blank, with those carried over from the blocks before, and after its last make a run.
+  std::size_t run = 0, i = 0;
+  for (; s.size() - i >= 16; i += 16) {
+    const u32 blanks = StopBits<' '>(s.data() + i);
+    if (blanks == 0) {
+      run += 16;
+    } else {
+      run += static_cast<std::size_t>(std::countr_zero(blanks));
+      if (run >= static_cast<std::size_t>(WideRun)) return true;
+      run = static_cast<std::size_t>(std::countl_zero(blanks << 16));
+    }
+    if (run >= static_cast<std::size_t>(WideRun)) return true;
+  }
+  for (; i < s.size(); ++i) {
+    run = s[i] == ' ' ? 0 : run + 1;
     if (run >= static_cast<std::size_t>(WideRun)) return true;
   }
   return false;
@@ -1266,15 +1280,6 @@ int SetsNothing(std::string_view word) {
   return -1;
 }
 
-// The bytes after which, in a paragraph that has set something, the tracker has something to do: a
-// line's end (a blank line ends the paragraph), a comment, a cell's end and a command. Any other
-// changes nothing there.
-constexpr std::array<bool, 256> TrackedBytes = [] {
-  std::array<bool, 256> tracked{};
-  for (const char c : "\n%&\\"sv) tracked[static_cast<unsigned char>(c)] = true;
-  return tracked;
-}();
-
 }  // namespace
 
 std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scratch) {
@@ -1285,7 +1290,7 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
     // In a paragraph that has set something on a line that holds it, letters, blanks and braces
     // change nothing: the walk goes on to the next byte that may.
     if (open_ && !lineBlank_ && !afterParagraphs_) {
-      while (i < s.size() && !TrackedBytes[static_cast<unsigned char>(s[i])]) ++i;
+      i = FindStop<'\n', '%', '&', '\\'>(s, i);
       if (i == s.size()) break;
     }
     const char c = s[i];

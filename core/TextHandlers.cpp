@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "core/TableFile.h"
 #include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 // What a text ends in, for the text written after it.
@@ -39,11 +41,12 @@ TextTail TailOf(std::string_view text) {
 // Writes text after whatever the line holds so that neither takes a character of the other: a
 // blank after a command word stays a blank, and a "`" after "?" or "!" stays a quote, not the
 // inverted sign TeX's fonts join them into.
-void PutJoined(DocumentReader& reader, const char* text) {
-  if ((text[0] == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
-      (text[0] == '`' && reader.LastTextTail == TextTail::LigatureSign))
+void PutJoined(DocumentReader& reader, std::string_view text) {
+  const char first = text.empty() ? '\0' : text[0];
+  if ((first == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
+      (first == '`' && reader.LastTextTail == TextTail::LigatureSign))
     PutText(reader, "{}");
-  PutText(reader, text);
+  PutBytes(reader, text);
   reader.LastTextTail = TailOf(text);
 }
 
@@ -364,27 +367,37 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
   }
   TextRunState run = reader.TextRun;
   std::size_t copied = 0;
-  // Word by word: a run shorter than SignBreakRun neither owes a break nor is long enough for one,
-  // so most words are only stepped over to their end; a longer one takes its characters one by one.
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t start = i;
-    while (i < bytes.size() && ByteRunPart(bytes[i]) != RunPart::Blank) ++i;
-    if (run.length + (i - start) < SignBreakRun) {
-      run.length = static_cast<u16>(run.length + (i - start));
-      run.sinceBreak = static_cast<u16>(run.sinceBreak + (i - start));
-      if (i > start) run.afterDigit = ByteRunPart(bytes[i - 1]) == RunPart::Digit;
-    } else {
-      for (std::size_t k = start; k < i; ++k) {
-        if (!StepRun(run, ByteRunPart(bytes[k]))) continue;
-        PutBytes(reader, bytes.substr(copied, k - copied));
-        PutText(reader, RunBreak);
-        copied = k;
-      }
+  // The characters of the word from `word` to end one by one, with the breaks they owe.
+  std::size_t word = 0;
+  const auto stepWord = [&](std::size_t end) {
+    for (std::size_t k = word; k < end; ++k) {
+      if (!StepRun(run, ByteRunPart(bytes[k]))) continue;
+      PutBytes(reader, bytes.substr(copied, k - copied));
+      PutText(reader, RunBreak);
+      copied = k;
     }
-    if (i < bytes.size()) {
-      run = {};
-      ++i;
-    }
+  };
+  // A word that ends in a blank and makes a run shorter than SignBreakRun neither owes a break nor
+  // is long enough for one, and the blank ends the run: such words, nearly all, are only passed over,
+  // from blank to blank, and a longer one takes its characters one by one.
+  const auto blankAt = [&](std::size_t blank) {
+    if (run.length + (blank - word) >= SignBreakRun) stepWord(blank);
+    run = {};
+    word = blank + 1;
+  };
+  std::size_t i = 0;
+  for (; bytes.size() - i >= 16; i += 16)
+    for (u32 blanks = StopBits<' ', '\t', '\n'>(bytes.data() + i); blanks != 0; blanks &= blanks - 1)
+      blankAt(i + static_cast<std::size_t>(std::countr_zero(blanks)));
+  for (; i < bytes.size(); ++i)
+    if (ByteRunPart(bytes[i]) == RunPart::Blank) blankAt(i);
+  // The last word goes on in the text after the run.
+  if (run.length + (bytes.size() - word) < SignBreakRun) {
+    run.length = static_cast<u16>(run.length + (bytes.size() - word));
+    run.sinceBreak = static_cast<u16>(run.sinceBreak + (bytes.size() - word));
+    if (word < bytes.size()) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
+  } else {
+    stepWord(bytes.size());
   }
   PutBytes(reader, bytes.substr(copied));
   reader.TextRun = run;
@@ -413,28 +426,39 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
 
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
+  const std::string_view form(text);
   reader.LineState = LineStatus::HasText;
-  if (BlankLeavesRaisedText(reader, text)) return;
+  if (BlankLeavesRaisedText(reader, form)) return;
   // The break a run owes goes before the script's or the attributes' openings, in the text around
   // them; whatever is written below ends the run only as far as PutText knows.
-  TextRunState run = RunBefore(reader);
-  if (StepRun(run, TextRunPart(text))) PutRunBreak(reader);
+  const bool breaksAllowed = RunBreaksAllowed(reader);
+  TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
+  if (StepRun(run, TextRunPart(form))) PutRunBreak(reader);
+  // Whether the script or the attributes changed below, and with them where breaks may go.
+  bool switched = false;
   // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
   // after it is not in the script until it is opened again.
   if (const int attribute = ScriptAttribute(reader.CurrentScript);
-      attribute >= 0 && AttrFind(reader.Attributes, attribute) < 0)
+      attribute >= 0 && AttrFind(reader.Attributes, attribute) < 0) {
     reader.CurrentScript = ScriptLatin;
-  if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
+    switched = true;
+  }
+  if (reader.WantedScript != reader.CurrentScript) {
+    SwitchScript(reader, text);
+    switched = true;
+  }
   if (reader.CurrentScript == ScriptCyrillic) SeparateCyrillicLetters(reader, text);
-  if (reader.Attributes.opened < reader.Attributes.count)
+  if (reader.Attributes.opened < reader.Attributes.count) {
     if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream)) reader.LastTextTail = TailOf(opening);
+    switched = true;
+  }
   if (reader.Attributes.mathStart == 0) {
-    PutJoined(reader, text);
+    PutJoined(reader, form);
   } else {
     CopyInMath(reader, text);
     reader.LastTextTail = TextTail::Plain;
   }
-  reader.TextRun = RunBreaksAllowed(reader) ? run : TextRunState{};
+  reader.TextRun = (switched ? RunBreaksAllowed(reader) : breaksAllowed) ? run : TextRunState{};
 }
 
 void PutBlank(DocumentReader& reader) {
