@@ -317,6 +317,8 @@ RunPart TextRunPart(std::string_view text) {
   }
 }
 
+bool IsRunSign(RunPart part) { return part == RunPart::Sign || part == RunPart::Point; }
+
 // Whether a break may go into the text written here: not in math, not where the text is TeX's own
 // (-texchars), not into a key (an index entry, a label), not among the letters of another script,
 // whose transliterations a break would part.
@@ -367,9 +369,21 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
   }
   TextRunState run = reader.TextRun;
   std::size_t copied = 0;
-  // The characters of the word from `word` to end one by one, with the breaks they owe.
+  // The characters of the word from `word` to end, with the breaks they owe. A word without a sign
+  // (nearly every one) after a run that owes nothing, which stays shorter than LongUnbrokenRun,
+  // owes and takes none: its run only grows; one with a sign takes its characters one by one.
   std::size_t word = 0;
   const auto stepWord = [&](std::size_t end) {
+    const std::size_t length = end - word;
+    if (!run.breakOwed && run.sinceBreak + length <= LongUnbrokenRun &&
+        (run.length + length < SignBreakRun ||
+         std::none_of(bytes.begin() + static_cast<std::ptrdiff_t>(word), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return IsRunSign(ByteRunPart(c)); }))) {
+      run.length = static_cast<u16>(std::min<std::size_t>(run.length + length, RunLengthCap));
+      run.sinceBreak = static_cast<u16>(run.sinceBreak + length);
+      if (length > 0) run.afterDigit = ByteRunPart(bytes[end - 1]) == RunPart::Digit;
+      return;
+    }
     for (std::size_t k = word; k < end; ++k) {
       if (!StepRun(run, ByteRunPart(bytes[k]))) continue;
       PutBytes(reader, bytes.substr(copied, k - copied));
@@ -378,8 +392,8 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
     }
   };
   // A word that ends in a blank and makes a run shorter than SignBreakRun neither owes a break nor
-  // is long enough for one, and the blank ends the run: such words, nearly all, are only passed over,
-  // from blank to blank, and a longer one takes its characters one by one.
+  // is long enough for one, and the blank ends the run: such words, most of them, are only passed
+  // over, from blank to blank.
   const auto blankAt = [&](std::size_t blank) {
     if (run.length + (blank - word) >= SignBreakRun) stepWord(blank);
     run = {};
@@ -392,13 +406,7 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
   for (; i < bytes.size(); ++i)
     if (ByteRunPart(bytes[i]) == RunPart::Blank) blankAt(i);
   // The last word goes on in the text after the run.
-  if (run.length + (bytes.size() - word) < SignBreakRun) {
-    run.length = static_cast<u16>(run.length + (bytes.size() - word));
-    run.sinceBreak = static_cast<u16>(run.sinceBreak + (bytes.size() - word));
-    if (word < bytes.size()) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
-  } else {
-    stepWord(bytes.size());
-  }
+  stepWord(bytes.size());
   PutBytes(reader, bytes.substr(copied));
   reader.TextRun = run;
 }
@@ -472,6 +480,19 @@ void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {
 
 void CharacterRun(DocumentReader& reader, std::string_view run) {
   if (run.empty()) return;
+  // In Latin text outside math and raised text with every attribute open, the first character is
+  // like the others when nothing before it would join it ("{}" after a command word or "?"): the
+  // whole run goes out at once.
+  const char head = run.front();
+  if (reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
+      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
+      !(head == ' ' && reader.LastTextTail == TextTail::CommandWord) &&
+      !(head == '`' && reader.LastTextTail == TextTail::LigatureSign) && RaisedAttribute(reader.Attributes) < 0) {
+    reader.LineState = LineStatus::HasText;
+    PutOwnRun(reader, run);
+    reader.LastTextTail = TailOf(run.substr(run.size() - 1));
+    return;
+  }
   // The first character settles the script and opens the pending attributes.
   const char first[2] = {run.front(), '\0'};
   CharacterStr(reader, first);
