@@ -128,8 +128,18 @@ void WriteTabbingStops(SecondPassState& state) {
     }
     line += "\\kill\n";
     state.TabbingStopsFor.assign(stops.begin(), stops.end());
+    state.TabbingStopsFollowed = false;
   }
-  WriteOutput(state, state.TabbingStops.c_str());
+  const std::string& line = state.TabbingStops;
+  if (state.TabbingStopsFollowed && state.paragraph.Now() == state.TabbingStopsFrom) {
+    if (std::fwrite(line.data(), 1, line.size(), state.Output()) != line.size()) ExitProgram(ExitDeviceFull);
+    state.paragraph.MoveTo(state.TabbingStopsTo);
+    return;
+  }
+  state.TabbingStopsFrom = state.paragraph.Now();
+  WriteOutput(state, line.c_str());
+  state.TabbingStopsTo = state.paragraph.Now();
+  state.TabbingStopsFollowed = true;
 }
 
 // Closes into the output the attributes that are open at the start of CUR, before an environment

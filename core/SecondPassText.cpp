@@ -246,50 +246,61 @@ std::size_t SkipGroup(std::string_view s, std::size_t k) {
   return s.size();
 }
 
-// The commands that print nothing, as SkipQuietCommand looks for them (a list's order is the order
-// they are tried in: the longer names first). Arrays of views rather than lists of C strings, whose
-// length would be counted at every backslash of every line.
+// The commands that print nothing, in the order they are looked for (the longer names first), and
+// what follows each name that prints nothing either.
 using namespace std::string_view_literals;
-constexpr std::string_view BareQuiet[] = {"\\/"sv,      "\\>"sv,  "\\bfseries"sv, "\\itshape"sv, "\\scshape"sv,
-                                          "\\bf"sv,     "\\it"sv, "\\sc"sv,       "\\TAB"sv,     "\\nobreak"sv};
-constexpr std::string_view ColumnSwitches[] = {"\\onecolumn"sv, "\\twocolumn"sv};
-constexpr std::string_view Penalties[] = {"\\clubpenalty"sv, "\\widowpenalty"sv, "\\hyphenpenalty"sv, "\\penalty"sv};
-constexpr std::string_view BracedQuiet[] = {"\\vspace{"sv,   "\\color{"sv,      "\\foottext"sv,       "\\headtext"sv,
-                                            "\\label{"sv,    "\\pagenumpos"sv,  "\\selectlanguage{"sv};
-constexpr std::pair<std::string_view, int> GroupedQuiet[] = {
-    {"\\Xvadjust{"sv, 1}, {"\\index{"sv, 1}, {"\\GlobalHeadFoot{"sv, 1}, {"\\addcontentsline{"sv, 3}, {"\\fontsize{"sv, 2}};
-constexpr std::string_view FancyQuiet[] = {"\\fancyhead"sv, "\\fancyfoot"sv};
-constexpr std::string_view VSkip = "\\vskip "sv, SelectFont = "\\selectfont"sv, SetCounter = "\\setcounter{"sv,
-                           ThisPageStyle = "\\thispagestyle{"sv, LanguageSetting = "\\language=\\"sv;
+enum class QuietKind : u8 {
+  Name,        // the name alone
+  Column,      // a column switch, alone or before a blank
+  Penalty,     // a penalty and its number
+  Skip,        // a vertical skip and its length in centimetres
+  UpToBrace,   // up to the next "}"
+  Groups,      // one group or more, which may hold groups
+  Heading,     // an optional part in brackets and a group
+  Counter,     // a counter's name and its value
+  PageStyle,   // a page style's name
+  Language,    // a language's number
+};
+struct QuietCommand {
+  std::string_view name;
+  QuietKind kind;
+  int groups = 0;
+};
+constexpr QuietCommand QuietCommands[] = {
+    // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no
+    // text. The font switches of both dialects' attributes print nothing.
+    {"\\/"sv, QuietKind::Name}, {"\\>"sv, QuietKind::Name}, {"\\bfseries"sv, QuietKind::Name},
+    {"\\itshape"sv, QuietKind::Name}, {"\\scshape"sv, QuietKind::Name}, {"\\bf"sv, QuietKind::Name},
+    {"\\it"sv, QuietKind::Name}, {"\\sc"sv, QuietKind::Name}, {"\\TAB"sv, QuietKind::Name},
+    {"\\nobreak"sv, QuietKind::Name}, {"\\onecolumn"sv, QuietKind::Column}, {"\\twocolumn"sv, QuietKind::Column},
+    {"\\clubpenalty"sv, QuietKind::Penalty}, {"\\widowpenalty"sv, QuietKind::Penalty},
+    {"\\hyphenpenalty"sv, QuietKind::Penalty}, {"\\penalty"sv, QuietKind::Penalty}, {"\\vskip "sv, QuietKind::Skip},
+    {"\\vspace{"sv, QuietKind::UpToBrace}, {"\\color{"sv, QuietKind::UpToBrace}, {"\\foottext"sv, QuietKind::UpToBrace},
+    {"\\headtext"sv, QuietKind::UpToBrace}, {"\\label{"sv, QuietKind::UpToBrace},
+    {"\\pagenumpos"sv, QuietKind::UpToBrace}, {"\\selectlanguage{"sv, QuietKind::UpToBrace},
+    // Rules, index entries, contents lines, running heads and font changes print nothing where they
+    // stand (a rule sets a line of its own); their arguments may hold groups.
+    {"\\Xvadjust{"sv, QuietKind::Groups, 1}, {"\\index{"sv, QuietKind::Groups, 1},
+    {"\\GlobalHeadFoot{"sv, QuietKind::Groups, 1}, {"\\addcontentsline{"sv, QuietKind::Groups, 3},
+    {"\\fontsize{"sv, QuietKind::Groups, 2}, {"\\selectfont"sv, QuietKind::Name}, {"\\fancyhead"sv, QuietKind::Heading},
+    {"\\fancyfoot"sv, QuietKind::Heading}, {"\\setcounter{"sv, QuietKind::Counter},
+    {"\\thispagestyle{"sv, QuietKind::PageStyle}, {"\\language=\\"sv, QuietKind::Language},
+};
+static_assert(std::size(QuietCommands) <= 64);
 
-// The two characters that may follow the backslash of a command that prints nothing, one bit for
-// each pair: a backslash before any other (an accent's letter, a sign, "\hspace") begins none, found
-// without a look at the lists. "\/" and "\>" are of one character.
-constexpr std::array<u64, 1024> QuietCommandPairs = [] {
-  std::array<u64, 1024> pairs{};
-  const auto mark = [&](std::string_view command) {
-    if (command.size() < 3) return;
-    const std::size_t pair = static_cast<unsigned char>(command[1]) << 8 | static_cast<unsigned char>(command[2]);
-    pairs[pair >> 6] |= u64{1} << (pair & 63);
-  };
-  for (std::string_view command : BareQuiet) mark(command);
-  for (std::string_view command : ColumnSwitches) mark(command);
-  for (std::string_view command : Penalties) mark(command);
-  for (std::string_view command : BracedQuiet) mark(command);
-  for (const auto& command : GroupedQuiet) mark(command.first);
-  for (std::string_view command : FancyQuiet) mark(command);
-  for (std::string_view command : {VSkip, SelectFont, SetCounter, ThisPageStyle, LanguageSetting}) mark(command);
-  return pairs;
+// For each character after a backslash, the commands above that begin with it, one bit each in
+// their order: a backslash before any other (an accent's letter, a sign) begins none, and a command
+// is compared with those of its first letter only.
+constexpr std::array<u64, 256> QuietCommandsByStart = [] {
+  std::array<u64, 256> starts{};
+  for (std::size_t k = 0; k < std::size(QuietCommands); ++k)
+    starts[static_cast<unsigned char>(QuietCommands[k].name[1])] |= u64{1} << k;
+  return starts;
 }();
 
 // Index after a command that prints nothing, None when no such command starts at i.
 std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   if (i + 1 >= s.size() || s[i] != '\\') return None;
-  // The first of the list below, and the only ones of one character.
-  if (s[i + 1] == '/' || s[i + 1] == '>') return i + 2;
-  if (i + 2 >= s.size()) return None;
-  const std::size_t pair = static_cast<unsigned char>(s[i + 1]) << 8 | static_cast<unsigned char>(s[i + 2]);
-  if ((QuietCommandPairs[pair >> 6] >> (pair & 63) & 1) == 0) return None;
   auto skip = [&](std::size_t k, auto accept) {
     while (k < s.size() && accept(static_cast<unsigned char>(s[k]))) ++k;
     return k;
@@ -298,57 +309,45 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     std::size_t close = s.find('}', k);
     return close == None ? s.size() : close + 1;
   };
-  // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
-  // The font switches of both dialects' attributes print nothing; the longer names are looked at first.
-  for (std::string_view command : BareQuiet)
-    if (At(s, i, command)) return i + command.size();
-  for (std::string_view command : ColumnSwitches) {
-    std::size_t end = i + command.size();
-    if (At(s, i, command)) return end == s.size() || s[end] == ' ' ? end : None;
-  }
-  for (std::string_view command : Penalties) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = skip(i + command.size(), [](int c) { return c == ' '; });
-    if (k < s.size() && s[k] == '-') ++k;
-    return skip(k, IsDigit);
-  }
-  if (At(s, i, VSkip)) {
-    std::size_t k = skip(i + VSkip.size(), [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
-    if (k < s.size() && s[k] == 'c') {
-      ++k;
-      if (k < s.size() && s[k] == 'm') ++k;
+  for (u64 candidates = QuietCommandsByStart[static_cast<unsigned char>(s[i + 1])]; candidates != 0;
+       candidates &= candidates - 1) {
+    const QuietCommand& command = QuietCommands[std::countr_zero(candidates)];
+    if (!At(s, i, command.name)) continue;
+    std::size_t k = i + command.name.size();
+    switch (command.kind) {
+      case QuietKind::Name: return k;
+      case QuietKind::Column: return k == s.size() || s[k] == ' ' ? k : None;
+      case QuietKind::Penalty:
+        k = skip(k, [](int c) { return c == ' '; });
+        if (k < s.size() && s[k] == '-') ++k;
+        return skip(k, IsDigit);
+      case QuietKind::Skip:
+        k = skip(k, [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
+        if (k < s.size() && s[k] == 'c') {
+          ++k;
+          if (k < s.size() && s[k] == 'm') ++k;
+        }
+        return k;
+      case QuietKind::UpToBrace: return afterBrace(k);
+      case QuietKind::Groups:
+        k = SkipGroup(s, k);
+        for (int g = 1; g < command.groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
+        return k;
+      case QuietKind::Heading:
+        if (k < s.size() && s[k] == '[') {
+          std::size_t close = s.find(']', k);
+          k = close == None ? s.size() : close + 1;
+        }
+        return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
+      case QuietKind::Counter:
+        k = afterBrace(k);
+        return k == s.size() ? k : afterBrace(k);
+      case QuietKind::PageStyle:
+        k = skip(k, IsAlpha);
+        return k < s.size() && s[k] == '}' ? k + 1 : k;
+      case QuietKind::Language: return skip(k, IsAlpha);
     }
-    return k;
   }
-  for (std::string_view command : BracedQuiet)
-    if (At(s, i, command)) return afterBrace(i + command.size());
-  // Rules, index entries, contents lines, running heads and font changes print nothing where they
-  // stand (a rule sets a line of its own); their arguments may hold groups.
-  for (auto [command, groups] : GroupedQuiet) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = SkipGroup(s, i + command.size());
-    for (int g = 1; g < groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
-    return k;
-  }
-  if (At(s, i, SelectFont)) return i + SelectFont.size();
-  for (std::string_view command : FancyQuiet) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = i + command.size();
-    if (k < s.size() && s[k] == '[') {
-      std::size_t close = s.find(']', k);
-      k = close == None ? s.size() : close + 1;
-    }
-    return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
-  }
-  if (At(s, i, SetCounter)) {
-    std::size_t k = afterBrace(i + SetCounter.size());
-    return k == s.size() ? k : afterBrace(k);
-  }
-  if (At(s, i, ThisPageStyle)) {
-    std::size_t k = skip(i + ThisPageStyle.size(), IsAlpha);
-    return k < s.size() && s[k] == '}' ? k + 1 : k;
-  }
-  if (At(s, i, LanguageSetting)) return skip(i + LanguageSetting.size(), IsAlpha);
   return None;
 }
 
