@@ -349,11 +349,6 @@ bool StepRun(TextRunState& run, RunPart part) {
   return owed || unbroken;
 }
 
-// The run's state before a character is written: what it was where breaks may go, else none.
-TextRunState RunBefore(const DocumentReader& reader) {
-  return RunBreaksAllowed(reader) ? reader.TextRun : TextRunState{};
-}
-
 // Writes the break a run owes before its next character.
 void PutRunBreak(DocumentReader& reader) {
   PutText(reader, RunBreak);
@@ -361,9 +356,10 @@ void PutRunBreak(DocumentReader& reader) {
 }
 
 // Characters that are their own text, after the run before them, with the breaks the run owes.
-void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
+// breaksAllowed is RunBreaksAllowed, which the caller may have found already.
+void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowed) {
   if (bytes.empty()) return;
-  if (!RunBreaksAllowed(reader)) {
+  if (!breaksAllowed) {
     PutBytes(reader, bytes);
     return;
   }
@@ -409,6 +405,10 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
   stepWord(bytes.size());
   PutBytes(reader, bytes.substr(copied));
   reader.TextRun = run;
+}
+
+void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
+  if (!bytes.empty()) PutOwnRun(reader, bytes, RunBreaksAllowed(reader));
 }
 
 // The lowest super- or subscript on the stack, open or pending; -1 when there is none.
@@ -526,11 +526,14 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
   if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
     reader.LineState = LineStatus::HasText;
-    TextRunState before = RunBefore(reader);
-    if (StepRun(before, TextRunPart(text))) PutRunBreak(reader);
-    PutJoined(reader, text);
-    reader.TextRun = RunBreaksAllowed(reader) ? before : TextRunState{};
-    PutOwnRun(reader, run);
+    // Writing the character changes nothing of where breaks may go.
+    const bool breaksAllowed = RunBreaksAllowed(reader);
+    const std::string_view form(text);
+    TextRunState before = breaksAllowed ? reader.TextRun : TextRunState{};
+    if (StepRun(before, TextRunPart(form))) PutRunBreak(reader);
+    PutJoined(reader, form);
+    reader.TextRun = breaksAllowed ? before : TextRunState{};
+    PutOwnRun(reader, run, breaksAllowed);
     if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
     return;
   }
