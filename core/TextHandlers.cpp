@@ -364,6 +364,23 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowe
     return;
   }
   TextRunState run = reader.TextRun;
+  // Most runs are short, between two converted letters: one that owes nothing, stays shorter than
+  // LongUnbrokenRun and is too short or has no sign to owe a break takes none anywhere; only its last
+  // word goes on in the run.
+  const auto isSign = [](char c) { return IsRunSign(ByteRunPart(c)); };
+  if (!run.breakOwed && run.sinceBreak + bytes.size() <= LongUnbrokenRun &&
+      (run.length + bytes.size() < SignBreakRun || std::ranges::none_of(bytes, isSign))) {
+    std::size_t last = bytes.size();
+    while (last > 0 && ByteRunPart(bytes[last - 1]) != RunPart::Blank) --last;
+    const std::size_t tail = bytes.size() - last;
+    if (last > 0) run = {};
+    run.length = static_cast<u16>(std::min<std::size_t>(run.length + tail, RunLengthCap));
+    run.sinceBreak = static_cast<u16>(run.sinceBreak + tail);
+    if (tail > 0) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
+    PutBytes(reader, bytes);
+    reader.TextRun = run;
+    return;
+  }
   std::size_t copied = 0;
   // The characters of the word from `word` to end, with the breaks they owe. A word without a sign
   // (nearly every one) after a run that owes nothing, which stays shorter than LongUnbrokenRun,
