@@ -117,10 +117,12 @@ void WriteFormatted(SecondPassState& state, const char* format, ...) __attribute
 // 1 when the line holds nothing printable: blanks, braces, font switches, penalties, vertical
 // spaces, labels, language switches and the like; 0 as soon as anything else is met.
 int IsEmptyLatexLine(const char* text);
+int IsEmptyLatexLine(std::string_view text);
 // Where the line's first italic correction ("\\/") stands when nothing printable comes before it
 // (IsEmptyLatexLine of the text before it): it corrects no letter of its line, and in front of a
 // paragraph LaTeX refuses it. -1 when there is none.
 int QuietItalicCorrection(const char* text);
+int QuietItalicCorrection(std::string_view text);
 // 1 when the line holds nothing but blanks, "}", section and subsection titles and
 // "\tableofcontents".
 int IsHeadingOnlyLine(const char* text);

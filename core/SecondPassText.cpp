@@ -1172,15 +1172,15 @@ std::size_t QuietStart(std::string_view s, bool stopAtCorrection) {
 
 }  // namespace
 
-int IsEmptyLatexLine(const char* text) {
-  std::string_view s = text != nullptr ? text : "";
-  return QuietStart(s, false) == s.size() ? 1 : 0;
-}
+int IsEmptyLatexLine(std::string_view s) { return QuietStart(s, false) == s.size() ? 1 : 0; }
+int IsEmptyLatexLine(const char* text) { return IsEmptyLatexLine(std::string_view(text != nullptr ? text : "")); }
 
-int QuietItalicCorrection(const char* text) {
-  std::string_view s = text != nullptr ? text : "";
+int QuietItalicCorrection(std::string_view s) {
   const std::size_t at = QuietStart(s, true);
   return At(s, at, "\\/") ? static_cast<int>(at) : -1;
+}
+int QuietItalicCorrection(const char* text) {
+  return QuietItalicCorrection(std::string_view(text != nullptr ? text : ""));
 }
 
 int IsHeadingOnlyLine(const char* text) {
