@@ -80,6 +80,9 @@ __attribute__((format(printf, 2, 3))) void Complain(SecondPassState& state, cons
   va_end(args);
 }
 
+// A line's text as a view, its length known.
+std::string_view TextOf(const DynString& text) { return {text.Text(), static_cast<std::size_t>(text.Length())}; }
+
 bool StartsWith(const char* text, const char* prefix) { return SafeStrNCmp(text, prefix, SafeStrLen(prefix)) == 0; }
 
 bool SameCodes(const AttributeStack& a, const AttributeStack& b) {
@@ -128,8 +131,18 @@ void WriteTabbingStops(SecondPassState& state) {
     }
     line += "\\kill\n";
     state.TabbingStopsFor.assign(stops.begin(), stops.end());
+    state.TabbingStopsFollowed = false;
   }
-  WriteOutput(state, state.TabbingStops.c_str());
+  const std::string& line = state.TabbingStops;
+  if (state.TabbingStopsFollowed && state.paragraph.Now() == state.TabbingStopsFrom) {
+    if (std::fwrite(line.data(), 1, line.size(), state.Output()) != line.size()) ExitProgram(ExitDeviceFull);
+    state.paragraph.MoveTo(state.TabbingStopsTo);
+    return;
+  }
+  state.TabbingStopsFrom = state.paragraph.Now();
+  WriteOutput(state, line.c_str());
+  state.TabbingStopsTo = state.paragraph.Now();
+  state.TabbingStopsFollowed = true;
 }
 
 // Closes into the output the attributes that are open at the start of CUR, before an environment
@@ -261,7 +274,7 @@ void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
   } else {
     ReadLine(state.text, line.Text);
   }
-  line.NoText = static_cast<i8>(IsEmptyLatexLine(line.Text.Text()));
+  line.NoText = static_cast<i8>(IsEmptyLatexLine(TextOf(line.Text)));
   line.Columns = columns;
   line.ParBreakDone = 0;
   if (state.records.table != nullptr) ReadLineRecord(state.records, line);
@@ -368,7 +381,7 @@ void CleanHeadings(SecondPassState& state, const LineCommands& found) {
 // A paragraph does not begin with an italic correction, nor with one after labels, font switches and
 // the like, which begin no paragraph: it would stand in vertical mode, where LaTeX refuses it.
 void DropQuietCorrection(DynString& text) {
-  const int at = QuietItalicCorrection(text.Text());
+  const int at = QuietItalicCorrection(TextOf(text));
   if (at < 0) return;
   DynString kept(text.Text(), at);
   // After a switch's name a blank keeps it apart from the letter that follows.
@@ -493,7 +506,7 @@ void EndHardReturnLine(SecondPassState& state) {
     WriteOutput(state, "\n");
   } else if (cur.ParBreakDone) {
     WriteOutput(state, "\n");
-  } else if (cur.NoText > 0 || IsEmptyLatexLine(cur.Text.Text())) {
+  } else if (cur.NoText > 0 || IsEmptyLatexLine(TextOf(cur.Text))) {
     // A line that holds nothing to print (its text cut by the rewrites, or only the openings of its
     // attributes) has no line to end: "\\" there could stand at a paragraph's start.
     if (!prev.Text.IsEmpty()) WriteOutput(state, "\n");

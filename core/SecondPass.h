@@ -44,6 +44,17 @@ class ParagraphTracker {
   // paragraphs of its own, Arabic's RLtext: TeX stands between paragraphs, where "\\" has no line
   // to end.
   bool AfterParagraphEnvironment() const { return afterParagraphs_; }
+  // Where TeX stands, as a value: a text written again from the same place ends at the same place.
+  struct Place {
+    bool open, lineBlank, afterParagraphs;
+    bool operator==(const Place&) const = default;
+  };
+  Place Now() const { return {open_, lineBlank_, afterParagraphs_}; }
+  void MoveTo(Place place) {
+    open_ = place.open;
+    lineBlank_ = place.lineBlank;
+    afterParagraphs_ = place.afterParagraphs;
+  }
 
  private:
   bool open_ = false;             // something has been set since the last break
@@ -78,6 +89,10 @@ struct SecondPassState {
   // tabbings mostly repeat their stops, and formatting every stop's width costs more than the text.
   std::string TabbingStops;
   std::vector<u16> TabbingStopsFor;
+  // Where the tracker stood before and after the stop line was written last (it holds no italic
+  // correction, so it is written as it stands): written again from the same place, it is not read.
+  bool TabbingStopsFollowed = false;
+  ParagraphTracker::Place TabbingStopsFrom{}, TabbingStopsTo{};
   FILE* text;
   // The text file in memory, read through its cursor; when it could not be had, lines come from the
   // stream itself.
@@ -102,10 +117,12 @@ void WriteFormatted(SecondPassState& state, const char* format, ...) __attribute
 // 1 when the line holds nothing printable: blanks, braces, font switches, penalties, vertical
 // spaces, labels, language switches and the like; 0 as soon as anything else is met.
 int IsEmptyLatexLine(const char* text);
+int IsEmptyLatexLine(std::string_view text);
 // Where the line's first italic correction ("\\/") stands when nothing printable comes before it
 // (IsEmptyLatexLine of the text before it): it corrects no letter of its line, and in front of a
 // paragraph LaTeX refuses it. -1 when there is none.
 int QuietItalicCorrection(const char* text);
+int QuietItalicCorrection(std::string_view text);
 // 1 when the line holds nothing but blanks, "}", section and subsection titles and
 // "\tableofcontents".
 int IsHeadingOnlyLine(const char* text);

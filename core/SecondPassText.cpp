@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "utils/ByteRuns.h"
 #include "utils/CharClass.h"
 #include "core/SecondPass.h"
 #include "core/LengthUnits.h"
@@ -244,8 +246,63 @@ std::size_t SkipGroup(std::string_view s, std::size_t k) {
   return s.size();
 }
 
+// The commands that print nothing, in the order they are looked for (the longer names first), and
+// what follows each name that prints nothing either.
+using namespace std::string_view_literals;
+enum class QuietKind : u8 {
+  Name,        // the name alone
+  Column,      // a column switch, alone or before a blank
+  Penalty,     // a penalty and its number
+  Skip,        // a vertical skip and its length in centimetres
+  UpToBrace,   // up to the next "}"
+  Groups,      // one group or more, which may hold groups
+  Heading,     // an optional part in brackets and a group
+  Counter,     // a counter's name and its value
+  PageStyle,   // a page style's name
+  Language,    // a language's number
+};
+struct QuietCommand {
+  std::string_view name;
+  QuietKind kind;
+  int groups = 0;
+};
+constexpr QuietCommand QuietCommands[] = {
+    // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no
+    // text. The font switches of both dialects' attributes print nothing.
+    {"\\/"sv, QuietKind::Name}, {"\\>"sv, QuietKind::Name}, {"\\bfseries"sv, QuietKind::Name},
+    {"\\itshape"sv, QuietKind::Name}, {"\\scshape"sv, QuietKind::Name}, {"\\bf"sv, QuietKind::Name},
+    {"\\it"sv, QuietKind::Name}, {"\\sc"sv, QuietKind::Name}, {"\\TAB"sv, QuietKind::Name},
+    {"\\nobreak"sv, QuietKind::Name}, {"\\onecolumn"sv, QuietKind::Column}, {"\\twocolumn"sv, QuietKind::Column},
+    {"\\clubpenalty"sv, QuietKind::Penalty}, {"\\widowpenalty"sv, QuietKind::Penalty},
+    {"\\hyphenpenalty"sv, QuietKind::Penalty}, {"\\penalty"sv, QuietKind::Penalty}, {"\\vskip "sv, QuietKind::Skip},
+    {"\\vspace{"sv, QuietKind::UpToBrace}, {"\\color{"sv, QuietKind::UpToBrace}, {"\\label{"sv, QuietKind::UpToBrace},
+    {"\\pagenumpos"sv, QuietKind::UpToBrace}, {"\\selectlanguage{"sv, QuietKind::UpToBrace},
+    // Rules, index entries, hidden text, contents lines, running heads (their pages and text) and font
+    // changes print nothing where they stand (a rule sets a line of its own); their arguments may
+    // hold groups.
+    {"\\Xvadjust{"sv, QuietKind::Groups, 1}, {"\\index{"sv, QuietKind::Groups, 1},
+    {"\\GlobalHeadFoot{"sv, QuietKind::Groups, 1}, {"\\Hidden{"sv, QuietKind::Groups, 1},
+    {"\\headtext{"sv, QuietKind::Groups, 2}, {"\\foottext{"sv, QuietKind::Groups, 2},
+    {"\\addcontentsline{"sv, QuietKind::Groups, 3},
+    {"\\fontsize{"sv, QuietKind::Groups, 2}, {"\\selectfont"sv, QuietKind::Name}, {"\\fancyhead"sv, QuietKind::Heading},
+    {"\\fancyfoot"sv, QuietKind::Heading}, {"\\setcounter{"sv, QuietKind::Counter},
+    {"\\thispagestyle{"sv, QuietKind::PageStyle}, {"\\language=\\"sv, QuietKind::Language},
+};
+static_assert(std::size(QuietCommands) <= 64);
+
+// For each character after a backslash, the commands above that begin with it, one bit each in
+// their order: a backslash before any other (an accent's letter, a sign) begins none, and a command
+// is compared with those of its first letter only.
+constexpr std::array<u64, 256> QuietCommandsByStart = [] {
+  std::array<u64, 256> starts{};
+  for (std::size_t k = 0; k < std::size(QuietCommands); ++k)
+    starts[static_cast<unsigned char>(QuietCommands[k].name[1])] |= u64{1} << k;
+  return starts;
+}();
+
 // Index after a command that prints nothing, None when no such command starts at i.
 std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
+  if (i + 1 >= s.size() || s[i] != '\\') return None;
   auto skip = [&](std::size_t k, auto accept) {
     while (k < s.size() && accept(static_cast<unsigned char>(s[k]))) ++k;
     return k;
@@ -254,62 +311,45 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     std::size_t close = s.find('}', k);
     return close == None ? s.size() : close + 1;
   };
-  // A cancelled hyphenation ("{\nobreak}") alone on its line is a penalty between paragraphs, no text.
-  // The font switches of both dialects' attributes print nothing; the longer names are looked at first.
-  for (std::string_view command : {"\\/", "\\>", "\\bfseries", "\\itshape", "\\scshape", "\\bf", "\\it", "\\sc",
-                                   "\\TAB", "\\nobreak"})
-    if (At(s, i, command)) return i + command.size();
-  for (std::string_view command : {"\\onecolumn", "\\twocolumn"}) {
-    std::size_t end = i + command.size();
-    if (At(s, i, command)) return end == s.size() || s[end] == ' ' ? end : None;
-  }
-  for (std::string_view command : {"\\clubpenalty", "\\widowpenalty", "\\hyphenpenalty", "\\penalty"}) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = skip(i + command.size(), [](int c) { return c == ' '; });
-    if (k < s.size() && s[k] == '-') ++k;
-    return skip(k, IsDigit);
-  }
-  if (At(s, i, "\\vskip ")) {
-    std::size_t k = skip(i + 7, [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
-    if (k < s.size() && s[k] == 'c') {
-      ++k;
-      if (k < s.size() && s[k] == 'm') ++k;
+  for (u64 candidates = QuietCommandsByStart[static_cast<unsigned char>(s[i + 1])]; candidates != 0;
+       candidates &= candidates - 1) {
+    const QuietCommand& command = QuietCommands[std::countr_zero(candidates)];
+    if (!At(s, i, command.name)) continue;
+    std::size_t k = i + command.name.size();
+    switch (command.kind) {
+      case QuietKind::Name: return k;
+      case QuietKind::Column: return k == s.size() || s[k] == ' ' ? k : None;
+      case QuietKind::Penalty:
+        k = skip(k, [](int c) { return c == ' '; });
+        if (k < s.size() && s[k] == '-') ++k;
+        return skip(k, IsDigit);
+      case QuietKind::Skip:
+        k = skip(k, [](int c) { return IsDigit(c) || c == '-' || c == '.'; });
+        if (k < s.size() && s[k] == 'c') {
+          ++k;
+          if (k < s.size() && s[k] == 'm') ++k;
+        }
+        return k;
+      case QuietKind::UpToBrace: return afterBrace(k);
+      case QuietKind::Groups:
+        k = SkipGroup(s, k);
+        for (int g = 1; g < command.groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
+        return k;
+      case QuietKind::Heading:
+        if (k < s.size() && s[k] == '[') {
+          std::size_t close = s.find(']', k);
+          k = close == None ? s.size() : close + 1;
+        }
+        return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
+      case QuietKind::Counter:
+        k = afterBrace(k);
+        return k == s.size() ? k : afterBrace(k);
+      case QuietKind::PageStyle:
+        k = skip(k, IsAlpha);
+        return k < s.size() && s[k] == '}' ? k + 1 : k;
+      case QuietKind::Language: return skip(k, IsAlpha);
     }
-    return k;
   }
-  for (std::string_view command :
-       {"\\vspace{", "\\color{", "\\label{", "\\pagenumpos", "\\selectlanguage{"})
-    if (At(s, i, command)) return afterBrace(i + command.size());
-  // Rules, index entries, hidden text, contents lines, running heads and font changes print nothing
-  // where they stand (a rule sets a line of its own); their arguments may hold groups.
-  for (auto [command, groups] : {std::pair<std::string_view, int>{"\\Xvadjust{", 1}, {"\\index{", 1},
-                                 {"\\GlobalHeadFoot{", 1}, {"\\Hidden{", 1},
-                                 {"\\headtext{", 2}, {"\\foottext{", 2},
-                                 {"\\addcontentsline{", 3}, {"\\fontsize{", 2}}) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = SkipGroup(s, i + command.size());
-    for (int g = 1; g < groups && k < s.size() && s[k] == '{'; ++g) k = SkipGroup(s, k + 1);
-    return k;
-  }
-  if (At(s, i, "\\selectfont")) return i + 11;
-  for (std::string_view command : {"\\fancyhead", "\\fancyfoot"}) {
-    if (!At(s, i, command)) continue;
-    std::size_t k = i + command.size();
-    if (k < s.size() && s[k] == '[') {
-      std::size_t close = s.find(']', k);
-      k = close == None ? s.size() : close + 1;
-    }
-    return k < s.size() && s[k] == '{' ? SkipGroup(s, k + 1) : k;
-  }
-  if (At(s, i, "\\setcounter{")) {
-    std::size_t k = afterBrace(i + 12);
-    return k == s.size() ? k : afterBrace(k);
-  }
-  if (At(s, i, "\\thispagestyle{")) {
-    std::size_t k = skip(i + 15, IsAlpha);
-    return k < s.size() && s[k] == '}' ? k + 1 : k;
-  }
-  if (At(s, i, "\\language=\\")) return skip(i + 11, IsAlpha);
   return None;
 }
 
@@ -815,9 +855,22 @@ class WideRunScan {
 // Whether the text holds WideRun bytes in a row without a blank: a run at least that wide is at
 // least that long.
 bool HoldsLongRun(std::string_view s) {
-  std::size_t run = 0;
-  for (const char c : s) {
-    run = c == ' ' ? 0 : run + 1;
+  // Between two blanks of one block of 16 there are fewer than WideRun bytes: only the bytes before a
+  // block's first blank, with those carried over from the blocks before, and after its last make a run.
+  std::size_t run = 0, i = 0;
+  for (; s.size() - i >= 16; i += 16) {
+    const u32 blanks = StopBits<' '>(s.data() + i);
+    if (blanks == 0) {
+      run += 16;
+    } else {
+      run += static_cast<std::size_t>(std::countr_zero(blanks));
+      if (run >= static_cast<std::size_t>(WideRun)) return true;
+      run = static_cast<std::size_t>(std::countl_zero(blanks << 16));
+    }
+    if (run >= static_cast<std::size_t>(WideRun)) return true;
+  }
+  for (; i < s.size(); ++i) {
+    run = s[i] == ' ' ? 0 : run + 1;
     if (run >= static_cast<std::size_t>(WideRun)) return true;
   }
   return false;
@@ -1121,15 +1174,15 @@ std::size_t QuietStart(std::string_view s, bool stopAtCorrection) {
 
 }  // namespace
 
-int IsEmptyLatexLine(const char* text) {
-  std::string_view s = text != nullptr ? text : "";
-  return QuietStart(s, false) == s.size() ? 1 : 0;
-}
+int IsEmptyLatexLine(std::string_view s) { return QuietStart(s, false) == s.size() ? 1 : 0; }
+int IsEmptyLatexLine(const char* text) { return IsEmptyLatexLine(std::string_view(text != nullptr ? text : "")); }
 
-int QuietItalicCorrection(const char* text) {
-  std::string_view s = text != nullptr ? text : "";
+int QuietItalicCorrection(std::string_view s) {
   const std::size_t at = QuietStart(s, true);
   return At(s, at, "\\/") ? static_cast<int>(at) : -1;
+}
+int QuietItalicCorrection(const char* text) {
+  return QuietItalicCorrection(std::string_view(text != nullptr ? text : ""));
 }
 
 int IsHeadingOnlyLine(const char* text) {
@@ -1152,23 +1205,42 @@ int IsHeadingOnlyLine(const char* text) {
 
 namespace {
 
+// A set of command names, most of the words of a line found to be none of them by their length and
+// first letter alone: the tracker looks up every command word it meets in three such sets.
+class WordSet {
+ public:
+  template <std::size_t N>
+  constexpr explicit WordSet(const std::string_view (&words)[N]) : words_(words, N) {
+    for (std::string_view word : words) firsts_[std::min(word.size(), Lengths - 1)] |= LetterBit(word[0]);
+  }
+  constexpr bool Holds(std::string_view word) const {
+    if (word.empty() || (firsts_[std::min(word.size(), Lengths - 1)] & LetterBit(word[0])) == 0) return false;
+    return std::ranges::find(words_, word) != words_.end();
+  }
+
+ private:
+  static constexpr std::size_t Lengths = 16;
+  static constexpr u64 LetterBit(char c) { return u64{1} << (static_cast<unsigned char>(c) & 63); }
+  std::span<const std::string_view> words_;
+  std::array<u64, Lengths> firsts_{};
+};
+
 // The commands after which TeX stands where no paragraph has set anything yet: those that end one
 // (an environment's begin and end, a title, a page break) or begin a list's item, and the breaks of
 // a line or a table's row, after which an italic correction has no letter before it either.
-bool BreaksParagraph(std::string_view word) {
-  for (std::string_view command : {"par", "begin", "end", "item", "newpage", "clearpage", "columnbreak", "part",
-                                   "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph",
-                                   "nwln", "newline", "hline"})
-    if (word == command) return true;
-  return false;
-}
+constexpr std::string_view SectionTitleWords[] = {"part"sv,          "chapter"sv,   "section"sv,     "subsection"sv,
+                                                  "subsubsection"sv, "paragraph"sv, "subparagraph"sv};
+constexpr std::string_view ParagraphBreakWords[] = {
+    "par"sv,     "begin"sv,   "end"sv,     "item"sv,          "newpage"sv,   "clearpage"sv,  "columnbreak"sv,
+    "part"sv,    "chapter"sv, "section"sv, "subsection"sv,    "subsubsection"sv, "paragraph"sv, "subparagraph"sv,
+    "nwln"sv,    "newline"sv, "hline"sv};
+constexpr WordSet SectionTitles(SectionTitleWords);
+constexpr WordSet ParagraphBreaks(ParagraphBreakWords);
 
 // The environments whose begin takes arguments that are no text: widths, columns, counts.
-bool TakesSizes(std::string_view name) {
-  for (std::string_view environment : {"tabular", "longtable", "multicols", "indenting", "minipage", "array"})
-    if (name == environment) return true;
-  return false;
-}
+constexpr std::string_view SizedEnvironmentWords[] = {"tabular"sv,   "longtable"sv, "multicols"sv,
+                                                      "indenting"sv, "minipage"sv,  "array"sv};
+constexpr WordSet SizedEnvironments(SizedEnvironmentWords);
 
 // Index after what follows a breaking command and sets nothing where TeX then stands: an
 // environment's name (and the sizes it takes), a title (set apart from the paragraph that follows),
@@ -1181,16 +1253,13 @@ std::size_t SkipBreakArguments(std::string_view s, std::string_view word, std::s
     }
   };
   const bool environment = word == "begin" || word == "end";
-  bool title = false;
-  for (std::string_view level : {"part", "chapter", "section", "subsection", "subsubsection", "paragraph",
-                                 "subparagraph"})
-    title = title || word == level;
+  const bool title = SectionTitles.Holds(word);
   options();
   if ((!environment && !title) || k >= s.size() || s[k] != '{') return k;
   const std::size_t nameEnd = SkipGroup(s, k + 1);
   const std::string_view name = s.substr(k + 1, nameEnd >= k + 2 ? nameEnd - k - 2 : 0);
   k = nameEnd;
-  if (word == "begin" && TakesSizes(name))
+  if (word == "begin" && SizedEnvironments.Holds(name))
     for (options(); k < s.size() && s[k] == '{'; options()) k = SkipGroup(s, k + 1);
   return k;
 }
@@ -1198,13 +1267,17 @@ std::size_t SkipBreakArguments(std::string_view s, std::string_view word, std::s
 // The commands that set nothing where they stand beyond those SkipQuietCommand knows: the openings
 // of the attributes, the font and size switches and the vertical spaces; the number of arguments of
 // each that are names rather than text.
+constexpr std::string_view SilentSwitchWords[] = {
+    "LARGE"sv,   "Large"sv,    "large"sv,      "small"sv,    "footnotesize"sv, "scriptsize"sv, "tiny"sv,   "huge"sv,
+    "Huge"sv,    "normalsize"sv, "rm"sv,       "tt"sv,       "sf"sv,           "sl"sv,         "em"sv,     "upshape"sv,
+    "mdseries"sv, "normalfont"sv, "ttfamily"sv, "cyr"sv,     "mxedc"sv,        "uline"sv,      "uuline"sv, "sout"sv,
+    "underline"sv, "StrikeOut"sv, "bigskip"sv,  "medskip"sv, "smallskip"sv};
+constexpr std::string_view NamingSwitchWords[] = {"textcolor"sv, "fontshape"sv};
+constexpr WordSet SilentSwitches(SilentSwitchWords);
+constexpr WordSet NamingSwitches(NamingSwitchWords);
 int SetsNothing(std::string_view word) {
-  for (std::string_view command : {"LARGE", "Large", "large", "small", "footnotesize", "scriptsize", "tiny", "huge",
-                                   "Huge", "normalsize", "rm", "tt", "sf", "sl", "em", "upshape", "mdseries",
-                                   "normalfont", "ttfamily", "cyr", "mxedc", "uline", "uuline", "sout", "underline",
-                                   "StrikeOut", "bigskip", "medskip", "smallskip"})
-    if (word == command) return 0;
-  if (word == "textcolor" || word == "fontshape") return 1;
+  if (SilentSwitches.Holds(word)) return 0;
+  if (NamingSwitches.Holds(word)) return 1;
   return -1;
 }
 
@@ -1215,6 +1288,12 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
   std::size_t from = 0;
   bool dropped = false;
   for (std::size_t i = 0; i < s.size();) {
+    // In a paragraph that has set something on a line that holds it, letters, blanks and braces
+    // change nothing: the walk goes on to the next byte that may.
+    if (open_ && !lineBlank_ && !afterParagraphs_) {
+      i = FindStop<'\n', '%', '&', '\\'>(s, i);
+      if (i == s.size()) break;
+    }
     const char c = s[i];
     if (c == '\n') {
       if (lineBlank_) open_ = false;
@@ -1263,10 +1342,18 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
       i += 2;
       continue;
     }
-    std::size_t end = i + 1;
+    // A control symbol or a command of one letter (an accent, "\i") sets something, but for "\>",
+    // which sets nothing: none of the commands looked up below is so short.
+    if (!IsAlpha(static_cast<unsigned char>(s[i + 1])) || i + 2 == s.size() ||
+        !IsAlpha(static_cast<unsigned char>(s[i + 2]))) {
+      if (s[i + 1] != '>') open_ = true;
+      i += 2;
+      continue;
+    }
+    std::size_t end = i + 3;
     while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
     const std::string_view word = s.substr(i + 1, end - i - 1);
-    if (BreaksParagraph(word)) {
+    if (ParagraphBreaks.Holds(word)) {
       open_ = false;
       afterParagraphs_ = word == "end" && s.substr(end).starts_with("{RLtext}");
       i = SkipBreakArguments(s, word, end);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "core/TableFile.h"
 #include "core/Tables.h"
 #include "core/TextHandlerSupport.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 // What a text ends in, for the text written after it.
@@ -39,11 +41,12 @@ TextTail TailOf(std::string_view text) {
 // Writes text after whatever the line holds so that neither takes a character of the other: a
 // blank after a command word stays a blank, and a "`" after "?" or "!" stays a quote, not the
 // inverted sign TeX's fonts join them into.
-void PutJoined(DocumentReader& reader, const char* text) {
-  if ((text[0] == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
-      (text[0] == '`' && reader.LastTextTail == TextTail::LigatureSign))
+void PutJoined(DocumentReader& reader, std::string_view text) {
+  const char first = text.empty() ? '\0' : text[0];
+  if ((first == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
+      (first == '`' && reader.LastTextTail == TextTail::LigatureSign))
     PutText(reader, "{}");
-  PutText(reader, text);
+  PutBytes(reader, text);
   reader.LastTextTail = TailOf(text);
 }
 
@@ -316,6 +319,8 @@ RunPart TextRunPart(std::string_view text) {
   }
 }
 
+bool IsRunSign(RunPart part) { return part == RunPart::Sign || part == RunPart::Point; }
+
 // Whether a break may go into the text written here: not in math, not where the text is TeX's own
 // (-texchars), not into a key (an index entry, a label), not among the letters of another script,
 // whose transliterations a break would part.
@@ -346,11 +351,6 @@ bool StepRun(TextRunState& run, RunPart part) {
   return owed || unbroken;
 }
 
-// The run's state before a character is written: what it was where breaks may go, else none.
-TextRunState RunBefore(const DocumentReader& reader) {
-  return RunBreaksAllowed(reader) ? reader.TextRun : TextRunState{};
-}
-
 // Writes the break a run owes before its next character.
 void PutRunBreak(DocumentReader& reader) {
   PutText(reader, RunBreak);
@@ -358,22 +358,76 @@ void PutRunBreak(DocumentReader& reader) {
 }
 
 // Characters that are their own text, after the run before them, with the breaks the run owes.
-void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
+// breaksAllowed is RunBreaksAllowed, which the caller may have found already.
+void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowed) {
   if (bytes.empty()) return;
-  if (!RunBreaksAllowed(reader)) {
+  if (!breaksAllowed) {
     PutBytes(reader, bytes);
     return;
   }
   TextRunState run = reader.TextRun;
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (!StepRun(run, ByteRunPart(bytes[i]))) continue;
-    PutBytes(reader, bytes.substr(copied, i - copied));
-    PutText(reader, RunBreak);
-    copied = i;
+  // Most runs are short, between two converted letters: one that owes nothing, stays shorter than
+  // LongUnbrokenRun and is too short or has no sign to owe a break takes none anywhere; only its last
+  // word goes on in the run.
+  const auto isSign = [](char c) { return IsRunSign(ByteRunPart(c)); };
+  if (!run.breakOwed && run.sinceBreak + bytes.size() <= LongUnbrokenRun &&
+      (run.length + bytes.size() < SignBreakRun || std::ranges::none_of(bytes, isSign))) {
+    std::size_t last = bytes.size();
+    while (last > 0 && ByteRunPart(bytes[last - 1]) != RunPart::Blank) --last;
+    const std::size_t tail = bytes.size() - last;
+    if (last > 0) run = {};
+    run.length = static_cast<u16>(std::min<std::size_t>(run.length + tail, RunLengthCap));
+    run.sinceBreak = static_cast<u16>(run.sinceBreak + tail);
+    if (tail > 0) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
+    PutBytes(reader, bytes);
+    reader.TextRun = run;
+    return;
   }
+  std::size_t copied = 0;
+  // The characters of the word from `word` to end, with the breaks they owe. A word without a sign
+  // (nearly every one) after a run that owes nothing, which stays shorter than LongUnbrokenRun,
+  // owes and takes none: its run only grows; one with a sign takes its characters one by one.
+  std::size_t word = 0;
+  const auto stepWord = [&](std::size_t end) {
+    const std::size_t length = end - word;
+    if (!run.breakOwed && run.sinceBreak + length <= LongUnbrokenRun &&
+        (run.length + length < SignBreakRun ||
+         std::none_of(bytes.begin() + static_cast<std::ptrdiff_t>(word), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return IsRunSign(ByteRunPart(c)); }))) {
+      run.length = static_cast<u16>(std::min<std::size_t>(run.length + length, RunLengthCap));
+      run.sinceBreak = static_cast<u16>(run.sinceBreak + length);
+      if (length > 0) run.afterDigit = ByteRunPart(bytes[end - 1]) == RunPart::Digit;
+      return;
+    }
+    for (std::size_t k = word; k < end; ++k) {
+      if (!StepRun(run, ByteRunPart(bytes[k]))) continue;
+      PutBytes(reader, bytes.substr(copied, k - copied));
+      PutText(reader, RunBreak);
+      copied = k;
+    }
+  };
+  // A word that ends in a blank and makes a run shorter than SignBreakRun neither owes a break nor
+  // is long enough for one, and the blank ends the run: such words, most of them, are only passed
+  // over, from blank to blank.
+  const auto blankAt = [&](std::size_t blank) {
+    if (run.length + (blank - word) >= SignBreakRun) stepWord(blank);
+    run = {};
+    word = blank + 1;
+  };
+  std::size_t i = 0;
+  for (; bytes.size() - i >= 16; i += 16)
+    for (u32 blanks = StopBits<' ', '\t', '\n'>(bytes.data() + i); blanks != 0; blanks &= blanks - 1)
+      blankAt(i + static_cast<std::size_t>(std::countr_zero(blanks)));
+  for (; i < bytes.size(); ++i)
+    if (ByteRunPart(bytes[i]) == RunPart::Blank) blankAt(i);
+  // The last word goes on in the text after the run.
+  stepWord(bytes.size());
   PutBytes(reader, bytes.substr(copied));
   reader.TextRun = run;
+}
+
+void PutOwnRun(DocumentReader& reader, std::string_view bytes) {
+  if (!bytes.empty()) PutOwnRun(reader, bytes, RunBreaksAllowed(reader));
 }
 
 // The lowest super- or subscript on the stack, open or pending; -1 when there is none.
@@ -399,28 +453,39 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
 
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
+  const std::string_view form(text);
   reader.LineState = LineStatus::HasText;
-  if (BlankLeavesRaisedText(reader, text)) return;
+  if (BlankLeavesRaisedText(reader, form)) return;
   // The break a run owes goes before the script's or the attributes' openings, in the text around
   // them; whatever is written below ends the run only as far as PutText knows.
-  TextRunState run = RunBefore(reader);
-  if (StepRun(run, TextRunPart(text))) PutRunBreak(reader);
+  const bool breaksAllowed = RunBreaksAllowed(reader);
+  TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
+  if (StepRun(run, TextRunPart(form))) PutRunBreak(reader);
+  // Whether the script or the attributes changed below, and with them where breaks may go.
+  bool switched = false;
   // Whatever closed the script's group (the end of a cell, of a table, a nested text), the text
   // after it is not in the script until it is opened again.
   if (const int attribute = ScriptAttribute(reader.CurrentScript);
-      attribute >= 0 && AttrFind(reader.Attributes, attribute) < 0)
+      attribute >= 0 && AttrFind(reader.Attributes, attribute) < 0) {
     reader.CurrentScript = ScriptLatin;
-  if (reader.WantedScript != reader.CurrentScript) SwitchScript(reader, text);
+    switched = true;
+  }
+  if (reader.WantedScript != reader.CurrentScript) {
+    SwitchScript(reader, text);
+    switched = true;
+  }
   if (reader.CurrentScript == ScriptCyrillic) SeparateCyrillicLetters(reader, text);
-  if (reader.Attributes.opened < reader.Attributes.count)
+  if (reader.Attributes.opened < reader.Attributes.count) {
     if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream)) reader.LastTextTail = TailOf(opening);
+    switched = true;
+  }
   if (reader.Attributes.mathStart == 0) {
-    PutJoined(reader, text);
+    PutJoined(reader, form);
   } else {
     CopyInMath(reader, text);
     reader.LastTextTail = TextTail::Plain;
   }
-  reader.TextRun = RunBreaksAllowed(reader) ? run : TextRunState{};
+  reader.TextRun = (switched ? RunBreaksAllowed(reader) : breaksAllowed) ? run : TextRunState{};
 }
 
 void CloseHiddenText(DocumentReader& reader) {
@@ -439,6 +504,19 @@ void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {
 
 void CharacterRun(DocumentReader& reader, std::string_view run) {
   if (run.empty()) return;
+  // In Latin text outside math and raised text with every attribute open, the first character is
+  // like the others when nothing before it would join it ("{}" after a command word or "?"): the
+  // whole run goes out at once.
+  const char head = run.front();
+  if (reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
+      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
+      !(head == ' ' && reader.LastTextTail == TextTail::CommandWord) &&
+      !(head == '`' && reader.LastTextTail == TextTail::LigatureSign) && RaisedAttribute(reader.Attributes) < 0) {
+    reader.LineState = LineStatus::HasText;
+    PutOwnRun(reader, run);
+    reader.LastTextTail = TailOf(run.substr(run.size() - 1));
+    return;
+  }
   // The first character settles the script and opens the pending attributes; a blank that leaves
   // raised text opens nothing, and the characters after it go one by one until one has.
   do {
@@ -475,11 +553,14 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
   if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
     reader.LineState = LineStatus::HasText;
-    TextRunState before = RunBefore(reader);
-    if (StepRun(before, TextRunPart(text))) PutRunBreak(reader);
-    PutJoined(reader, text);
-    reader.TextRun = RunBreaksAllowed(reader) ? before : TextRunState{};
-    PutOwnRun(reader, run);
+    // Writing the character changes nothing of where breaks may go.
+    const bool breaksAllowed = RunBreaksAllowed(reader);
+    const std::string_view form(text);
+    TextRunState before = breaksAllowed ? reader.TextRun : TextRunState{};
+    if (StepRun(before, TextRunPart(form))) PutRunBreak(reader);
+    PutJoined(reader, form);
+    reader.TextRun = breaksAllowed ? before : TextRunState{};
+    PutOwnRun(reader, run, breaksAllowed);
     if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
     return;
   }

@@ -416,6 +416,28 @@ TEST(CharacterRunTest, WritesWhatItsCharactersWouldOneByOne) {
   }
 }
 
+// A run cut into pieces anywhere breaks where its characters one by one would: a piece goes on with
+// the run the one before left (its length, a break it owes, its stretch since the last break), short
+// pieces, words that end in a piece and words that reach the length of a path alike.
+TEST(CharacterRunTest, PiecesBreakWhereTheCharactersWould) {
+  const std::string texts[] = {
+      "Image::ExifTool::BuildTagLookup(x.y) and org.example.application;next",
+      std::string(45, 'q') + " " + std::string(12, 'r') + "/" + std::string(50, 's'),
+      "see 3.14159265358979 and 1,234,567.89, well-known e.g. results_o_type=SEARCH",
+      "word " + std::string(38, 'w') + ";" + std::string(9, 'x') + " tail",
+  };
+  for (const std::string& text : texts) {
+    Bound byCharacter;
+    for (const char ch : text) CharacterStr(byCharacter.reader, std::string(1, ch).c_str());
+    for (std::size_t piece = 1; piece <= 20; ++piece) {
+      SCOPED_TRACE(text + " in pieces of " + std::to_string(piece));
+      Bound byPiece;
+      for (std::size_t at = 0; at < text.size(); at += piece) CharacterRun(byPiece.reader, text.substr(at, piece));
+      EXPECT_EQ(byPiece.Text(), byCharacter.Text());
+    }
+  }
+}
+
 // A converted character and the run after it write what CharacterStr and CharacterRun would in
 // turn, and leave the reader as they would: opened and pending attributes, math, scripts, no text.
 TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
