@@ -462,8 +462,10 @@ bool EndsAtItemLabel(const char* text) {
   return IsEmptyLatexLine(label) != 0;
 }
 
-bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
-  for (int i = 0; i < attributes.count; ++i)
+// Whether one of the first n codes of the stack is a command's argument, which a paragraph's end
+// may not stand in.
+bool HoldsArgument(const AttributeStack& attributes, int n) {
+  for (int i = 0; i < std::min(n, attributes.count); ++i)
     if (AttrTakesArgument(attributes.codes[i])) return true;
   return false;
 }
@@ -471,10 +473,8 @@ bool HasParagraphBoundAttribute(const AttributeStack& attributes) {
 // Whether the attributes written hold open what a paragraph's end may not stand in: math, or a
 // command's argument.
 bool HoldsParagraphBound(const AttributeStack& attributes) {
-  if (attributes.mathStart != 0 && attributes.opened >= attributes.mathStart) return true;
-  for (int i = 0; i < attributes.opened; ++i)
-    if (AttrTakesArgument(attributes.codes[i])) return true;
-  return false;
+  return (attributes.mathStart != 0 && attributes.opened >= attributes.mathStart) ||
+         HoldsArgument(attributes, attributes.opened);
 }
 
 void EndHardReturnLine(SecondPassState& state) {
@@ -489,7 +489,8 @@ void EndHardReturnLine(SecondPassState& state) {
     return;
   }
   // The argument of an underline, a colour or hidden text cannot hold a paragraph's end.
-  if (HasParagraphBoundAttribute(next.Attributes) && next.Attributes.opened > 0 && !HasPending(cur.Attributes))
+  if (HoldsArgument(next.Attributes, next.Attributes.count) && next.Attributes.opened > 0 &&
+      !HasPending(cur.Attributes))
     CloseNextAttributes(state);
   if (EnvironmentEnds(state)) {
     // The groups close before the paragraph ends: an italic correction cannot stand in vertical mode.

@@ -206,8 +206,9 @@ bool WantsTextInMath(std::string_view text) {
 
 // Text in math mode: a form that math cannot set (WantsTextInMath) is set whole as text, at the size
 // of the math around it (the style's \TextInMath); in any other, text accents get their math forms.
-// A "$" of the text form would leave math mode: instead the formula after it is a group of its own, inside whatever groups the open attributes hold (closing one of those around it would
-// let the text after it out of an attribute: out of hidden text onto the page).
+// A "$" of the text form would leave math mode: instead the formula after it is a group of its own,
+// inside whatever groups the open attributes hold (closing one of those around it would let the
+// text after it out of an attribute: out of hidden text onto the page).
 void CopyInMath(DocumentReader& reader, const char* text) {
   FILE* out = reader.TextStream;
   if (WantsTextInMath(text)) {
