@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -354,7 +355,8 @@ int BraceBalance(const DynString& text) {
   return depth;
 }
 
-void CleanHeadings(SecondPassState& state, const LineCommands& found) {
+// True when a title's text was tidied, which may have changed the line.
+bool CleanHeadings(SecondPassState& state, const LineCommands& found) {
   static const char* const headings[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
                                          "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
   PassTwoLine& cur = state.Cur();
@@ -376,25 +378,30 @@ void CleanHeadings(SecondPassState& state, const LineCommands& found) {
     CleanHeading(cur.Text, at + SafeStrLen(heading));
   }
   if (insideTitle || titled) state.HeadingDepth = std::max(0, state.HeadingDepth + BraceBalance(cur.Text));
+  return titled;
 }
 
 // A paragraph does not begin with an italic correction, nor with one after labels, font switches and
 // the like, which begin no paragraph: it would stand in vertical mode, where LaTeX refuses it.
-void DropQuietCorrection(DynString& text) {
+// True when one was dropped.
+bool DropQuietCorrection(DynString& text) {
   const int at = QuietItalicCorrection(TextOf(text));
-  if (at < 0) return;
+  if (at < 0) return false;
   DynString kept(text.Text(), at);
   // After a switch's name a blank keeps it apart from the letter that follows.
   if (at > 0 && IsAlpha(static_cast<unsigned char>(text[at - 1]))) kept += " ";
   kept += text.Text() + at + 2;
   text = std::move(kept);
+  return true;
 }
 
-void DropItalicCorrection(SecondPassState& state) {
+// True when CUR's text changed.
+bool DropItalicCorrection(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
-  if (state.Prev().Text.IsEmpty()) DropQuietCorrection(cur.Text);
+  const bool changed = state.Prev().Text.IsEmpty() && DropQuietCorrection(cur.Text);
   if (cur.Text.IsEmpty() || cur.LineEnd == 'h' || cur.LineEnd == 'p') DropQuietCorrection(next.Text);
+  return changed;
 }
 
 // Pass 1 writes the closing texts of attributes that end just after a line break at the start of
@@ -566,8 +573,9 @@ void EndLine(SecondPassState& state) {
   }
 }
 
-// Everything that makes CUR ready to be written.
-void RewriteLine(SecondPassState& state) {
+// Everything that makes CUR ready to be written; gives the commands the line holds when they are
+// still those of its text, so that the writing need not look for them again.
+std::optional<LineCommands> RewriteLine(SecondPassState& state) {
   PassTwoLine& prev = state.Prev();
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
@@ -611,22 +619,33 @@ void RewriteLine(SecondPassState& state) {
   }
   // A longtable's placement is the optional argument that the protection would hide.
   if (!(cur.Envelope == 'b' && EnvironmentStarts(state))) rewritten(ProtectBracket(cur.Text));
-  if (Setting().OptimizeSections) CleanHeadings(state, found);
+  // The rewrites below do not look the commands up again: they only tell whether they changed the line.
+  bool stale = false;
+  if (Setting().OptimizeSections) stale = CleanHeadings(state, found);
   // A raised box at the start of a paragraph needs a line to stand on.
-  if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise"))
+  if (prev.Text.IsEmpty() && cur.Text.Length() > 5 && StartsWith(cur.Text.Text(), "\\raise")) {
     cur.Text = "\\strut" + cur.Text;
-  DropItalicCorrection(state);
+    stale = true;
+  }
+  stale = DropItalicCorrection(state) || stale;
+  const int unhoisted = cur.Text.Length();
   HoistClosings(state);
-  DropItalicCorrection(state);
+  stale = stale || cur.Text.Length() != unhoisted;
+  stale = DropItalicCorrection(state) || stale;
   // A label before an indent ("7.1", a bullet) stands at the margin, as in the document: with the
   // paragraph's own indentation it would not fit beside the block, which would begin below it.
   if (prev.Text.IsEmpty() && cur.LineEnd == 's' && cur.NoText <= 0 && cur.Envelope == ' ' &&
-      IsIndentEnvelope(next.Envelope))
+      IsIndentEnvelope(next.Envelope)) {
     cur.Text = "\\noindent " + cur.Text;
+    stale = true;
+  }
+  if (stale) return std::nullopt;
+  return found;
 }
 
 // Writes CUR's text; false when the line is a structural placeholder that is not written at all.
-bool WriteLineText(SecondPassState& state) {
+// known: the commands the text holds, when they have been found since it last changed.
+bool WriteLineText(SecondPassState& state, std::optional<LineCommands> known) {
   PassTwoLine& cur = state.Cur();
   if (cur.CommentEnd && (cur.Text.IsEmpty() || SafeStrCmp(cur.Text.Text(), "%") == 0)) {
     if (EnvironmentEnds(state)) {
@@ -640,8 +659,9 @@ bool WriteLineText(SecondPassState& state) {
     DynString opening;
     AttrEmitOpensStr(cur.Attributes, opening);
     cur.Text = opening + cur.Text;
+    known.reset();
   }
-  LineCommands found(cur.Text);
+  LineCommands found = known ? *known : LineCommands(cur.Text);
   // A tabular column format such as "@{\hspace{...}}" holds groups that must stay.
   if (found.Holds(CommandSwitchGroup) && SafeStrStr(cur.Text.Text(), "@{\\") == nullptr &&
       RemoveEmptyGroups(cur.Text))
@@ -669,7 +689,7 @@ void ProcessLine(SecondPassState& state) {
   PassTwoLine& next = state.Next();
   if (cur.TabsSet) CopyTabStops(state);
   state.progress.ProgressUpdate(state.lineCounter);
-  RewriteLine(state);
+  std::optional<LineCommands> found = RewriteLine(state);
   if (SwitchEnvironment(state)) {
     DropCurrentLine(state);
     return;
@@ -678,10 +698,11 @@ void ProcessLine(SecondPassState& state) {
     // An empty line reopens nothing: its attributes wait for the next text.
     if (SameCodes(next.Attributes, cur.Attributes)) AttrSetOpened(next.Attributes, cur.Attributes.opened);
     else AttrEmitOpensStr(cur.Attributes, cur.Text);
+    found.reset();
   }
   // A spacing of n lines is n times the font's own: LaTeX's line for the size is one line.
   if (cur.Spacing != 0) WriteFormatted(state, "\\LineSpacing{%.2f}", cur.Spacing / 128.0);
-  if ((!cur.Text.IsEmpty() || next.Envelope == '!') && !WriteLineText(state)) {
+  if ((!cur.Text.IsEmpty() || next.Envelope == '!') && !WriteLineText(state, found)) {
     TurnRing(state);
     return;
   }
