@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -385,6 +386,9 @@ bool CleanHeadings(SecondPassState& state, const LineCommands& found) {
 // the like, which begin no paragraph: it would stand in vertical mode, where LaTeX refuses it.
 // True when one was dropped.
 bool DropQuietCorrection(DynString& text) {
+  // Only blanks, braces and commands come before a quiet correction: most lines begin with a letter.
+  const char first = text.Text()[0];
+  if (first != ' ' && first != '\t' && first != '{' && first != '}' && first != '\\') return false;
   const int at = QuietItalicCorrection(TextOf(text));
   if (at < 0) return false;
   DynString kept(text.Text(), at);
@@ -684,6 +688,14 @@ bool WriteLineText(SecondPassState& state, std::optional<LineCommands> known) {
   return true;
 }
 
+// Whether the text holds "\\end{linenumbers}" anywhere. The pattern is long and most lines lack it:
+// a search that skips by its length looks at a few bytes of a line only.
+bool HoldsEndLineNumbers(std::string_view text) {
+  static constexpr std::string_view pattern = "\\end{linenumbers}";
+  static const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+  return std::search(text.begin(), text.end(), searcher) != text.end();
+}
+
 void ProcessLine(SecondPassState& state) {
   PassTwoLine& cur = state.Cur();
   PassTwoLine& next = state.Next();
@@ -708,7 +720,7 @@ void ProcessLine(SecondPassState& state) {
   }
   if (cur.Envelope == 'T' && next.Envelope == ' ' && SafeStrStr(next.Text.Text(), "\\TAB ") != nullptr)
     next.Envelope = 'T';
-  if (cur.Text.Length() > 16 && SafeStrStr(cur.Text.Text(), "\\end{linenumbers}") != nullptr) cur.ParBreakDone = 1;
+  if (cur.Text.Length() > 16 && HoldsEndLineNumbers(TextOf(cur.Text))) cur.ParBreakDone = 1;
   EndLine(state);
   TurnRing(state);
 }

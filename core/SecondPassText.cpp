@@ -382,11 +382,28 @@ bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
 constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
                                        "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
 
-// The commands looked for that the backslash at at begins, as bits of LineCommands.
+constexpr u32 CommandBit(LineCommand command) { return 1u << command; }
+
+// For each character after a backslash, the commands other than a switch's group that the pair may
+// begin: most backslashes of a line (an accent's, a letter's) begin none of them, or only commands
+// the line is already known to hold, and are looked at no further.
+constexpr std::array<u32, 256> CommandsByStart = [] {
+  std::array<u32, 256> starts{};
+  starts['!'] = CommandBit(CommandNegativeSpace);
+  for (const unsigned char c : {'\'', '`', '=', '-'}) starts[c] = CommandBit(CommandTabbingMark);
+  starts['T'] = CommandBit(CommandTab);
+  starts['e'] = CommandBit(CommandEndLineNumbers);
+  starts['n'] = CommandBit(CommandCellBreak);
+  starts['s'] = CommandBit(CommandSelectLanguage) | CommandBit(CommandTitle);
+  starts['c'] = starts['p'] = CommandBit(CommandTitle);
+  return starts;
+}();
+
+// The commands looked for, but for a switch's group, that the backslash at at begins, as bits of
+// LineCommands.
 u32 CommandsAt(std::string_view s, std::size_t at) {
-  const auto bit = [](LineCommand command) { return 1u << command; };
+  const auto bit = CommandBit;
   u32 found = 0;
-  if (at > 0 && s[at - 1] == '{' && IsSwitchGroupAt(s, at - 1)) found |= bit(CommandSwitchGroup);
   switch (s[at + 1]) {
     case '!': found |= bit(CommandNegativeSpace); break;
     case '\'':
@@ -439,7 +456,9 @@ LineCommands::LineCommands(const DynString& text) {
       if (at < pairEnd) continue;
       if (at + 1 >= s.size()) return;
       pairEnd = at + 2;
-      found_ |= CommandsAt(s, at);
+      if (at > 0 && s[at - 1] == '{' && (found_ & CommandBit(CommandSwitchGroup)) == 0 && IsSwitchGroupAt(s, at - 1))
+        found_ |= CommandBit(CommandSwitchGroup);
+      if ((CommandsByStart[static_cast<unsigned char>(s[at + 1])] & ~found_) != 0) found_ |= CommandsAt(s, at);
     }
   }
 }
@@ -510,13 +529,23 @@ void MarkTabbingAccents(DynString& text) {
 }
 
 bool TieSpaceRuns(DynString& text) {
+  const std::size_t n = static_cast<std::size_t>(text.Length());
+  if (n < 3) return false;
+  char* p = &text[0];
   bool changed = false;
-  for (int j = 1; j + 1 < text.Length(); ++j) {
-    if (text[j] == ' ' && text[j + 1] == ' ') {
-      text[j + 1] = '~';
-      changed = true;
-    }
-  }
+  // The pairs are taken in order, each from the bytes as the ties before it left them: of three
+  // blanks only the second becomes a tie.
+  const auto tie = [&](std::size_t j) {
+    if (p[j] != ' ' || p[j + 1] != ' ') return;
+    p[j + 1] = '~';
+    changed = true;
+  };
+  // Most lines hold no two blanks in a row: 16 places at a time are looked at for a pair.
+  std::size_t j = 1;
+  for (; n - j >= 17; j += 16)
+    for (u32 pairs = StopBits<' '>(p + j) & StopBits<' '>(p + j + 1); pairs != 0; pairs &= pairs - 1)
+      tie(j + static_cast<std::size_t>(std::countr_zero(pairs)));
+  for (; j + 1 < n; ++j) tie(j);
   return changed;
 }
 
@@ -1281,6 +1310,40 @@ int SetsNothing(std::string_view word) {
   return -1;
 }
 
+// From i on, in a paragraph that has set something on a line that holds it, the first position that
+// may change where TeX stands: a line end, a comment, a cell's end, a line break ("\\\\") or a command
+// word. Letters, blanks, braces, control symbols and commands of one letter change nothing there;
+// they are passed over 16 bytes at a time, each backslash with the character it pairs with.
+std::size_t SkipSettled(std::string_view s, std::size_t i) {
+  const char* p = s.data();
+  const std::size_t size = s.size();
+  // Whether the backslash at k begins nothing that may change where TeX stands.
+  const auto settled = [&](std::size_t k) {
+    if (size - k < 3) return false;
+    const auto second = static_cast<unsigned char>(p[k + 1]);
+    return second != '\\' && !(IsAlpha(second) && IsAlpha(static_cast<unsigned char>(p[k + 2])));
+  };
+  while (i <= size && size - i >= 16) {
+    std::size_t resume = i + 16;
+    for (u32 bits = StopBits<'\n', '%', '&', '\\'>(p + i); bits != 0;) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (p[k] != '\\' || !settled(k)) return k;
+      if (k + 2 >= i + 16) {
+        resume = k + 2;
+        break;
+      }
+      bits &= ~0u << (k + 2 - i);
+    }
+    i = resume;
+  }
+  while (i < size) {
+    const char c = p[i];
+    if (c == '\n' || c == '%' || c == '&' || (c == '\\' && !settled(i))) return i;
+    i += c == '\\' ? 2 : 1;
+  }
+  return size;
+}
+
 }  // namespace
 
 std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scratch) {
@@ -1291,7 +1354,7 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
     // In a paragraph that has set something on a line that holds it, letters, blanks and braces
     // change nothing: the walk goes on to the next byte that may.
     if (open_ && !lineBlank_ && !afterParagraphs_) {
-      i = FindStop<'\n', '%', '&', '\\'>(s, i);
+      i = SkipSettled(s, i);
       if (i == s.size()) break;
     }
     const char c = s[i];
