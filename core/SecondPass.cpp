@@ -1,6 +1,7 @@
 #include "core/SecondPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstring>
 #include <functional>
@@ -17,15 +18,36 @@
 #include "core/SecondPassText.h"
 #include "core/Settings.h"
 #include "utils/CharClass.h"
+#include "utils/ByteRuns.h"
 #include "utils/TextScan.h"
 #include "core/LengthUnits.h"
 
 SecondPassState::SecondPassState(FILE* textStream, FILE* table, FILE* output, FILE* logStream, FILE* messages)
     : text(textStream), log(logStream), records{table, output, messages} {}
 
+namespace {
+
+constexpr std::size_t ShortPiece = 8;
+
+// Text that goes to the output as it stands, the tracker having followed it. Most pieces are a line
+// end or a line break, for which a call of fwrite costs many times what putting a byte does (the
+// program has one thread: the bytes go straight into the stream's buffer).
+void Emit(SecondPassState& state, std::string_view text) {
+  FILE* output = state.Output();
+  if (text.size() <= ShortPiece) {
+    for (const char c : text)
+      if (putc_unlocked(c, output) == EOF) ExitProgram(ExitDeviceFull);
+    return;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), output) != text.size()) ExitProgram(ExitDeviceFull);
+}
+
+}  // namespace
+
+void WriteOutput(SecondPassState& state, std::string_view text) { Emit(state, state.paragraph.Follow(text, state.followed)); }
+
 void WriteOutput(SecondPassState& state, const char* text) {
-  const std::string_view kept = state.paragraph.Follow(text != nullptr ? text : "", state.followed);
-  if (std::fwrite(kept.data(), 1, kept.size(), state.Output()) != kept.size()) ExitProgram(ExitDeviceFull);
+  WriteOutput(state, std::string_view(text != nullptr ? text : ""));
 }
 
 void WriteFormatted(SecondPassState& state, const char* format, ...) {
@@ -107,12 +129,23 @@ bool EnvironmentEnds(SecondPassState& state) {
   return next != cur && (IsEnvironmentEnvelope(cur) || IsEnvironmentEnvelope(next)) && next != '!' && cur != '^';
 }
 
+// Writes an environment's begin or end on a line of its own.
+void WriteEnvironmentLine(SecondPassState& state, std::string_view command, std::string_view name) {
+  char line[48];
+  const std::size_t length = command.size() + name.size() + 2;
+  if (length > sizeof line) return;
+  std::memcpy(line, command.data(), command.size());
+  std::memcpy(line + command.size(), name.data(), name.size());
+  std::memcpy(line + command.size() + name.size(), "}\n", 2);
+  WriteOutput(state, std::string_view(line, length));
+}
+
 // Ends the innermost environment of the current level, the one begun, whatever envelope the line
 // that ends it has.
 void EndEnvironment(SecondPassState& state) {
   OpenEnvironments& open = state.environments;
   if (!open.OpenHere()) return;
-  if (const char* name = EnvironmentName(open.Innermost())) WriteFormatted(state, "\\end{%s}\n", name);
+  if (const char* name = EnvironmentName(open.Innermost())) WriteEnvironmentLine(state, "\\end{", name);
   open.envelopes.pop_back();
 }
 
@@ -137,7 +170,7 @@ void WriteTabbingStops(SecondPassState& state) {
   }
   const std::string& line = state.TabbingStops;
   if (state.TabbingStopsFollowed && state.paragraph.Now() == state.TabbingStopsFrom) {
-    if (std::fwrite(line.data(), 1, line.size(), state.Output()) != line.size()) ExitProgram(ExitDeviceFull);
+    Emit(state, line);
     state.paragraph.MoveTo(state.TabbingStopsTo);
     return;
   }
@@ -213,7 +246,7 @@ bool BeginEnvironment(SecondPassState& state) {
       WriteOutput(state, "\n\\noindent\\begin{tabular}\n");
       break;
     default:
-      if (const char* name = EnvironmentName(cur.Envelope)) WriteFormatted(state, "\\begin{%s}\n", name);
+      if (const char* name = EnvironmentName(cur.Envelope)) WriteEnvironmentLine(state, "\\begin{", name);
       break;
   }
   return false;
@@ -266,11 +299,35 @@ void ResetRecord(PassTwoLine& line) {
   AttrStackInit(line.Attributes);
 }
 
+// Reads the next line of the text in memory as ReadLine does, into the line's own buffer, which a
+// line no longer than it takes as it is: most lines hold no carriage return nor NUL to drop, and
+// are found with one look at each 16 bytes. False when the text ended before a line feed.
+bool ReadMappedLine(ByteView& bytes, DynString& line) {
+  const std::span<const u8> rest = bytes.Rest().Bytes();
+  const auto* text = reinterpret_cast<const char*>(rest.data());
+  const std::size_t size = rest.size();
+  std::size_t end = 0;
+  for (; size - end >= 16; end += 16)
+    if (const u32 stops = StopBits<'\n', '\r', '\0'>(text + end); stops != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(stops));
+      break;
+    }
+  while (end < size && text[end] != '\n' && text[end] != '\r' && text[end] != '\0') ++end;
+  // A line with bytes to drop, a last one without its line feed (which may end in an end-of-file
+  // mark) and a very long one are read by ReadLine itself.
+  constexpr std::size_t LongLine = std::size_t{1} << 20;
+  if (end == size || text[end] != '\n' || end > LongLine) return ReadLine(bytes, line);
+  line = "";
+  if (end > 0) line.Append(text, static_cast<int>(end));
+  bytes.Skip(end + 1);
+  return true;
+}
+
 // Reads the next text line and its record into a free slot. The column count carries over from
 // the line before unless the record changes it.
 void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
   if (state.textMapped) {
-    state.textEnded = !ReadLine(state.textLines, line.Text);
+    state.textEnded = !ReadMappedLine(state.textLines, line.Text);
     // The lines behind the ring are never read again: their memory goes back to the system.
     state.textBytes.Forget(state.textLines.Position());
   } else {

@@ -112,6 +112,7 @@ void SecondPass(SecondPassState& state);
 
 // Write to the output; a failed write ends the program with ExitDeviceFull.
 void WriteOutput(SecondPassState& state, const char* text);
+void WriteOutput(SecondPassState& state, std::string_view text);
 void WriteFormatted(SecondPassState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // 1 when the line holds nothing printable: blanks, braces, font switches, penalties, vertical

@@ -1310,36 +1310,81 @@ int SetsNothing(std::string_view word) {
   return -1;
 }
 
+// For each first letter of a command word, its second letters (one bit each, the letter's low six
+// bits) with which the word may be one the tracker acts on: a break, a command that prints nothing
+// (looked for as a prefix), a switch. Any other word sets something, wherever TeX stands, and is
+// looked up in none of the sets: most command words of a line ("\\hspace", "\\mbox") are so.
+constexpr std::array<u64, 256> ActedOnPairs = [] {
+  std::array<u64, 256> pairs{};
+  const auto add = [&](char first, char second) {
+    if (IsAlpha(static_cast<unsigned char>(first)) && IsAlpha(static_cast<unsigned char>(second)))
+      pairs[static_cast<unsigned char>(first)] |= u64{1} << (static_cast<unsigned char>(second) & 63);
+  };
+  for (const auto& words : {std::span<const std::string_view>(ParagraphBreakWords),
+                            std::span<const std::string_view>(SectionTitleWords),
+                            std::span<const std::string_view>(SilentSwitchWords),
+                            std::span<const std::string_view>(NamingSwitchWords)})
+    for (std::string_view word : words) add(word[0], word[1]);
+  for (const QuietCommand& command : QuietCommands)
+    if (command.name.size() >= 3) add(command.name[1], command.name[2]);
+  return pairs;
+}();
+
+// Whether a command word whose first letters are these may be one the tracker acts on.
+bool MayBeActedOn(unsigned char first, unsigned char second) {
+  return ((ActedOnPairs[first] >> (second & 63)) & 1) != 0;
+}
+
 // From i on, in a paragraph that has set something on a line that holds it, the first position that
 // may change where TeX stands: a line end, a comment, a cell's end, a line break ("\\\\") or a command
-// word. Letters, blanks, braces, control symbols and commands of one letter change nothing there;
-// they are passed over 16 bytes at a time, each backslash with the character it pairs with.
+// word that may be acted on. Letters, blanks, braces, control symbols and other commands change
+// nothing there; they are passed over 16 bytes at a time, each backslash with what it begins.
 std::size_t SkipSettled(std::string_view s, std::size_t i) {
   const char* p = s.data();
   const std::size_t size = s.size();
-  // Whether the backslash at k begins nothing that may change where TeX stands.
-  const auto settled = [&](std::size_t k) {
-    if (size - k < 3) return false;
-    const auto second = static_cast<unsigned char>(p[k + 1]);
-    return second != '\\' && !(IsAlpha(second) && IsAlpha(static_cast<unsigned char>(p[k + 2])));
+  // Where the walk goes on after the backslash at k when what it begins changes nothing, None when
+  // it may.
+  const auto settledEnd = [&](std::size_t k) {
+    if (size - k < 3) return None;
+    const auto first = static_cast<unsigned char>(p[k + 1]);
+    if (first == '\\') return None;
+    const auto second = static_cast<unsigned char>(p[k + 2]);
+    if (!IsAlpha(first) || !IsAlpha(second)) return k + 2;
+    if (MayBeActedOn(first, second)) return None;
+    std::size_t end = k + 3;
+    while (end < size && IsAlpha(static_cast<unsigned char>(p[end]))) ++end;
+    return end;
   };
   while (i <= size && size - i >= 16) {
     std::size_t resume = i + 16;
-    for (u32 bits = StopBits<'\n', '%', '&', '\\'>(p + i); bits != 0;) {
+    const u32 stops = StopBits<'\n', '%', '&', '\\'>(p + i);
+    if (stops == 0) {
+      i = resume;
+      continue;
+    }
+    for (u32 bits = stops; bits != 0;) {
       const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(bits));
-      if (p[k] != '\\' || !settled(k)) return k;
-      if (k + 2 >= i + 16) {
-        resume = k + 2;
+      if (p[k] != '\\') return k;
+      const std::size_t next = settledEnd(k);
+      if (next == None) return k;
+      if (next >= i + 16) {
+        resume = next;
         break;
       }
-      bits &= ~0u << (k + 2 - i);
+      bits &= ~0u << (next - i);
     }
     i = resume;
   }
   while (i < size) {
     const char c = p[i];
-    if (c == '\n' || c == '%' || c == '&' || (c == '\\' && !settled(i))) return i;
-    i += c == '\\' ? 2 : 1;
+    if (c == '\n' || c == '%' || c == '&') return i;
+    if (c != '\\') {
+      ++i;
+      continue;
+    }
+    const std::size_t next = settledEnd(i);
+    if (next == None) return i;
+    i = next;
   }
   return size;
 }
@@ -1415,6 +1460,11 @@ std::string_view ParagraphTracker::Follow(std::string_view s, std::string& scrat
     }
     std::size_t end = i + 3;
     while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
+    if (!MayBeActedOn(static_cast<unsigned char>(s[i + 1]), static_cast<unsigned char>(s[i + 2]))) {
+      open_ = true;
+      i = end;
+      continue;
+    }
     const std::string_view word = s.substr(i + 1, end - i - 1);
     if (ParagraphBreaks.Holds(word)) {
       open_ = false;
