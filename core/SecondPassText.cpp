@@ -300,6 +300,23 @@ constexpr std::array<u64, 256> QuietCommandsByStart = [] {
   return starts;
 }();
 
+// For each character, the commands above whose name has it second after the backslash, and those of
+// one character after it, which any may follow: a word is compared with those of its first two
+// letters only ("\\itshape" not with "\\index{").
+constexpr u64 ShortQuietCommands = [] {
+  u64 bits = 0;
+  for (std::size_t k = 0; k < std::size(QuietCommands); ++k)
+    if (QuietCommands[k].name.size() < 3) bits |= u64{1} << k;
+  return bits;
+}();
+constexpr std::array<u64, 256> QuietCommandsBySecond = [] {
+  std::array<u64, 256> seconds{};
+  for (std::size_t k = 0; k < std::size(QuietCommands); ++k)
+    if (QuietCommands[k].name.size() >= 3) seconds[static_cast<unsigned char>(QuietCommands[k].name[2])] |= u64{1} << k;
+  for (u64& bits : seconds) bits |= ShortQuietCommands;
+  return seconds;
+}();
+
 // Index after a command that prints nothing, None when no such command starts at i.
 std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
   if (i + 1 >= s.size() || s[i] != '\\') return None;
@@ -311,7 +328,10 @@ std::size_t SkipQuietCommand(std::string_view s, std::size_t i) {
     std::size_t close = s.find('}', k);
     return close == None ? s.size() : close + 1;
   };
-  for (u64 candidates = QuietCommandsByStart[static_cast<unsigned char>(s[i + 1])]; candidates != 0;
+  // A name longer than what is left of the text matches nothing: past the end, the short ones only.
+  const u64 seconds =
+      i + 2 < s.size() ? QuietCommandsBySecond[static_cast<unsigned char>(s[i + 2])] : ShortQuietCommands;
+  for (u64 candidates = QuietCommandsByStart[static_cast<unsigned char>(s[i + 1])] & seconds; candidates != 0;
        candidates &= candidates - 1) {
     const QuietCommand& command = QuietCommands[std::countr_zero(candidates)];
     if (!At(s, i, command.name)) continue;
