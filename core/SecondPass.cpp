@@ -333,7 +333,10 @@ void FillLine(SecondPassState& state, PassTwoLine& line, u8 columns) {
   } else {
     ReadLine(state.text, line.Text);
   }
-  line.NoText = static_cast<i8>(IsEmptyLatexLine(TextOf(line.Text)));
+  // Only blanks, braces and commands print nothing: most lines begin with a letter.
+  const char first = line.Text.Text()[0];
+  const bool mayBeEmpty = first == '\0' || first == ' ' || first == '\t' || first == '{' || first == '}' || first == '\\';
+  line.NoText = static_cast<i8>(mayBeEmpty ? IsEmptyLatexLine(TextOf(line.Text)) : 0);
   line.Columns = columns;
   line.ParBreakDone = 0;
   if (state.records.table != nullptr) ReadLineRecord(state.records, line);
