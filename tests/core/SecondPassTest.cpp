@@ -893,6 +893,47 @@ TEST(SecondPassLineTest, ItalicCorrectionsStandOnlyInAParagraph) {
   }
 }
 
+// Inside a paragraph the text is passed over many bytes at a time: wherever a break, a cell's end or
+// a command that ends the paragraph stands among them, the correction after it is still left out, and
+// an escaped sign or a command that sets something leaves the one after it in place.
+TEST(SecondPassLineTest, ItalicCorrectionsAfterBreaksAnywhereInALongLine) {
+  struct Sample {
+    const char* between;
+    bool kept;
+  } cases[] = {
+      {"\\\\", false}, {"&", false},        {"\\par ", false},     {"\n\n", false}, {"\\item ", false},
+      {"\\end{center}", false}, {"\\%", true}, {"\\&", true}, {"\\hspace{1cm}", true}, {"\\'{e}", true},
+      {"\\bfseries ", true}, {"\\i ", true},
+  };
+  for (const Sample& c : cases) {
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+      std::string text = "x";
+      for (std::size_t i = 0; i < offset; ++i) text += i % 5 == 4 ? "\\'e" : "a";
+      text += c.between;
+      text += "\\/y";
+      ParagraphTracker tracker;
+      std::string scratch;
+      const std::string kept(tracker.Follow(text, scratch));
+      EXPECT_EQ(kept.find("\\/") != std::string::npos, c.kept) << text;
+    }
+  }
+}
+
+// Of two blanks in a row the second is tied, of three the middle one, wherever they stand in a line.
+TEST(SecondPassLineTest, BlankRunsAreTiedAnywhereInALine) {
+  for (std::size_t offset = 1; offset < 40; ++offset) {
+    for (std::size_t blanks = 1; blanks <= 5; ++blanks) {
+      const std::string line = std::string(offset, 'a') + std::string(blanks, ' ') + "b";
+      std::string expected = line;
+      for (std::size_t j = 1; j + 1 < expected.size(); ++j)
+        if (expected[j] == ' ' && expected[j + 1] == ' ') expected[j + 1] = '~';
+      DynString text(line.c_str());
+      EXPECT_EQ(TieSpaceRuns(text), blanks > 1) << line;
+      EXPECT_EQ(std::string(text.Text()), expected) << line;
+    }
+  }
+}
+
 // After Arabic's environment, which sets paragraphs of its own, TeX stands between paragraphs, where
 // a hard return's "\\\\" stops LaTeX; blanks, braces and comments after it leave it there.
 TEST(SecondPassLineTest, AnArabicEnvironmentEndsItsParagraph) {
