@@ -153,21 +153,37 @@ int UnicodeTextReader::ConvertFirstPass() {
       units[count++] = static_cast<u16>(c);
       if (asciiBytes) {
         std::size_t from = static_cast<std::size_t>(text.Position());
-        const std::size_t end = bytes.size();
-        while (count < units.size() && from < end) {
+        // Each unit takes a byte at least: the units stop before the buffer is full.
+        const std::size_t end = std::min(bytes.size(), from + units.size() - 1);
+        std::size_t last = 0;  // the bytes of the unit taken last
+        while (from < end) {
           const u8 b = bytes[from];
           if (b < 0x80) {
-            if (runByte[b] == 0 || MarkMayBegin(bytes, from + 1)) break;
+            if (runByte[b] == 0) break;
             units[count++] = static_cast<u8>(runByte[b]);
             ++from;
+            last = 1;
             continue;
           }
-          if (b < 0xC2 || b > 0xDF || from + 1 >= end || (bytes[from + 1] & 0xC0) != 0x80 || MarkMayBegin(bytes, from + 2))
+          // A combining mark composes with the character before it: that one is read again, with it.
+          if (b == 0xCC || b == 0xCD) {
+            if (count > 1) {
+              --count;
+              from -= last;
+            }
             break;
+          }
+          if (b < 0xC2 || b > 0xDF || from + 1 >= bytes.size() || (bytes[from + 1] & 0xC0) != 0x80) break;
           const u16 code = static_cast<u16>((b & 0x1F) << 6 | (bytes[from + 1] & 0x3F));
           if (known[code] != 1) break;
           units[count++] = code;
           from += 2;
+          last = 2;
+        }
+        // The last unit taken, right before the end of the stretch, may have a mark after it.
+        if (count > 1 && MarkMayBegin(bytes, from)) {
+          --count;
+          from -= last;
         }
         text.Bytes().Seek(from);
         c = next();
