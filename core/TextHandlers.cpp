@@ -574,6 +574,15 @@ TextUnitForm UnitFormOf(const char* text) {
   return {form, static_cast<u8>(TextRunPart(form)), TailOf(form)};
 }
 
+namespace {
+// What an own character's text ends in (TailOf).
+constexpr auto OwnTails = [] {
+  std::array<TextTail, 0x80> tails{};
+  tails['?'] = tails['!'] = TextTail::LigatureSign;
+  return tails;
+}();
+}  // namespace
+
 void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::span<const TextUnitForm> forms) {
   if (units.empty()) return;
   if (units.front() >= 0x80) reader.WantedScript = ScriptLatin;
@@ -636,7 +645,7 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
       if (c == ' ' && tail == TextTail::CommandWord) put("{}");
       if (buffer.size() == filled) flush();
       buffer[filled++] = c;
-      tail = c == '?' || c == '!' ? TextTail::LigatureSign : TextTail::Plain;
+      tail = OwnTails[unit];
       continue;
     }
     const TextUnitForm& form = forms[unit];
