@@ -569,6 +569,105 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
   CharacterRun(reader, run);
 }
 
+TextUnitForm UnitFormOf(const char* text) {
+  const std::string_view form(text);
+  return {form, static_cast<u8>(TextRunPart(form)), TailOf(form)};
+}
+
+namespace {
+// What an own character's text ends in (TailOf).
+constexpr auto OwnTails = [] {
+  std::array<TextTail, 0x80> tails{};
+  tails['?'] = tails['!'] = TextTail::LigatureSign;
+  return tails;
+}();
+}  // namespace
+
+void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::span<const TextUnitForm> forms) {
+  if (units.empty()) return;
+  if (units.front() >= 0x80) reader.WantedScript = ScriptLatin;
+  if (reader.CurrentScript != ScriptLatin || reader.WantedScript != ScriptLatin ||
+      reader.Attributes.opened < reader.Attributes.count || reader.Attributes.mathStart != 0 ||
+      RaisedAttribute(reader.Attributes) >= 0) {
+    // Each letter settles the script and the attributes, and the run after it follows.
+    std::array<char, 256> run;
+    for (std::size_t i = 0; i < units.size();) {
+      const char* letter = nullptr;
+      if (units[i] >= 0x80) {
+        reader.WantedScript = ScriptLatin;
+        letter = forms[units[i++]].text.data();
+      }
+      std::size_t length = 0;
+      for (; i < units.size() && units[i] < 0x80 && length < run.size(); ++i) run[length++] = static_cast<char>(units[i]);
+      if (letter != nullptr) CharacterAndRun(reader, letter, {run.data(), length});
+      else CharacterRun(reader, {run.data(), length});
+    }
+    return;
+  }
+  // In Latin text outside math and raised text with every attribute open, each character only takes
+  // the run's breaks and what keeps it from joining the text before it; nothing changes where breaks
+  // may go.
+  reader.LineState = LineStatus::HasText;
+  const bool breaksAllowed = RunBreaksAllowed(reader);
+  TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
+  TextTail tail = reader.LastTextTail;
+  std::array<char, 4096> buffer;
+  std::size_t filled = 0;
+  const auto flush = [&] {
+    if (filled > 0) std::fwrite(buffer.data(), 1, filled, reader.TextStream);
+    filled = 0;
+  };
+  const auto put = [&](std::string_view text) {
+    if (buffer.size() - filled < text.size()) flush();
+    if (text.size() > buffer.size()) {
+      std::fwrite(text.data(), 1, text.size(), reader.TextStream);
+      return;
+    }
+    // Forms are a few bytes: a loop costs less than a call to copy them.
+    for (const char c : text) buffer[filled++] = c;
+  };
+  constexpr std::string_view breakText(RunBreak);
+  for (const u16 unit : units) {
+    if (unit < 0x80) {
+      const char c = static_cast<char>(unit);
+      const RunPart part = ByteRunPart(c);
+      // A letter amid a word that owes nothing and is short only grows the run (what StepRun does).
+      if (part == RunPart::Letter && !run.breakOwed && run.sinceBreak < LongUnbrokenRun) {
+        run.length = std::min<u16>(run.length + 1, RunLengthCap);
+        ++run.sinceBreak;
+        run.afterDigit = false;
+      } else if (part == RunPart::Blank) {
+        run = {};
+      } else if (breaksAllowed && StepRun(run, part)) {
+        put(breakText);
+        tail = TextTail::Plain;
+      }
+      if (c == ' ' && tail == TextTail::CommandWord) put("{}");
+      if (buffer.size() == filled) flush();
+      buffer[filled++] = c;
+      tail = OwnTails[unit];
+      continue;
+    }
+    const TextUnitForm& form = forms[unit];
+    const auto part = static_cast<RunPart>(form.part);
+    if (part == RunPart::Letter && !run.breakOwed && run.sinceBreak < LongUnbrokenRun) {
+      run.length = std::min<u16>(run.length + 1, RunLengthCap);
+      ++run.sinceBreak;
+      run.afterDigit = false;
+    } else if (breaksAllowed && StepRun(run, part)) {
+      put(breakText);
+      tail = TextTail::Plain;
+    }
+    if ((form.text[0] == ' ' && tail == TextTail::CommandWord) || (form.text[0] == '`' && tail == TextTail::LigatureSign))
+      put("{}");
+    put(form.text);
+    tail = form.tail;
+  }
+  flush();
+  reader.TextRun = breaksAllowed ? run : TextRunState{};
+  reader.LastTextTail = tail;
+}
+
 const char* LeaveScriptFor(DocumentReader& reader, InternalChar internal) {
   if (internal == ' ' || internal == 0 || IsScriptChar(internal)) return nullptr;
   if (reader.CurrentScript == ScriptCyrillic && SharedWithCyrillic(internal)) return nullptr;

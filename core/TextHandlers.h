@@ -7,6 +7,7 @@
 //
 // They take values: the readers decode their documents' parameters themselves.
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "charsets/InternalChar.h"
@@ -39,6 +40,20 @@ void CharacterRun(DocumentReader& reader, std::string_view run);
 // A converted character and the run of own characters after it: what CharacterStr and CharacterRun
 // give in turn, where the run needs nothing settled again written straight after the character.
 void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run);
+// A converted character's text as CharacterUnits takes it: the text (a constant of the conversion,
+// not empty), what it is to the places where a line may end in a run without a blank, and what it
+// ends in.
+struct TextUnitForm {
+  std::string_view text;
+  u8 part = 0;
+  TextTail tail = TextTail::Plain;
+};
+TextUnitForm UnitFormOf(const char* text);
+// Text of own characters and letters of no script, a unit each: a unit below 0x80 is an own
+// character (as CharacterRun takes them), any other the letter whose form it indexes in forms,
+// after which the text is Latin (as LeaveScriptFor leaves it). What CharacterStr and CharacterRun
+// give in turn, written at once where nothing can come between the characters.
+void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::span<const TextUnitForm> forms);
 // Before a character of the document is converted: a character of no script (a Latin letter, a digit,
 // a punctuation mark) leaves the script of the letters before it, so that a script's environment
 // holds only its own letters (cjhebrew's font has no Latin letters and no digits); a blank stays with

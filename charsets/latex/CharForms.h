@@ -9,6 +9,10 @@
 // The form of an ordinary internal code, or null when it has no usable form (the caller counts the
 // character as unconverted). Latin letters, symbols and mathematics: 0x01-0x316.
 const char* LatinCharForm(u16 code, DocumentReader& reader);
+// Whether the form of an internal code is one of the Latin letters' (0x7F-0xFE) that depend on
+// nothing but the code, the options and the output code page (outside a tabbing line), and whose
+// conversion notes nothing: a byte of the output code page, or the table's plain text.
+bool SteadyLatinForm(u16 code);
 // Hebrew, Cyrillic, Georgian and Arabic: 0x317-0x44F.
 const char* ScriptCharForm(u16 code, DocumentReader& reader);
 

@@ -156,6 +156,10 @@ const char* UnicodeOnlyForm(u16 unicode) {
 }
 }  // namespace
 
+// The output code page's step gives a form from the code and the run's options alone; after it a
+// letter goes to its rule.
+bool SteadyCharForm(u16 internal) { return SteadyLatinForm(internal); }
+
 bool HasUnicodeOnlyForm(u16 unicode) { return unicode == 0x2116 || unicode == 0x200B; }
 
 CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter) {

@@ -47,6 +47,11 @@ CharText CharToLatex(u16 code, DocumentReader* reader, CharsetConverter* convert
 // Through the Unicode table ("unicodeTOinternal"), also the few characters of Unicode text that the
 // program's code lacks but TeX sets (UnicodeOnlyForm).
 CharText TextCharToLatex(u16 code, DocumentReader& reader, CharsetConverter* converter);
+// Whether CharToLatex gives an internal code the same form every time in the run, outside a tabbing
+// line, noting nothing as it does: a common Latin letter. A reader may keep that form and write it
+// again for the code (after LeaveScriptFor, which a letter of no script always lets pass), as long
+// as the output code page stays what it was (pictures and a few marks switch it off for a while).
+bool SteadyCharForm(u16 internal);
 // Whether a Unicode character without an internal code has a form of its own: the numero sign and
 // the zero-width space.
 bool HasUnicodeOnlyForm(u16 unicode);

@@ -91,6 +91,13 @@ const char* PhoneticSymbolForm(u16 code) {
 
 }  // namespace
 
+bool SteadyLatinForm(u16 code) {
+  if (code < FirstLetterCode || code > LastLetterCode) return false;
+  if (OutputCodePageForm(code) != nullptr) return true;
+  const LetterKind kind = LetterForms[code - FirstLetterCode].kind;
+  return kind == LetterPlain || kind == LetterTabbing;
+}
+
 bool GraphicsStyle() { return UseGraphicsPackage(ImageStyleGraphics | 1) == 1; }
 
 const char* LatinCharForm(u16 code, DocumentReader& reader) {

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "charsets/CharsetConverter.h"
+#include "charsets/InternalChar.h"
 #include "charsets/latex/CharToLatex.h"
 #include "core/DocumentReader.h"
 #include "core/MessageLimit.h"
@@ -85,6 +87,53 @@ int UnicodeTextReader::ConvertFirstPass() {
     }
     return text.Next();
   };
+  // The forms of the common Latin letters, kept once converted (SteadyCharForm): most characters of
+  // European text outside ASCII are a few letters over and over. known: 0 not yet converted, 1 kept
+  // in forms, 2 never kept.
+  constexpr i32 KeptForms = 0x800;
+  std::vector<CharText> forms(KeptForms, CharText(nullptr));
+  std::vector<TextUnitForm> unitForms(KeptForms);
+  std::vector<u8> known(KeptForms, 0);
+  // Whether the letter outside ASCII has its form kept, converting it the first time. A tabbing line
+  // sets some accents otherwise.
+  const auto kept = [&](i32 c) {
+    if (c >= KeptForms || LineEnvelope == Envelope::TabLine) return false;
+    const auto at = static_cast<std::size_t>(c);
+    if (known[at] == 0) {
+      const u16 internal = InputCharset->ConvertCode(static_cast<u16>(c));
+      known[at] = 2;
+      if (SteadyCharForm(internal) && !IsScriptChar(internal) && internal >= 0x80) {
+        forms[at] = CharToLatex(internal, this, nullptr);
+        if (*forms[at].Text() != '\0') {
+          unitForms[at] = UnitFormOf(forms[at].Text());
+          known[at] = 1;
+        }
+      }
+    }
+    return known[at] == 1;
+  };
+  // A line of such letters and own characters goes to the core at once: the units up to the first
+  // character of another kind, the end of the bytes or the end of the buffer.
+  std::array<u16, 2048> units;
+  // Gathers the run of own characters from c on into run; c becomes the character after it.
+  const auto gatherRun = [&](i32& c) -> std::string_view {
+    std::size_t length = 0;
+    if (asciiBytes) {
+      if (c < 0 || c >= 0x80 || runByte[c] == 0) return {};
+      run[length++] = runByte[c];
+      const std::size_t from = static_cast<std::size_t>(text.Position());
+      const std::size_t limit = std::min(bytes.size(), from + run.size() - 1);
+      std::size_t end = from;
+      // A letter with a combining mark after it is read as the one letter they compose to.
+      for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0 && !MarkMayBegin(bytes, end + 1); ++end)
+        run[length++] = runByte[bytes[end]];
+      text.Bytes().Skip(end - from);
+      c = next();
+    } else {
+      for (; length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0; c = text.Next()) run[length++] = runByte[c];
+    }
+    return {run.data(), length};
+  };
   for (i32 c = next(); c >= 0;) {
     const u64 at = DocumentStart + text.Position();
     if (showProgress) progress.ProgressUpdate(static_cast<int>(std::min<u64>(at, 0x7FFFFFFF)));
@@ -94,22 +143,57 @@ int UnicodeTextReader::ConvertFirstPass() {
     }
     // A run is Latin text: after the letters of another script each character settles the script.
     if (c < 0x80 && runByte[c] != 0 && WantedScript == ScriptLatin) {
-      std::size_t length = 0;
-      run[length++] = runByte[c];
+      CharacterRun(*this, gatherRun(c));
+      afterCarriageReturn = false;
+      continue;
+    }
+    // A kept letter and the text after it.
+    if (c >= 0x80 && kept(c)) {
+      std::size_t count = 0;
+      units[count++] = static_cast<u16>(c);
       if (asciiBytes) {
-        const std::size_t from = static_cast<std::size_t>(text.Position());
-        const std::size_t limit = std::min(bytes.size(), from + run.size() - 1);
-        std::size_t end = from;
-        // A letter with a combining mark after it is read as the one letter they compose to.
-        for (; end < limit && bytes[end] < 0x80 && runByte[bytes[end]] != 0 && !MarkMayBegin(bytes, end + 1); ++end)
-          run[length++] = runByte[bytes[end]];
-        text.Bytes().Skip(end - from);
+        std::size_t from = static_cast<std::size_t>(text.Position());
+        // Each unit takes a byte at least: the units stop before the buffer is full.
+        const std::size_t end = std::min(bytes.size(), from + units.size() - 1);
+        std::size_t last = 0;  // the bytes of the unit taken last
+        while (from < end) {
+          const u8 b = bytes[from];
+          if (b < 0x80) {
+            if (runByte[b] == 0) break;
+            units[count++] = static_cast<u8>(runByte[b]);
+            ++from;
+            last = 1;
+            continue;
+          }
+          // A combining mark composes with the character before it: that one is read again, with it.
+          if (b == 0xCC || b == 0xCD) {
+            if (count > 1) {
+              --count;
+              from -= last;
+            }
+            break;
+          }
+          if (b < 0xC2 || b > 0xDF || from + 1 >= bytes.size() || (bytes[from + 1] & 0xC0) != 0x80) break;
+          const u16 code = static_cast<u16>((b & 0x1F) << 6 | (bytes[from + 1] & 0x3F));
+          if (known[code] != 1) break;
+          units[count++] = code;
+          from += 2;
+          last = 2;
+        }
+        // The last unit taken, right before the end of the stretch, may have a mark after it.
+        if (count > 1 && MarkMayBegin(bytes, from)) {
+          --count;
+          from -= last;
+        }
+        text.Bytes().Seek(from);
         c = next();
       } else {
-        for (c = text.Next(); length < run.size() && c >= 0 && c < 0x80 && runByte[c] != 0; c = text.Next())
-          run[length++] = runByte[c];
+        for (c = text.Next(); count < units.size() && c >= 0; c = text.Next()) {
+          if (c < 0x80 ? runByte[c] == 0 : !kept(c)) break;
+          units[count++] = c < 0x80 ? static_cast<u8>(runByte[c]) : static_cast<u16>(c);
+        }
       }
-      CharacterRun(*this, std::string_view(run.data(), length));
+      CharacterUnits(*this, std::span<const u16>(units.data(), count), unitForms);
       afterCarriageReturn = false;
       continue;
     }

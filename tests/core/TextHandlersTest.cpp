@@ -487,6 +487,65 @@ TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
   }
 }
 
+// A stretch of own characters and letters writes what its characters would one by one, each letter
+// after LeaveScriptFor made the text Latin: a letter's command word before a blank, a letter that is
+// a sign to a run, breaks in a long run of code with letters in it, pending attributes, raised text,
+// leaving Cyrillic, and text after a command word.
+TEST(CharacterUnitsTest, WritesWhatItsCharactersWouldOneByOne) {
+  // Units from 0x80 on stand for these forms, in order.
+  const char* const letters[] = {"\\'e", "\\AA ", "\\~{}", "\\v{z}"};
+  std::vector<TextUnitForm> forms(0x80 + std::size(letters));
+  for (std::size_t i = 0; i < std::size(letters); ++i) forms[0x80 + i] = UnitFormOf(letters[i]);
+  struct Case {
+    const char* name;
+    int current;
+    int attribute;  // pushed before the stretch; 0: none
+    bool afterCommand;
+    std::u16string units;
+  } cases[] = {
+      {"plain text", ScriptLatin, 0, false, u"caf\x80 \x81 x\x81\x81 y?"},
+      {"after a command word", ScriptLatin, 0, true, u" a\x83"},
+      {"pending bold", ScriptLatin, AttrBold, false, u"\x80x y"},
+      {"in a superscript", ScriptLatin, AttrSuperscript, false, u"\x80x y'"},
+      {"leaving Cyrillic", ScriptCyrillic, 0, false, u"\x83" u"ab 12"},
+      {"a run of code", ScriptLatin, 0, false,
+       u"Image::Exif\x80Tool::Build\x82Tag(x.y)\x83" + std::u16string(50, u'c') + u"\x80" + std::u16string(30, u'd')},
+      {"a long word", ScriptLatin, AttrItalic, false, std::u16string(45, u'\x83') + u" " + std::u16string(12, u'r')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound together;
+    Bound byCharacter;
+    for (Bound* b : {&together, &byCharacter}) {
+      b->reader.CurrentScript = static_cast<u8>(c.current);
+      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
+      b->reader.WantedScript = static_cast<u8>(c.current);
+      if (c.attribute != 0) AttrPush(b->reader.Attributes, c.attribute);
+      if (c.afterCommand) PutCommand(b->reader, "\\relax ");
+    }
+    const std::vector<u16> units(c.units.begin(), c.units.end());
+    CharacterUnits(together.reader, units, forms);
+    for (const u16 unit : units) {
+      if (unit < 0x80) {
+        CharacterStr(byCharacter.reader, std::string(1, static_cast<char>(unit)).c_str());
+        continue;
+      }
+      byCharacter.reader.WantedScript = ScriptLatin;
+      CharacterStr(byCharacter.reader, letters[unit - 0x80]);
+    }
+    EXPECT_EQ(together.Text(), byCharacter.Text());
+    EXPECT_EQ(together.reader.CurrentScript, byCharacter.reader.CurrentScript);
+    EXPECT_EQ(together.reader.WantedScript, byCharacter.reader.WantedScript);
+    EXPECT_EQ(together.Codes(), byCharacter.Codes());
+    EXPECT_EQ(together.reader.Attributes.opened, byCharacter.reader.Attributes.opened);
+    EXPECT_EQ(together.reader.LastTextTail, byCharacter.reader.LastTextTail);
+    // The run goes on in the text after the stretch alike.
+    CharacterRun(together.reader, "/next/path/part");
+    CharacterRun(byCharacter.reader, "/next/path/part");
+    EXPECT_EQ(together.Text(), byCharacter.Text());
+  }
+}
+
 TEST(EndParagraphTest, LineEndsByEnvelope) {
   struct Case {
     char envelope;
