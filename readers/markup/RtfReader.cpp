@@ -94,7 +94,8 @@ int RtfReader::FirstPassRtf() {
     }
     ObjectPosition = static_cast<u32>(Input.Position());
     // Characters that a \u still takes as its substitutes are counted token by token.
-    if (substitutesLeft == 0) {
+    // Most tokens follow another, not a run: the run is looked for only before a byte of text.
+    if (substitutesLeft == 0 && !StartsRtfToken(Input.Peek())) {
       if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
         ParseRtfRun(run);
         continue;
