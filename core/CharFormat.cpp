@@ -119,5 +119,5 @@ void ApplyCharFormat(DocumentReader& reader, const CharFormat& format) {
   if (SameCodes(stack, target)) return;
   DynString closing;
   AttrSwitchTo(stack, target, closing);
-  std::fputs(closing.Text(), reader.TextStream);
+  std::fwrite(closing.Text(), 1, static_cast<std::size_t>(closing.Length()), reader.TextStream);
 }

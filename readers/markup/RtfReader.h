@@ -318,6 +318,7 @@ class RtfReader : public DocumentReader {
   };
   std::array<OwnBytes, 4> ownBytes;
   std::size_t nextOwnBytes = 0;
+  std::size_t lastOwnBytes = 0;  // the entry filled last
   // The open table and its row.
   std::unique_ptr<Table> table;
   int tableColumns = 0;
