@@ -5,6 +5,7 @@
 // before, and Take gives nothing.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/DocumentReader.h"
@@ -13,12 +14,16 @@
 class CapturedText {
  public:
   explicit CapturedText(DocumentReader& reader) : reader_(reader), stream_(reader.TextStream) {
-    if (FILE* memory = open_memstream(&bytes_, &size_)) reader.TextStream = memory;
+    // A document may hold a table every few paragraphs: each capture takes the memory stream the one
+    // before it gave back, since opening one clears a buffer of its own.
+    memory_ = std::move(Spare());
+    if (!memory_) {
+      memory_ = std::make_unique<Memory>();
+      memory_->file = open_memstream(&memory_->bytes, &memory_->size);
+    }
+    if (memory_->file != nullptr) reader.TextStream = memory_->file;
   }
-  ~CapturedText() {
-    Take();
-    std::free(bytes_);
-  }
+  ~CapturedText() { Take(); }
   CapturedText(const CapturedText&) = delete;
   CapturedText& operator=(const CapturedText&) = delete;
 
@@ -33,15 +38,41 @@ class CapturedText {
   // Puts the stream back; the text written meanwhile, "" when it went to the stream.
   std::string Take() {
     if (!Capturing()) return {};
-    FILE* memory = reader_.TextStream;
     reader_.TextStream = stream_;
-    if (std::fclose(memory) != 0 || bytes_ == nullptr) return {};
-    return std::string(bytes_, size_);
+    if (std::fflush(memory_->file) != 0 || memory_->bytes == nullptr) {
+      memory_.reset();
+      return {};
+    }
+    std::string text(memory_->bytes, memory_->size);
+    // The stream starts again from its beginning for the next capture; one that grew large goes,
+    // so that a document's largest table does not hold its memory to the end.
+    std::unique_ptr<Memory>& spare = Spare();
+    if (!spare && memory_->size <= KeptCapacity && std::fseek(memory_->file, 0, SEEK_SET) == 0) spare = std::move(memory_);
+    memory_.reset();
+    return text;
   }
 
  private:
+  // A memory stream and the buffer it writes to, which stay at their addresses while it is open.
+  struct Memory {
+    FILE* file = nullptr;
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    Memory() = default;
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    ~Memory() {
+      if (file != nullptr) std::fclose(file);
+      std::free(bytes);
+    }
+  };
+  static constexpr std::size_t KeptCapacity = 1 << 16;
+  static std::unique_ptr<Memory>& Spare() {
+    static std::unique_ptr<Memory> spare;
+    return spare;
+  }
+
   DocumentReader& reader_;
   FILE* stream_;
-  char* bytes_ = nullptr;
-  std::size_t size_ = 0;
+  std::unique_ptr<Memory> memory_;
 };

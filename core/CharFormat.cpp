@@ -108,10 +108,16 @@ void ApplyCharFormat(DocumentReader& reader, const CharFormat& format) {
     }
     target.codes[target.count++] = code;
   }
-  for (AttributeCode code : NestingOrder)
-    if ((wanted & ~kept & Bit(code)) != 0 && target.count < AttributeStackSize) target.codes[target.count++] = code;
+  // Most changes open one attribute or none: the walk stops when no new one is left.
+  AttributeSet opening = wanted & ~kept;
+  for (AttributeCode code : NestingOrder) {
+    if (opening == 0 || target.count == AttributeStackSize) break;
+    if ((opening & Bit(code)) == 0) continue;
+    target.codes[target.count++] = code;
+    opening &= ~Bit(code);
+  }
   if (SameCodes(stack, target)) return;
   DynString closing;
   AttrSwitchTo(stack, target, closing);
-  std::fputs(closing.Text(), reader.TextStream);
+  std::fwrite(closing.Text(), 1, static_cast<std::size_t>(closing.Length()), reader.TextStream);
 }

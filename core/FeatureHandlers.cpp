@@ -1,6 +1,7 @@
 #include "core/FeatureHandlers.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -52,11 +53,31 @@ void ApplyColor(DocumentReader& reader, const ColorRecord& color) {
   const char* name = ColorName(red, green, blue);
   // A colour switch inside an open group would end with it; the groups reopen after the switch.
   CloseAttributes(reader);
-  char command[64];
-  if (name[0] != '?')
-    std::snprintf(command, sizeof command, "\\color{%s}", name);
-  else
-    std::snprintf(command, sizeof command, "\\color[rgb]{%1.2f,%1.2f,%1.2f}", red / 255.0, green / 255.0, blue / 255.0);
+  // Documents switch colours at every coloured word: the command is put together from parts
+  // formatted once rather than formatted anew each time.
+  static const auto components = [] {
+    std::array<std::array<char, 8>, 256> texts{};
+    for (int value = 0; value < 256; ++value) std::snprintf(texts[value].data(), texts[value].size(), "%1.2f", value / 255.0);
+    return texts;
+  }();
+  char command[64] = "\\color";
+  char* end = command + 6;
+  const auto append = [&end](const char* text) {
+    while (*text != '\0') *end++ = *text++;
+  };
+  if (name[0] != '?') {
+    append("{");
+    append(name);
+  } else {
+    append("[rgb]{");
+    append(components[red].data());
+    append(",");
+    append(components[green].data());
+    append(",");
+    append(components[blue].data());
+  }
+  append("}");
+  *end = '\0';
   // LaTeX's \color skips the blanks after it.
   PutCommand(reader, command, true);
   reader.Describe("Color:%s", name);

@@ -1,6 +1,8 @@
 #include "core/Tables.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -84,6 +86,25 @@ bool RowHoldsCell(const DocumentReader& reader) {
 bool AllWidthsKnown(const TableFormat& format) {
   return !format.columns.empty() &&
          std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
+}
+
+// What printf's "%.Nf" writes for the value, without its parsing of a format: a document may hold a
+// table every few paragraphs, each column written so.
+void PutFixed(FILE* stream, float value, int precision) {
+  char text[64];
+  const auto written = std::isfinite(value) ? std::to_chars(text, text + sizeof text - 1, static_cast<double>(value),
+                                                            std::chars_format::fixed, precision)
+                                            : std::to_chars_result{text, std::errc::value_too_large};
+  if (written.ec == std::errc{}) *written.ptr = '\0';
+  else std::snprintf(text, sizeof text, "%.*f", precision, static_cast<double>(value));
+  std::fputs(text, stream);
+}
+
+template <typename Integer>
+void PutInteger(FILE* stream, Integer value) {
+  char text[24];
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+  std::fputs(text, stream);
 }
 
 // Millimetres: ten metres of paper.
@@ -248,9 +269,20 @@ void Table::WriteColumn(std::size_t first, std::size_t count, bool withRuleBefor
   if (hasWidths_) {
     float share = 0;
     for (std::size_t i = first; i < first + count; ++i) share += columns[i].width;
-    std::fprintf(r.TextStream, "p{\\TableColumn{%.4f}{%.2fcm}{%zu\\tabcolsep+%d\\arrayrulewidth", share / width_,
-                 width_ / 10, 2 * columns.size(), ruleLines_);
-    if (doubleRules_ > 0) std::fprintf(r.TextStream, "+%d\\doublerulesep", doubleRules_);
+    std::fputs("p{\\TableColumn{", r.TextStream);
+    PutFixed(r.TextStream, share / width_, 4);
+    std::fputs("}{", r.TextStream);
+    PutFixed(r.TextStream, width_ / 10, 2);
+    std::fputs("cm}{", r.TextStream);
+    PutInteger(r.TextStream, 2 * columns.size());
+    std::fputs("\\tabcolsep+", r.TextStream);
+    PutInteger(r.TextStream, ruleLines_);
+    std::fputs("\\arrayrulewidth", r.TextStream);
+    if (doubleRules_ > 0) {
+      std::fputc('+', r.TextStream);
+      PutInteger(r.TextStream, doubleRules_);
+      std::fputs("\\doublerulesep", r.TextStream);
+    }
     PutText(r, "}}");
   } else {
     PutText(r, AlignLetter(columns[first].align));

@@ -327,7 +327,14 @@ bool RtfReader::MarkMayFollow() const {
   const std::span<const u8> rest = Input.Rest().Bytes();
   std::size_t at = 0;
   while (at < rest.size() && (rest[at] == '\r' || rest[at] == '\n')) ++at;
-  return rest.size() - at >= 3 && rest[at] == '\\' && rest[at + 1] == 'u' && rest[at + 2] >= '0' && rest[at + 2] <= '9';
+  if (rest.size() - at < 3 || rest[at] != '\\' || rest[at + 1] != 'u') return false;
+  // Only a combining diacritic composes (ComposeWithMark): \u8364 after a letter leaves it as it is,
+  // and the letter goes with the characters before it.
+  u32 value = 0;
+  std::size_t digits = at + 2;
+  for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && value <= 0x36F; ++digits)
+    value = value * 10 + (rest[digits] - '0');
+  return digits > at + 2 && IsCombiningDiacritic(value) && !(digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9');
 }
 
 u32 RtfReader::ComposeFollowingMarks(u32 letter, i32 substitutes) {
@@ -727,6 +734,8 @@ void RtfReader::RtfNestedRow() {
 }
 
 void RtfReader::EnsureTableRow() {
+  // Most text stands outside every table, with no row waiting and no list label: nothing to do.
+  if (!pendingRow && !table && !state.inTableParagraph && !listLabel.pending) return;
   StartPendingRow();
   OpenTableFromRowEnd();
   if (table && state.destination == RtfDestination::Text && rowEnded) {

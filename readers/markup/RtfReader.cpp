@@ -94,7 +94,8 @@ int RtfReader::FirstPassRtf() {
     }
     ObjectPosition = static_cast<u32>(Input.Position());
     // Characters that a \u still takes as its substitutes are counted token by token.
-    if (substitutesLeft == 0) {
+    // Most tokens follow another, not a run: the run is looked for only before a byte of text.
+    if (substitutesLeft == 0 && !StartsRtfToken(Input.Peek())) {
       if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
         ParseRtfRun(run);
         continue;
@@ -148,7 +149,8 @@ bool RtfReader::ProcessRtfToken(const RtfToken& token) {
     case RtfTokenKind::Hex: ParseRtfChar(token.byte, true); return true;
     case RtfTokenKind::Symbol:
     case RtfTokenKind::Word:
-      Describe("\\%s", token.keyword);
+      // Only the log shows the description: without one, the call is not made for every word.
+      if (LogStream != nullptr) Describe("\\%s", token.keyword);
       if (!HandleControlWord(token)) {
         ObjectDescription[0] = '!';
         TranslateRtfKeyword(token);
@@ -422,8 +424,14 @@ void RtfReader::ParseRtfRun(std::string_view run) {
 }
 
 const std::array<bool, 256>& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
-  for (const OwnBytes& bytes : ownBytes)
-    if (bytes.filled && bytes.converter == converter) return bytes.own;
+  // Runs mostly follow each other in the same converter.
+  if (const OwnBytes& last = ownBytes[lastOwnBytes]; last.filled && last.converter == converter) return last.own;
+  for (std::size_t entry = 0; entry < ownBytes.size(); ++entry) {
+    if (!ownBytes[entry].filled || ownBytes[entry].converter != converter) continue;
+    lastOwnBytes = entry;
+    return ownBytes[entry].own;
+  }
+  lastOwnBytes = nextOwnBytes;
   OwnBytes& bytes = ownBytes[nextOwnBytes];
   nextOwnBytes = (nextOwnBytes + 1) % ownBytes.size();
   bytes.filled = true;

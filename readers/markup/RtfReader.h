@@ -58,6 +58,14 @@ constexpr bool IsUnicodeSubstitute(RtfTokenKind kind) {
          kind == RtfTokenKind::BadHex;
 }
 
+// Whether the byte begins a token other than a character: a brace, a backslash or a line end.
+inline constexpr std::array<bool, 256> RtfTokenStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const u8 c : {'{', '}', '\\', '\r', '\n'}) starts[c] = true;
+  return starts;
+}();
+constexpr bool StartsRtfToken(u8 c) { return RtfTokenStarts[c]; }
+
 // Reads the token at the cursor. One blank after a control word is its delimiter and goes with it.
 // A malformed "\'" takes at most two bytes with it, never a brace or a backslash.
 RtfToken ReadRtfToken(ByteView& input);
@@ -310,6 +318,7 @@ class RtfReader : public DocumentReader {
   };
   std::array<OwnBytes, 4> ownBytes;
   std::size_t nextOwnBytes = 0;
+  std::size_t lastOwnBytes = 0;  // the entry filled last
   // The open table and its row.
   std::unique_ptr<Table> table;
   int tableColumns = 0;

@@ -21,13 +21,6 @@ int HexValue(u8 c) {
 // The bytes that give a document its structure: a malformed escape never swallows them.
 bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
 
-// The bytes that begin a token other than a character.
-constexpr auto TokenStarts = [] {
-  std::array<bool, 256> starts{};
-  for (const u8 c : {'{', '}', '\\', '\r', '\n'}) starts[c] = true;
-  return starts;
-}();
-
 void ReadHexEscape(ByteView& input, RtfToken& token) {
   int value = 0;
   for (int i = 0; i < 2; ++i) {
@@ -48,29 +41,33 @@ void ReadHexEscape(ByteView& input, RtfToken& token) {
 // The bytes from the cursor to the end of the input, for the scans that read a run of them.
 const u8* Cursor(const ByteView& input) { return input.Bytes().data() + input.Position(); }
 
+// The word, its parameter and its delimiter are read from the bytes at the cursor, each scan bounded
+// by the input's end; the cursor moves past them once.
 void ReadControlWord(ByteView& input, RtfToken& token) {
+  const u8* const start = Cursor(input);
+  const u8* const end = start + input.Remaining();
+  const u8* p = start;
   int length = 0;
-  while (input.Has(1) && IsLetter(input.Peek())) {
-    const u8 c = input.U8();
-    if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(c);
-  }
+  for (; p < end && IsLetter(*p); ++p)
+    if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(*p);
   token.keyword[length] = '\0';
   token.keywordLength = static_cast<u8>(length);
   token.kind = RtfTokenKind::Word;
   bool negative = false;
-  if (input.Has(2) && input.Peek() == '-' && IsDigit(input.Rest().Bytes()[1])) {
+  if (end - p >= 2 && *p == '-' && IsDigit(p[1])) {
     negative = true;
-    input.U8();
+    ++p;
   }
   i64 value = 0;
   constexpr i64 Limit = std::numeric_limits<i32>::max();
-  while (input.Has(1) && IsDigit(input.Peek())) {
-    value = value * 10 + (input.U8() - '0');
+  for (; p < end && IsDigit(*p); ++p) {
+    value = value * 10 + (*p - '0');
     if (value > Limit) value = Limit;  // saturates: \f2000000000000 is one number too
     token.hasParam = true;
   }
   token.param = static_cast<i32>(negative ? -value : value);
-  if (input.Has(1) && input.Peek() == ' ') input.U8();
+  if (p < end && *p == ' ') ++p;
+  input.Skip(static_cast<u64>(p - start));
 }
 
 }  // namespace
@@ -80,7 +77,7 @@ std::string_view PlainRtfRun(const ByteView& input, std::size_t limit) {
   const u64 left = input.Remaining();
   const std::size_t end = left < limit ? static_cast<std::size_t>(left) : limit;
   std::size_t length = 0;
-  while (length < end && !TokenStarts[rest[length]]) ++length;
+  while (length < end && !StartsRtfToken(rest[length])) ++length;
   return {reinterpret_cast<const char*>(rest), length};
 }
 

@@ -95,6 +95,10 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"a mark after a letter of \\u", "\\u101?\\u769?x", {"\\'{e}x"}},
       {"a mark after an escaped letter", "\\'65\\u776?x", {"\\\"{e}x"}},
       {"a mark on the next line", "e\r\n\\u769?x", {"\\'{e}x"}},
+      {"a mark written with a leading zero", "e\\u0769?x", {"\\'{e}x"}},
+      // Only a combining mark joins the letter before it; the letter stays with the text before it.
+      {"a character whose number begins with a mark's", "e\\u7680?x", {"e \\mbox{-?-} x"}},
+      {"a character that is no mark after a run", "the e\\u8364?x", {"the e\\textsf{\\texteuro}x"}},
       {"two substitutes of the letter and the mark", "{\\uc2\\u101\\'83\\'5d\\u769\\'83\\'5dx}", {"\\'{e}x"}},
       {"no substitutes", "{\\uc0 a\\u768 x}", {"\\`{a}x"}},
       {"a second mark that composes with nothing stands on its own", "\\u105\\u776\\u769?x", {"\\\"{\\i} \\mbox{-?-} x"}},
