@@ -66,7 +66,8 @@ bool TaggedDocumentReader::ProcessToken() {
   TokenAction = action;
   TokenSubcode = subcode;
   // A plain character (or a blank before one) goes with the run after it, as one run.
-  const bool run = NestingMode <= Nesting::Keys && TokenKind == MarkupTokenKind::Character && StartTextRun(action);
+  const bool run = NestingMode <= Nesting::Keys &&
+                   (TokenKind == MarkupTokenKind::Character || action == ActEntity) && StartTextRun(action);
   if (NestingMode <= Nesting::Keys && !run) Perform(action, subcode);
   // Handlers that read on leave the codes of the last token they read.
   TokenAction = action;
@@ -98,14 +99,26 @@ const std::array<bool, 256>& TaggedDocumentReader::RunBytes() {
 bool TaggedDocumentReader::StartTextRun(u8& action) {
   // The log names each character of a token; a character at the start of a line puts what the line
   // holds first.
-  if (LogStream != nullptr || TokenChar <= 0 || TokenChar >= 0x80 || !TextRunsOpen()) return false;
+  if (LogStream != nullptr || !TextRunsOpen()) return false;
+  if (action == ActEntity) {
+    const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
+    if (run.empty()) return false;
+    // The entity as Perform puts it, then the characters after it as their tokens would go.
+    PutLatex(entityText_);
+    SkipPlainBytes(run.size());
+    CharacterRun(*this, run);
+    TokenKind = MarkupTokenKind::Character;
+    TokenChar = static_cast<u8>(run.back());
+    TokenText.assign(1, run.back());
+    action = ActCharacter;
+    return true;
+  }
+  if (TokenChar <= 0 || TokenChar >= 0x80) return false;
   const bool blank = action == ActBlank && TokenChar == ' ';
   // A blank is no text of a list's item, whose start the text after it puts before it.
   if (!(action == ActCharacter || (blank && list_ == nullptr)) || !RunBytes()[static_cast<u8>(TokenChar)]) return false;
-  std::string_view run = TokenAndPlainBytesAhead(runBytes_, MaxTextRun);
-  // Blanks at the end stay tokens: what follows them (a line end, a tag) decides what they become.
-  while (!run.empty() && run.back() == ' ') run.remove_suffix(1);
-  if (run.empty()) return false;
+  const std::string_view run = TokenAndPlainBytesAhead(runBytes_, MaxTextRun);
+  if (run.empty() || (blank && run.size() == 1)) return false;
   // What PutCharacter and PutBlank would do for the token, then for each character after it.
   if (list_ != nullptr) list_->EnsureItem();
   SkipPlainBytes(run.size() - 1);
@@ -118,9 +131,7 @@ bool TaggedDocumentReader::StartTextRun(u8& action) {
 
 void TaggedDocumentReader::ContinueTextRun() {
   if (!TextRunsOpen()) return;
-  std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
-  // Blanks at the end stay tokens: what follows them (a line end, a tag) decides what they become.
-  while (!run.empty() && run.back() == ' ') run.remove_suffix(1);
+  const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
   if (run.empty()) return;
   SkipPlainBytes(run.size());
   CharacterRun(*this, run);
