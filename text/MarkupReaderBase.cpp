@@ -28,6 +28,13 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The bytes that end a tag's name: '>', '/' and white space.
+constexpr std::array<bool, 256> NameStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : std::string_view(">/ \t\r\n\v\f")) stops[static_cast<u8>(c)] = true;
+  return stops;
+}();
+
 bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
 
 }  // namespace
@@ -198,7 +205,7 @@ bool MarkupReaderBase::ReadByteTag(bool upper) {
   if (start >= input.size() || !((input[start] >= 'a' && input[start] <= 'z') || (input[start] >= 'A' && input[start] <= 'Z')))
     return false;
   std::size_t stop = start;
-  while (stop < input.size() && input[stop] != '>' && input[stop] != '/' && !IsWhite(input[stop])) ++stop;
+  while (stop < input.size() && !NameStops[input[stop]]) ++stop;
   // What ends the name: the end of the input closes the tag as if '>' followed.
   std::size_t after = stop;
   bool empty = false;
@@ -222,10 +229,12 @@ bool MarkupReaderBase::ReadByteTag(bool upper) {
   text[length++] = '<';
   if (endTag) text[length++] = '/';
   const std::size_t kept = std::min(stop - start, MaxMarkupName - length);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const char c = static_cast<char>(input[start + i]);
-    text[length++] = upper ? Upper(c) : c;
-  }
+  const u8* name = input.data() + start;
+  if (upper)
+    for (std::size_t i = 0; i < kept; ++i) text[length + i] = Upper(static_cast<char>(name[i]));
+  else
+    std::memcpy(text + length, name, kept);
+  length += kept;
   text[length++] = '>';
   TokenText.assign(text, length);
   TokenKind = endTag ? MarkupTokenKind::EndTag : empty ? MarkupTokenKind::EmptyElement : MarkupTokenKind::StartTag;
