@@ -706,7 +706,7 @@ std::string_view MarkupReaderBase::EntityName() const {
 
 const std::string* MarkupReaderBase::Attribute(std::string_view key) const {
   for (const MarkupAttribute& pair : TagAttributes)
-    if (SameWithoutCase(pair.key, key)) return &pair.value;
+    if (pair.key.size() == key.size() && SameWithoutCase(pair.key, key)) return &pair.value;
   return nullptr;
 }
 
