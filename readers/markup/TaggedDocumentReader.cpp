@@ -79,8 +79,8 @@ bool TaggedDocumentReader::ProcessToken() {
 
 bool TaggedDocumentReader::TextRunsOpen() const {
   // In another script a character may switch it, and Hebrew text sets its marks upright.
-  return NestingMode <= Nesting::Keys && kept_ == nullptr && LineState == LineStatus::HasText && TakesTextRuns() &&
-         CurrentScript == ScriptLatin && WantedScript == ScriptLatin;
+  return NestingMode <= Nesting::Keys && kept_ == nullptr && TakesTextRuns() && CurrentScript == ScriptLatin &&
+         WantedScript == ScriptLatin;
 }
 
 const std::array<bool, 256>& TaggedDocumentReader::RunBytes() {
@@ -97,10 +97,12 @@ const std::array<bool, 256>& TaggedDocumentReader::RunBytes() {
 }
 
 bool TaggedDocumentReader::StartTextRun(u8& action) {
-  // The log names each character of a token; a character at the start of a line puts what the line
-  // holds first.
+  // The log names each character of a token.
   if (LogStream != nullptr || !TextRunsOpen()) return false;
+  // A blank is text only where the line holds some: after what the token puts, or before it.
+  const bool lineHasText = LineState == LineStatus::HasText;
   if (action == ActEntity) {
+    if (!lineHasText && (entityText_ == nullptr || *entityText_ == '\0')) return false;
     const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
     if (run.empty()) return false;
     // The entity as Perform puts it, then the characters after it as their tokens would go.
@@ -116,7 +118,9 @@ bool TaggedDocumentReader::StartTextRun(u8& action) {
   if (TokenChar <= 0 || TokenChar >= 0x80) return false;
   const bool blank = action == ActBlank && TokenChar == ' ';
   // A blank is no text of a list's item, whose start the text after it puts before it.
-  if (!(action == ActCharacter || (blank && list_ == nullptr)) || !RunBytes()[static_cast<u8>(TokenChar)]) return false;
+  if (!(action == ActCharacter || (blank && list_ == nullptr && lineHasText)) ||
+      !RunBytes()[static_cast<u8>(TokenChar)])
+    return false;
   const std::string_view run = TokenAndPlainBytesAhead(runBytes_, MaxTextRun);
   if (run.empty() || (blank && run.size() == 1)) return false;
   // What PutCharacter and PutBlank would do for the token, then for each character after it.
@@ -130,7 +134,7 @@ bool TaggedDocumentReader::StartTextRun(u8& action) {
 }
 
 void TaggedDocumentReader::ContinueTextRun() {
-  if (!TextRunsOpen()) return;
+  if (LineState != LineStatus::HasText || !TextRunsOpen()) return;
   const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
   if (run.empty()) return;
   SkipPlainBytes(run.size());

@@ -190,7 +190,8 @@ class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
   // one run where ContinueTextRun would take that run; the action becomes ActCharacter. False
   // (nothing put) where the token goes through Perform.
   bool StartTextRun(u8& action);
-  // Whether a run of plain characters is put as their tokens would be, where the text stands now.
+  // Whether a run of plain characters is put as their tokens would be, where the text stands now
+  // (its blanks only where the line holds text).
   bool TextRunsOpen() const;
   // The bytes of a run in the input's character set: runBytes_, made for it.
   const std::array<bool, 256>& RunBytes();
