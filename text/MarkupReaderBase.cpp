@@ -28,6 +28,13 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The bytes that end a tag's name: '>', '/' and white space.
+constexpr std::array<bool, 256> NameStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : std::string_view(">/ \t\r\n\v\f")) stops[static_cast<u8>(c)] = true;
+  return stops;
+}();
+
 bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
 
 }  // namespace
@@ -147,6 +154,15 @@ std::string_view MarkupReaderBase::PlainBytesAhead(std::span<const bool, 256> pl
   return {reinterpret_cast<const char*>(rest.data()), length};
 }
 
+std::string_view MarkupReaderBase::TokenAndPlainBytesAhead(std::span<const bool, 256> plain, std::size_t limit) {
+  const u64 at = CharReader.Position();
+  if (TokenKind != MarkupTokenKind::Character || IsUtf16(CharReader.Encoding()) || at == 0 || limit == 0) return {};
+  const std::span<const u8> bytes = CharReader.Bytes().Bytes();
+  if (at > bytes.size() || bytes[at - 1] != TokenChar) return {};
+  const std::string_view ahead = PlainBytesAhead(plain, limit - 1);
+  return {reinterpret_cast<const char*>(bytes.data()) + at - 1, ahead.size() + 1};
+}
+
 i32 MarkupReaderBase::PeekMarkupChar() {
   const u64 at = CharReader.Position();
   const i32 next = MarkupChar();
@@ -180,8 +196,57 @@ void MarkupReaderBase::SkipRawTextTo(std::string_view name) {
   }
 }
 
+bool MarkupReaderBase::ReadByteTag(bool upper) {
+  ByteView& bytes = CharReader.Bytes();
+  const std::span<const u8> input = bytes.Bytes();
+  const auto at = static_cast<std::size_t>(bytes.Position());
+  const bool endTag = at < input.size() && input[at] == '/';
+  const std::size_t start = at + (endTag ? 1 : 0);
+  if (start >= input.size() || !((input[start] >= 'a' && input[start] <= 'z') || (input[start] >= 'A' && input[start] <= 'Z')))
+    return false;
+  std::size_t stop = start;
+  while (stop < input.size() && !NameStops[input[stop]]) ++stop;
+  // What ends the name: the end of the input closes the tag as if '>' followed.
+  std::size_t after = stop;
+  bool empty = false;
+  bool attributes = false;
+  if (stop < input.size()) {
+    if (input[stop] == '>') {
+      after = stop + 1;
+    } else if (IsWhite(input[stop])) {
+      after = stop + 1;
+      attributes = true;
+    } else if (stop + 1 < input.size() && input[stop + 1] == '>') {
+      after = stop + 2;  // "<br/>": the slash closes the element
+      empty = true;
+    } else {
+      return false;
+    }
+  }
+  // "<" or "</", the name as far as it is kept, and ">".
+  char text[MaxMarkupName + 1];
+  std::size_t length = 0;
+  text[length++] = '<';
+  if (endTag) text[length++] = '/';
+  const std::size_t kept = std::min(stop - start, MaxMarkupName - length);
+  const u8* name = input.data() + start;
+  if (upper)
+    for (std::size_t i = 0; i < kept; ++i) text[length + i] = Upper(static_cast<char>(name[i]));
+  else
+    std::memcpy(text + length, name, kept);
+  length += kept;
+  text[length++] = '>';
+  TokenText.assign(text, length);
+  TokenKind = endTag ? MarkupTokenKind::EndTag : empty ? MarkupTokenKind::EmptyElement : MarkupTokenKind::StartTag;
+  bytes.Seek(after);
+  if (attributes) ReadAttributes();
+  return true;
+}
+
 void MarkupReaderBase::ReadTag(bool upper) {
   TokenKind = MarkupTokenKind::StartTag;
+  // Nearly every tag: its name, then '>', its attributes or "/>".
+  if (!IsUtf16(CharReader.Encoding()) && ReadByteTag(upper)) return;
   TokenText = "<";
   i32 c = MarkupChar();
   if (c == '/') {
@@ -641,7 +706,7 @@ std::string_view MarkupReaderBase::EntityName() const {
 
 const std::string* MarkupReaderBase::Attribute(std::string_view key) const {
   for (const MarkupAttribute& pair : TagAttributes)
-    if (SameWithoutCase(pair.key, key)) return &pair.value;
+    if (pair.key.size() == key.size() && SameWithoutCase(pair.key, key)) return &pair.value;
   return nullptr;
 }
 

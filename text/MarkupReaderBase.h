@@ -114,6 +114,9 @@ class MarkupReaderBase {
   // SkipPlainBytes steps over what the reader took.
   std::string_view PlainBytesAhead(std::span<const bool, 256> plain, std::size_t limit);
   void SkipPlainBytes(std::size_t count) { CharReader.Bytes().Skip(count); }
+  // The byte of the character token just read, when the token is that one byte, and the plain bytes
+  // ahead of it: a run that begins with the token. Empty where the token is no such byte.
+  std::string_view TokenAndPlainBytesAhead(std::span<const bool, 256> plain, std::size_t limit);
 
   // Where the next token begins, as an offset in the bound input; a reader that reads ahead goes
   // back with SeekMarkup.
@@ -146,6 +149,9 @@ class MarkupReaderBase {
   bool OpensTag();
   void Append(std::string& text, i32 c, std::size_t limit);
   void ReadTag(bool upper);
+  // ReadTag over single bytes for a name that begins with a letter and ends in '>', white space or
+  // "/>" (or the input's end); false, having read nothing, for any other tag.
+  bool ReadByteTag(bool upper);
   void ReadAttributes();
   void ReadByteAttributes();
   void ReadComment();

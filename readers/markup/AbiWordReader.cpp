@@ -209,6 +209,10 @@ class AbiWordReader : public TaggedDocumentReader {
   const PictureData* FindData(const std::string& name);
   std::string DecodeData(const PictureData& data);
 
+  // The pairs of the props of the tag just read, parsed again for each tag into the same vector.
+  const AbiWordProps& PropsOf();
+  AbiWordProps props_;
+
   // The formats of the open spans, the outermost first, and the spans opened beyond MaxSpanDepth.
   std::vector<CharFormat> spans_;
   std::size_t deeperSpans_ = 0;
@@ -235,9 +239,10 @@ class AbiWordReader : public TaggedDocumentReader {
   bool evenPlaced_[2] = {false, false};
 };
 
-AbiWordProps PropsOf(const MarkupReaderBase& tag) {
-  const std::string* props = tag.Attribute("props");
-  return props != nullptr ? ParseAbiWordProps(*props) : AbiWordProps();
+const AbiWordProps& AbiWordReader::PropsOf() {
+  const std::string* props = Attribute("props");
+  ParseAbiWordProps(props != nullptr ? std::string_view(*props) : std::string_view(), props_);
+  return props_;
 }
 
 void AbiWordReader::StartDocument() {
@@ -289,13 +294,13 @@ void AbiWordReader::Perform(u8 action, u8 subcode) {
     case ActField: AbiWordField(); return;
     case ActImage: {
       const std::string* name = Attribute("dataid");
-      AbiWordImage(name != nullptr ? *name : "", Millimetres(Prop(PropsOf(*this), "width")));
+      AbiWordImage(name != nullptr ? *name : "", Millimetres(Prop(PropsOf(), "width")));
       return;
     }
     case ActFrame:
       // A frame without a picture holds text, which follows as text.
       if (const std::string* name = Attribute("strux-image-dataid"))
-        AbiWordImage(*name, Millimetres(Prop(PropsOf(*this), "frame-width")));
+        AbiWordImage(*name, Millimetres(Prop(PropsOf(), "frame-width")));
       return;
     case ActSection:
       if (subcode == 0) AbiWordSection();
@@ -341,7 +346,7 @@ void AbiWordReader::AbiWordParagraph() {
   inItem_ = false;
   if (AbiWordListItem()) return;
   CloseLists(0);
-  const std::string_view align = Prop(PropsOf(*this), "text-align");
+  const std::string_view align = Prop(PropsOf(), "text-align");
   if (align == "center") Justify(*this, 2);
   else if (align == "right") Justify(*this, 3);
   else if (align == "left") Justify(*this, 0);
@@ -387,7 +392,7 @@ bool AbiWordReader::AbiWordListItem() {
   // LaTeX nests lists four deep: deeper ones are items of the fourth.
   if (lists_.size() >= MaxListDepth) return ListItem();
   if (!NestingAllowed(*this)) return false;  // deeper lists read as paragraphs
-  const std::string_view style = Prop(PropsOf(*this), "list-style");
+  const std::string_view style = Prop(PropsOf(), "list-style");
   const ListKind kind = style.empty() ? KindOfList(*id) : NumberedListStyle(style) ? ListKind::Enumerate : ListKind::Itemize;
   lists_.push_back({std::make_unique<MarkupList>(*this, kind), *id});
   return ListItem();
@@ -449,7 +454,7 @@ void AbiWordReader::AbiWordSpan() {
   // A span changes what its props name; the rest of the format is the one it stands in, and comes
   // back at its end.
   CharFormat format = spans_.empty() ? CharFormat() : spans_.back();
-  for (const auto& [key, value] : PropsOf(*this)) {
+  for (const auto& [key, value] : PropsOf()) {
     if (key == "font-weight") {
       format.bold = value == "bold";
     } else if (key == "font-style") {
@@ -500,7 +505,7 @@ void AbiWordReader::AbiWordSection() {
   }
   if (InMainText()) CloseLists(0);
   if (!headersPlaced_) PlaceHeadersAndFooters();
-  const std::string columns(Prop(PropsOf(*this), "columns"));
+  const std::string columns(Prop(PropsOf(), "columns"));
   const long count = std::strtol(columns.c_str(), nullptr, 10);
   SetColumns(*this, static_cast<i8>(count > 0 && count < 100 ? count : 1));
   StartParagraph();
@@ -568,7 +573,7 @@ void AbiWordReader::AbiWordTable() {
   format.fitToLine = true;
   // The widths the table gives its columns ("table-column-props:1.2in/2in/"), in order.
   std::vector<float> widths;
-  for (std::string_view rest = Prop(PropsOf(*this), "table-column-props"); !rest.empty();) {
+  for (std::string_view rest = Prop(PropsOf(), "table-column-props"); !rest.empty();) {
     const std::size_t slash = rest.find('/');
     widths.push_back(std::max(0.0f, Millimetres(rest.substr(0, slash))));
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
@@ -585,7 +590,7 @@ void AbiWordReader::AbiWordTable() {
       if (TokenAction != ActTable || notes > 0) continue;
       if (TokenSubcode == TableStart || TokenSubcode == TableEnd) break;
       if (TokenSubcode != CellStart) continue;
-      const AbiWordProps props = PropsOf(*this);
+      const AbiWordProps& props = PropsOf();
       const std::string_view top = Prop(props, "top-attach");
       if (!top.empty() && top != "0") break;
       const long right = std::strtol(std::string(Prop(props, "right-attach")).c_str(), nullptr, 10);
@@ -613,7 +618,7 @@ void AbiWordReader::AbiWordCell(u8 subcode) {
     PutBlank();
     return;
   }
-  const AbiWordProps props = PropsOf(*this);
+  const AbiWordProps& props = PropsOf();
   const long columns = static_cast<long>(tableColumns_);
   const long left = std::clamp(Attachment(props, "left-attach"), 0L, columns);
   const long right = Attachment(props, "right-attach");
@@ -723,6 +728,12 @@ void AbiWordReader::AbiWordImage(const std::string& name, float width) {
 
 AbiWordProps ParseAbiWordProps(std::string_view text) {
   AbiWordProps props;
+  ParseAbiWordProps(text, props);
+  return props;
+}
+
+void ParseAbiWordProps(std::string_view text, AbiWordProps& props) {
+  props.clear();
   while (!text.empty() && (IsWhite(text.front()) || text.front() == '"')) text.remove_prefix(1);
   while (!text.empty() && props.size() < MaxAbiWordProps) {
     const std::size_t end = std::min(text.find(';'), text.size());
@@ -733,7 +744,6 @@ AbiWordProps ParseAbiWordProps(std::string_view text) {
     text.remove_prefix(std::min(end + 1, text.size()));
     while (!text.empty() && (IsWhite(text.front()) || text.front() == ';')) text.remove_prefix(1);
   }
-  return props;
 }
 
 std::unique_ptr<DocumentReader> CreateAbiWordReader(const FormatInfo&) { return std::make_unique<AbiWordReader>(); }

@@ -17,3 +17,5 @@ void RegisterAbiWordReader();
 constexpr std::size_t MaxAbiWordProps = 256;
 using AbiWordProps = std::vector<std::pair<std::string_view, std::string_view>>;
 AbiWordProps ParseAbiWordProps(std::string_view text);
+// The same into props, which keeps its memory from one tag to the next.
+void ParseAbiWordProps(std::string_view text, AbiWordProps& props);

@@ -16,6 +16,7 @@
 #include "readers/markup/TaggedDocumentReader.h"
 #include "readers/markup/MathEntities.h"
 #include "utils/CharClass.h"
+#include "utils/WordIndex.h"
 
 namespace {
 
@@ -92,6 +93,14 @@ constexpr std::string_view InlineElements[] = {
     "quote",     "replaceable", "subscript",      "superscript", "symbol",    "systemitem",   "tag",
     "trademark", "type",        "ulink",          "userinput",   "varname",   "wordasword",   "xref",
 };
+
+// The inline elements by name, found in a step or two rather than by a walk through the list.
+constexpr WordIndex<128> InlineElementIndex = [] {
+  WordIndex<128> index;
+  for (std::size_t place = 0; place < std::size(InlineElements); ++place)
+    index.Add(InlineElements[place], static_cast<int>(place));
+  return index;
+}();
 
 // The commands that a formula's text may hold to be set as mathematics: LaTeX knows each.
 constexpr std::string_view MathCommands[] = {
@@ -180,9 +189,7 @@ void DocBookReader::Classify(u8& action, u8& subcode) {
   const bool tag = TokenKind == MarkupTokenKind::StartTag || TokenKind == MarkupTokenKind::EndTag ||
                    TokenKind == MarkupTokenKind::EmptyElement;
   // Inside a listing the text's own blanks are all there is.
-  if (action == ActNone && tag && kept_ == nullptr &&
-      std::find(std::begin(InlineElements), std::end(InlineElements), TagName()) == std::end(InlineElements))
-    action = ActBlank;
+  if (action == ActNone && tag && kept_ == nullptr && InlineElementIndex.Find(TagName()) < 0) action = ActBlank;
   // The encoding takes effect at once, whatever is being written.
   if (action == ActDeclaration)
     if (const std::string* encoding = Attribute("encoding")) ChooseCharset(*encoding);

@@ -65,20 +65,25 @@ bool TaggedDocumentReader::ProcessToken() {
   Classify(action, subcode);
   TokenAction = action;
   TokenSubcode = subcode;
-  if (NestingMode <= Nesting::Keys) Perform(action, subcode);
+  // A plain character (or a blank before one) goes with the run after it, as one run.
+  const bool run = NestingMode <= Nesting::Keys &&
+                   (TokenKind == MarkupTokenKind::Character || action == ActEntity) && StartTextRun(action);
+  if (NestingMode <= Nesting::Keys && !run) Perform(action, subcode);
   // Handlers that read on leave the codes of the last token they read.
   TokenAction = action;
   TokenSubcode = subcode;
   if (LogStream != nullptr) LogToken(action);
-  if (action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
+  if (!run && action == ActCharacter && TokenKind == MarkupTokenKind::Character) ContinueTextRun();
   return true;
 }
 
-void TaggedDocumentReader::ContinueTextRun() {
+bool TaggedDocumentReader::TextRunsOpen() const {
   // In another script a character may switch it, and Hebrew text sets its marks upright.
-  if (NestingMode > Nesting::Keys || kept_ != nullptr || LineState != LineStatus::HasText || !TakesTextRuns() ||
-      CurrentScript != ScriptLatin || WantedScript != ScriptLatin)
-    return;
+  return NestingMode <= Nesting::Keys && kept_ == nullptr && TakesTextRuns() && CurrentScript == ScriptLatin &&
+         WantedScript == ScriptLatin;
+}
+
+const std::array<bool, 256>& TaggedDocumentReader::RunBytes() {
   if (!runBytesMade_ || runCharset_ != InputCharset) {
     // A document names its character set inside: the table follows it. The markup's '<' and '&'
     // are never their own LaTeX.
@@ -88,9 +93,49 @@ void TaggedDocumentReader::ContinueTextRun() {
     runCharset_ = InputCharset;
     runBytesMade_ = true;
   }
-  std::string_view run = PlainBytesAhead(runBytes_, MaxTextRun);
-  // Blanks at the end stay tokens: what follows them (a line end, a tag) decides what they become.
-  while (!run.empty() && run.back() == ' ') run.remove_suffix(1);
+  return runBytes_;
+}
+
+bool TaggedDocumentReader::StartTextRun(u8& action) {
+  // The log names each character of a token.
+  if (LogStream != nullptr || !TextRunsOpen()) return false;
+  // A blank is text only where the line holds some: after what the token puts, or before it.
+  const bool lineHasText = LineState == LineStatus::HasText;
+  if (action == ActEntity) {
+    if (!lineHasText && (entityText_ == nullptr || *entityText_ == '\0')) return false;
+    const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
+    if (run.empty()) return false;
+    // The entity as Perform puts it, then the characters after it as their tokens would go.
+    PutLatex(entityText_);
+    SkipPlainBytes(run.size());
+    CharacterRun(*this, run);
+    TokenKind = MarkupTokenKind::Character;
+    TokenChar = static_cast<u8>(run.back());
+    TokenText.assign(1, run.back());
+    action = ActCharacter;
+    return true;
+  }
+  if (TokenChar <= 0 || TokenChar >= 0x80) return false;
+  const bool blank = action == ActBlank && TokenChar == ' ';
+  // A blank is no text of a list's item, whose start the text after it puts before it.
+  if (!(action == ActCharacter || (blank && list_ == nullptr && lineHasText)) ||
+      !RunBytes()[static_cast<u8>(TokenChar)])
+    return false;
+  const std::string_view run = TokenAndPlainBytesAhead(runBytes_, MaxTextRun);
+  if (run.empty() || (blank && run.size() == 1)) return false;
+  // What PutCharacter and PutBlank would do for the token, then for each character after it.
+  if (list_ != nullptr) list_->EnsureItem();
+  SkipPlainBytes(run.size() - 1);
+  CharacterRun(*this, run);
+  TokenChar = static_cast<u8>(run.back());
+  TokenText.assign(1, run.back());
+  action = ActCharacter;
+  return true;
+}
+
+void TaggedDocumentReader::ContinueTextRun() {
+  if (LineState != LineStatus::HasText || !TextRunsOpen()) return;
+  const std::string_view run = PlainBytesAhead(RunBytes(), MaxTextRun);
   if (run.empty()) return;
   SkipPlainBytes(run.size());
   CharacterRun(*this, run);

@@ -108,8 +108,9 @@ class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
   virtual void Classify(u8& action, u8& subcode) = 0;
   // Performs the action (only while the nesting mode writes).
   virtual void Perform(u8 action, u8 subcode) = 0;
-  // Whether a plain character after a character token is put as the reader's Perform would put it
-  // (PutCharacter, blanks PutBlank) whatever the reader's state: then a run of them goes at once.
+  // Whether a plain character token, and a plain character after it, is put as the reader's Perform
+  // would put it (PutCharacter, blanks PutBlank) whatever the reader's state: then a run of them
+  // goes at once.
   virtual bool TakesTextRuns() const { return false; }
 
   // Reads one token, classifies it, performs its action and logs it; false at the end of the input.
@@ -185,6 +186,15 @@ class TaggedDocumentReader : public DocumentReader, public MarkupReaderBase {
   // that follow it, as their tokens would put them, when nothing about them can differ from one to
   // the next (no kept lines, no script to switch, the line holding text).
   void ContinueTextRun();
+  // A character token that is its own LaTeX, or a blank before one, put with the run after it as
+  // one run where ContinueTextRun would take that run; the action becomes ActCharacter. False
+  // (nothing put) where the token goes through Perform.
+  bool StartTextRun(u8& action);
+  // Whether a run of plain characters is put as their tokens would be, where the text stands now
+  // (its blanks only where the line holds text).
+  bool TextRunsOpen() const;
+  // The bytes of a run in the input's character set: runBytes_, made for it.
+  const std::array<bool, 256>& RunBytes();
 
   // The list whose items the item tags mark, if any.
   MarkupList* list_ = nullptr;

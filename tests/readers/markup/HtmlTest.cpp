@@ -144,6 +144,12 @@ TEST(HtmlTest, PlainCharactersComeOutAsEachWouldAlone) {
       {"<p>x</p><p>\0 b c</p>"s, "\nb c\n"},
       {"<p>a\0b c</p>"s, "\nab c\n"},
       {"<p>" + ShortWords(5000, 'a') + " b</p>", "aaaa b\n"},
+      // a run that an entity, a blank or a tag's pending attribute begins: a blank after a command
+      // word is kept apart from it, a ligature is broken, a blank opens no item of its own
+      {"<p>x &copy; 0 &copy;a &amp;b &#169;?`a</p>", "x \\copyright {} 0 \\copyright a \\&b \\copyright ?{}`a\n"},
+      {"<ul> a b<li>c</ul>", "\\item[] a b\\item c\n"},
+      {"<p>x<b> y z</b> <i>w</i> v</p>", "x{\\bfseries {} y z} {\\itshape w\\/} v\n"},
+      {"<p>x<sup> y z</sup> w</p>", "x $^{{\\rm y}}$ $^{{\\rm z}}$ w\n"},
   };
   for (const Case& c : cases) {
     const std::string body = Body(Html(c.html).latex);
