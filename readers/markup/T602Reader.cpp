@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "charsets/CharsetConverter.h"
 #include "charsets/latex/CharToLatex.h"
+#include "charsets/latex/KeptLetterForms.h"
 #include "core/AttributeHandlers.h"
 #include "core/DocumentReader.h"
 #include "core/FeatureHandlers.h"
@@ -98,16 +98,10 @@ class T602Reader : public DocumentReader {
   std::array<bool, 0x100> ownByte_{};
   const CharsetConverter* runCharset_ = nullptr;
   bool ownBytesMade_ = false;
-  // The forms of the common Latin letters beyond ASCII through runCharset_ (SteadyCharForm), kept
-  // once converted, by byte: keptByte_ 0 not yet converted, 1 kept, 2 never kept.
-  std::array<u8, 0x100> keptByte_{};
-  std::vector<CharText> keptText_ = std::vector<CharText>(0x100, CharText(nullptr));
-  std::vector<TextUnitForm> keptForms_ = std::vector<TextUnitForm>(0x100);
-  // Whether the letter's form is kept, converting it the first time.
-  bool KeptLetter(u8 code);
+  // The letters beyond ASCII through runCharset_, by byte.
+  KeptLetterForms keptLetters_{0x100};
   std::array<u16, 512> units_{};
 };
-
 
 int T602Reader::ConvertFirstPass() {
   DocumentStart = static_cast<u32>(Input.Position());
@@ -207,7 +201,7 @@ void T602Reader::ContinueRun(ByteView& source) {
     ownByte_[' '] = true;
     runCharset_ = InputCharset;
     ownBytesMade_ = true;
-    keptByte_.fill(0);
+    keptLetters_.Forget();
   }
   // Latin text outside a tabbing line (where some accents are set otherwise): own bytes and kept
   // letters go at once, as far as they reach; the byte after them goes its own way.
@@ -215,14 +209,18 @@ void T602Reader::ContinueRun(ByteView& source) {
     const std::span<const u8> bytes = source.Bytes();
     const std::size_t start = static_cast<std::size_t>(source.Position());
     const std::size_t limit = std::min(bytes.size(), start + units_.size());
+    const auto kept = [&](u8 b) {
+      const auto internalOf = [&] { return InputCharset != nullptr ? InputCharset->ConvertCode(b) : u16{b}; };
+      return keptLetters_.Kept(*this, b, internalOf);
+    };
     std::size_t end = start;
     for (; end < limit; ++end) {
       const u8 b = bytes[end];
-      if (!ownByte_[b] && (b < 0x80 || b == SoftReturnByte || !KeptLetter(b))) break;
+      if (!ownByte_[b] && (b < 0x80 || b == SoftReturnByte || !kept(b))) break;
       units_[end - start] = b;
     }
     source.Skip(end - start);
-    CharacterUnits(*this, std::span<const u16>(units_.data(), end - start), keptForms_);
+    CharacterUnits(*this, std::span<const u16>(units_.data(), end - start), keptLetters_.Forms());
     return;
   }
   // The run is taken straight from the bytes, its end looked up once per byte; a run is written in
@@ -244,21 +242,6 @@ void T602Reader::ContinueRun(ByteView& source) {
     letter = CharToLatex(source.U8(), this, InputCharset);
     afterLetter = true;
   }
-}
-
-bool T602Reader::KeptLetter(u8 code) {
-  if (keptByte_[code] == 0) {
-    const u16 internal = InputCharset != nullptr ? InputCharset->ConvertCode(code) : code;
-    keptByte_[code] = 2;
-    if (internal >= 0x80 && SteadyCharForm(internal)) {
-      keptText_[code] = CharToLatex(internal, this, nullptr);
-      if (*keptText_[code].Text() != '\0') {
-        keptForms_[code] = UnitFormOf(keptText_[code].Text());
-        keptByte_[code] = 1;
-      }
-    }
-  }
-  return keptByte_[code] == 1;
 }
 
 void T602Reader::ReadCommand() {

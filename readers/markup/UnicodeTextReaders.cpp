@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "charsets/CharsetConverter.h"
-#include "charsets/InternalChar.h"
 #include "charsets/latex/CharToLatex.h"
+#include "charsets/latex/KeptLetterForms.h"
 #include "core/DocumentReader.h"
 #include "core/MessageLimit.h"
 #include "core/Messages.h"
@@ -87,30 +86,12 @@ int UnicodeTextReader::ConvertFirstPass() {
     }
     return text.Next();
   };
-  // The forms of the common Latin letters, kept once converted (SteadyCharForm): most characters of
-  // European text outside ASCII are a few letters over and over. known: 0 not yet converted, 1 kept
-  // in forms, 2 never kept.
-  constexpr i32 KeptForms = 0x800;
-  std::vector<CharText> forms(KeptForms, CharText(nullptr));
-  std::vector<TextUnitForm> unitForms(KeptForms);
-  std::vector<u8> known(KeptForms, 0);
-  // Whether the letter outside ASCII has its form kept, converting it the first time. A tabbing line
-  // sets some accents otherwise.
+  // Letters of two UTF-8 bytes at most, by their Unicode code; a tabbing line sets some accents
+  // otherwise.
+  KeptLetterForms letters(0x800);
   const auto kept = [&](i32 c) {
-    if (c >= KeptForms || LineEnvelope == Envelope::TabLine) return false;
-    const auto at = static_cast<std::size_t>(c);
-    if (known[at] == 0) {
-      const u16 internal = InputCharset->ConvertCode(static_cast<u16>(c));
-      known[at] = 2;
-      if (SteadyCharForm(internal) && !IsScriptChar(internal) && internal >= 0x80) {
-        forms[at] = CharToLatex(internal, this, nullptr);
-        if (*forms[at].Text() != '\0') {
-          unitForms[at] = UnitFormOf(forms[at].Text());
-          known[at] = 1;
-        }
-      }
-    }
-    return known[at] == 1;
+    const auto internalOf = [&] { return InputCharset->ConvertCode(static_cast<u16>(c)); };
+    return LineEnvelope != Envelope::TabLine && letters.Kept(*this, static_cast<std::size_t>(c), internalOf);
   };
   // A line of such letters and own characters goes to the core at once: the units up to the first
   // character of another kind, the end of the bytes or the end of the buffer.
@@ -175,7 +156,7 @@ int UnicodeTextReader::ConvertFirstPass() {
           }
           if (b < 0xC2 || b > 0xDF || from + 1 >= bytes.size() || (bytes[from + 1] & 0xC0) != 0x80) break;
           const u16 code = static_cast<u16>((b & 0x1F) << 6 | (bytes[from + 1] & 0x3F));
-          if (known[code] != 1) break;
+          if (!letters.IsKept(code)) break;
           units[count++] = code;
           from += 2;
           last = 2;
@@ -193,7 +174,7 @@ int UnicodeTextReader::ConvertFirstPass() {
           units[count++] = c < 0x80 ? static_cast<u8>(runByte[c]) : static_cast<u16>(c);
         }
       }
-      CharacterUnits(*this, std::span<const u16>(units.data(), count), unitForms);
+      CharacterUnits(*this, std::span<const u16>(units.data(), count), letters.Forms());
       afterCarriageReturn = false;
       continue;
     }
