@@ -38,14 +38,17 @@ TextTail TailOf(std::string_view text) {
   return backslashes % 2 == 1 ? TextTail::CommandWord : TextTail::Plain;
 }
 
+// Whether text that begins with first would take a character of the text before it, which ends in
+// tail: TeX skips a blank after a command word, and its fonts join "?" or "!" and a "`" into an
+// inverted sign.
+bool WouldJoin(char first, TextTail tail) {
+  return (first == ' ' && tail == TextTail::CommandWord) || (first == '`' && tail == TextTail::LigatureSign);
+}
+
 // Writes text after whatever the line holds so that neither takes a character of the other: a
-// blank after a command word stays a blank, and a "`" after "?" or "!" stays a quote, not the
-// inverted sign TeX's fonts join them into.
+// blank after a command word stays a blank, and a "`" after "?" or "!" stays a quote.
 void PutJoined(DocumentReader& reader, std::string_view text) {
-  const char first = text.empty() ? '\0' : text[0];
-  if ((first == ' ' && reader.LastTextTail == TextTail::CommandWord) ||
-      (first == '`' && reader.LastTextTail == TextTail::LigatureSign))
-    PutText(reader, "{}");
+  if (!text.empty() && WouldJoin(text[0], reader.LastTextTail)) PutText(reader, "{}");
   PutBytes(reader, text);
   reader.LastTextTail = TailOf(text);
 }
@@ -511,8 +514,7 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
   const char head = run.front();
   if (reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
-      !(head == ' ' && reader.LastTextTail == TextTail::CommandWord) &&
-      !(head == '`' && reader.LastTextTail == TextTail::LigatureSign) && RaisedAttribute(reader.Attributes) < 0) {
+      !WouldJoin(head, reader.LastTextTail) && RaisedAttribute(reader.Attributes) < 0) {
     reader.LineState = LineStatus::HasText;
     PutOwnRun(reader, run);
     reader.LastTextTail = TailOf(run.substr(run.size() - 1));
@@ -550,13 +552,14 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
 
 void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run) {
   // In Latin text outside math with every attribute open, CharacterStr only marks the line and
-  // copies the text, and the run's characters follow as they are.
-  if (text != nullptr && *text != '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
-      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0) {
+  // copies the text, and the run's characters follow as they are unless the first would join it.
+  const std::string_view form(text != nullptr ? text : "");
+  if (!form.empty() && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
+      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
+      (run.empty() || !WouldJoin(run.front(), TailOf(form)))) {
     reader.LineState = LineStatus::HasText;
     // Writing the character changes nothing of where breaks may go.
     const bool breaksAllowed = RunBreaksAllowed(reader);
-    const std::string_view form(text);
     TextRunState before = breaksAllowed ? reader.TextRun : TextRunState{};
     if (StepRun(before, TextRunPart(form))) PutRunBreak(reader);
     PutJoined(reader, form);
@@ -642,7 +645,7 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
         put(breakText);
         tail = TextTail::Plain;
       }
-      if (c == ' ' && tail == TextTail::CommandWord) put("{}");
+      if (WouldJoin(c, tail)) put("{}");
       if (buffer.size() == filled) flush();
       buffer[filled++] = c;
       tail = OwnTails[unit];
@@ -658,8 +661,7 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
       put(breakText);
       tail = TextTail::Plain;
     }
-    if ((form.text[0] == ' ' && tail == TextTail::CommandWord) || (form.text[0] == '`' && tail == TextTail::LigatureSign))
-      put("{}");
+    if (WouldJoin(form.text[0], tail)) put("{}");
     put(form.text);
     tail = form.tail;
   }

@@ -489,8 +489,9 @@ TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
 
 // A stretch of own characters and letters writes what its characters would one by one, each letter
 // after LeaveScriptFor made the text Latin: a letter's command word before a blank, a letter that is
-// a sign to a run, breaks in a long run of code with letters in it, pending attributes, raised text,
-// leaving Cyrillic, and text after a command word.
+// a sign to a run, breaks in a long run of code with letters in it, pending attributes (after which
+// a letter's command word still keeps the blank after it), raised text, leaving Cyrillic, and text
+// after a command word.
 TEST(CharacterUnitsTest, WritesWhatItsCharactersWouldOneByOne) {
   // Units from 0x80 on stand for these forms, in order.
   const char* const letters[] = {"\\'e", "\\AA ", "\\~{}", "\\v{z}"};
@@ -506,6 +507,7 @@ TEST(CharacterUnitsTest, WritesWhatItsCharactersWouldOneByOne) {
       {"plain text", ScriptLatin, 0, false, u"caf\x80 \x81 x\x81\x81 y?"},
       {"after a command word", ScriptLatin, 0, true, u" a\x83"},
       {"pending bold", ScriptLatin, AttrBold, false, u"\x80x y"},
+      {"a letter's command word before a blank, bold pending", ScriptLatin, AttrBold, false, u"\x81 \x81 x"},
       {"in a superscript", ScriptLatin, AttrSuperscript, false, u"\x80x y'"},
       {"leaving Cyrillic", ScriptCyrillic, 0, false, u"\x83" u"ab 12"},
       {"a run of code", ScriptLatin, 0, false,
