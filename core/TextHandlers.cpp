@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/AttributeHandlers.h"
 #include "core/AttributeStack.h"
 #include "utils/CharClass.h"
@@ -37,6 +41,9 @@ TextTail TailOf(std::string_view text) {
   while (backslashes < start && text[start - 1 - backslashes] == '\\') ++backslashes;
   return backslashes % 2 == 1 ? TextTail::CommandWord : TextTail::Plain;
 }
+
+// What a run of own characters ends in: no command word, only perhaps a sign that joins.
+TextTail OwnTail(char last) { return last == '?' || last == '!' ? TextTail::LigatureSign : TextTail::Plain; }
 
 // Whether text that begins with first would take a character of the text before it, which ends in
 // tail: TeX skips a blank after a command word, and its fonts join "?" or "!" and a "`" into an
@@ -341,7 +348,7 @@ bool StepRun(TextRunState& run, RunPart part) {
     run = {};
     return false;
   }
-  const bool sign = part == RunPart::Sign || part == RunPart::Point;
+  const bool sign = IsRunSign(part);
   const bool owed = run.breakOwed && !sign;
   const bool unbroken = !sign && run.sinceBreak >= LongUnbrokenRun;
   if (owed || unbroken) {
@@ -361,43 +368,59 @@ void PutRunBreak(DocumentReader& reader) {
   reader.LastTextTail = TextTail::Plain;
 }
 
+// Which of 16 bytes are blanks and which signs (RunPart::Sign or RunPart::Point), one bit each
+// (bit k for p[k]).
+struct RunBits {
+  u32 blanks;
+  u32 signs;
+};
+
+RunBits ByteRunBits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  // The bytes from low to high; a byte from 0x80 up compares as negative and is in no such range.
+  const auto within = [](__m128i v, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  // The signs are the printable ASCII bytes other than letters, digits and the quotes.
+  const __m128i word = within(bytes, '0', '9') | within(bytes | _mm_set1_epi8(0x20), 'a', 'z') | is('"') | is('\'') |
+                       is('`');
+  const __m128i signs = _mm_andnot_si128(word, within(bytes, '!', '~'));
+  return {static_cast<u32>(_mm_movemask_epi8(is(' ') | is('\t') | is('\n'))), static_cast<u32>(_mm_movemask_epi8(signs))};
+#else
+  RunBits bits{0, 0};
+  for (u32 k = 0; k < 16; ++k) {
+    const RunPart part = ByteRunPart(p[k]);
+    bits.blanks |= static_cast<u32>(part == RunPart::Blank) << k;
+    bits.signs |= static_cast<u32>(IsRunSign(part)) << k;
+  }
+  return bits;
+#endif
+}
+
 // Characters that are their own text, after the run before them, with the breaks the run owes.
-// breaksAllowed is RunBreaksAllowed, which the caller may have found already.
-void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowed) {
+// breaksAllowed is RunBreaksAllowed, which the caller may have found already; measured, where the
+// bytes are a run of letters, digits and blanks that a reader measured, says where its blanks are.
+void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowed,
+               const PlainRun* measured = nullptr) {
   if (bytes.empty()) return;
   if (!breaksAllowed) {
     PutBytes(reader, bytes);
     return;
   }
   TextRunState run = reader.TextRun;
-  // Most runs are short, between two converted letters: one that owes nothing, stays shorter than
-  // LongUnbrokenRun and is too short or has no sign to owe a break takes none anywhere; only its last
-  // word goes on in the run.
-  const auto isSign = [](char c) { return IsRunSign(ByteRunPart(c)); };
-  if (!run.breakOwed && run.sinceBreak + bytes.size() <= LongUnbrokenRun &&
-      (run.length + bytes.size() < SignBreakRun || std::ranges::none_of(bytes, isSign))) {
-    std::size_t last = bytes.size();
-    while (last > 0 && ByteRunPart(bytes[last - 1]) != RunPart::Blank) --last;
-    const std::size_t tail = bytes.size() - last;
-    if (last > 0) run = {};
-    run.length = static_cast<u16>(std::min<std::size_t>(run.length + tail, RunLengthCap));
-    run.sinceBreak = static_cast<u16>(run.sinceBreak + tail);
-    if (tail > 0) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
-    PutBytes(reader, bytes);
-    reader.TextRun = run;
-    return;
-  }
   std::size_t copied = 0;
   // The characters of the word from `word` to end, with the breaks they owe. A word without a sign
   // (nearly every one) after a run that owes nothing, which stays shorter than LongUnbrokenRun,
   // owes and takes none: its run only grows; one with a sign takes its characters one by one.
   std::size_t word = 0;
+  bool wordSigned = false;
   const auto stepWord = [&](std::size_t end) {
     const std::size_t length = end - word;
     if (!run.breakOwed && run.sinceBreak + length <= LongUnbrokenRun &&
-        (run.length + length < SignBreakRun ||
-         std::none_of(bytes.begin() + static_cast<std::ptrdiff_t>(word), bytes.begin() + static_cast<std::ptrdiff_t>(end),
-                      [](char c) { return IsRunSign(ByteRunPart(c)); }))) {
+        (run.length + length < SignBreakRun || !wordSigned)) {
       run.length = static_cast<u16>(std::min<std::size_t>(run.length + length, RunLengthCap));
       run.sinceBreak = static_cast<u16>(run.sinceBreak + length);
       if (length > 0) run.afterDigit = ByteRunPart(bytes[end - 1]) == RunPart::Digit;
@@ -417,13 +440,49 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowe
     if (run.length + (blank - word) >= SignBreakRun) stepWord(blank);
     run = {};
     word = blank + 1;
+    wordSigned = false;
   };
-  std::size_t i = 0;
-  for (; bytes.size() - i >= 16; i += 16)
-    for (u32 blanks = StopBits<' ', '\t', '\n'>(bytes.data() + i); blanks != 0; blanks &= blanks - 1)
-      blankAt(i + static_cast<std::size_t>(std::countr_zero(blanks)));
-  for (; i < bytes.size(); ++i)
-    if (ByteRunPart(bytes[i]) == RunPart::Blank) blankAt(i);
+  if (measured != nullptr && measured->blanksKnown && !measured->longWords) {
+    // Its words hold no sign, and those between its first blank and its last are too short to owe or
+    // take a break: only the first word goes on from the run before, and the last into the text after.
+    if (measured->firstBlank < bytes.size()) {
+      blankAt(measured->firstBlank);
+      word = measured->afterLastBlank;
+    }
+  } else {
+    // Sixteen characters at a time. Of the words they end, only the first goes on from the run
+    // before; where they hold no sign, the others are too short to owe or take a break, and each ends
+    // in its blank: only the first blank and the last need a look. The last few characters are taken
+    // after letters that are neither.
+    std::array<char, 16> last;
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+      const char* chunk = bytes.data() + at;
+      u32 inRun = 0xFFFF;
+      if (bytes.size() - at < 16) {
+        last.fill('a');
+        std::ranges::copy(bytes.substr(at), last.begin());
+        chunk = last.data();
+        inRun = (1u << (bytes.size() - at)) - 1;
+      }
+      const RunBits bits = ByteRunBits(chunk);
+      u32 blanks = bits.blanks & inRun;
+      u32 signs = bits.signs & inRun;
+      if (blanks == 0) {
+        wordSigned = wordSigned || signs != 0;
+      } else if (signs == 0) {
+        blankAt(at + static_cast<std::size_t>(std::countr_zero(blanks)));
+        word = at + static_cast<std::size_t>(std::bit_width(blanks));
+      } else {
+        for (; blanks != 0; blanks &= blanks - 1) {
+          const u32 before = (blanks & (~blanks + 1)) - 1;
+          wordSigned = wordSigned || (signs & before) != 0;
+          signs &= ~before;
+          blankAt(at + static_cast<std::size_t>(std::countr_zero(blanks)));
+        }
+        wordSigned = signs != 0;
+      }
+    }
+  }
   // The last word goes on in the text after the run.
   stepWord(bytes.size());
   PutBytes(reader, bytes.substr(copied));
@@ -506,7 +565,8 @@ void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks) {
   reader.LastTextTail = skipsBlanks ? TextTail::CommandWord : TailOf(command);
 }
 
-void CharacterRun(DocumentReader& reader, std::string_view run) {
+namespace {
+void CharacterRunMeasured(DocumentReader& reader, std::string_view run, const PlainRun* measured) {
   if (run.empty()) return;
   // In Latin text outside math and raised text with every attribute open, the first character is
   // like the others when nothing before it would join it ("{}" after a command word or "?"): the
@@ -516,8 +576,8 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
       !WouldJoin(head, reader.LastTextTail) && RaisedAttribute(reader.Attributes) < 0) {
     reader.LineState = LineStatus::HasText;
-    PutOwnRun(reader, run);
-    reader.LastTextTail = TailOf(run.substr(run.size() - 1));
+    PutOwnRun(reader, run, RunBreaksAllowed(reader), measured);
+    reader.LastTextTail = OwnTail(run.back());
     return;
   }
   // The first character settles the script and opens the pending attributes; a blank that leaves
@@ -547,7 +607,14 @@ void CharacterRun(DocumentReader& reader, std::string_view run) {
   }
   // Inside math too the characters are copied as they are.
   PutOwnRun(reader, run);
-  if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
+  if (!run.empty()) reader.LastTextTail = OwnTail(run.back());
+}
+}  // namespace
+
+void CharacterRun(DocumentReader& reader, std::string_view run) { CharacterRunMeasured(reader, run, nullptr); }
+
+void CharacterRun(DocumentReader& reader, std::string_view run, const PlainRun& measured) {
+  CharacterRunMeasured(reader, run, &measured);
 }
 
 void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run) {
@@ -565,7 +632,7 @@ void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view 
     PutJoined(reader, form);
     reader.TextRun = breaksAllowed ? before : TextRunState{};
     PutOwnRun(reader, run, breaksAllowed);
-    if (!run.empty()) reader.LastTextTail = TailOf(run.substr(run.size() - 1));
+    if (!run.empty()) reader.LastTextTail = OwnTail(run.back());
     return;
   }
   CharacterStr(reader, text);
@@ -576,15 +643,6 @@ TextUnitForm UnitFormOf(const char* text) {
   const std::string_view form(text);
   return {form, static_cast<u8>(TextRunPart(form)), TailOf(form)};
 }
-
-namespace {
-// What an own character's text ends in (TailOf).
-constexpr auto OwnTails = [] {
-  std::array<TextTail, 0x80> tails{};
-  tails['?'] = tails['!'] = TextTail::LigatureSign;
-  return tails;
-}();
-}  // namespace
 
 void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::span<const TextUnitForm> forms) {
   if (units.empty()) return;
@@ -648,7 +706,7 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
       if (WouldJoin(c, tail)) put("{}");
       if (buffer.size() == filled) flush();
       buffer[filled++] = c;
-      tail = OwnTails[unit];
+      tail = OwnTail(c);
       continue;
     }
     const TextUnitForm& form = forms[unit];

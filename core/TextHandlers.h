@@ -12,6 +12,7 @@
 
 #include "charsets/InternalChar.h"
 #include "core/FirstPassState.h"
+#include "utils/ByteRuns.h"
 #include "utils/typedfs.h"
 
 class DocumentReader;
@@ -37,6 +38,9 @@ void PutCommand(DocumentReader& reader, const char* command, bool skipsBlanks = 
 // of them '$' or '\\'): what CharacterStr gives for each in turn, written at once where nothing
 // can come between them.
 void CharacterRun(DocumentReader& reader, std::string_view run);
+// The same for a run of letters, digits and blanks as PlainByteSet measured it (run is its bytes, the
+// blank byte made a blank), whose blanks need no look again.
+void CharacterRun(DocumentReader& reader, std::string_view run, const PlainRun& measured);
 // A converted character and the run of own characters after it: what CharacterStr and CharacterRun
 // give in turn, where the run needs nothing settled again written straight after the character.
 void CharacterAndRun(DocumentReader& reader, const char* text, std::string_view run);

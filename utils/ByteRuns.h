@@ -1,6 +1,7 @@
 #pragma once
 // The length of a run of bytes that all belong to one set, as readers look for the stretches of plain
 // text they copy at once.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <span>
@@ -24,6 +25,111 @@ inline std::size_t ByteRunLength(std::span<const u8> bytes, std::span<const bool
   while (n < size && set[p[n]]) ++n;
   return n;
 }
+
+#if defined(__SSE2__)
+// Which of 16 bytes lie from low to high, ASCII both: a byte from 0x80 up compares as negative and
+// lies in no such range.
+inline __m128i BytesWithin(__m128i bytes, char low, char high) {
+  return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
+                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
+// Which of 16 bytes are ASCII letters or digits.
+inline __m128i LettersAndDigits(__m128i bytes) {
+  return BytesWithin(bytes, '0', '9') | BytesWithin(bytes | _mm_set1_epi8(0x20), 'a', 'z');
+}
+#endif
+
+// A run of plain bytes as PlainByteSet measured it: its bytes and, where the set is the ASCII letters
+// and digits and one blank byte, where the run's blanks stand, found as it was measured, so that
+// what writes the run need not look at its bytes again.
+struct PlainRun {
+  std::span<const u8> bytes;
+  bool blanksKnown = false;
+  // The first blank (the run's length when there is none) and the place after the last (0 when none).
+  std::size_t firstBlank = 0;
+  std::size_t afterLastBlank = 0;
+  // False only where every word of the run, between its blanks and its ends, is shorter than 31
+  // bytes.
+  bool longWords = false;
+};
+
+// The bytes a reader copies as plain text, a flag per byte value. Where they are the ASCII letters
+// and digits and one other byte, which the reader writes as a blank, as its own text has them unless
+// its filters or its code table take some, runs of them are measured 16 bytes at a time.
+class PlainByteSet {
+ public:
+  void Assign(const std::array<bool, 256>& in) {
+    in_ = in;
+    wordBlank_ = -1;
+    int blank = -1;
+    int others = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+      const bool word = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+      if (word && !in[static_cast<std::size_t>(byte)]) return;
+      if (!word && in[static_cast<std::size_t>(byte)]) {
+        blank = byte;
+        ++others;
+      }
+    }
+    if (others == 1) wordBlank_ = blank;
+  }
+
+  // The run of bytes of the set at the start.
+  PlainRun Measure(std::span<const u8> bytes) const {
+    PlainRun run;
+    if (wordBlank_ < 0) {
+      run.bytes = bytes.first(ByteRunLength(bytes, in_));
+      return run;
+    }
+    run.blanksKnown = true;
+    const auto blanksAt = [&run](std::size_t at, u32 blanks) {
+      if (run.afterLastBlank == 0) run.firstBlank = at + static_cast<std::size_t>(std::countr_zero(blanks));
+      run.afterLastBlank = at + static_cast<std::size_t>(std::bit_width(blanks));
+    };
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    // A word of 31 bytes or more holds one of the 16-byte stretches, and so such a stretch without a
+    // blank is all that makes longWords.
+    const __m128i blank = _mm_set1_epi8(static_cast<char>(wordBlank_));
+    for (; bytes.size() - n >= 16; n += 16) {
+      const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + n));
+      const __m128i blanks = _mm_cmpeq_epi8(loaded, blank);
+      const u32 out = ~static_cast<u32>(_mm_movemask_epi8(LettersAndDigits(loaded) | blanks)) & 0xFFFF;
+      u32 blankBits = static_cast<u32>(_mm_movemask_epi8(blanks));
+      if (out != 0) {
+        // The run ends in these 16 bytes.
+        blankBits &= (out & (~out + 1)) - 1;
+        if (blankBits != 0) blanksAt(n, blankBits);
+        n += static_cast<std::size_t>(std::countr_zero(out));
+        run.bytes = bytes.first(n);
+        if (run.afterLastBlank == 0) run.firstBlank = n;
+        return run;
+      }
+      if (blankBits != 0)
+        blanksAt(n, blankBits);
+      else
+        run.longWords = true;
+    }
+#endif
+    for (std::size_t word = n - run.afterLastBlank; n < bytes.size() && in_[bytes[n]]; ++n) {
+      if (bytes[n] != wordBlank_) {
+        run.longWords = run.longWords || ++word >= 31;
+        continue;
+      }
+      blanksAt(n, 1);
+      word = 0;
+    }
+    run.bytes = bytes.first(n);
+    if (run.afterLastBlank == 0) run.firstBlank = n;
+    return run;
+  }
+
+ private:
+  std::array<bool, 256> in_{};
+  // The blank byte where the set is the letters, the digits and it; -1 otherwise.
+  int wordBlank_ = -1;
+};
 
 // Which of the 16 bytes at p are one of the given bytes, one bit each (bit k for p[k]): text whose
 // stops stand several bytes apart is passed over 16 bytes at a time.

@@ -1,6 +1,7 @@
 #include "readers/wordperfect/Wp4Reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <span>
@@ -161,16 +162,17 @@ void Wp4Reader::WriteLogLine(const WpObject& object) {
 }
 
 void Wp4Reader::FindPlainText() {
-  plainText_.fill(false);
-  plainText_[' '] = CodeFilters.Acts(Nesting::Main, ' ');
+  std::array<bool, 256> plain{};
+  plain[' '] = CodeFilters.Acts(Nesting::Main, ' ');
   for (int c = 0; c < 0x80; ++c) {
     const u8 code = static_cast<u8>(c);
     if (!IsAsciiLetterOrDigit(code)) continue;
     const CharText converted = CharToLatex(code, this, nullptr);
     const char* text = converted.Text();
-    plainText_[code] =
+    plain[code] =
         CodeFilters.Acts(Nesting::Main, code) && FindWp4CodeRow(code) == nullptr && text[0] == c && text[1] == '\0';
   }
+  plainText_.Assign(plain);
 }
 
 void Wp4Reader::CopyPlainText() {
@@ -181,12 +183,11 @@ void Wp4Reader::CopyPlainText() {
       LineState != LineStatus::HasText || CurrentScript != ScriptLatin || WantedScript != ScriptLatin ||
       Attributes.opened < Attributes.count || Attributes.mathStart != 0 || LastTextTail != TextTail::Plain)
     return;
-  const std::span<const u8> rest = Input.From(ObjectPosition).Bytes();
-  const std::size_t length = ByteRunLength(rest, plainText_);
-  if (length == 0) return;
+  const PlainRun run = plainText_.Measure(Input.From(ObjectPosition).Bytes());
+  if (run.bytes.empty()) return;
   // Through the core's run, which knows where a long run of them may end a line.
-  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(rest.data()), length));
-  ObjectPosition += static_cast<u32>(length);
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.bytes.data()), run.bytes.size()), run);
+  ObjectPosition += static_cast<u32>(run.bytes.size());
   WpSeek(*this, ObjectPosition);
 }
 

@@ -68,7 +68,7 @@ class Wp4Reader : public ObjectCodeReader {
   void CopyPlainText();
 
   i64 inputEnd_ = 0;
-  std::array<bool, 256> plainText_ = {};
+  PlainByteSet plainText_;
 };
 
 // The 1.x reader: other group lengths and code table, no subcodes, and groups without a fixed length

@@ -2,6 +2,7 @@
 // the log calls it. Rows are searched in order, so a named code comes before a range holding it.
 // Codes whose conversion is not built yet are rows without handler: they are sized, skipped and
 // logged with a description that starts with "!".
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -266,22 +267,23 @@ const Wp5CodeRow* FindWp5CodeRow(u8 code, u8 subcode) {
 }
 
 void Wp5Reader::FindPlainText() {
-  plainText_.fill(false);
+  std::array<bool, 256> plain{};
   const Wp5CodeRow* blank = FindWp5CodeRow(' ', 0);
   const auto actsInText = [this](u8 code) {
     return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
   };
-  plainText_[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
+  plain[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp5CodeRow* row = FindWp5CodeRow(code, 0);
       const CharText converted = CharToLatex(code, this, InputCharset);
       const char* text = converted.Text();
-      plainText_[code] = actsInText(code) && row != nullptr && row->handler == TextCharacter &&
-                         text[0] == c && text[1] == '\0';
+      plain[code] = actsInText(code) && row != nullptr && row->handler == TextCharacter && text[0] == c &&
+                    text[1] == '\0';
     }
   }
+  plainText_.Assign(plain);
 }
 
 void Wp5Reader::RunWp5Code(WpObject& object) {

@@ -58,7 +58,7 @@ class Wp5Reader : public ObjectCodeReader {
   void FindPlainText();
 
   i64 inputEnd_ = 0;
-  std::array<bool, 256> plainText_ = {};
+  PlainByteSet plainText_;
 };
 
 class Wp5FarEastReader : public Wp5Reader {

@@ -2,6 +2,7 @@
 // the log calls it. Rows are searched in order, so a named code comes before a range holding it.
 // Codes that are recognised but not converted are rows without handler: they are sized, skipped and
 // logged with a description that starts with "!".
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -405,22 +406,23 @@ const Wp6CodeRow* FindWp6CodeRow(u8 code, u8 subcode) {
 }
 
 void Wp6Reader::FindPlainText() {
-  std::fill(std::begin(plainText_), std::end(plainText_), false);
+  std::array<bool, 256> plain{};
   const Wp6CodeRow* blank = FindWp6CodeRow(0x80, 0);
   const auto actsInText = [this](u8 code) {
     return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
   };
-  plainText_[0x80] = actsInText(0x80) && blank != nullptr && blank->handler == Blank;
+  plain[0x80] = actsInText(0x80) && blank != nullptr && blank->handler == Blank;
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const Wp6CodeRow* row = FindWp6CodeRow(code, 0);
       const CharText converted = CharToLatex(code, this, InputCharset);
       const char* text = converted.Text();
-      plainText_[code] =
+      plain[code] =
           actsInText(code) && row != nullptr && row->handler == TextCharacter && text[0] == c && text[1] == '\0';
     }
   }
+  plainText_.Assign(plain);
 }
 
 void Wp6Reader::RunWp6Code(WpObject& object) {

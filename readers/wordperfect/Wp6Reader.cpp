@@ -198,21 +198,14 @@ void Wp6Reader::HandleWp6Object() {
 }
 
 void Wp6Reader::CopyPlainText(i64 end) {
-  const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
-  if (run.empty()) return;
+  const PlainRun run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
+  if (run.bytes.empty()) return;
   // The blank code becomes a blank in a buffer written whole: a write per word cost more than the
   // words. The core's run knows where a long run of them may end a line.
-  char buffer[512];
-  std::size_t filled = 0;
-  for (const u8 byte : run) {
-    buffer[filled++] = byte == 0x80 ? ' ' : static_cast<char>(byte);
-    if (filled == sizeof buffer) {
-      CharacterRun(*this, std::string_view(buffer, filled));
-      filled = 0;
-    }
-  }
-  CharacterRun(*this, std::string_view(buffer, filled));
-  PassPlainRun(*this, run.size());
+  plainRunText_.resize(run.bytes.size());
+  std::ranges::transform(run.bytes, plainRunText_.begin(), [](u8 byte) { return byte == 0x80 ? ' ' : static_cast<char>(byte); });
+  CharacterRun(*this, plainRunText_, run);
+  PassPlainRun(*this, run.bytes.size());
 }
 
 bool Wp6Reader::ConvertObjectHere() {

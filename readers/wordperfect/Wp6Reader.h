@@ -5,6 +5,7 @@
 // codes that the object frame walks one object at a time. Many codes refer to resources by number.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/DocumentReader.h"
@@ -99,7 +100,9 @@ class Wp6Reader : public ObjectCodeReader {
 
   i64 inputEnd_ = 0;
   u16 resourceCount_ = 0;
-  bool plainText_[256] = {};
+  PlainByteSet plainText_;
+  // A run of plain text with its blank codes made blanks, kept for the next run.
+  std::string plainRunText_;
 };
 
 // Marks a resource as being converted for as long as the scope lives; Entered() is false when it

@@ -166,7 +166,7 @@ void WriteDocumentCharacter(DocumentReader& r, u8 code) {
   CharacterStr(r, CharToLatex(code, &r, r.InputCharset).Text());
 }
 
-std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain) {
+PlainRun PlainRunAhead(DocumentReader& reader, i64 end, const PlainByteSet& plain) {
   const DocumentReader& r = reader;
   if (r.LogStream != nullptr || r.FontCharset != nullptr ||
       (r.NestingMode != Nesting::Main && r.NestingMode != Nesting::Text) || r.LineState != LineStatus::HasText ||
@@ -175,7 +175,7 @@ std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<con
     return {};
   const std::span<const u8> rest =
       reader.Input.Sub(r.ObjectPosition, static_cast<u64>(end - static_cast<i64>(r.ObjectPosition))).Bytes();
-  return rest.first(ByteRunLength(rest, plain));
+  return plain.Measure(rest);
 }
 
 void PassPlainRun(DocumentReader& reader, std::size_t length) {

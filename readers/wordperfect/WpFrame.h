@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <span>
 
+#include "utils/ByteRuns.h"
 #include "utils/ByteView.h"
 #include "core/DocumentReader.h"
 #include "pictures/ObjectCodeReader.h"
@@ -81,7 +82,7 @@ inline void WpSeek(DocumentReader& reader, i64 offset) {
 // are most of a document, of its notes too. Once a character has been written to the main text or a
 // note, the line holds text, the Latin script is set and the attributes are open: what each byte's
 // row would do then is to write it. Empty before that state, and in a log, which shows every byte.
-std::span<const u8> PlainRunAhead(DocumentReader& reader, i64 end, std::span<const bool, 256> plain);
+PlainRun PlainRunAhead(DocumentReader& reader, i64 end, const PlainByteSet& plain);
 // Moves the object position and the input past a run of length bytes that has been written.
 void PassPlainRun(DocumentReader& reader, std::size_t length);
 

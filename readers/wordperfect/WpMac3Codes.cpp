@@ -2,6 +2,7 @@
 // what the log calls it, and the handlers of the single-byte codes and the small groups. Rows are
 // searched in order; codes known but not converted are rows without handler, described with a
 // leading "!".
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
@@ -307,22 +308,22 @@ const WpMac3CodeRow* FindWpMac3CodeRow(u8 code, u8 subcode) {
 }
 
 void WpMac3Reader::FindPlainText() {
-  plainText_.fill(false);
+  std::array<bool, 256> plain{};
   const auto actsInText = [this](u8 code) {
     return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
   };
   const WpMac3CodeRow* blank = FindWpMac3CodeRow(' ', 0);
-  plainText_[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
+  plain[' '] = actsInText(' ') && blank != nullptr && blank->handler == Blank;
   // A character without a row of its own is written as it converts.
   for (const auto& [first, last] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
     for (char c = first; c <= last; ++c) {
       const u8 code = static_cast<u8>(c);
       const CharText converted = CharToLatex(code, this, nullptr);
       const char* text = converted.Text();
-      plainText_[code] =
-          actsInText(code) && FindWpMac3CodeRow(code, 0) == nullptr && text[0] == c && text[1] == '\0';
+      plain[code] = actsInText(code) && FindWpMac3CodeRow(code, 0) == nullptr && text[0] == c && text[1] == '\0';
     }
   }
+  plainText_.Assign(plain);
 }
 
 void WpMac3ExtChar(WpMac3Reader& r, WpObject& object, bool write) {

@@ -77,11 +77,11 @@ int WpMac3Reader::FirstPassWpMac3() {
 }
 
 void WpMac3Reader::CopyPlainText(i64 end) {
-  const std::span<const u8> run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
-  if (run.empty()) return;
+  const PlainRun run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
+  if (run.bytes.empty()) return;
   // Through the core's run, which knows where a long run of them may end a line.
-  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
-  PassPlainRun(*this, run.size());
+  CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.bytes.data()), run.bytes.size()), run);
+  PassPlainRun(*this, run.bytes.size());
 }
 
 void WpMac3Reader::ReadMacResourceMap() {

@@ -83,7 +83,7 @@ class WpMac3Reader : public ObjectCodeReader {
   i64 ResourceDataEnd() const { return ResourceDataBegin() + DataSize; }
 
   i64 inputEnd_ = 0;
-  std::array<bool, 256> plainText_ = {};
+  PlainByteSet plainText_;
 };
 
 // The total length of the fixed-length groups 0xC0-0xCF, code bytes included.

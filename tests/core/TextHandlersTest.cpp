@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "tests/support/PackageStates.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "utils/ByteRuns.h"
 
 using namespace std::string_literals;
 
@@ -434,6 +437,51 @@ TEST(CharacterRunTest, PiecesBreakWhereTheCharactersWould) {
       Bound byPiece;
       for (std::size_t at = 0; at < text.size(); at += piece) CharacterRun(byPiece.reader, text.substr(at, piece));
       EXPECT_EQ(byPiece.Text(), byCharacter.Text());
+    }
+  }
+}
+
+// Runs are taken many characters at a time: every byte, at each of the 16 places of such a stretch,
+// in words long enough to owe a break, breaks the run where it would alone.
+TEST(CharacterRunTest, EveryByteBreaksWhereItWouldAlone) {
+  for (int byte = 1; byte < 256; ++byte) {
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    // The byte is the tenth character of a word or later, and comes to each place in turn.
+    std::string text;
+    for (std::size_t at = 0; at < 16; ++at) text += std::string(9 + at, 'y') + static_cast<char>(byte) + "yyyyy ";
+    Bound byCharacter;
+    for (const char ch : text) CharacterStr(byCharacter.reader, std::string(1, ch).c_str());
+    Bound byRun;
+    CharacterRun(byRun.reader, text);
+    ASSERT_EQ(byRun.Text(), byCharacter.Text());
+  }
+}
+
+// A run of letters, digits and blanks that a reader measured writes what it would unmeasured: words
+// long enough for a break anywhere in it, and a run that goes on from the one before.
+TEST(CharacterRunTest, MeasuredRunsWriteWhatOthersWould) {
+  std::array<bool, 256> in{};
+  for (int c = 0; c < 0x80; ++c) in[static_cast<std::size_t>(c)] = std::isalnum(c) != 0 || c == ' ';
+  PlainByteSet set;
+  set.Assign(in);
+  const std::string texts[] = {
+      "plain words in a run 42 and more",
+      std::string(35, 'a') + " b " + std::string(33, 'c') + " " + std::string(50, 'd') + " e",
+      "x" + std::string(45, 'y'),
+      std::string(20, 'f') + " g " + std::string(29, 'h') + " " + std::string(12, 'i'),
+  };
+  for (const std::string& text : texts) {
+    for (const std::string& before : {std::string(), std::string(38, 'w'), std::string("a.b.c.d.e.")}) {
+      SCOPED_TRACE(before + text);
+      Bound unmeasured;
+      Bound measured;
+      CharacterRun(unmeasured.reader, before);
+      CharacterRun(unmeasured.reader, text);
+      CharacterRun(measured.reader, before);
+      const PlainRun run = set.Measure({reinterpret_cast<const u8*>(text.data()), text.size()});
+      ASSERT_EQ(run.bytes.size(), text.size());
+      CharacterRun(measured.reader, text, run);
+      EXPECT_EQ(measured.Text(), unmeasured.Text());
     }
   }
 }
