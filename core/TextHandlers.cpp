@@ -42,8 +42,14 @@ TextTail TailOf(std::string_view text) {
   return backslashes % 2 == 1 ? TextTail::CommandWord : TextTail::Plain;
 }
 
-// What a run of own characters ends in: no command word, only perhaps a sign that joins.
-TextTail OwnTail(char last) { return last == '?' || last == '!' ? TextTail::LigatureSign : TextTail::Plain; }
+// What an own character's text ends in (TailOf): no command word, only perhaps a sign that joins.
+constexpr auto OwnTails = [] {
+  std::array<TextTail, 0x100> tails{};
+  tails['?'] = tails['!'] = TextTail::LigatureSign;
+  return tails;
+}();
+
+TextTail OwnTail(char last) { return OwnTails[static_cast<u8>(last)]; }
 
 // Whether text that begins with first would take a character of the text before it, which ends in
 // tail: TeX skips a blank after a command word, and its fonts join "?" or "!" and a "`" into an
@@ -411,6 +417,28 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowe
     return;
   }
   TextRunState run = reader.TextRun;
+  // A measured run holds no sign.
+  const bool measuredBlanks = measured != nullptr && measured->blanksKnown;
+  // Most runs are short, between two converted letters: one that owes nothing, stays shorter than
+  // LongUnbrokenRun and is too short or has no sign to owe a break takes none anywhere; only its last
+  // word goes on in the run.
+  const auto isSign = [](char c) { return IsRunSign(ByteRunPart(c)); };
+  if (!run.breakOwed && run.sinceBreak + bytes.size() <= LongUnbrokenRun &&
+      (measuredBlanks || run.length + bytes.size() < SignBreakRun || std::ranges::none_of(bytes, isSign))) {
+    std::size_t last = bytes.size();
+    if (measuredBlanks)
+      last = measured->afterLastBlank;
+    else
+      while (last > 0 && ByteRunPart(bytes[last - 1]) != RunPart::Blank) --last;
+    const std::size_t tail = bytes.size() - last;
+    if (last > 0) run = {};
+    run.length = static_cast<u16>(std::min<std::size_t>(run.length + tail, RunLengthCap));
+    run.sinceBreak = static_cast<u16>(run.sinceBreak + tail);
+    if (tail > 0) run.afterDigit = ByteRunPart(bytes.back()) == RunPart::Digit;
+    PutBytes(reader, bytes);
+    reader.TextRun = run;
+    return;
+  }
   std::size_t copied = 0;
   // The characters of the word from `word` to end, with the breaks they owe. A word without a sign
   // (nearly every one) after a run that owes nothing, which stays shorter than LongUnbrokenRun,
@@ -442,7 +470,7 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowe
     word = blank + 1;
     wordSigned = false;
   };
-  if (measured != nullptr && measured->blanksKnown && !measured->longWords) {
+  if (measuredBlanks && !measured->longWords) {
     // Its words hold no sign, and those between its first blank and its last are too short to owe or
     // take a break: only the first word goes on from the run before, and the last into the text after.
     if (measured->firstBlank < bytes.size()) {
@@ -706,7 +734,7 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
       if (WouldJoin(c, tail)) put("{}");
       if (buffer.size() == filled) flush();
       buffer[filled++] = c;
-      tail = OwnTail(c);
+      tail = OwnTails[unit];
       continue;
     }
     const TextUnitForm& form = forms[unit];
