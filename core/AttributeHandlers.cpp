@@ -15,9 +15,7 @@ bool HasOutline() { return (Setting().LatexVersion & 0xFF00) > 0x2FF; }
 }  // namespace
 
 void AttrRemoveAndWrite(DocumentReader& reader, int code) {
-  DynString closing;
-  AttrRemove(reader.Attributes, code, closing);
-  std::fputs(closing.Text(), reader.TextStream);
+  AttrRemove(reader.Attributes, code, reader.TextStream);
   if ((code == AttrHebrew && reader.CurrentScript == ScriptHebrew) ||
       (code == AttrCyrillic && reader.CurrentScript == ScriptCyrillic) ||
       (code == AttrGeorgian && reader.CurrentScript == ScriptGeorgian) ||

@@ -194,11 +194,11 @@ void AttrCloseToStr(AttributeStack& stack, DynString& out, int level) {
   CloseTo(stack, {nullptr, &out}, level);
 }
 
-void AttrRemove(AttributeStack& stack, int code, DynString& out) {
-  out.Erase();
-  int at = AttrFind(stack, code);
+namespace {
+void Remove(AttributeStack& stack, int code, const Sink& sink) {
+  const int at = AttrFind(stack, code);
   if (at < 0) return;
-  CloseTo(stack, {nullptr, &out}, at);
+  CloseTo(stack, sink, at);
   RemoveAt(stack, at);
   // The Cyrillic switch that the attribute carried leaves with it; the text's own stays below.
   if (CarriesScript(code) && at < stack.count && stack.codes[at] == AttrCyrillic) {
@@ -206,6 +206,14 @@ void AttrRemove(AttributeStack& stack, int code, DynString& out) {
     for (int i = 0; i < at; ++i) ownBelow = ownBelow || stack.codes[i] == AttrCyrillic;
     if (ownBelow) RemoveAt(stack, at);
   }
+}
+}  // namespace
+
+void AttrRemove(AttributeStack& stack, int code, FILE* stream) { Remove(stack, code, {stream, nullptr}); }
+
+void AttrRemoveStr(AttributeStack& stack, int code, DynString& out) {
+  out.Erase();
+  Remove(stack, code, {nullptr, &out});
 }
 
 void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out) {

@@ -83,7 +83,8 @@ void AttrEmitOpensStr(AttributeStack& stack, DynString& out);
 // Closes the open attributes above level (0: all); they stay on the stack, to reopen later.
 void AttrCloseTo(AttributeStack& stack, FILE* stream, int level);
 void AttrCloseToStr(AttributeStack& stack, DynString& out, int level);
-// Takes one code off the stack, closing it and the open ones above it into out.
-void AttrRemove(AttributeStack& stack, int code, DynString& out);
+// Takes one code off the stack, closing it and the open ones above it.
+void AttrRemove(AttributeStack& stack, int code, FILE* stream);
+void AttrRemoveStr(AttributeStack& stack, int code, DynString& out);
 // Makes the stack equal to target, closing and opening what differs into out.
 void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out);

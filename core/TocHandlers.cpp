@@ -141,7 +141,7 @@ void HeadingEntersBlock(DocumentReader& reader) {
   const int code = stack.codes[at];
   // Its opening is not written, nor any above it: taking it off writes nothing.
   DynString unwritten;
-  AttrRemove(stack, code, unwritten);
+  AttrRemoveStr(stack, code, unwritten);
   BeginTocEntry(reader, code);
 }
 

@@ -30,7 +30,7 @@ class AttributeStackTest : public FreshRunTest {
   }
   std::string Remove(int code) {
     DynString out;
-    AttrRemove(stack, code, out);
+    AttrRemoveStr(stack, code, out);
     return out.Text();
   }
 
