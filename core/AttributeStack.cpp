@@ -93,8 +93,11 @@ struct Sink {
   FILE* stream;
   DynString* text;
   void Put(const char* s) const {
-    if (stream != nullptr) std::fputs(s, stream);
-    else *text += s;
+    // The texts are a few bytes: straight into the stream's buffer, as the run's text goes.
+    if (stream != nullptr)
+      for (; *s != '\0'; ++s) putc_unlocked(*s, stream);
+    else
+      *text += s;
   }
 };
 
