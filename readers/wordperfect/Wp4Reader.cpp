@@ -71,7 +71,7 @@ int Wp4Reader::FirstPassWp4() {
     HandleWp4Object();
     // A handler that claims to end before it began cannot move the walk backwards.
     if (ObjectPosition <= at) ObjectPosition = at + 1;
-    CopyPlainText();
+    CopyPlainText(inputEnd_);
   }
 
   FinishFirstPass();
@@ -163,27 +163,33 @@ void Wp4Reader::WriteLogLine(const WpObject& object) {
 
 void Wp4Reader::FindPlainText() {
   std::array<bool, 256> plain{};
-  plain[' '] = CodeFilters.Acts(Nesting::Main, ' ');
+  const auto actsInText = [this](u8 code) {
+    return CodeFilters.Acts(Nesting::Main, code) && CodeFilters.Acts(Nesting::Text, code);
+  };
+  plain[' '] = actsInText(' ');
   for (int c = 0; c < 0x80; ++c) {
     const u8 code = static_cast<u8>(c);
     if (!IsAsciiLetterOrDigit(code)) continue;
     const CharText converted = CharToLatex(code, this, nullptr);
     const char* text = converted.Text();
-    plain[code] =
-        CodeFilters.Acts(Nesting::Main, code) && FindWp4CodeRow(code) == nullptr && text[0] == c && text[1] == '\0';
+    plain[code] = actsInText(code) && FindWp4CodeRow(code) == nullptr && text[0] == c && text[1] == '\0';
   }
   plainText_.Assign(plain);
 }
 
-void Wp4Reader::CopyPlainText() {
-  // Once a character has been written to the main text, the line holds text, the Latin script is set
-  // and the attributes are open: what each following letter, digit or blank would do then is to write
-  // itself, and so the run is written at once. A log shows every byte, so it needs the frame.
-  if (LogStream != nullptr || FontCharset != nullptr || NestingMode != Nesting::Main || ScriptPending != 0 ||
-      LineState != LineStatus::HasText || CurrentScript != ScriptLatin || WantedScript != ScriptLatin ||
-      Attributes.opened < Attributes.count || Attributes.mathStart != 0 || LastTextTail != TextTail::Plain)
+void Wp4Reader::CopyPlainText(i64 end) {
+  // Once a character has been written to the main text or a note, the line holds text, the Latin
+  // script is set and the attributes are open: what each following letter, digit or blank would do
+  // then is to write itself, and so the run is written at once. A log shows every byte, so it needs
+  // the frame.
+  end = std::min(end, inputEnd_);
+  if (LogStream != nullptr || FontCharset != nullptr || (NestingMode != Nesting::Main && NestingMode != Nesting::Text) ||
+      ScriptPending != 0 || LineState != LineStatus::HasText || CurrentScript != ScriptLatin ||
+      WantedScript != ScriptLatin || Attributes.opened < Attributes.count || Attributes.mathStart != 0 ||
+      LastTextTail != TextTail::Plain || static_cast<i64>(ObjectPosition) >= end)
     return;
-  const PlainRun run = plainText_.Measure(Input.From(ObjectPosition).Bytes());
+  const PlainRun run =
+      plainText_.Measure(Input.Sub(ObjectPosition, static_cast<u64>(end - static_cast<i64>(ObjectPosition))).Bytes());
   if (run.bytes.empty()) return;
   // Through the core's run, which knows where a long run of them may end a line.
   CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.bytes.data()), run.bytes.size()), run);

@@ -36,6 +36,9 @@ class Wp4Reader : public ObjectCodeReader {
   void HandleWp4Object();
   // The size of the input: no walk goes beyond it.
   i64 InputEnd() const { return inputEnd_; }
+  // Copies the run of plain bytes, up to end, that follows a character written to the main text or
+  // to a note.
+  void CopyPlainText(i64 end);
 
   u8 UnderlineMode = 0;  // option byte of the last underline-mode group; bit 0: 0x94 underlines twice
   u8 ScriptPending = 0;  // a one-character superscript (0x82) or subscript (0x81) waits for its character
@@ -63,9 +66,8 @@ class Wp4Reader : public ObjectCodeReader {
  private:
   void SizeObject(WpObject& object);
   void WriteLogLine(const WpObject& object);
-  // The bytes that the main text writes as they stand, and the copy of a run of them.
+  // The bytes that the main text and notes write as they stand.
   void FindPlainText();
-  void CopyPlainText();
 
   i64 inputEnd_ = 0;
   PlainByteSet plainText_;

@@ -64,9 +64,12 @@ i64 WalkWp4Text(Wp4Reader& r, i64 from, i64 to, Step&& step) {
 // A walk that converts every object up to the closing code: the position of that code, or the end
 // of the input when there is none.
 i64 ConvertUpTo(Wp4Reader& r, i64 from, i64 to, u8 closing) {
-  return WalkWp4Text(r, from, to, [&r, closing](u8 code) {
+  return WalkWp4Text(r, from, to, [&r, to, closing](u8 code) {
     if (code == closing) return false;
-    if (code != 0) r.HandleWp4Object();
+    if (code != 0) {
+      r.HandleWp4Object();
+      r.CopyPlainText(to);
+    }
     return true;
   });
 }
