@@ -544,6 +544,21 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
 
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
+  // A text of one byte in Latin text outside math with every attribute open, as most are: only the
+  // run's breaks and the join with the text before it need a look.
+  if (text[1] == '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
+      reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
+      (text[0] != ' ' || RaisedAttribute(reader.Attributes) < 0)) {
+    reader.LineState = LineStatus::HasText;
+    const bool breaksAllowed = RunBreaksAllowed(reader);
+    TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
+    if (StepRun(run, ByteRunPart(text[0]))) PutRunBreak(reader);
+    if (WouldJoin(text[0], reader.LastTextTail)) PutText(reader, "{}");
+    putc_unlocked(text[0], reader.TextStream);
+    reader.LastTextTail = OwnTail(text[0]);
+    reader.TextRun = breaksAllowed ? run : TextRunState{};
+    return;
+  }
   const std::string_view form(text);
   reader.LineState = LineStatus::HasText;
   if (BlankLeavesRaisedText(reader, form)) return;

@@ -364,7 +364,7 @@ void Wp5Reader::HandleWp5Object() {
   // Without the check a wrong length still cannot take the walk outside the file.
   if (object.end > inputEnd_ && inputEnd_ > static_cast<i64>(ObjectPosition)) object.end = inputEnd_;
   if (!corrupted && CodeFilters.Acts(NestingMode, object.code)) RunWp5Code(object);
-  WriteWp5LogLine(*this, object);
+  if (LogStream != nullptr) WriteWp5LogLine(*this, object);
   AdvanceWpObject(*this, object, 0xC0);
 }
 

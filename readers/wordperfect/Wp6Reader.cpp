@@ -193,7 +193,7 @@ void Wp6Reader::HandleWp6Object() {
   // Without the check a wrong length still cannot take the walk outside the file.
   if (object.end > inputEnd_ && inputEnd_ > static_cast<i64>(ObjectPosition)) object.end = inputEnd_;
   if (!corrupted && CodeFilters.Acts(NestingMode, object.code)) RunWp6Code(object);
-  WriteWp6LogLine(*this, object);
+  if (LogStream != nullptr) WriteWp6LogLine(*this, object);
   AdvanceWpObject(*this, object, 0xD0);
 }
 
