@@ -77,20 +77,24 @@ class PlainByteSet {
 
   // The run of bytes of the set at the start.
   PlainRun Measure(std::span<const u8> bytes) const {
-    PlainRun run;
-    if (wordBlank_ < 0) {
-      run.bytes = bytes.first(ByteRunLength(bytes, in_));
-      return run;
-    }
-    run.blanksKnown = true;
-    const auto blanksAt = [&run](std::size_t at, u32 blanks) {
-      if (run.afterLastBlank == 0) run.firstBlank = at + static_cast<std::size_t>(std::countr_zero(blanks));
-      run.afterLastBlank = at + static_cast<std::size_t>(std::bit_width(blanks));
-    };
+    if (wordBlank_ < 0) return {bytes.first(ByteRunLength(bytes, in_))};
+    // The blanks of the first block of 16 that holds any, and of the last, as bits from where the
+    // block begins.
+    std::size_t firstAt = 0, lastAt = 0;
+    u32 firstBits = 0, lastBits = 0;
+    bool longWords = false;
     std::size_t n = 0;
+    const auto blanksAt = [&](std::size_t at, u32 blanks) {
+      if (firstBits == 0) {
+        firstAt = at;
+        firstBits = blanks;
+      }
+      lastAt = at;
+      lastBits = blanks;
+    };
 #if defined(__SSE2__)
-    // A word of 31 bytes or more holds one of the 16-byte stretches, and so such a stretch without a
-    // blank is all that makes longWords.
+    // A word of 31 bytes or more holds one of the 16-byte blocks, and so such a block without a blank
+    // is all that makes longWords.
     const __m128i blank = _mm_set1_epi8(static_cast<char>(wordBlank_));
     for (; bytes.size() - n >= 16; n += 16) {
       const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + n));
@@ -98,34 +102,38 @@ class PlainByteSet {
       const u32 out = ~static_cast<u32>(_mm_movemask_epi8(LettersAndDigits(loaded) | blanks)) & 0xFFFF;
       u32 blankBits = static_cast<u32>(_mm_movemask_epi8(blanks));
       if (out != 0) {
-        // The run ends in these 16 bytes.
+        // The run ends in this block.
         blankBits &= (out & (~out + 1)) - 1;
         if (blankBits != 0) blanksAt(n, blankBits);
         n += static_cast<std::size_t>(std::countr_zero(out));
-        run.bytes = bytes.first(n);
-        if (run.afterLastBlank == 0) run.firstBlank = n;
-        return run;
+        return Measured(bytes.first(n), firstAt, firstBits, lastAt, lastBits, longWords);
       }
       if (blankBits != 0)
         blanksAt(n, blankBits);
       else
-        run.longWords = true;
+        longWords = true;
     }
 #endif
-    for (std::size_t word = n - run.afterLastBlank; n < bytes.size() && in_[bytes[n]]; ++n) {
+    std::size_t word = n - (lastBits == 0 ? 0 : lastAt + static_cast<std::size_t>(std::bit_width(lastBits)));
+    for (; n < bytes.size() && in_[bytes[n]]; ++n) {
       if (bytes[n] != wordBlank_) {
-        run.longWords = run.longWords || ++word >= 31;
+        longWords = longWords || ++word >= 31;
         continue;
       }
       blanksAt(n, 1);
       word = 0;
     }
-    run.bytes = bytes.first(n);
-    if (run.afterLastBlank == 0) run.firstBlank = n;
-    return run;
+    return Measured(bytes.first(n), firstAt, firstBits, lastAt, lastBits, longWords);
   }
 
  private:
+  static PlainRun Measured(std::span<const u8> run, std::size_t firstAt, u32 firstBits, std::size_t lastAt,
+                           u32 lastBits, bool longWords) {
+    if (firstBits == 0) return {run, true, run.size(), 0, longWords};
+    return {run, true, firstAt + static_cast<std::size_t>(std::countr_zero(firstBits)),
+            lastAt + static_cast<std::size_t>(std::bit_width(lastBits)), longWords};
+  }
+
   std::array<bool, 256> in_{};
   // The blank byte where the set is the letters, the digits and it; -1 otherwise.
   int wordBlank_ = -1;
