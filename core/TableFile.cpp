@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 
 #include "utils/BinaryIO.h"
 #include "core/DocumentReader.h"
@@ -13,18 +14,21 @@
 #include "core/Tables.h"
 #include "core/TextHandlers.h"
 
+// The table stream is the run's own, as its text stream is: its few bytes a record go straight into
+// the buffer and come straight out of it, without a lock taken for each.
+
 void WriteAttrRecord(DocumentReader& reader) {
   const AttributeStack& stack = reader.Attributes;
   int n = std::clamp(stack.opened, 0, AttributeStackSize);
-  std::fputc(TagAttributes, reader.TableStream);
-  std::fputc(n, reader.TableStream);
-  std::fwrite(stack.codes, 1, static_cast<std::size_t>(n), reader.TableStream);
+  putc_unlocked(TagAttributes, reader.TableStream);
+  putc_unlocked(n, reader.TableStream);
+  for (int i = 0; i < n; ++i) putc_unlocked(stack.codes[i], reader.TableStream);
 }
 
 void WriteTabRecord(DocumentReader& reader) {
   int n = std::clamp(reader.TabCount, 0, TabStopCapacity);
-  std::fputc(TagTabStops, reader.TableStream);
-  std::fputc(n, reader.TableStream);
+  putc_unlocked(TagTabStops, reader.TableStream);
+  putc_unlocked(n, reader.TableStream);
   for (int i = 0; i < n; ++i) savestruct(reader.TableStream, TabStopField, reader.TabStops[i]);
 }
 
@@ -34,29 +38,29 @@ void WriteLineRecord(DocumentReader& reader) {
     case Envelope::TableRow:
       // The rows of a table that breaks over pages are 'b', those of one that stays a block 'B'.
       if (reader.OpenTable != nullptr && reader.OpenTable->BreaksOverPages()) {
-        std::fputc('b', table);
+        putc_unlocked('b', table);
         UsePackage(PackageLongtable);
       } else {
-        std::fputc('B', table);
+        putc_unlocked('B', table);
       }
       break;
     case Envelope::Centred:
-    case Envelope::CentredLine: std::fputc('C', table); break;
+    case Envelope::CentredLine: putc_unlocked('C', table); break;
     case Envelope::Indented:
     case Envelope::IndentedAlt:
-      std::fputc(static_cast<char>(reader.LineEnvelope), table);
+      putc_unlocked(static_cast<char>(reader.LineEnvelope), table);
       savestruct(table, IndentFields, reader.Indent, reader.IndentNesting);
       break;
     case Envelope::FlushLeft:
     case Envelope::FlushRight:
     case Envelope::TabLine:
     case Envelope::NestedLine:
-    case Envelope::NestedEnd: std::fputc(static_cast<char>(reader.LineEnvelope), table); break;
+    case Envelope::NestedEnd: putc_unlocked(static_cast<char>(reader.LineEnvelope), table); break;
     default:
       break;
   }
-  std::fputc(reader.LineEndCode, table);
-  std::fputc(TagLineEnd, table);
+  putc_unlocked(reader.LineEndCode, table);
+  putc_unlocked(TagLineEnd, table);
 }
 
 void FinishLineRecords(DocumentReader& reader) {
@@ -80,7 +84,7 @@ void NewLines(DocumentReader& reader, int n, bool newline) {
   for (int i = 0; i < std::max(n, 1); ++i) {
     if (newline || i > 0) {
       EndCentreFill(reader);
-      std::fputc('\n', reader.TextStream);
+      putc_unlocked('\n', reader.TextStream);
       reader.TextRun = {};
     }
     reader.LineEndCode = 's';
@@ -99,7 +103,7 @@ __attribute__((format(printf, 2, 3))) void Complain(const TableReadState& state,
 
 void ReadTabStops(TableReadState& state, PassTwoLine& line) {
   line.TabsSet = 1;
-  int n = std::fgetc(state.table);
+  int n = getc_unlocked(state.table);
   if (n == EOF) return;
   // A record holds at most as many stops as a reader keeps.
   if (n > TabStopCapacity)
@@ -113,13 +117,13 @@ void ReadTabStops(TableReadState& state, PassTwoLine& line) {
 }
 
 void ReadAttributes(TableReadState& state, PassTwoLine& line) {
-  int n = std::fgetc(state.table);
+  int n = getc_unlocked(state.table);
   if (n == EOF) return;
   AttrStackInit(line.Attributes);
   if (n > AttributeStackSize)
     Complain(state, _("\nError: attribute record of %d codes in table file, %d kept!"), n, AttributeStackSize);
   for (int i = 0; i < n; ++i) {
-    int code = std::fgetc(state.table);
+    int code = getc_unlocked(state.table);
     if (code == EOF) break;
     if (code >= AttributeCodeCount) {
       Complain(state, _("\nWarning: Strange attribute %d!"), code);
@@ -146,7 +150,7 @@ void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
   line.TabsSet = 0;
   line.Spacing = 0;
   AttrStackInit(line.Attributes);
-  for (int c = std::fgetc(state.table); c != EOF && c != TagLineEnd; c = std::fgetc(state.table)) {
+  for (int c = getc_unlocked(state.table); c != EOF && c != TagLineEnd; c = getc_unlocked(state.table)) {
     switch (c) {
       case '\n':
       case '\r':
@@ -174,7 +178,7 @@ void ReadLineRecord(TableReadState& state, PassTwoLine& line) {
         break;
       }
       case TagColumns: {
-        int count = std::fgetc(state.table);
+        int count = getc_unlocked(state.table);
         if (count != EOF) line.Columns = static_cast<u8>(count);
         break;
       }
