@@ -902,27 +902,42 @@ class WideRunScan {
 };
 
 // Whether the text holds WideRun bytes in a row without a blank: a run at least that wide is at
-// least that long.
+// least that long. The blanks are taken as bits, 64 bytes at a time: a run is the bytes before a
+// block's first blank with those carried over from the blocks before, or one within the block, found
+// by folding the bits of the bytes that are no blanks onto themselves.
 bool HoldsLongRun(std::string_view s) {
-  // Between two blanks of one block of 16 there are fewer than WideRun bytes: only the bytes before a
-  // block's first blank, with those carried over from the blocks before, and after its last make a run.
-  std::size_t run = 0, i = 0;
-  for (; s.size() - i >= 16; i += 16) {
-    const u32 blanks = StopBits<' '>(s.data() + i);
-    if (blanks == 0) {
-      run += 16;
-    } else {
-      run += static_cast<std::size_t>(std::countr_zero(blanks));
-      if (run >= static_cast<std::size_t>(WideRun)) return true;
-      run = static_cast<std::size_t>(std::countl_zero(blanks << 16));
-    }
-    if (run >= static_cast<std::size_t>(WideRun)) return true;
-  }
-  for (; i < s.size(); ++i) {
-    run = s[i] == ' ' ? 0 : run + 1;
-    if (run >= static_cast<std::size_t>(WideRun)) return true;
-  }
-  return false;
+  static_assert(WideRun == 40, "the folds below find runs of 40 bytes");
+  const auto blanksAt = [](const char* p) {
+    return u64{StopBits<' '>(p)} | u64{StopBits<' '>(p + 16)} << 16 | u64{StopBits<' '>(p + 32)} << 32 |
+           u64{StopBits<' '>(p + 48)} << 48;
+  };
+  std::size_t carried = 0;
+  const auto holds = [&carried](u64 blanks) {
+    if (carried + static_cast<std::size_t>(std::countr_zero(blanks)) >= static_cast<std::size_t>(WideRun)) return true;
+    // Bit k of `run` ends up set where the bytes from k on are no blanks for 2, 4, 8, 16, 32 and at
+    // last 40 bytes, all within the block.
+    u64 run = ~blanks;
+    run &= run >> 1;
+    run &= run >> 2;
+    run &= run >> 4;
+    run &= run >> 8;
+    run &= run >> 16;
+    run &= run >> 8;
+    carried = blanks == 0 ? carried + 64 : static_cast<std::size_t>(std::countl_zero(blanks));
+    return run != 0;
+  };
+  std::size_t i = 0;
+  for (; s.size() - i >= 64; i += 64)
+    if (holds(blanksAt(s.data() + i))) return true;
+  if (i == s.size()) return false;
+  // The last bytes are the end of the last 64, those before them taken as blanks; a shorter line is
+  // taken with blanks after it.
+  const std::size_t rest = s.size() - i;
+  if (s.size() >= 64) return holds(blanksAt(s.data() + s.size() - 64) >> (64 - rest) | ~u64{0} << rest);
+  std::array<char, 64> padded;
+  padded.fill(' ');
+  std::ranges::copy(s, padded.begin());
+  return holds(blanksAt(padded.data()));
 }
 
 }  // namespace

@@ -860,6 +860,27 @@ TEST(SecondPassLineTest, SignRunsAnywhereInTheLine) {
   }
 }
 
+// A run without blanks long enough to need breaks is found wherever it stands, the line taken many
+// bytes at a time: one of 40 bytes takes breaks, one of 39 none, at every place of a long line or a
+// short one, and at its end.
+TEST(SecondPassLineTest, WideRunsAnywhereInTheLine) {
+  for (const std::size_t length : {std::size_t{39}, std::size_t{40}}) {
+    std::string run;
+    while (run.size() < length) run += run.size() % 4 == 3 ? '/' : 'a';
+    for (std::size_t offset = 0; offset < 140; ++offset) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{2}, std::size_t{90}}) {
+        std::string line;
+        while (line.size() < offset) line += line.size() % 3 == 2 ? ' ' : 'w';
+        if (!line.empty()) line.back() = ' ';
+        line += run;
+        for (std::size_t i = 0; i < after; ++i) line += i % 3 == 0 ? ' ' : 'z';
+        DynString text(line.c_str());
+        EXPECT_EQ(AllowWideRunBreaks(text), length >= 40) << line;
+      }
+    }
+  }
+}
+
 // An italic correction is written only where TeX stands in a paragraph (or a line, a cell) that
 // has set something since it began: after a blank line, an environment's begin or end, a title, a
 // cell's or a line's break there is no letter for it to correct, and between paragraphs LaTeX stops
