@@ -40,6 +40,22 @@ inline __m128i LettersAndDigits(__m128i bytes) {
 }
 #endif
 
+// Copies the bytes to `to` (as many bytes long) with every copy of `byte` made `with`, 16 at a time.
+inline void CopyReplacing(std::span<const u8> bytes, char* to, u8 byte, char with) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i from = _mm_set1_epi8(static_cast<char>(byte));
+  const __m128i into = _mm_set1_epi8(with);
+  for (; bytes.size() - i >= 16; i += 16) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i hits = _mm_cmpeq_epi8(loaded, from);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_or_si128(_mm_andnot_si128(hits, loaded), _mm_and_si128(hits, into)));
+  }
+#endif
+  for (; i < bytes.size(); ++i) to[i] = bytes[i] == byte ? with : static_cast<char>(bytes[i]);
+}
+
 // A run of plain bytes as PlainByteSet measured it: its bytes and, where the set is the ASCII letters
 // and digits and one blank byte, where the run's blanks stand, found as it was measured, so that
 // what writes the run need not look at its bytes again.

@@ -203,7 +203,7 @@ void Wp6Reader::CopyPlainText(i64 end) {
   // The blank code becomes a blank in a buffer written whole: a write per word cost more than the
   // words. The core's run knows where a long run of them may end a line.
   plainRunText_.resize(run.bytes.size());
-  std::ranges::transform(run.bytes, plainRunText_.begin(), [](u8 byte) { return byte == 0x80 ? ' ' : static_cast<char>(byte); });
+  CopyReplacing(run.bytes, plainRunText_.data(), 0x80, ' ');
   CharacterRun(*this, plainRunText_, run);
   PassPlainRun(*this, run.bytes.size());
 }

@@ -95,4 +95,19 @@ TEST(PlainByteSetTest, OtherSetsAreMeasuredByTheirFlags) {
   EXPECT_FALSE(run.blanksKnown);
 }
 
+// Every copy of the byte is replaced, wherever it stands in the blocks of 16 and after them; the
+// other bytes are copied as they are.
+TEST(CopyReplacingTest, ReplacesEveryCopyOfTheByte) {
+  for (std::size_t length = 0; length < 40; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += i % 3 == 1 ? '\x80' : static_cast<char>("a\x7f\x81z"[i % 4]);
+    std::string expected = text;
+    for (char& c : expected)
+      if (c == '\x80') c = ' ';
+    std::string copy(length, '?');
+    CopyReplacing(BytesOf(text), copy.data(), 0x80, ' ');
+    EXPECT_EQ(copy, expected) << length;
+  }
+}
+
 }  // namespace
