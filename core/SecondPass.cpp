@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "utils/CharClass.h"
 #include "utils/ByteRuns.h"
+#include "utils/Streams.h"
 #include "utils/TextScan.h"
 #include "core/LengthUnits.h"
 
@@ -29,9 +30,9 @@ namespace {
 
 constexpr std::size_t ShortPiece = 8;
 
-// Text that goes to the output as it stands, the tracker having followed it. Most pieces are a line
-// end or a line break, for which a call of fwrite costs many times what putting a byte does (the
-// program has one thread: the bytes go straight into the stream's buffer).
+// Text that goes to the output as it stands, the tracker having followed it, straight into the
+// stream's buffer (the program has one thread). Most pieces are a line end or a line break, put a
+// byte at a time.
 void Emit(SecondPassState& state, std::string_view text) {
   FILE* output = state.Output();
   if (text.size() <= ShortPiece) {
@@ -39,7 +40,7 @@ void Emit(SecondPassState& state, std::string_view text) {
       if (putc_unlocked(c, output) == EOF) ExitProgram(ExitDeviceFull);
     return;
   }
-  if (std::fwrite(text.data(), 1, text.size(), output) != text.size()) ExitProgram(ExitDeviceFull);
+  if (!PutInto(output, text)) ExitProgram(ExitDeviceFull);
 }
 
 }  // namespace

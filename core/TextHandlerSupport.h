@@ -12,6 +12,7 @@
 #include "core/TableFile.h"
 #include "core/LengthUnits.h"
 #include "core/MessageLimit.h"
+#include "utils/Streams.h"
 #include "utils/typedfs.h"
 
 // Most texts are a character or an accent command of a few bytes: they go straight into the
@@ -26,9 +27,9 @@ inline void PutText(DocumentReader& reader, const char* text) {
 // The same for bytes whose length is known: a long run is one copy.
 inline void PutBytes(DocumentReader& reader, std::string_view bytes) {
   reader.TextRun = {};
-  constexpr std::size_t ShortBytes = 32;
+  constexpr std::size_t ShortBytes = 8;
   if (bytes.size() >= ShortBytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), reader.TextStream);
+    PutInto(reader.TextStream, bytes);
     return;
   }
   for (const char c : bytes) putc_unlocked(c, reader.TextStream);

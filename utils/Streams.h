@@ -1,10 +1,27 @@
 #pragma once
 // How the program's own streams are used.
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 // The program works on each of its files from one thread; this spares every byte read or written
 // the stream's lock.
 void UnlockedStream(FILE* stream);
+
+// Writes the bytes to the stream: straight into its buffer where they fit, as putc_unlocked puts a
+// byte there, else through fwrite. A piece of text costs fwrite's general path several times what
+// copying it does. False when the stream took fewer than all.
+inline bool PutInto(FILE* stream, std::string_view bytes) {
+#if defined(__GLIBC__)
+  if (stream->_IO_write_end - stream->_IO_write_ptr >= static_cast<std::ptrdiff_t>(bytes.size())) {
+    std::memcpy(stream->_IO_write_ptr, bytes.data(), bytes.size());
+    stream->_IO_write_ptr += bytes.size();
+    return true;
+  }
+#endif
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
 
 // Opens a file that a document names (a picture) for reading, only when it is a regular file: a
 // device reads without end, and a pipe blocks the run until someone writes to it. The check is made
