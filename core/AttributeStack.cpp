@@ -219,16 +219,26 @@ void AttrRemoveStr(AttributeStack& stack, int code, DynString& out) {
   Remove(stack, code, {nullptr, &out});
 }
 
-void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out) {
-  out.Erase();
+namespace {
+void SwitchTo(AttributeStack& stack, const AttributeStack& target, const Sink& sink) {
   stack.count = stack.opened;
   int i = 0;
   while (i < stack.opened && i < target.count && stack.codes[i] == target.codes[i]) ++i;
   if (i < stack.opened) {
-    CloseTo(stack, {nullptr, &out}, i);
+    CloseTo(stack, sink, i);
     stack.count = stack.opened;
   }
   // mathStart still tells whether the groups left open are in math: closing kept it true, and the
   // codes pushed now enter math only when their opening texts are written.
   for (int k = i; k < target.count; ++k) AttrPush(stack, target.codes[k]);
+}
+}  // namespace
+
+void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, FILE* stream) {
+  SwitchTo(stack, target, {stream, nullptr});
+}
+
+void AttrSwitchToStr(AttributeStack& stack, const AttributeStack& target, DynString& out) {
+  out.Erase();
+  SwitchTo(stack, target, {nullptr, &out});
 }

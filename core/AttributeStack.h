@@ -86,5 +86,7 @@ void AttrCloseToStr(AttributeStack& stack, DynString& out, int level);
 // Takes one code off the stack, closing it and the open ones above it.
 void AttrRemove(AttributeStack& stack, int code, FILE* stream);
 void AttrRemoveStr(AttributeStack& stack, int code, DynString& out);
-// Makes the stack equal to target, closing and opening what differs into out.
-void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, DynString& out);
+// Makes the stack equal to target, closing what differs; what opens is pushed, to open before the
+// next text.
+void AttrSwitchTo(AttributeStack& stack, const AttributeStack& target, FILE* stream);
+void AttrSwitchToStr(AttributeStack& stack, const AttributeStack& target, DynString& out);

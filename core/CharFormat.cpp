@@ -117,7 +117,5 @@ void ApplyCharFormat(DocumentReader& reader, const CharFormat& format) {
     opening &= ~Bit(code);
   }
   if (SameCodes(stack, target)) return;
-  DynString closing;
-  AttrSwitchTo(stack, target, closing);
-  std::fwrite(closing.Text(), 1, static_cast<std::size_t>(closing.Length()), reader.TextStream);
+  AttrSwitchTo(stack, target, reader.TextStream);
 }

@@ -385,15 +385,9 @@ RunBits ByteRunBits(const char* p) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  // The bytes from low to high; a byte from 0x80 up compares as negative and is in no such range.
-  const auto within = [](__m128i v, char low, char high) {
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
-                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
-  };
   // The signs are the printable ASCII bytes other than letters, digits and the quotes.
-  const __m128i word = within(bytes, '0', '9') | within(bytes | _mm_set1_epi8(0x20), 'a', 'z') | is('"') | is('\'') |
-                       is('`');
-  const __m128i signs = _mm_andnot_si128(word, within(bytes, '!', '~'));
+  const __m128i word = LettersAndDigits(bytes) | is('"') | is('\'') | is('`');
+  const __m128i signs = _mm_andnot_si128(word, BytesWithin(bytes, '!', '~'));
   return {static_cast<u32>(_mm_movemask_epi8(is(' ') | is('\t') | is('\n'))), static_cast<u32>(_mm_movemask_epi8(signs))};
 #else
   RunBits bits{0, 0};
@@ -582,7 +576,9 @@ void CharacterStr(DocumentReader& reader, const char* text) {
   }
   if (reader.CurrentScript == ScriptCyrillic) SeparateCyrillicLetters(reader, text);
   if (reader.Attributes.opened < reader.Attributes.count) {
-    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream)) reader.LastTextTail = TailOf(opening);
+    // What the opening ends in matters only to a text that could join it.
+    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream))
+      reader.LastTextTail = text[0] == ' ' || text[0] == '`' ? TailOf(opening) : TextTail::Plain;
     switched = true;
   }
   if (reader.Attributes.mathStart == 0) {

@@ -192,7 +192,7 @@ void Wp5Overstrike(Wp5Reader& reader, WpObject& object) {
     return true;
   });
   DynString closing;
-  AttrSwitchTo(reader.Attributes, before, closing);
+  AttrSwitchToStr(reader.Attributes, before, closing);
   PutText(reader, closing.Text());
   overstrike.Leave();
   MarkLineHoldsText(reader);

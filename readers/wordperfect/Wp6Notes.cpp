@@ -317,7 +317,7 @@ void Wp6Overstrike(Wp6Reader& r, WpObject& object) {
     }
   }
   DynString closing;
-  AttrSwitchTo(r.Attributes, before, closing);
+  AttrSwitchToStr(r.Attributes, before, closing);
   PutText(r, closing.Text());
   --r.NestingDepth;
   if (characters > 0) MarkLineHoldsText(r);

@@ -201,7 +201,7 @@ TEST_F(AttributeStackTest, SwitchToMakesStacksEqual) {
   AttrPush(target, AttrBold);
   AttrPush(target, AttrSuperscript);
   DynString out;
-  AttrSwitchTo(stack, target, out);
+  AttrSwitchToStr(stack, target, out);
   EXPECT_STREQ(out.Text(), "}\\/}");
   ASSERT_EQ(stack.count, 2);
   EXPECT_EQ(stack.opened, 1);
