@@ -3,8 +3,10 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "readers/markup/RtfReader.h"
+#include "utils/ByteRuns.h"
 
 namespace {
 
@@ -76,9 +78,8 @@ std::string_view PlainRtfRun(const ByteView& input, std::size_t limit) {
   const u8* const rest = Cursor(input);
   const u64 left = input.Remaining();
   const std::size_t end = left < limit ? static_cast<std::size_t>(left) : limit;
-  std::size_t length = 0;
-  while (length < end && !StartsRtfToken(rest[length])) ++length;
-  return {reinterpret_cast<const char*>(rest), length};
+  const std::string_view run(reinterpret_cast<const char*>(rest), end);
+  return run.substr(0, FindStop<'{', '}', '\\', '\r', '\n'>(run, 0));
 }
 
 RtfToken ReadRtfToken(ByteView& input) {
