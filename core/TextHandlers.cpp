@@ -340,8 +340,9 @@ bool IsRunSign(RunPart part) { return part == RunPart::Sign || part == RunPart::
 
 // Whether a break may go into the text written here: not in math, not where the text is TeX's own
 // (-texchars), not into a key (an index entry, a label), not among the letters of another script,
-// whose transliterations a break would part.
-bool RunBreaksAllowed(const DocumentReader& reader) {
+// whose transliterations a break would part. Inlined into the character handlers, which ask it for
+// every character or run: the call would cost a good part of the answer.
+[[gnu::always_inline]] inline bool RunBreaksAllowed(const DocumentReader& reader) {
   return reader.Attributes.mathStart == 0 && reader.CurrentScript == ScriptLatin && reader.IndexEntryDepth == 0 &&
          reader.NestingMode != Nesting::Keys && reader.LineEnvelope != Envelope::DisplayMath &&
          reader.LineEnvelope != Envelope::EqnArray && Setting().TexCharsMode == 0;
