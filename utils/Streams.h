@@ -13,6 +13,8 @@ void UnlockedStream(FILE* stream);
 // byte there, else through fwrite. A piece of text costs fwrite's general path several times what
 // copying it does. False when the stream took fewer than all.
 inline bool PutInto(FILE* stream, std::string_view bytes) {
+  // A stream that has written nothing yet has no buffer.
+  if (bytes.empty()) return true;
 #if defined(__GLIBC__)
   if (stream->_IO_write_end - stream->_IO_write_ptr >= static_cast<std::ptrdiff_t>(bytes.size())) {
     std::memcpy(stream->_IO_write_ptr, bytes.data(), bytes.size());
