@@ -39,6 +39,12 @@ struct Bound : BoundReader {
     AttrPush(reader.Attributes, code);
     AttrEmitOpens(reader.Attributes, reader.TextStream);
   }
+  // Text in the current script (a Cyrillic one with its group open) that wants the other.
+  void InScript(int current, int wanted) {
+    reader.CurrentScript = static_cast<u8>(current);
+    if (current == ScriptCyrillic) Open(AttrCyrillic);
+    reader.WantedScript = static_cast<u8>(wanted);
+  }
 };
 
 // The record of a line with the given envelope bytes and line end, followed by the attribute
@@ -402,9 +408,7 @@ TEST(CharacterRunTest, WritesWhatItsCharactersWouldOneByOne) {
     Bound byRun;
     Bound byCharacter;
     for (Bound* b : {&byRun, &byCharacter}) {
-      b->reader.CurrentScript = static_cast<u8>(c.current);
-      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
-      b->reader.WantedScript = static_cast<u8>(c.wanted);
+      b->InScript(c.current, c.wanted);
       if (c.attribute != 0) AttrPush(b->reader.Attributes, c.attribute);
     }
     CharacterRun(byRun.reader, c.run);
@@ -516,9 +520,7 @@ TEST(CharacterAndRunTest, WritesWhatCharacterThenRunWould) {
     Bound together;
     Bound inTurn;
     for (Bound* b : {&together, &inTurn}) {
-      b->reader.CurrentScript = static_cast<u8>(c.current);
-      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
-      b->reader.WantedScript = static_cast<u8>(c.wanted);
+      b->InScript(c.current, c.wanted);
       if (c.opened != 0) b->Open(c.opened);
       if (c.pending != 0) AttrPush(b->reader.Attributes, c.pending);
     }
@@ -567,9 +569,7 @@ TEST(CharacterUnitsTest, WritesWhatItsCharactersWouldOneByOne) {
     Bound together;
     Bound byCharacter;
     for (Bound* b : {&together, &byCharacter}) {
-      b->reader.CurrentScript = static_cast<u8>(c.current);
-      if (c.current == ScriptCyrillic) b->Open(AttrCyrillic);
-      b->reader.WantedScript = static_cast<u8>(c.current);
+      b->InScript(c.current, c.current);
       if (c.attribute != 0) AttrPush(b->reader.Attributes, c.attribute);
       if (c.afterCommand) PutCommand(b->reader, "\\relax ");
     }
