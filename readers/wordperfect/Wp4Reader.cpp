@@ -178,23 +178,13 @@ void Wp4Reader::FindPlainText() {
 }
 
 void Wp4Reader::CopyPlainText(i64 end) {
-  // Once a character has been written to the main text or a note, the line holds text, the Latin
-  // script is set and the attributes are open: what each following letter, digit or blank would do
-  // then is to write itself, and so the run is written at once. A log shows every byte, so it needs
-  // the frame.
-  end = std::min(end, inputEnd_);
-  if (LogStream != nullptr || FontCharset != nullptr || (NestingMode != Nesting::Main && NestingMode != Nesting::Text) ||
-      ScriptPending != 0 || LineState != LineStatus::HasText || CurrentScript != ScriptLatin ||
-      WantedScript != ScriptLatin || Attributes.opened < Attributes.count || Attributes.mathStart != 0 ||
-      LastTextTail != TextTail::Plain || static_cast<i64>(ObjectPosition) >= end)
-    return;
-  const PlainRun run =
-      plainText_.Measure(Input.Sub(ObjectPosition, static_cast<u64>(end - static_cast<i64>(ObjectPosition))).Bytes());
+  // A one-character super- or subscript waits for the character after it.
+  if (ScriptPending != 0) return;
+  const PlainRun run = PlainRunAhead(*this, std::min(end, inputEnd_), plainText_);
   if (run.bytes.empty()) return;
   // Through the core's run, which knows where a long run of them may end a line.
   CharacterRun(*this, std::string_view(reinterpret_cast<const char*>(run.bytes.data()), run.bytes.size()), run);
-  ObjectPosition += static_cast<u32>(run.bytes.size());
-  WpSeek(*this, ObjectPosition);
+  PassPlainRun(*this, run.bytes.size());
 }
 
 const char* Wp1Reader::ProgressTitle() const { return _("First pass WP 1.x:"); }
