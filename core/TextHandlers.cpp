@@ -715,13 +715,13 @@ void CharacterUnits(DocumentReader& reader, std::span<const u16> units, std::spa
   std::array<char, 4096> buffer;
   std::size_t filled = 0;
   const auto flush = [&] {
-    if (filled > 0) std::fwrite(buffer.data(), 1, filled, reader.TextStream);
+    PutInto(reader.TextStream, {buffer.data(), filled});
     filled = 0;
   };
   const auto put = [&](std::string_view text) {
     if (buffer.size() - filled < text.size()) flush();
     if (text.size() > buffer.size()) {
-      std::fwrite(text.data(), 1, text.size(), reader.TextStream);
+      PutInto(reader.TextStream, text);
       return;
     }
     // Forms are a few bytes: a loop costs less than a call to copy them.

@@ -33,9 +33,6 @@ namespace {
 // picture and object data are bounded by the input itself.
 constexpr std::size_t MaxGatheredName = 4096;
 
-bool IsHexDigit(u8 c) { return std::isxdigit(c) != 0; }
-int HexValue(u8 c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
 std::string Trimmed(const std::string& text) {
   std::size_t first = 0, last = text.size();
   while (first < last && std::isspace(static_cast<unsigned char>(text[first])) != 0) ++first;
@@ -129,11 +126,11 @@ void RtfReader::GatherChar(u8 c, bool hexEscaped) {
     case RtfDestination::Picture:
     case RtfDestination::ObjectData:
       // Hex digits pair up whatever lies between them: a line break inside a pair is no data.
-      if (hexEscaped || !IsHexDigit(c)) return;
+      if (hexEscaped || RtfHexDigit(c) < 0) return;
       if (owner->pendingDigit < 0) {
-        owner->pendingDigit = HexValue(c);
+        owner->pendingDigit = RtfHexDigit(c);
       } else {
-        owner->data += static_cast<char>(owner->pendingDigit << 4 | HexValue(c));
+        owner->data += static_cast<char>(owner->pendingDigit << 4 | RtfHexDigit(c));
         owner->pendingDigit = -1;
       }
       return;
@@ -324,7 +321,9 @@ void RtfReader::RtfUnicodeChar(i32 value) {
 }
 
 bool RtfReader::MarkMayFollow() const {
-  const std::span<const u8> rest = Input.Rest().Bytes();
+  // Nearly always a brace or another control word follows: that needs no more than a look.
+  const std::span<const u8> rest = Input.Bytes().subspan(static_cast<std::size_t>(Input.Position()));
+  if (rest.size() < 3 || ((rest[0] != '\\' || rest[1] != 'u') && rest[0] != '\r' && rest[0] != '\n')) return false;
   std::size_t at = 0;
   while (at < rest.size() && (rest[at] == '\r' || rest[at] == '\n')) ++at;
   if (rest.size() - at < 3 || rest[at] != '\\' || rest[at + 1] != 'u') return false;

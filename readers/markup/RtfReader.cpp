@@ -366,6 +366,7 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
     }
   }
   PutRtfCharacter(c, converter);
+  if (hexEscaped && c >= 0x80) PutEscapedLetters(converter);
 }
 
 void RtfReader::ParseRtfRun(std::string_view run) {
@@ -383,7 +384,7 @@ void RtfReader::ParseRtfRun(std::string_view run) {
   const std::size_t ownEnd = MarkMayFollow() ? run.size() - 1 : run.size();
   bool settled = false;
   CharsetConverter* converter = nullptr;
-  const std::array<bool, 256>* own = nullptr;
+  RtfOwnBytes* own = nullptr;
   for (std::size_t i = 0; i < run.size();) {
     const u8 c = static_cast<u8>(run[i]);
     if (c < 0x20 && c != '\t') {
@@ -410,10 +411,12 @@ void RtfReader::ParseRtfRun(std::string_view run) {
       settled = true;
     }
     // Once the script is Latin, a character of no script leaves it as it is.
-    if ((*own)[c] && WantedScript == ScriptLatin) {
+    if (own->own[c] && WantedScript == ScriptLatin) {
       std::size_t end = i + 1;
-      while (end < ownEnd && (*own)[static_cast<u8>(run[end])]) ++end;
+      while (end < ownEnd && own->own[static_cast<u8>(run[end])]) ++end;
       CharacterRun(*this, run.substr(i, end - i));
+      // Text often goes on in escaped letters after the run.
+      if (end == run.size()) PutEscapedLetters(converter);
       i = end;
       continue;
     }
@@ -423,21 +426,65 @@ void RtfReader::ParseRtfRun(std::string_view run) {
   }
 }
 
-const std::array<bool, 256>& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
+RtfOwnBytes& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
   // Runs mostly follow each other in the same converter.
-  if (const OwnBytes& last = ownBytes[lastOwnBytes]; last.filled && last.converter == converter) return last.own;
+  if (RtfOwnBytes& last = ownBytes[lastOwnBytes]; last.filled && last.converter == converter) return last;
   for (std::size_t entry = 0; entry < ownBytes.size(); ++entry) {
     if (!ownBytes[entry].filled || ownBytes[entry].converter != converter) continue;
     lastOwnBytes = entry;
-    return ownBytes[entry].own;
+    return ownBytes[entry];
   }
   lastOwnBytes = nextOwnBytes;
-  OwnBytes& bytes = ownBytes[nextOwnBytes];
+  RtfOwnBytes& bytes = ownBytes[nextOwnBytes];
   nextOwnBytes = (nextOwnBytes + 1) % ownBytes.size();
   bytes.filled = true;
   bytes.converter = converter;
   for (u16 c = 0; c < 0x80; ++c) bytes.own[c] = IsOwnLatexChar(c) && (converter == nullptr || converter->ConvertCode(c) == c);
-  return bytes.own;
+  bytes.letters.Forget();
+  return bytes;
+}
+
+void RtfReader::PutEscapedLetters(CharsetConverter* converter) {
+  const std::span<const u8> bytes = Input.Bytes();
+  std::size_t at = static_cast<std::size_t>(Input.Position());
+  if (bytes.size() - at < 4 || bytes[at] != '\\' || bytes[at + 1] != '\'') return;
+  // What ParseRtfRun and ParseRtfChar settle once for a run holds for every character after it that
+  // no token comes between; a character they would take on its own ends the stretch.
+  if (substitutesLeft != 0 || leadByte >= 0 || DoubleByteSet() != 0 || UnreadableBytes() ||
+      WantedScript != ScriptLatin || LineEnvelope == Envelope::TabLine || TableMayOpenAtRowEnd() ||
+      PendingRowMayStart())
+    return;
+  RtfOwnBytes& own = OwnBytesOf(converter);
+  std::array<u16, 256> units;
+  std::size_t count = 0, letters = 0;
+  std::size_t last = 0;  // the input bytes of the unit taken last
+  while (count < units.size() && at < bytes.size()) {
+    const u8 b = bytes[at];
+    if (own.own[b]) {
+      units[count++] = b;
+      ++at;
+      last = 1;
+      continue;
+    }
+    if (b != '\\' || bytes.size() - at < 4 || bytes[at + 1] != '\'') break;
+    const int high = RtfHexDigit(bytes[at + 2]), low = RtfHexDigit(bytes[at + 3]);
+    if (high < 0 || low < 0) break;
+    const auto c = static_cast<u8>(high << 4 | low);
+    const auto internalOf = [&] { return converter != nullptr ? converter->ConvertCode(c) : u16{c}; };
+    if (c < 0x80 || !own.letters.Kept(*this, c, internalOf)) break;
+    units[count++] = c;
+    ++letters;
+    at += 4;
+    last = 4;
+  }
+  if (letters == 0) return;
+  Input.Seek(at);
+  // The last character may take the combining marks that follow it (ParseRtfChar).
+  if (MarkMayFollow()) {
+    --count;
+    Input.Seek(at - last);
+  }
+  CharacterUnits(*this, std::span<const u16>(units.data(), count), own.letters.Forms());
 }
 
 void RtfReader::PutRtfCharacter(u16 code, CharsetConverter* converter) {

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "charsets/latex/KeptLetterForms.h"
 #include "core/AttributeStack.h"
 #include "core/CharFormat.h"
 #include "core/DocumentReader.h"
@@ -44,13 +45,24 @@ constexpr int RtfKeywordCapacity = 32;
 struct RtfToken {
   RtfTokenKind kind = RtfTokenKind::End;
   u8 byte = 0;  // Char and Hex: the byte; Symbol: the character
-  char keyword[RtfKeywordCapacity + 1] = {};
+  // Only its first keywordLength bytes and the null after them are set: a token is read for every
+  // few bytes of a document, and filling the rest would cost more than reading the word.
+  char keyword[RtfKeywordCapacity + 1];
   u8 keywordLength = 0;
   i32 param = 0;  // saturates at the bounds of 32 bits
   bool hasParam = false;
 
+  RtfToken() { keyword[0] = '\0'; }
   std::string_view Keyword() const { return {keyword, keywordLength}; }
 };
+
+// The value of a hex digit, -1 for any other byte.
+constexpr int RtfHexDigit(u8 c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // The tokens that a \u's substitutes may be: a character, an escape or a control symbol.
 constexpr bool IsUnicodeSubstitute(RtfTokenKind kind) {
@@ -141,6 +153,16 @@ struct RtfState {
   i32 object = -1;
 };
 
+// What text in a converter is made of: the bytes below 0x80 that the converter takes to themselves
+// and that are their own text, which in a run go to the output as they stand, and the letters that
+// escapes (\'hh) give, whose forms are kept once converted.
+struct RtfOwnBytes {
+  bool filled = false;
+  const CharsetConverter* converter = nullptr;
+  std::array<bool, 256> own{};
+  KeptLetterForms letters{256};
+};
+
 // One open group: its state and what its destination holds until the closing brace ends it.
 struct RtfGroup {
   RtfGroup();
@@ -199,8 +221,12 @@ class RtfReader : public DocumentReader {
   void PutUnreadableCharacter();
   // \'0d or \'0a in the text: a line break (\'0d\'0a one).
   void RtfEscapedLineEnd(u8 c);
-  // The bytes that go to the output as they stand through the converter (OwnBytes).
-  const std::array<bool, 256>& OwnBytesOf(const CharsetConverter* converter);
+  // The bytes that go to the output as they stand through the converter, and its kept letters.
+  RtfOwnBytes& OwnBytesOf(const CharsetConverter* converter);
+  // Once text in the converter is settled (its table row, its format): the escaped letters whose
+  // forms are kept and the own characters between them, as far as they follow at the cursor,
+  // written at once, as ParseRtfChar and ParseRtfRun would write them one by one.
+  void PutEscapedLetters(CharsetConverter* converter);
   bool InText() const;
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;
@@ -309,14 +335,8 @@ class RtfReader : public DocumentReader {
   bool formatApplied = false;
   AttributeStack appliedAttributes;
   CharFormatContext appliedContext;
-  // The bytes below 0x80 that a converter takes to themselves and that are their own text: in a
-  // run, those go to the output as they stand. Kept for the few converters a document uses.
-  struct OwnBytes {
-    bool filled = false;
-    const CharsetConverter* converter = nullptr;
-    std::array<bool, 256> own{};
-  };
-  std::array<OwnBytes, 4> ownBytes;
+  // Kept for the few converters a document uses.
+  std::array<RtfOwnBytes, 4> ownBytes;
   std::size_t nextOwnBytes = 0;
   std::size_t lastOwnBytes = 0;  // the entry filled last
   // The open table and its row.

@@ -1,6 +1,6 @@
 // The tokens of RTF. The reader reads them one at a time; binary data after \bin is read by the
 // reader itself, as bytes.
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -10,15 +10,9 @@
 
 namespace {
 
-bool IsLetter(u8 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(u8 c) { return c >= '0' && c <= '9'; }
-
-int HexValue(u8 c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// One comparison each: the case bit set, a letter lies 0 to 25 above 'a'.
+bool IsLetter(u8 c) { return static_cast<u8>((c | 0x20) - 'a') < 26; }
+bool IsDigit(u8 c) { return static_cast<u8>(c - '0') < 10; }
 
 // The bytes that give a document its structure: a malformed escape never swallows them.
 bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
@@ -26,7 +20,7 @@ bool IsStructural(u8 c) { return c == '{' || c == '}' || c == '\\'; }
 void ReadHexEscape(ByteView& input, RtfToken& token) {
   int value = 0;
   for (int i = 0; i < 2; ++i) {
-    const int digit = input.Has(1) ? HexValue(input.Peek()) : -1;
+    const int digit = input.Has(1) ? RtfHexDigit(input.Peek()) : -1;
     if (digit < 0) {
       token.kind = RtfTokenKind::BadHex;
       // The rest of the escape is dropped with it, up to its length.
@@ -49,9 +43,11 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
   const u8* const start = Cursor(input);
   const u8* const end = start + input.Remaining();
   const u8* p = start;
-  int length = 0;
-  for (; p < end && IsLetter(*p); ++p)
-    if (length < RtfKeywordCapacity) token.keyword[length++] = static_cast<char>(*p);
+  while (p < end && IsLetter(*p)) ++p;
+  const std::size_t length = std::min(static_cast<std::size_t>(p - start), static_cast<std::size_t>(RtfKeywordCapacity));
+  // A copy of the whole capacity where the input holds it is two moves, not a call.
+  if (end - start >= RtfKeywordCapacity) std::memcpy(token.keyword, start, RtfKeywordCapacity);
+  else std::memcpy(token.keyword, start, length);
   token.keyword[length] = '\0';
   token.keywordLength = static_cast<u8>(length);
   token.kind = RtfTokenKind::Word;

@@ -211,8 +211,8 @@ TEST(RtfControlWordTest, UnreadableCodePagesGiveCountedPlaceholders) {
   }
 }
 
-// The document with a line end after each character: RTF ignores line ends, and the reader then
-// meets every character on its own instead of in a run.
+// The document with a line end after each character and each escaped byte: RTF ignores line ends,
+// and the reader then meets every character on its own instead of in a run.
 std::string OneCharacterAtATime(const std::string& body) {
   std::string split;
   ByteView input{std::string_view(body)};
@@ -220,18 +220,28 @@ std::string OneCharacterAtATime(const std::string& body) {
     const u64 at = input.Position();
     const RtfToken token = ReadRtfToken(input);
     split.append(body, at, input.Position() - at);
-    if (token.kind == RtfTokenKind::Char) split += '\n';
+    if (token.kind == RtfTokenKind::Char || token.kind == RtfTokenKind::Hex) split += '\n';
   }
   return split;
 }
 
 // Runs of characters give what the characters give one at a time: among signs TeX escapes and
 // control bytes, in fonts whose code page takes letters elsewhere, across scripts, double-byte
-// characters whose trail byte is a letter, \u substitutes, and text that opens a table's row.
+// characters whose trail byte is a letter, \u substitutes, text that opens a table's row, and
+// escaped letters amid the text.
 TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
   const RtfCase cases[] = {
       {"signs and control bytes", "{\\b \x01" "bold} plain $5 & 10% #1 a_b ^~ <x> |y| a-b\ttab \x01\x7f end", {}},
       {"raw bytes of the code page", "caf\xe9 na\xefve \x80 ok", {}},
+      {"escaped letters", "caf\\'e9 na\\'EFve \\'c9t\\'e9, {\\b \\'e0 la} x\\'e9-y \\'e9\\'41\\'0d\\'e8 \\'e9\\'zz\\'e9\\'", {}},
+      {"escaped letters and marks", "cafe\\'e9\\u769?x \\'e9\\'e8\\u776?y \\'e9a\\u769?z \\'e9\\'e9\\u8364?", {}},
+      {"escaped letters of other code pages",
+       "{\\fonttbl{\\f0\\fcharset238 Arial CE;}}\\f0 \\'e8\\'ed\\'b9 a\\'e8\\'ed b {\\f0 \\'e9} "
+       "\\ansicpg1251 \\'e8\\'f1 abc\\'e8 x", {}},
+      {"escaped bytes of unreadable and double-byte code pages",
+       "\\ansicpg1257 caf\\'e9\\'e8 x{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}{\\f1 ab\\'82\\'a0\\'e9 cd}", {}},
+      {"escaped letters in notes, headers, index entries and cells",
+       "{\\header h\\'e9}{\\footnote n\\'e9te}{\\xe \\'e9t\\'e9}\\trowd\\cellx1000\\intbl c\\'e9\\cell\\row\\pard \\'e9", {}},
       {"fonts of other code pages",
        "{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f1\\fcharset2 Wingdings;}}\\f0 Plain \xe8 text {\\f1 abc} more", {}},
       {"Hebrew and Latin", "\\ansicpg1255 \xf9\xec 20177 No. e-mail \xf9. \xf9, x", {}},
