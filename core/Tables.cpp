@@ -364,13 +364,17 @@ void TableCell(DocumentReader& reader, const CellSpan& span) {
     return;
   }
   Table* table = reader.OpenTable;
+  // A cell beyond the last column would stop LaTeX: its text joins the cell before, a blank between,
+  // inside that cell's brace where it covers several columns (after the brace, the text would stand
+  // outside the column, past the table's frame).
+  bool joins = false;
   if (RowHoldsCell(reader)) {
     AttrCloseTo(reader.Attributes, reader.TextStream, 0);
-    if (table != nullptr) table->EndCell();
-    // A cell beyond the last column would stop LaTeX: it joins the one before, a blank between.
-    PutText(reader, table == nullptr || table->NextColumn() ? " & " : " ");
+    joins = table != nullptr && !table->NextColumn();
+    if (table != nullptr && !joins) table->EndCell();
+    PutText(reader, joins ? " " : " & ");
   }
-  if (table != nullptr) table->BeginCell(span);
+  if (table != nullptr && !joins) table->BeginCell(span);
   reader.LineState = LineStatus::HasText;
   reader.Describe("Cell");
 }

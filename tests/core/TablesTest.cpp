@@ -314,7 +314,7 @@ TEST_F(TableTest, ColumnsOfKnownWidthShareTheLine) {
 
 // A cell that covers columns joins them, its rules those of its first and last column; the brace
 // closes at the next cell, the row's end, the table's end, or the table's close when it is cut
-// short. A cell beyond the last column would stop LaTeX: it joins the one before.
+// short. A cell beyond the last column would stop LaTeX: it joins the one before, inside its brace.
 TEST_F(TableRowsAndCellsTest, CellsSpanTheirColumns) {
   auto threeColumns = [] { return Format({Left, Column(ColumnAlign::Centre, RuleDouble), Column(ColumnAlign::Right)}); };
   struct Case {
@@ -328,6 +328,9 @@ TEST_F(TableRowsAndCellsTest, CellsSpanTheirColumns) {
       {"a span beyond the row is cut to it", {1, 5}, true, "a & \\multicolumn{2}{c|}{b} \\\\ \\hline\n"},
       {"a span of none is one column", {0, 1, 1}, true, "a & b & c \\\\ \\hline\n"},
       {"a fourth cell joins the third", {1, 1, 1, 1}, true, "a & b & c d \\\\ \\hline\n"},
+      {"cells after a joined last cell join it inside its brace", {1, 2, 1, 1}, true,
+       "a & \\multicolumn{2}{c|}{b c d} \\\\ \\hline\n"},
+      {"a cell after a cell of every column joins it", {3, 2}, true, "\\multicolumn{3}{|l|}{a b} \\\\ \\hline\n"},
       {"cut short in a joined cell", {3}, false, "\\multicolumn{3}{|l|}{a} \\\\ \\hline\n"},
   };
   for (const Case& c : cases) {
