@@ -402,6 +402,24 @@ bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
 constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
                                        "\\subsubsection{", "\\paragraph{", "\\subparagraph{"};
 
+// The titles' lengths, one bit each: most words with a title's first letter ("\\color{") have none
+// of them and are compared with no title.
+constexpr u32 TitleLengths = [] {
+  u32 lengths = 0;
+  for (std::string_view title : Titles) lengths |= 1u << title.size();
+  return lengths;
+}();
+
+// Whether the backslash at `at` begins a title: its command word and the brace after it are one of
+// them.
+bool IsTitleAt(std::string_view s, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
+  const std::size_t length = end + 1 - at;
+  return end < s.size() && s[end] == '{' && length < 32 && (TitleLengths >> length & 1u) != 0 &&
+         std::ranges::find(Titles, s.substr(at, length)) != std::end(Titles);
+}
+
 constexpr u32 CommandBit(LineCommand command) { return 1u << command; }
 
 // For each character after a backslash, the commands other than a switch's group that the pair may
@@ -444,8 +462,7 @@ u32 CommandsAt(std::string_view s, std::size_t at) {
       [[fallthrough]];
     case 'c':
     case 'p':
-      if (std::ranges::any_of(Titles, [&](std::string_view title) { return At(s, at, title); }))
-        found |= bit(CommandTitle);
+      if (IsTitleAt(s, at)) found |= bit(CommandTitle);
       break;
     default: break;
   }

@@ -318,6 +318,13 @@ void RtfReader::RtfUnicodeChar(i32 value) {
     return;
   }
   PutRtfCharacter(code, unicodeCharset);
+  // Substitutes that are plain characters, as nearly all are ("?"), are passed over at once, and the
+  // text after them goes on as after a run, not token by token.
+  while (substitutesLeft > 0 && Input.Has(1) && !StartsRtfToken(Input.Peek())) {
+    Input.Skip(1);
+    --substitutesLeft;
+  }
+  PutEscapedLetters(FontCharset != nullptr ? FontCharset : state.codePage, true);
 }
 
 bool RtfReader::MarkMayFollow() const {

@@ -444,10 +444,11 @@ RtfOwnBytes& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
   return bytes;
 }
 
-void RtfReader::PutEscapedLetters(CharsetConverter* converter) {
+void RtfReader::PutEscapedLetters(CharsetConverter* converter, bool ownAlone) {
   const std::span<const u8> bytes = Input.Bytes();
   std::size_t at = static_cast<std::size_t>(Input.Position());
-  if (bytes.size() - at < 4 || bytes[at] != '\\' || bytes[at + 1] != '\'') return;
+  if (at == bytes.size() ||
+      (!ownAlone && (bytes.size() - at < 4 || bytes[at] != '\\' || bytes[at + 1] != '\''))) return;
   // What ParseRtfRun and ParseRtfChar settle once for a run holds for every character after it that
   // no token comes between; a character they would take on its own ends the stretch.
   if (substitutesLeft != 0 || leadByte >= 0 || DoubleByteSet() != 0 || UnreadableBytes() ||
@@ -477,13 +478,14 @@ void RtfReader::PutEscapedLetters(CharsetConverter* converter) {
     at += 4;
     last = 4;
   }
-  if (letters == 0) return;
+  if (letters == 0 && !ownAlone) return;
   Input.Seek(at);
   // The last character may take the combining marks that follow it (ParseRtfChar).
-  if (MarkMayFollow()) {
+  if (count > 0 && MarkMayFollow()) {
     --count;
     Input.Seek(at - last);
   }
+  if (count == 0) return;
   CharacterUnits(*this, std::span<const u16>(units.data(), count), own.letters.Forms());
 }
 

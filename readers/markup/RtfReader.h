@@ -225,8 +225,9 @@ class RtfReader : public DocumentReader {
   RtfOwnBytes& OwnBytesOf(const CharsetConverter* converter);
   // Once text in the converter is settled (its table row, its format): the escaped letters whose
   // forms are kept and the own characters between them, as far as they follow at the cursor,
-  // written at once, as ParseRtfChar and ParseRtfRun would write them one by one.
-  void PutEscapedLetters(CharsetConverter* converter);
+  // written at once, as ParseRtfChar and ParseRtfRun would write them one by one. Own characters
+  // alone are left to ParseRtfRun unless ownAlone.
+  void PutEscapedLetters(CharsetConverter* converter, bool ownAlone = false);
   bool InText() const;
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;

@@ -86,6 +86,7 @@ TEST(RtfControlWordTest, TinyDocumentsGiveTheirLatex) {
       {"u with its substitute", "\\u8364\\'80 x", {"\\texteuro} x"}},
       {"u with a plain substitute", "\\u233?x", {"\\'{e}x"}},
       {"uc2 takes two substitutes", "{\\uc2\\u12478\\'83\\'5dx}", {" \\mbox{-?-} x"}},
+      {"plain substitutes, as many as the group's count", "{\\uc2\\u233??x} y\\u233??z", {"\\'{e}x", "y\\'{e}?z"}},
       {"a character beyond 16 bits", "\\u-10187?\\u-8983?x", {" \\mbox{-?-} x"}},
       // A symbol font's characters come as U+F020-U+F0FF: the font's own codes.
       {"u in the Symbol font", "{\\fonttbl{\\f0 Times;}{\\f1\\fcharset2 Symbol;}}{\\f1\\u61553?\\u61616?}",
@@ -248,6 +249,10 @@ TEST(RtfControlWordTest, RunsGiveWhatTheirCharactersGive) {
       {"Cyrillic and Latin", "\\ansicpg1251 \xe8\xf1\xf5 abc \xf2\xf1 12 \xf8\xf7", {}},
       {"double-byte characters", "{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 ab\x82\xa0" "cd x\x81@y \x82", {}},
       {"substitutes", "\\uc2\\u12478 abcd \\u233?xyz{\\uc1\\u955 ab}", {}},
+      {"text after a character's substitutes",
+       "\\u8364? a-b \\'e9c\\u955?{\\b x}\\u233?\\u769?y \\u8364? e\\u769? {\\uc2\\u233?? ab\\u233?\\'e9cd}"
+       "\\uc0\\u233 ef \\u233?\n\\u233? g\\par "
+       "\\trowd\\cellx1000\\intbl \\u233? h\\cell\\row\\pard \\u233? i", {}},
       {"combining marks", "cafe\\u769? x\\u769?y \\'65\\u776?z {\\uc2 a\\u768\\'83\\'5d} b", {}},
       {"gathered text", "{\\colortbl;\\red255\\green0\\blue0;}{\\field{\\*\\fldinst PAGEREF sec1}{\\fldrslt 3}}"
        "x{\\*\\bkmkstart sec 1}{\\*\\unknown skipped text}", {}},
