@@ -8,11 +8,20 @@
 
 #include "utils/typedfs.h"
 
-// FNV-1a of the word's bytes.
-constexpr u32 WordHash(std::string_view word) {
-  u32 hash = 2166136261u;
-  for (const char c : word) hash = (hash ^ static_cast<u8>(c)) * 16777619u;
-  return hash;
+// The word's first eight bytes, the first in the lowest: with the length, all of a short word.
+constexpr u64 WordHead(std::string_view word) {
+  u64 head = 0;
+  const std::size_t bytes = word.size() < 8 ? word.size() : 8;
+  for (std::size_t i = 0; i < bytes; ++i) head |= u64{static_cast<u8>(word[i])} << (8 * i);
+  return head;
+}
+
+// The head and the length mixed by one multiplication, the few bytes after the head first taken in
+// by FNV-1a: the bytes of a head go in side by side, not each after the one before.
+constexpr u32 WordHash(u64 head, std::string_view word) {
+  u64 hash = head + word.size();
+  for (std::size_t i = 8; i < word.size(); ++i) hash = (hash ^ static_cast<u8>(word[i])) * 1099511628211u;
+  return static_cast<u32>((hash * 0x9E3779B97F4A7C15u) >> 32);
 }
 
 template <std::size_t Slots>
@@ -27,11 +36,13 @@ class WordIndex {
   // search.
   constexpr bool Add(std::string_view word, int place) {
     if (place < 0 || place > 0x7FFF) return false;
-    std::size_t slot = WordHash(word) & (Slots - 1);
+    const u64 head = WordHead(word);
+    std::size_t slot = WordHash(head, word) & (Slots - 1);
     for (; places_[slot] >= 0; slot = (slot + 1) & (Slots - 1))
-      if (words_[slot] == word) return true;
+      if (Holds(slot, head, word)) return true;
     if (count_ + 1 >= Slots) return false;
     words_[slot] = word;
+    heads_[slot] = head;
     places_[slot] = static_cast<i16>(place);
     ++count_;
     return true;
@@ -39,13 +50,21 @@ class WordIndex {
 
   // The place of the word, or -1 when the table does not hold it.
   constexpr int Find(std::string_view word) const {
-    for (std::size_t slot = WordHash(word) & (Slots - 1); places_[slot] >= 0; slot = (slot + 1) & (Slots - 1))
-      if (words_[slot] == word) return places_[slot];
+    const u64 head = WordHead(word);
+    for (std::size_t slot = WordHash(head, word) & (Slots - 1); places_[slot] >= 0; slot = (slot + 1) & (Slots - 1))
+      if (Holds(slot, head, word)) return places_[slot];
     return -1;
   }
 
  private:
+  // A short word is its head and length: only a longer one compares its bytes.
+  constexpr bool Holds(std::size_t slot, u64 head, std::string_view word) const {
+    return heads_[slot] == head && words_[slot].size() == word.size() &&
+           (word.size() <= 8 || words_[slot].substr(8) == word.substr(8));
+  }
+
   std::array<std::string_view, Slots> words_{};
+  std::array<u64, Slots> heads_{};
   std::array<i16, Slots> places_{};
   std::size_t count_ = 0;
 };
