@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "core/TableFile.h"
 #include "core/TextHandlerSupport.h"
 #include "utils/DynString.h"
+#include "utils/Streams.h"
 
 namespace {
 
@@ -86,18 +86,6 @@ bool RowHoldsCell(const DocumentReader& reader) {
 bool AllWidthsKnown(const TableFormat& format) {
   return !format.columns.empty() &&
          std::ranges::all_of(format.columns, [](const TableColumn& column) { return column.width > 0; });
-}
-
-// What printf's "%.Nf" writes for the value, without its parsing of a format: a document may hold a
-// table every few paragraphs, each column written so.
-void PutFixed(FILE* stream, float value, int precision) {
-  char text[64];
-  const auto written = std::isfinite(value) ? std::to_chars(text, text + sizeof text - 1, static_cast<double>(value),
-                                                            std::chars_format::fixed, precision)
-                                            : std::to_chars_result{text, std::errc::value_too_large};
-  if (written.ec == std::errc{}) *written.ptr = '\0';
-  else std::snprintf(text, sizeof text, "%.*f", precision, static_cast<double>(value));
-  std::fputs(text, stream);
 }
 
 template <typename Integer>

@@ -25,6 +25,10 @@ inline bool PutInto(FILE* stream, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
+// Writes what printf's "%.Nf" writes for the value, without its parsing of a format: a document may
+// hold a table every few paragraphs, each column's share and width written so.
+void PutFixed(FILE* stream, float value, int precision);
+
 // Opens a file that a document names (a picture) for reading, only when it is a regular file: a
 // device reads without end, and a pipe blocks the run until someone writes to it. The check is made
 // on the opened descriptor, which never waits for a writer, so that the name cannot change between
