@@ -49,8 +49,9 @@ class WordIndex {
   }
 
   // The place of the word, or -1 when the table does not hold it.
-  constexpr int Find(std::string_view word) const {
-    const u64 head = WordHead(word);
+  constexpr int Find(std::string_view word) const { return Find(word, WordHead(word)); }
+  // The same, for a caller that has the word's head (WordHead) already.
+  constexpr int Find(std::string_view word, u64 head) const {
     for (std::size_t slot = WordHash(head, word) & (Slots - 1); places_[slot] >= 0; slot = (slot + 1) & (Slots - 1))
       if (Holds(slot, head, word)) return places_[slot];
     return -1;

@@ -384,7 +384,7 @@ bool ActsOutsideText(Handler handler) {
 }  // namespace
 
 bool RtfReader::HandleControlWord(const RtfToken& token) {
-  const int place = ControlWordIndex.Find(token.Keyword());
+  const int place = ControlWordIndex.Find(token.Keyword(), token.keywordHead);
   if (place < 0) return false;
   // Whether each row acts outside text, worked out once: a word is looked up far more often.
   static const auto actsOutsideText = [] {

@@ -49,6 +49,7 @@ struct RtfToken {
   // few bytes of a document, and filling the rest would cost more than reading the word.
   char keyword[RtfKeywordCapacity + 1];
   u8 keywordLength = 0;
+  u64 keywordHead = 0;  // the keyword's first eight bytes, as a word index looks them up (WordHead)
   i32 param = 0;  // saturates at the bounds of 32 bits
   bool hasParam = false;
 

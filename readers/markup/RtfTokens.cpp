@@ -1,12 +1,14 @@
 // The tokens of RTF. The reader reads them one at a time; binary data after \bin is read by the
 // reader itself, as bytes.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
 #include "readers/markup/RtfReader.h"
 #include "utils/ByteRuns.h"
+#include "utils/WordIndex.h"
 
 namespace {
 
@@ -43,13 +45,32 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
   const u8* const start = Cursor(input);
   const u8* const end = start + input.Remaining();
   const u8* p = start;
-  while (p < end && IsLetter(*p)) ++p;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the input holds them: nearly every word ends in the first.
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const u32 letters = static_cast<u32>(_mm_movemask_epi8(BytesWithin(bytes | _mm_set1_epi8(0x20), 'a', 'z')));
+    if (letters != 0xFFFF) {
+      p += std::countr_one(letters);
+      break;
+    }
+  }
+  if (end - p < 16)
+#endif
+    while (p < end && IsLetter(*p)) ++p;
   const std::size_t length = std::min(static_cast<std::size_t>(p - start), static_cast<std::size_t>(RtfKeywordCapacity));
   // A copy of the whole capacity where the input holds it is two moves, not a call.
   if (end - start >= RtfKeywordCapacity) std::memcpy(token.keyword, start, RtfKeywordCapacity);
   else std::memcpy(token.keyword, start, length);
   token.keyword[length] = '\0';
   token.keywordLength = static_cast<u8>(length);
+  // The head is one load where eight bytes follow, its bytes beyond the word cleared.
+  if (std::endian::native == std::endian::little && end - start >= 8) {
+    std::memcpy(&token.keywordHead, start, 8);
+    if (length < 8) token.keywordHead &= (u64{1} << (8 * length)) - 1;
+  } else {
+    token.keywordHead = WordHead(token.Keyword());
+  }
   token.kind = RtfTokenKind::Word;
   bool negative = false;
   if (end - p >= 2 && *p == '-' && IsDigit(p[1])) {
@@ -109,6 +130,7 @@ RtfToken ReadRtfToken(ByteView& input) {
     token.keyword[0] = static_cast<char>(next);
     token.keyword[1] = '\0';
     token.keywordLength = 1;
+    token.keywordHead = next;
   }
   return token;
 }

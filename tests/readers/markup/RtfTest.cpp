@@ -11,6 +11,7 @@
 #include "tests/support/InOrder.h"
 #include "tests/support/Latex.h"
 #include "tests/support/Ole1Object.h"
+#include "utils/WordIndex.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ TEST(RtfTokenTest, BytesGiveTheirToken) {
       // A malformed escape never takes a brace with it.
       {"\\'4}", RtfTokenKind::BadHex, "", 0, false, 3},
       {"\\x-", RtfTokenKind::Word, "x", 0, false, 2},
+      // Words beyond a block of sixteen bytes, ended by a byte beyond ASCII, or longer than a keyword
+      // holds (the rest of the letters go with it).
+      {"\\abcdefghijklmnopqrstuvwxyz1 x", RtfTokenKind::Word, "abcdefghijklmnopqrstuvwxyz", 1, true, 29},
+      {"\\abcdefghijklmnOP\xc1xxxxxxxxxxxxxxxx", RtfTokenKind::Word, "abcdefghijklmnOP", 0, false, 17},
+      {"\\insrsid-12 texttexttexttext", RtfTokenKind::Word, "insrsid", -12, true, 12},
+      {"\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa{", RtfTokenKind::Word, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0, false, 41},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -51,6 +58,8 @@ TEST(RtfTokenTest, BytesGiveTheirToken) {
     EXPECT_EQ(token.param, c.param);
     EXPECT_EQ(token.hasParam, c.hasParam);
     EXPECT_EQ(input.Position(), c.consumed);
+    // The word index finds a keyword by its head.
+    EXPECT_EQ(token.keywordHead, WordHead(token.Keyword()));
   }
   ByteView hex{std::string_view("\\'E9")};
   EXPECT_EQ(ReadRtfToken(hex).byte, 0xE9);
