@@ -1,6 +1,7 @@
 // The RTF groups with content of their own: font and colour tables, headers and footers, notes,
 // index entries, bookmarks, field instructions, Unicode characters and table rows. A group's
 // destination begins at its control word and ends at its closing brace (EndDestination).
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -125,14 +126,7 @@ void RtfReader::GatherChar(u8 c, bool hexEscaped) {
       return;
     case RtfDestination::Picture:
     case RtfDestination::ObjectData:
-      // Hex digits pair up whatever lies between them: a line break inside a pair is no data.
-      if (hexEscaped || RtfHexDigit(c) < 0) return;
-      if (owner->pendingDigit < 0) {
-        owner->pendingDigit = RtfHexDigit(c);
-      } else {
-        owner->data += static_cast<char>(owner->pendingDigit << 4 | RtfHexDigit(c));
-        owner->pendingDigit = -1;
-      }
+      if (!hexEscaped) GatherHexDigits(*owner, {reinterpret_cast<const char*>(&c), 1});
       return;
     case RtfDestination::FieldInstruction:
     case RtfDestination::Bookmark:
@@ -140,6 +134,29 @@ void RtfReader::GatherChar(u8 c, bool hexEscaped) {
       return;
     default: return;
   }
+}
+
+void RtfReader::GatherHexDigits(RtfGroup& owner, std::string_view characters) {
+  // A picture is hundreds of kilobytes of digits: its bytes are gathered a block at a time.
+  std::array<char, 256> bytes;
+  std::size_t count = 0;
+  int pending = owner.pendingDigit;
+  for (const char c : characters) {
+    const int digit = RtfHexDigit(static_cast<u8>(c));
+    if (digit < 0) continue;
+    if (pending < 0) {
+      pending = digit;
+      continue;
+    }
+    bytes[count++] = static_cast<char>(pending << 4 | digit);
+    pending = -1;
+    if (count == bytes.size()) {
+      owner.data.append(bytes.data(), count);
+      count = 0;
+    }
+  }
+  owner.data.append(bytes.data(), count);
+  owner.pendingDigit = pending;
 }
 
 void RtfReader::RtfBinary(i32 count) {

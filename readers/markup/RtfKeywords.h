@@ -26,5 +26,6 @@ struct RtfKeywordRow {
 constexpr int RtfKeywordCount = 59;
 extern const RtfKeywordRow RtfKeywordTable[RtfKeywordCount];
 
-// The row of exactly that keyword, or null.
-const RtfKeywordRow* FindRtfKeyword(std::string_view keyword);
+// The row of exactly that keyword, or null; head is the keyword's first eight bytes as a word index
+// takes them (WordHead).
+const RtfKeywordRow* FindRtfKeyword(std::string_view keyword, u64 head);

@@ -61,13 +61,13 @@ constexpr std::size_t MaxRun = 64 * 1024;
 
 }  // namespace
 
-const RtfKeywordRow* FindRtfKeyword(std::string_view keyword) {
+const RtfKeywordRow* FindRtfKeyword(std::string_view keyword, u64 head) {
   static const WordIndex<128> index = [] {
     WordIndex<128> rows;
     for (int place = 0; place < RtfKeywordCount; ++place) rows.Add(RtfKeywordTable[place].keyword, place);
     return rows;
   }();
-  const int place = index.Find(keyword);
+  const int place = index.Find(keyword, head);
   return place < 0 ? nullptr : &RtfKeywordTable[place];
 }
 
@@ -136,9 +136,7 @@ bool RtfReader::ProcessRtfToken(const RtfToken& token) {
     case RtfTokenKind::End:
     case RtfTokenKind::LineEnd: break;
     case RtfTokenKind::BadHex:
-      if (state.destination == RtfDestination::Text || state.destination == RtfDestination::NoteText ||
-          state.destination == RtfDestination::HeaderText || state.destination == RtfDestination::IndexEntry)
-        ++ThisRun().UnconvertedCharCount;
+      if (InText()) ++ThisRun().UnconvertedCharCount;
       Describe("!\\'");
       break;
     case RtfTokenKind::GroupOpen: PushRtfState(); break;
@@ -170,7 +168,7 @@ bool RtfReader::ProcessRtfToken(const RtfToken& token) {
 }
 
 void RtfReader::TranslateRtfKeyword(const RtfToken& token) {
-  const RtfKeywordRow* row = FindRtfKeyword(token.Keyword());
+  const RtfKeywordRow* row = FindRtfKeyword(token.Keyword(), token.keywordHead);
   if (row == nullptr) {
     ++ThisRun().IgnoredObjectCount;
     if (state.skipIfUnknown) state.destination = RtfDestination::Skip;
@@ -306,16 +304,6 @@ bool RtfReader::OutputAsApplied() const {
   return true;
 }
 
-bool RtfReader::InText() const {
-  switch (state.destination) {
-    case RtfDestination::Text:
-    case RtfDestination::NoteText:
-    case RtfDestination::HeaderText:
-    case RtfDestination::IndexEntry: return true;
-    default: return false;
-  }
-}
-
 u8 RtfReader::DoubleByteSet() const {
   if (state.format.fontCharset != nullptr || state.unreadableFont) return 0;
   return state.doubleByteFont != 0 ? state.doubleByteFont : state.doubleByteCodePage;
@@ -373,7 +361,14 @@ void RtfReader::ParseRtfRun(std::string_view run) {
   const u64 start = Input.Position();
   Input.Skip(run.size());
   if (!InText()) {
-    for (const char c : run) GatherChar(static_cast<u8>(c), false);
+    // A skipped group gathers nothing (Word's themes and data stores are long runs of characters), and
+    // data goes a run at a time.
+    RtfGroup* owner = Owner();
+    if (state.destination == RtfDestination::Skip || owner == nullptr) return;
+    if (state.destination == RtfDestination::Picture || state.destination == RtfDestination::ObjectData)
+      GatherHexDigits(*owner, run);
+    else
+      for (const char c : run) GatherChar(static_cast<u8>(c), false);
     return;
   }
   // Each character does what ParseRtfChar does with it, at its place in the input. The table row

@@ -229,7 +229,13 @@ class RtfReader : public DocumentReader {
   // written at once, as ParseRtfChar and ParseRtfRun would write them one by one. Own characters
   // alone are left to ParseRtfRun unless ownAlone.
   void PutEscapedLetters(CharsetConverter* converter, bool ownAlone = false);
-  bool InText() const;
+  // Whether the group's characters are text: converted, or an index entry's key. Asked for every
+  // control word and run.
+  bool InText() const {
+    const RtfDestination d = state.destination;
+    return d == RtfDestination::Text || d == RtfDestination::NoteText || d == RtfDestination::HeaderText ||
+           d == RtfDestination::IndexEntry;
+  }
   // The document's own text, outside tables: where paragraphs, pages and layout are converted.
   bool InMainText() const;
   // Selects the document's code page from its number ("1250", "437"); an unknown one is warned
@@ -287,6 +293,9 @@ class RtfReader : public DocumentReader {
   void EndDestination(RtfGroup& group);
   // A character gathered by the destination (font names, field instructions, bookmarks, hex data).
   void GatherChar(u8 c, bool hexEscaped);
+  // Characters of a picture's or an object's data: their hex digits paired into bytes, whatever lies
+  // between them (a line break inside a pair is no data).
+  void GatherHexDigits(RtfGroup& owner, std::string_view characters);
   // The group that gathers for the current destination, or null.
   RtfGroup* Owner();
   // A row of a table before text: the table opens, or the next row begins.

@@ -257,8 +257,8 @@ std::string Dib(int headerSize, int bits, int colours, int coloursUsed) {
 }  // namespace
 
 // A \dibitmap picture is a bitmap without the file header of a BMP file: its file gets one, which
-// says where the rows begin behind the palette, and the picture becomes a figure. A \macpict,
-// which no loader reads, is left out.
+// says where the rows begin behind the palette, and the picture becomes a figure; its digits pair up
+// across the line ends that split them. A \macpict, which no loader reads, is left out.
 TEST(RtfPictureTest, DibitmapGetsAFileHeaderMacpictIsLeftOut) {
   struct Case {
     const char* what;
@@ -269,11 +269,15 @@ TEST(RtfPictureTest, DibitmapGetsAFileHeaderMacpictIsLeftOut) {
       {"24 bits, no palette", Dib(40, 24, 0, 0), 54},
       {"8 bits, two colours used", Dib(40, 8, 2, 2), 62},
       {"core header, 1 bit", Dib(12, 1, 2, 0), 32},
+      {"8 bits, 256 colours", Dib(40, 8, 256, 256), 1078},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\dibitmap0\\picw2\\pich2\n" + Hex(c.dib) + "} after\\par}");
+    // Lines of an odd number of digits, as no writer makes them.
+    std::string hex = Hex(c.dib);
+    for (std::size_t at = 127; at < hex.size(); at += 129) hex.insert(at, "\r\n");
+    dir.Write("doc.rtf", "{\\rtf1\\ansi before {\\pict\\dibitmap0\\picw2\\pich2\n" + hex + "} after\\par}");
     const ProgramResult run = RunProgram(VARNELLE_BINARY, {"doc.rtf", "doc.tex", "-S", "-extract-images"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("placeholder"), std::string::npos) << run.err;
