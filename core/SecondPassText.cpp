@@ -660,10 +660,11 @@ bool AllowAddressBreaks(DynString& text) {
 
 namespace {
 
-// The line up to its comment: what follows a "%" that is not escaped is never typeset.
+// The line up to its comment: what follows a "%" that is not escaped is never typeset. Only the
+// "%" signs are looked at, and the backslashes before each.
 std::string_view UpToComment(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); i += Step(s, i))
-    if (s[i] == '%') return s.substr(0, i);
+  for (std::size_t i = s.find('%'); i != None; i = s.find('%', i + 1))
+    if (!Escaped(s, i)) return s.substr(0, i);
   return s;
 }
 

@@ -648,6 +648,10 @@ TEST_F(SecondPassTest, LineRewrites) {
       {"a line longer than TeX reads", {{run + " y " + run + " z"}}, run + "\ny " + run + "\nz\n"},
       {"a blank run breaks at its last blank", {{run + "  y"}}, run + " \ny\n"},
       {"a long comment", {{"a %" + run + " y"}}, "a %" + run + " y\n"},
+      {"a comment after an escaped backslash, not after an escaped sign",
+       {{"a 5\\%org.example.application.configuration.persistence \\\\%org.example.application.configuration.x"}},
+       "a 5\\%\\allowbreak org.\\allowbreak example.\\allowbreak application.\\allowbreak configuration."
+       "\\allowbreak persistence \\\\%org.example.application.configuration.x\n"},
       {"a control space", {{run + "\\ y"}}, run + "\\ y\n"},
   });
 }
