@@ -3,13 +3,21 @@
 // open-addressed table whose slots hold a word and its place in the list it was made from. A table
 // of constant words can be made at compile time, so that no run builds it.
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "utils/typedfs.h"
 
 // The word's first eight bytes, the first in the lowest: with the length, all of a short word.
 constexpr u64 WordHead(std::string_view word) {
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little && word.size() >= 8) {
+    u64 head = 0;
+    std::memcpy(&head, word.data(), 8);
+    return head;
+  }
   u64 head = 0;
   const std::size_t bytes = word.size() < 8 ? word.size() : 8;
   for (std::size_t i = 0; i < bytes; ++i) head |= u64{static_cast<u8>(word[i])} << (8 * i);
