@@ -64,9 +64,10 @@ void ReadControlWord(ByteView& input, RtfToken& token) {
   else std::memcpy(token.keyword, start, length);
   token.keyword[length] = '\0';
   token.keywordLength = static_cast<u8>(length);
-  // The head is one load where eight bytes follow, its bytes beyond the word cleared.
-  if (std::endian::native == std::endian::little && end - start >= 8) {
-    std::memcpy(&token.keywordHead, start, 8);
+  // The head is the eight bytes at the word where the input holds them (one load), those beyond the
+  // word cleared.
+  if (end - start >= 8) {
+    token.keywordHead = WordHead({reinterpret_cast<const char*>(start), 8});
     if (length < 8) token.keywordHead &= (u64{1} << (8 * length)) - 1;
   } else {
     token.keywordHead = WordHead(token.Keyword());
