@@ -438,8 +438,9 @@ constexpr std::array<u32, 256> CommandsByStart = [] {
 }();
 
 // The commands looked for, but for a switch's group, that the backslash at at begins, as bits of
-// LineCommands.
-u32 CommandsAt(std::string_view s, std::size_t at) {
+// LineCommands. Out of line: few backslashes get here, and the census's loop over all of them stays
+// as small as it was.
+[[gnu::noinline]] u32 CommandsAt(std::string_view s, std::size_t at) {
   const auto bit = CommandBit;
   u32 found = 0;
   switch (s[at + 1]) {
