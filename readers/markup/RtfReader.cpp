@@ -22,6 +22,7 @@
 #include "readers/markup/MarkupChecks.h"
 #include "readers/markup/RtfKeywords.h"
 #include "readers/markup/UnicodeTextReaders.h"
+#include "utils/ByteRuns.h"
 #include "utils/WordIndex.h"
 
 RtfGroup::RtfGroup() = default;
@@ -407,8 +408,8 @@ void RtfReader::ParseRtfRun(std::string_view run) {
     }
     // Once the script is Latin, a character of no script leaves it as it is.
     if (own->own[c] && WantedScript == ScriptLatin) {
-      std::size_t end = i + 1;
-      while (end < ownEnd && own->own[static_cast<u8>(run[end])]) ++end;
+      const std::size_t end =
+          i + 1 + ByteRunLength(std::span(reinterpret_cast<const u8*>(run.data()) + i + 1, ownEnd - i - 1), own->own);
       CharacterRun(*this, run.substr(i, end - i));
       // Text often goes on in escaped letters after the run.
       if (end == run.size()) PutEscapedLetters(converter);
