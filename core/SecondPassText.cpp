@@ -391,12 +391,21 @@ bool IsTabMacroAt(std::string_view s, std::size_t i) {
 
 // Whether the "{" at i begins the group of a switch whose empty groups go: the brace, the backslash
 // and the letters after it are one of them.
+// The switches' lengths, one bit each: the groups of most attributes ("{\\bfseries", "{\\itshape")
+// have none of them and are compared with no switch.
+constexpr u32 SwitchGroupLengths = [] {
+  u32 lengths = 0;
+  for (std::string_view group : EmptyGroupSwitches) lengths |= 1u << group.size();
+  return lengths;
+}();
+
 bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
   std::size_t end = i + 2;
   while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;
   // Every switch has two letters or more; a dotless i ("{\i}") is looked up no further.
-  return end - i > 3 &&
-         std::ranges::find(EmptyGroupSwitches, s.substr(i, end - i)) != std::end(EmptyGroupSwitches);
+  const std::size_t length = end - i;
+  return length > 3 && length < 32 && (SwitchGroupLengths >> length & 1u) != 0 &&
+         std::ranges::find(EmptyGroupSwitches, s.substr(i, length)) != std::end(EmptyGroupSwitches);
 }
 
 constexpr std::string_view Titles[] = {"\\part{",          "\\chapter{",   "\\section{",     "\\subsection{",
