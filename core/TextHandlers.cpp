@@ -620,6 +620,31 @@ void CharacterRunMeasured(DocumentReader& reader, std::string_view run, const Pl
     reader.LastTextTail = OwnTail(run.back());
     return;
   }
+  // In Latin text outside math, attributes wait to open, none of them raised: they open after the
+  // break the run before owes, before the first character, as CharacterStr writes it, and the rest
+  // of the run follows at once.
+  if (reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin && reader.Attributes.mathStart == 0 &&
+      RaisedAttribute(reader.Attributes) < 0) {
+    reader.LineState = LineStatus::HasText;
+    TextRunState before = RunBreaksAllowed(reader) ? reader.TextRun : TextRunState{};
+    if (StepRun(before, ByteRunPart(head))) PutRunBreak(reader);
+    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream))
+      reader.LastTextTail = head == ' ' || head == '`' ? TailOf(opening) : TextTail::Plain;
+    if (reader.Attributes.mathStart == 0) {
+      if (WouldJoin(head, reader.LastTextTail)) PutText(reader, "{}");
+      putc_unlocked(head, reader.TextStream);
+      reader.LastTextTail = OwnTail(head);
+    } else {
+      const char first[2] = {head, '\0'};
+      CopyInMath(reader, first);
+      reader.LastTextTail = TextTail::Plain;
+    }
+    reader.TextRun = RunBreaksAllowed(reader) ? before : TextRunState{};
+    run.remove_prefix(1);
+    PutOwnRun(reader, run);
+    if (!run.empty()) reader.LastTextTail = OwnTail(run.back());
+    return;
+  }
   // The first character settles the script and opens the pending attributes; a blank that leaves
   // raised text opens nothing, and the characters after it go one by one until one has.
   do {
