@@ -401,6 +401,16 @@ RunBits ByteRunBits(const char* p) {
 #endif
 }
 
+// Whether the bytes hold a sign of a run: sixteen at a time, the last few one by one.
+bool HoldsRunSign(std::string_view bytes) {
+  std::size_t at = 0;
+  for (; bytes.size() - at >= 16; at += 16)
+    if (ByteRunBits(bytes.data() + at).signs != 0) return true;
+  for (; at < bytes.size(); ++at)
+    if (IsRunSign(ByteRunPart(bytes[at]))) return true;
+  return false;
+}
+
 // Characters that are their own text, after the run before them, with the breaks the run owes.
 // breaksAllowed is RunBreaksAllowed, which the caller may have found already; measured, where the
 // bytes are a run of letters, digits and blanks that a reader measured, says where its blanks are.
@@ -417,9 +427,8 @@ void PutOwnRun(DocumentReader& reader, std::string_view bytes, bool breaksAllowe
   // Most runs are short, between two converted letters: one that owes nothing, stays shorter than
   // LongUnbrokenRun and is too short or has no sign to owe a break takes none anywhere; only its last
   // word goes on in the run.
-  const auto isSign = [](char c) { return IsRunSign(ByteRunPart(c)); };
   if (!run.breakOwed && run.sinceBreak + bytes.size() <= LongUnbrokenRun &&
-      (measuredBlanks || run.length + bytes.size() < SignBreakRun || std::ranges::none_of(bytes, isSign))) {
+      (measuredBlanks || run.length + bytes.size() < SignBreakRun || !HoldsRunSign(bytes))) {
     std::size_t last = bytes.size();
     if (measuredBlanks)
       last = measured->afterLastBlank;
