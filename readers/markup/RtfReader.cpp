@@ -25,7 +25,7 @@
 #include "utils/ByteRuns.h"
 #include "utils/WordIndex.h"
 
-RtfGroup::RtfGroup() = default;
+RtfGroup::RtfGroup(const RtfState& state, u64 contentBegin) : saved(state), begin(contentBegin) {}
 RtfGroup::~RtfGroup() = default;
 RtfGroup::RtfGroup(RtfGroup&&) noexcept = default;
 RtfGroup& RtfGroup::operator=(RtfGroup&&) noexcept = default;
@@ -217,9 +217,7 @@ void RtfReader::PushRtfState() {
     ++uncountedDepth;
     return;
   }
-  RtfGroup& group = groups.emplace_back();
-  group.saved = state;
-  group.begin = Input.Position();
+  groups.emplace_back(state, Input.Position());
   state.skipIfUnknown = false;
   // What is nested deeper than the reader keeps states for is left out: a destination begun there
   // would have no brace of its own to end it.

@@ -166,7 +166,8 @@ struct RtfOwnBytes {
 
 // One open group: its state and what its destination holds until the closing brace ends it.
 struct RtfGroup {
-  RtfGroup();
+  // A group opens with the state it saves and where its content begins.
+  RtfGroup(const RtfState& state, u64 contentBegin);
   ~RtfGroup();
   RtfGroup(RtfGroup&&) noexcept;
   RtfGroup& operator=(RtfGroup&&) noexcept;
