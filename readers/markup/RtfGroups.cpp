@@ -26,6 +26,7 @@
 #include "core/TextHandlers.h"
 #include "readers/markup/RtfReader.h"
 #include "text/WindowsCharset.h"
+#include "utils/CharClass.h"
 #include "utils/UnicodeCompose.h"
 
 namespace {
@@ -410,11 +411,13 @@ void RtfReader::RtfFootnote() {
     state.destination = RtfDestination::Skip;
     return;
   }
-  // "\ftnalt" right after the word makes the note an endnote.
-  const u64 after = Input.Position();
-  const RtfToken next = ReadRtfToken(Input);
-  const bool endnote = next.kind == RtfTokenKind::Word && std::strcmp(next.keyword, "ftnalt") == 0;
-  if (!endnote) Input.Seek(after);
+  // "\ftnalt" right after the word makes the note an endnote: the word is read only where it stands.
+  constexpr std::string_view Alternate = "\\ftnalt";
+  const std::span<const u8> rest = Input.Bytes().subspan(static_cast<std::size_t>(Input.Position()));
+  const bool endnote = rest.size() >= Alternate.size() &&
+                       std::string_view(reinterpret_cast<const char*>(rest.data()), Alternate.size()) == Alternate &&
+                       (rest.size() == Alternate.size() || !IsAlpha(rest[Alternate.size()]));
+  if (endnote) ReadRtfToken(Input);
   EnsureTableRow();
   groups.back().note = std::make_unique<Note>(*this, endnote ? NoteKind::Endnote : NoteKind::Footnote);
   formatDirty = true;
