@@ -345,10 +345,7 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   PutEscapedLetters(FontCharset != nullptr ? FontCharset : state.codePage, true);
 }
 
-bool RtfReader::MarkMayFollow() const {
-  // Nearly always a brace or another control word follows: that needs no more than a look.
-  const std::span<const u8> rest = Input.Bytes().subspan(static_cast<std::size_t>(Input.Position()));
-  if (rest.size() < 3 || ((rest[0] != '\\' || rest[1] != 'u') && rest[0] != '\r' && rest[0] != '\n')) return false;
+bool RtfReader::MarkFollows(std::span<const u8> rest) const {
   std::size_t at = 0;
   while (at < rest.size() && (rest[at] == '\r' || rest[at] == '\n')) ++at;
   if (rest.size() - at < 3 || rest[at] != '\\' || rest[at + 1] != 'u') return false;

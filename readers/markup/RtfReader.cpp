@@ -420,9 +420,7 @@ void RtfReader::ParseRtfRun(std::string_view run) {
   }
 }
 
-RtfOwnBytes& RtfReader::OwnBytesOf(const CharsetConverter* converter) {
-  // Runs mostly follow each other in the same converter.
-  if (RtfOwnBytes& last = ownBytes[lastOwnBytes]; last.filled && last.converter == converter) return last;
+RtfOwnBytes& RtfReader::OtherOwnBytes(const CharsetConverter* converter) {
   for (std::size_t entry = 0; entry < ownBytes.size(); ++entry) {
     if (!ownBytes[entry].filled || ownBytes[entry].converter != converter) continue;
     lastOwnBytes = entry;

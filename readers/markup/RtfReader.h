@@ -224,7 +224,13 @@ class RtfReader : public DocumentReader {
   // \'0d or \'0a in the text: a line break (\'0d\'0a one).
   void RtfEscapedLineEnd(u8 c);
   // The bytes that go to the output as they stand through the converter, and its kept letters.
-  RtfOwnBytes& OwnBytesOf(const CharsetConverter* converter);
+  // Runs mostly follow each other in the same converter: its entry is looked at first.
+  RtfOwnBytes& OwnBytesOf(const CharsetConverter* converter) {
+    RtfOwnBytes& last = ownBytes[lastOwnBytes];
+    return last.filled && last.converter == converter ? last : OtherOwnBytes(converter);
+  }
+  // Another converter's entry, found among those kept or filled in place of the oldest.
+  RtfOwnBytes& OtherOwnBytes(const CharsetConverter* converter);
   // Once text in the converter is settled (its table row, its format): the escaped letters whose
   // forms are kept and the own characters between them, as far as they follow at the cursor,
   // written at once, as ParseRtfChar and ParseRtfRun would write them one by one. Own characters
@@ -244,8 +250,14 @@ class RtfReader : public DocumentReader {
   void RtfCodePage(std::string_view number);
   void RtfUnicodeChar(i32 value);
   // Whether a \uN may come next, past line ends: a combining mark that the character before it
-  // may take.
-  bool MarkMayFollow() const;
+  // may take. Nearly always a brace or another control word follows: that needs no more than a look.
+  bool MarkMayFollow() const {
+    const std::span<const u8> rest = Input.Bytes().subspan(static_cast<std::size_t>(Input.Position()));
+    return rest.size() >= 3 && ((rest[0] == '\\' && rest[1] == 'u') || rest[0] == '\r' || rest[0] == '\n') &&
+           MarkFollows(rest);
+  }
+  // The rest of that look, at the bytes after the cursor.
+  bool MarkFollows(std::span<const u8> rest) const;
   // The character (Unicode) that letter and the combining marks given by \u right after it compose
   // to; substitutes: those of the letter's own \u still to come before them. The input is left
   // after the last mark taken, with its substitutes to skip; a mark that the letter does not take
