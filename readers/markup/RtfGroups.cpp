@@ -682,11 +682,6 @@ void RtfReader::StartRowOfCell() {
   StartPendingRow();
 }
 
-bool RtfReader::PendingRowMayStart() const {
-  return pendingRow && state.destination == RtfDestination::Text && NestingDepth == mainDepth + (table ? 1 : 0) &&
-         (!table || rowEnded) && (state.inTableParagraph || !pendingRowPard);
-}
-
 void RtfReader::StartPendingRow() {
   if (!PendingRowMayStart()) return;
   const std::unique_ptr<TableFormat> format = std::move(pendingRow);
@@ -710,10 +705,6 @@ void RtfReader::OpenRtfTable(TableFormat format) {
   TableRow(*this, RuleSingle);
   formatDirty = true;
   Describe("trowd");
-}
-
-bool RtfReader::TableMayOpenAtRowEnd() const {
-  return !table && state.inTableParagraph && state.destination == RtfDestination::Text && NestingDepth == mainDepth;
 }
 
 void RtfReader::OpenTableFromRowEnd() {
@@ -756,9 +747,7 @@ void RtfReader::RtfNestedRow() {
   else CharacterStr(*this, " ");
 }
 
-void RtfReader::EnsureTableRow() {
-  // Most text stands outside every table, with no row waiting and no list label: nothing to do.
-  if (!pendingRow && !table && !state.inTableParagraph && !listLabel.pending) return;
+void RtfReader::SettleRowBeforeText() {
   StartPendingRow();
   OpenTableFromRowEnd();
   if (table && state.destination == RtfDestination::Text && rowEnded) {

@@ -284,7 +284,10 @@ class RtfReader : public DocumentReader {
   // The row defined last begins, where text may stand in it (PendingRowMayStart): the table opens,
   // or the next row of the open table begins.
   void StartPendingRow();
-  bool PendingRowMayStart() const;
+  bool PendingRowMayStart() const {
+    return pendingRow && state.destination == RtfDestination::Text && NestingDepth == mainDepth + (table ? 1 : 0) &&
+           (!table || rowEnded) && (state.inTableParagraph || !pendingRowPard);
+  }
   // At a cell's or a row's end: the row defined last begins, whatever the paragraph said.
   void StartRowOfCell();
   // \listtext, \pntext: the label of the paragraph that follows (its number or bullet). Writers put
@@ -311,13 +314,19 @@ class RtfReader : public DocumentReader {
   void GatherHexDigits(RtfGroup& owner, std::string_view characters);
   // The group that gathers for the current destination, or null.
   RtfGroup* Owner();
-  // A row of a table before text: the table opens, or the next row begins.
-  void EnsureTableRow();
+  // A row of a table before text: the table opens, or the next row begins. Most text stands outside
+  // every table, with no row waiting and no list label: nothing to do.
+  void EnsureTableRow() {
+    if (pendingRow || table || state.inTableParagraph || listLabel.pending) SettleRowBeforeText();
+  }
+  void SettleRowBeforeText();
   // A table paragraph before any row definition: writers that define a row after its cells
   // (\trowd ... \row at its end) have the table opened from that definition.
   void OpenTableFromRowEnd();
   // Whether text here may open a table from a row defined at its end (OpenTableFromRowEnd).
-  bool TableMayOpenAtRowEnd() const;
+  bool TableMayOpenAtRowEnd() const {
+    return !table && state.inTableParagraph && state.destination == RtfDestination::Text && NestingDepth == mainDepth;
+  }
   void OpenRtfTable(TableFormat format);
   void CloseTable();
   // The table ends before a paragraph outside it, which takes the alignment given after the row.
