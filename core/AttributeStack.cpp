@@ -5,6 +5,7 @@
 
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "utils/Streams.h"
 
 namespace {
 constexpr AttributeEntry Text(const char* on, const char* off) { return {on, off, nullptr, nullptr}; }
@@ -95,7 +96,7 @@ struct Sink {
   void Put(const char* s) const {
     // The texts are a few bytes: straight into the stream's buffer, as the run's text goes.
     if (stream != nullptr)
-      for (; *s != '\0'; ++s) putc_unlocked(*s, stream);
+      PutText(stream, s);
     else
       *text += s;
   }

@@ -22,7 +22,7 @@
 // after a command, a cell's end or a tab.
 inline void PutText(DocumentReader& reader, const char* text) {
   reader.TextRun = {};
-  for (; *text != '\0'; ++text) putc_unlocked(*text, reader.TextStream);
+  PutText(reader.TextStream, text);
 }
 // The same for bytes whose length is known: a long run is one copy.
 inline void PutBytes(DocumentReader& reader, std::string_view bytes) {
@@ -32,7 +32,7 @@ inline void PutBytes(DocumentReader& reader, std::string_view bytes) {
     PutInto(reader.TextStream, bytes);
     return;
   }
-  for (const char c : bytes) putc_unlocked(c, reader.TextStream);
+  PutFew(reader.TextStream, bytes);
 }
 
 // Only HasText means that text has been written; the marks lie below Empty.

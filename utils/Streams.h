@@ -25,6 +25,31 @@ inline bool PutInto(FILE* stream, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
+// Writes the text up to its null as putc_unlocked would, a byte at a time: the buffer's place is
+// kept aside while the bytes go in, not read back after each byte (which a byte written through a
+// char pointer may have changed, as far as the compiler knows), and the few left where the buffer
+// is full go through putc_unlocked.
+inline void PutText(FILE* stream, const char* text) {
+#if defined(__GLIBC__)
+  char* at = stream->_IO_write_ptr;
+  char* const end = stream->_IO_write_end;
+  while (*text != '\0' && at < end) *at++ = *text++;
+  stream->_IO_write_ptr = at;
+#endif
+  for (; *text != '\0'; ++text) putc_unlocked(*text, stream);
+}
+// The same for a few bytes of known length.
+inline void PutFew(FILE* stream, std::string_view bytes) {
+  std::size_t i = 0;
+#if defined(__GLIBC__)
+  char* at = stream->_IO_write_ptr;
+  const std::size_t room = static_cast<std::size_t>(stream->_IO_write_end - at);
+  for (; i < bytes.size() && i < room; ++i) at[i] = bytes[i];
+  stream->_IO_write_ptr = at + i;
+#endif
+  for (; i < bytes.size(); ++i) putc_unlocked(bytes[i], stream);
+}
+
 // Writes what printf's "%.Nf" writes for the value, without its parsing of a format: a document may
 // hold a table every few paragraphs, each column's share and width written so.
 void PutFixed(FILE* stream, float value, int precision);
