@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TableFile.h"
+#include "core/TextHandlerSupport.h"
 #include "core/TextHandlers.h"
 
 const char* const SectionNames[SectionNameCount] = {"part",          "chapter",   "section",      "subsection",
@@ -53,33 +54,27 @@ void ApplyColor(DocumentReader& reader, const ColorRecord& color) {
   const char* name = ColorName(red, green, blue);
   // A colour switch inside an open group would end with it; the groups reopen after the switch.
   CloseAttributes(reader);
-  // Documents switch colours at every coloured word: the command is put together from parts
-  // formatted once rather than formatted anew each time.
+  // Documents switch colours at every coloured word: the command is written from parts formatted
+  // once rather than formatted anew each time.
   static const auto components = [] {
     std::array<std::array<char, 8>, 256> texts{};
     for (int value = 0; value < 256; ++value) std::snprintf(texts[value].data(), texts[value].size(), "%1.2f", value / 255.0);
     return texts;
   }();
-  char command[64] = "\\color";
-  char* end = command + 6;
-  const auto append = [&end](const char* text) {
-    while (*text != '\0') *end++ = *text++;
-  };
   if (name[0] != '?') {
-    append("{");
-    append(name);
+    PutText(reader, "\\color{");
+    PutText(reader, name);
   } else {
-    append("[rgb]{");
-    append(components[red].data());
-    append(",");
-    append(components[green].data());
-    append(",");
-    append(components[blue].data());
+    PutText(reader, "\\color[rgb]{");
+    PutText(reader, components[red].data());
+    PutText(reader, ",");
+    PutText(reader, components[green].data());
+    PutText(reader, ",");
+    PutText(reader, components[blue].data());
   }
-  append("}");
-  *end = '\0';
+  PutText(reader, "}");
   // LaTeX's \color skips the blanks after it.
-  PutCommand(reader, command, true);
+  reader.LastTextTail = TextTail::CommandWord;
   reader.Describe("Color:%s", name);
 }
 
