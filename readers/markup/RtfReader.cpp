@@ -95,11 +95,22 @@ int RtfReader::FirstPassRtf() {
     }
     ObjectPosition = static_cast<u32>(Input.Position());
     // Characters that a \u still takes as its substitutes are counted token by token.
-    // Most tokens follow another, not a run: the run is looked for only before a byte of text.
-    if (substitutesLeft == 0 && !StartsRtfToken(Input.Peek())) {
-      if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
-        ParseRtfRun(run);
+    if (substitutesLeft == 0) {
+      // A brace, every few bytes of a document, opens or closes its group without a token read.
+      const u8 c = Input.Peek();
+      if (c == '{' || c == '}') {
+        Input.Skip(1);
+        if (c == '{') PushRtfState();
+        else if (!PopRtfState()) break;
+        formatDirty = true;
         continue;
+      }
+      // Most tokens follow another, not a run: the run is looked for only before a byte of text.
+      if (!StartsRtfToken(c)) {
+        if (const std::string_view run = PlainRtfRun(Input, MaxRun); !run.empty()) {
+          ParseRtfRun(run);
+          continue;
+        }
       }
     }
     const RtfToken token = ReadRtfToken(Input);
