@@ -676,16 +676,16 @@ std::optional<LineCommands> RewriteLine(SecondPassState& state) {
     rewritten(true);
   }
   if (Setting().FixSpaces && cur.Envelope != 'Q' && cur.Envelope != 'q') rewritten(TieSpaceRuns(cur.Text));
-  // A table's first line is its column format, which TeX does not set: a break there would stop it,
-  // and a longtable's placement at its start is the optional argument that the protection would hide.
-  const bool columnFormat = IsTableEnvelope(cur.Envelope) && EnvironmentStarts(state);
-  if (cur.Envelope != 'Q' && cur.Envelope != 'q' && !columnFormat) {
+  // A table's first line is its column format, which TeX does not set: a break there would stop it.
+  const bool tableStarts = IsTableEnvelope(cur.Envelope) && EnvironmentStarts(state);
+  if (cur.Envelope != 'Q' && cur.Envelope != 'q' && !(tableStarts && IsColumnFormat(cur.Text))) {
     rewritten(AllowAddressBreaks(cur.Text));
     rewritten(AllowTokenBreaks(cur.Text, IsTableEnvelope(cur.Envelope)));
     rewritten(AllowWideRunBreaks(cur.Text));
     rewritten(AllowSignRunBreaks(cur.Text));
   }
-  if (!columnFormat) rewritten(ProtectBracket(cur.Text));
+  // A longtable's placement is the optional argument that the protection would hide.
+  if (!(tableStarts && cur.Envelope == 'b')) rewritten(ProtectBracket(cur.Text));
   // The rewrites below do not look the commands up again: they only tell whether they changed the line.
   bool stale = false;
   if (Setting().OptimizeSections) stale = CleanHeadings(state, found);

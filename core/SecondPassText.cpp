@@ -1073,6 +1073,17 @@ bool AllowSignRunBreaks(DynString& text) {
   return true;
 }
 
+bool IsColumnFormat(const DynString& text) {
+  const std::string_view line = View(text);
+  std::size_t at = 0;
+  if (line.starts_with('[')) {
+    at = line.find(']');
+    if (at == None) return false;
+    ++at;
+  }
+  return at < line.size() && line[at] == '{' && line.back() == '}' && SkipGroup(line, at + 1) == line.size();
+}
+
 bool ProtectBracket(DynString& text) {
   const char* t = text.Text();
   if (t[0] != '[' && (t[0] != ' ' || t[1] != '[')) return false;

@@ -83,6 +83,9 @@ void BreakLongLine(DynString& text);
 // A leading "[" (after at most one blank) would be read as an optional argument: "{}" goes first.
 // True when it did.
 bool ProtectBracket(DynString& text);
+// Whether the line is a table's column format as a table's first line holds it: a placement in
+// brackets, if any, and one group that ends the line.
+bool IsColumnFormat(const DynString& line);
 // Tidies the sectioning title that starts at from: unwraps the bold and size groups that the title
 // style makes superfluous, and drops trailing blanks and line breaks.
 void CleanHeading(DynString& text, int from);

@@ -385,7 +385,26 @@ TEST_F(SecondPassTest, TableRows) {
       {"short tokens, ends of tokens and arguments stay",
        {{"f(x) 100\\% \\label{a_long(label)} (parenthesised)", "B"}},
        "\n\\noindent\\begin{tabular}\nf(x) 100\\% \\label{a_long(label)} (parenthesised)\n\\end{tabular}\n"},
+      // The column format that begins a table is no text of it: its rows still take breaks.
+      {"a column format stays as it is",
+       {{"[l]{|p{2cm}|p{/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/a/b/c/d}|}", "b"},
+        {"Error(MATDEP) & x", "b"}},
+       "\\begin{longtable}\n[l]{|p{2cm}|p{/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/a/b/c/d}|}\n"
+       "Error(\\allowbreak MATDEP) & x\n\\end{longtable}\n"},
   });
+}
+
+TEST(SecondPassLineTest, ColumnFormats) {
+  for (const auto& [line, format] : std::initializer_list<std::pair<const char*, bool>>{
+           {"[l]{|p{\\TableColumn{0.5000}{10.58cm}{4\\tabcolsep+3\\arrayrulewidth}}|}", true},
+           {"{|l|r|c|}", true},
+           {"{\\bf a \\newline } \\\\ \\hline", false},
+           {"[x] text", false},
+           {"{a}{b}", false},
+           {"{|l|", false},
+           {"", false}}) {
+    EXPECT_EQ(IsColumnFormat(DynString(line)), format) << line;
+  }
 }
 
 TEST_F(SecondPassTest, Columns) {
