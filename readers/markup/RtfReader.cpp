@@ -363,6 +363,15 @@ void RtfReader::ParseRtfChar(u8 c, bool hexEscaped) {
       return;
     }
   }
+  if (hexEscaped && c >= 0x80 && Input.Position() >= 4) {
+    // Where its form is kept, the letter goes with the escaped letters after it, at once: the walk
+    // takes the escape again from its backslash.
+    const u64 after = Input.Position();
+    Input.Seek(after - 4);
+    PutEscapedLetters(converter);
+    if (Input.Position() != after - 4) return;
+    Input.Seek(after);
+  }
   PutRtfCharacter(c, converter);
   if (hexEscaped && c >= 0x80) PutEscapedLetters(converter);
 }
