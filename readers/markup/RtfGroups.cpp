@@ -345,6 +345,25 @@ void RtfReader::RtfUnicodeChar(i32 value) {
   PutEscapedLetters(FontCharset != nullptr ? FontCharset : state.codePage, true);
 }
 
+bool RtfReader::WordUMayFollow(i32 substitutes) const {
+  // Nearly always the substitutes are plain characters, and a blank, a brace or a word of another
+  // name follows them: a look at the bytes tells. Escapes among the substitutes are left to the
+  // tokens.
+  const std::span<const u8> rest = Input.Bytes().subspan(static_cast<std::size_t>(Input.Position()));
+  std::size_t at = 0;
+  i32 left = substitutes;
+  for (; at < rest.size(); ++at) {
+    if (rest[at] == '\r' || rest[at] == '\n') continue;
+    if (left == 0 || StartsRtfToken(rest[at])) break;
+    --left;
+  }
+  // A brace, a character after the substitutes or the end: no word follows.
+  if (at + 1 >= rest.size() || rest[at] != '\\') return false;
+  if (IsAlpha(rest[at + 1])) return rest[at + 1] == 'u';
+  // An escape or a control symbol may be one more substitute.
+  return left > 0;
+}
+
 bool RtfReader::MarkFollows(std::span<const u8> rest) const {
   std::size_t at = 0;
   while (at < rest.size() && (rest[at] == '\r' || rest[at] == '\n')) ++at;
@@ -359,7 +378,7 @@ bool RtfReader::MarkFollows(std::span<const u8> rest) const {
 }
 
 u32 RtfReader::ComposeFollowingMarks(u32 letter, i32 substitutes) {
-  if (unicodeCharset == nullptr) return letter;
+  if (unicodeCharset == nullptr || !WordUMayFollow(substitutes)) return letter;
   for (;;) {
     const u64 at = Input.Position();
     RtfToken token = ReadRtfToken(Input);

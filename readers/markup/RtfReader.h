@@ -258,6 +258,8 @@ class RtfReader : public DocumentReader {
   }
   // The rest of that look, at the bytes after the cursor.
   bool MarkFollows(std::span<const u8> rest) const;
+  // Whether a \u may follow the substitutes still to come: false when the bytes show none does.
+  bool WordUMayFollow(i32 substitutes) const;
   // The character (Unicode) that letter and the combining marks given by \u right after it compose
   // to; substitutes: those of the letter's own \u still to come before them. The input is left
   // after the last mark taken, with its substitutes to skip; a mark that the letter does not take
