@@ -92,7 +92,7 @@ template <typename Integer>
 void PutInteger(FILE* stream, Integer value) {
   char text[24];
   *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
-  std::fputs(text, stream);
+  PutText(stream, text);
 }
 
 // Millimetres: ten metres of paper.
@@ -257,19 +257,19 @@ void Table::WriteColumn(std::size_t first, std::size_t count, bool withRuleBefor
   if (hasWidths_) {
     float share = 0;
     for (std::size_t i = first; i < first + count; ++i) share += columns[i].width;
-    std::fputs("p{\\TableColumn{", r.TextStream);
+    PutText(r.TextStream, "p{\\TableColumn{");
     PutFixed(r.TextStream, share / width_, 4);
-    std::fputs("}{", r.TextStream);
+    PutText(r.TextStream, "}{");
     PutFixed(r.TextStream, width_ / 10, 2);
-    std::fputs("cm}{", r.TextStream);
+    PutText(r.TextStream, "cm}{");
     PutInteger(r.TextStream, 2 * columns.size());
-    std::fputs("\\tabcolsep+", r.TextStream);
+    PutText(r.TextStream, "\\tabcolsep+");
     PutInteger(r.TextStream, ruleLines_);
-    std::fputs("\\arrayrulewidth", r.TextStream);
+    PutText(r.TextStream, "\\arrayrulewidth");
     if (doubleRules_ > 0) {
       std::fputc('+', r.TextStream);
       PutInteger(r.TextStream, doubleRules_);
-      std::fputs("\\doublerulesep", r.TextStream);
+      PutText(r.TextStream, "\\doublerulesep");
     }
     PutText(r, "}}");
   } else {
