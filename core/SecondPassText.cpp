@@ -389,8 +389,6 @@ bool IsTabMacroAt(std::string_view s, std::size_t i) {
   return IsCommandAt(s, i, TabMacro) && (end == s.size() || s[end] == ' ');
 }
 
-// Whether the "{" at i begins the group of a switch whose empty groups go: the brace, the backslash
-// and the letters after it are one of them.
 // The switches' lengths, one bit each: the groups of most attributes ("{\\bfseries", "{\\itshape")
 // have none of them and are compared with no switch.
 constexpr u32 SwitchGroupLengths = [] {
@@ -399,6 +397,8 @@ constexpr u32 SwitchGroupLengths = [] {
   return lengths;
 }();
 
+// Whether the "{" at i begins the group of a switch whose empty groups go: the brace, the backslash
+// and the letters after it are one of them.
 bool IsSwitchGroupAt(std::string_view s, std::size_t i) {
   std::size_t end = i + 2;
   while (end < s.size() && IsAlpha(static_cast<unsigned char>(s[end]))) ++end;

@@ -321,6 +321,7 @@ class RtfReader : public DocumentReader {
   void EnsureTableRow() {
     if (pendingRow || table || state.inTableParagraph || listLabel.pending) SettleRowBeforeText();
   }
+  // The rest of EnsureTableRow, where a table, a row or a label may be waiting.
   void SettleRowBeforeText();
   // A table paragraph before any row definition: writers that define a row after its cells
   // (\trowd ... \row at its end) have the table opened from that definition.
