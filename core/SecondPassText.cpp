@@ -1081,7 +1081,16 @@ bool IsColumnFormat(const DynString& text) {
     if (at == None) return false;
     ++at;
   }
-  return at < line.size() && line[at] == '{' && line.back() == '}' && SkipGroup(line, at + 1) == line.size();
+  if (at >= line.size() || line[at] != '{' || line.back() != '}') return false;
+  // The group closes at the line's end: its braces are found sixteen bytes at a time, those a
+  // backslash escapes left aside.
+  int depth = 0;
+  for (std::size_t k = at; (k = FindStop<'{', '}'>(line, k)) < line.size(); ++k) {
+    if (Escaped(line, k)) continue;
+    depth += line[k] == '{' ? 1 : -1;
+    if (depth == 0) return k + 1 == line.size();
+  }
+  return false;
 }
 
 bool ProtectBracket(DynString& text) {
