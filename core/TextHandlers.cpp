@@ -546,6 +546,32 @@ bool BlankLeavesRaisedText(DocumentReader& reader, std::string_view text) {
 }
 }  // namespace
 
+namespace {
+// One byte of Latin text outside math, where no raised attribute waits: the break the run before
+// owes, the attributes still to open where opens (the caller knows whether any wait), what keeps the
+// byte from joining the text before it, the byte.
+[[gnu::always_inline]] inline void PutLatinByte(DocumentReader& reader, char c, bool opens) {
+  reader.LineState = LineStatus::HasText;
+  const bool breaksAllowed = RunBreaksAllowed(reader);
+  TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
+  if (StepRun(run, ByteRunPart(c))) PutRunBreak(reader);
+  if (opens) {
+    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream))
+      reader.LastTextTail = c == ' ' || c == '`' ? TailOf(opening) : TextTail::Plain;
+  }
+  if (!opens || reader.Attributes.mathStart == 0) {
+    if (WouldJoin(c, reader.LastTextTail)) PutText(reader, "{}");
+    putc_unlocked(c, reader.TextStream);
+    reader.LastTextTail = OwnTail(c);
+  } else {
+    const char one[2] = {c, '\0'};
+    CopyInMath(reader, one);
+    reader.LastTextTail = TextTail::Plain;
+  }
+  reader.TextRun = (opens ? RunBreaksAllowed(reader) : breaksAllowed) ? run : TextRunState{};
+}
+}  // namespace
+
 void CharacterStr(DocumentReader& reader, const char* text) {
   if (text == nullptr || *text == '\0') return;
   // A text of one byte in Latin text outside math with every attribute open, as most are: only the
@@ -553,14 +579,7 @@ void CharacterStr(DocumentReader& reader, const char* text) {
   if (text[1] == '\0' && reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin &&
       reader.Attributes.opened >= reader.Attributes.count && reader.Attributes.mathStart == 0 &&
       (text[0] != ' ' || RaisedAttribute(reader.Attributes) < 0)) {
-    reader.LineState = LineStatus::HasText;
-    const bool breaksAllowed = RunBreaksAllowed(reader);
-    TextRunState run = breaksAllowed ? reader.TextRun : TextRunState{};
-    if (StepRun(run, ByteRunPart(text[0]))) PutRunBreak(reader);
-    if (WouldJoin(text[0], reader.LastTextTail)) PutText(reader, "{}");
-    putc_unlocked(text[0], reader.TextStream);
-    reader.LastTextTail = OwnTail(text[0]);
-    reader.TextRun = breaksAllowed ? run : TextRunState{};
+    PutLatinByte(reader, text[0], false);
     return;
   }
   const std::string_view form(text);
@@ -629,26 +648,11 @@ void CharacterRunMeasured(DocumentReader& reader, std::string_view run, const Pl
     reader.LastTextTail = OwnTail(run.back());
     return;
   }
-  // In Latin text outside math, attributes wait to open, none of them raised: they open after the
-  // break the run before owes, before the first character, as CharacterStr writes it, and the rest
-  // of the run follows at once.
+  // In Latin text outside math, attributes wait to open, none of them raised: they open before the
+  // first character, and the rest of the run follows at once.
   if (reader.CurrentScript == ScriptLatin && reader.WantedScript == ScriptLatin && reader.Attributes.mathStart == 0 &&
       RaisedAttribute(reader.Attributes) < 0) {
-    reader.LineState = LineStatus::HasText;
-    TextRunState before = RunBreaksAllowed(reader) ? reader.TextRun : TextRunState{};
-    if (StepRun(before, ByteRunPart(head))) PutRunBreak(reader);
-    if (const char* opening = AttrEmitOpens(reader.Attributes, reader.TextStream))
-      reader.LastTextTail = head == ' ' || head == '`' ? TailOf(opening) : TextTail::Plain;
-    if (reader.Attributes.mathStart == 0) {
-      if (WouldJoin(head, reader.LastTextTail)) PutText(reader, "{}");
-      putc_unlocked(head, reader.TextStream);
-      reader.LastTextTail = OwnTail(head);
-    } else {
-      const char first[2] = {head, '\0'};
-      CopyInMath(reader, first);
-      reader.LastTextTail = TextTail::Plain;
-    }
-    reader.TextRun = RunBreaksAllowed(reader) ? before : TextRunState{};
+    PutLatinByte(reader, head, reader.Attributes.opened < reader.Attributes.count);
     run.remove_prefix(1);
     PutOwnRun(reader, run);
     if (!run.empty()) reader.LastTextTail = OwnTail(run.back());
